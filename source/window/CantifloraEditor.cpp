@@ -1,0 +1,32 @@
+#include "CantifloraEditor.h"
+
+#include "../controls/TorvelLookAndFeel.h"
+#include "../core/CantifloraProcessor.h"
+
+CantifloraEditor::CantifloraEditor (CantifloraProcessor& owner)
+    : juce::AudioProcessorEditor (owner)
+    , processor (owner)
+{
+    setLookAndFeel (processor.lookAndFeel.get());
+
+    const double scale = juce::jlimit (0.5, 2.0, processor.windowScale);
+    setResizable (true, true);
+    setResizeLimits (designWidth / 2, designHeight / 2, designWidth * 2, designHeight * 2);
+    getConstrainer()->setFixedAspectRatio (static_cast<double> (designWidth) / designHeight);
+    setSize (juce::roundToInt (designWidth * scale), juce::roundToInt (designHeight * scale));
+}
+
+CantifloraEditor::~CantifloraEditor()
+{
+    setLookAndFeel (nullptr);
+}
+
+void CantifloraEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void CantifloraEditor::resized()
+{
+    processor.windowScale = getWidth() / static_cast<double> (designWidth);
+}
