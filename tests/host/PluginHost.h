@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+/** A small plug-in host for the tests: it loads a built deliverable with dlopen and drives it only
+    through its format's entry points, as a music host would. One implementation per format. */
+namespace hosttest
+{
+/** A short MIDI message at a sample position of the next block. */
+struct MidiEvent
+{
+    int sampleOffset = 0;
+    std::uint8_t status = 0;
+    std::uint8_t data1 = 0;
+    std::uint8_t data2 = 0;
+};
+
+/** What the host sees of one parameter. */
+struct ParameterInfo
+{
+    std::string id;   // the format's identifier (CLAP: the parameter's text id is not in the ABI; the host uses its name)
+    std::string name; // display name
+    double defaultNormalised = 0.0;
+    std::string defaultText;
+    int numSteps = 0; // 0 for a continuous parameter
+};
+
+/** Identity of the loaded plug-in as the format reports it. */
+struct PluginIdentity
+{
+    std::string name;
+    std::string vendor;
+    std::string version;
+    std::string uniqueId; // VST2: the four-character id; CLAP: the descriptor id
+    bool isSynth = false;
+};
+
+/** Host-side transport for the next blocks. */
+struct Transport
+{
+    bool hasTransport = true;
+    double tempo = 120.0;
+};
+
+class PluginInstance
+{
+public:
+    virtual ~PluginInstance() = default;
+
+    virtual PluginIdentity identity() = 0;
+
+    virtual int numParameters() = 0;
+    virtual ParameterInfo parameterInfo (int index) = 0;
+    virtual double parameterNormalised (int index) = 0;
+    /** Host automation: sets the value that the next process call sees. */
+    virtual void setParameterNormalised (int index, double value) = 0;
+    virtual std::string parameterText (int index, double normalised) = 0;
+    virtual std::optional<double> parameterFromText (int index, const std::string& text) = 0;
+
+    /** Activates processing at a rate and maximum block size with the given output channels. */
+    virtual bool prepare (double sampleRate, int maxBlockSize, int numOutputChannels = 2) = 0;
+    virtual void release() = 0;
+
+    /** Renders one block into outputs[channel][sample]; returns false when the plug-in refused. */
+    virtual bool process (std::vector<std::vector<float>>& outputs, int numSamples, const std::vector<MidiEvent>& events) = 0;
+
+    virtual void setTransport (const Transport& transport) = 0;
+
+    virtual int latencySamples() = 0;
+    /** True once the plug-in has told the host that its latency changed since the last call. */
+    virtual bool takeLatencyChangedNotice() = 0;
+    virtual double tailSeconds() = 0;
+
+    virtual std::vector<std::uint8_t> saveState() = 0;
+    virtual bool loadState (const std::vector<std::uint8_t>& state) = 0;
+
+    virtual bool hasEditor() = 0;
+    /** Opens the editor in a host window (X11), lets it run for a moment and closes it. */
+    virtual bool openAndCloseEditor (int idleMilliseconds) = 0;
+    /** Runs the plug-in's main-thread work (timers, idle) for a while. */
+    virtual void idle (int milliseconds) = 0;
+};
+
+/** A loaded deliverable. Unloading (destruction) calls dlclose; every instance must be gone by then. */
+class PluginLibrary
+{
+public:
+    virtual ~PluginLibrary() = default;
+
+    virtual std::unique_ptr<PluginInstance> createInstance() = 0;
+};
+
+enum class Format
+{
+    vst2,
+    clap
+};
+
+const char* formatName (Format format);
+
+/** Path of the built deliverable, taken from the build (CANTIFLORA_VST2_PATH, CANTIFLORA_CLAP_PATH). */
+std::string deliverablePath (Format format);
+
+/** Loads a deliverable; returns null and explains in error when it cannot be loaded. */
+std::unique_ptr<PluginLibrary> loadLibrary (Format format, const std::string& path, std::string& error);
+} // namespace hosttest
