@@ -1,5 +1,7 @@
 #include "engine/DividerOrgan.h"
 
+#include "PitchMeasure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,34 +33,6 @@ std::vector<float> render (Organ& organ, int numChunks)
     for (int c = 0; c < numChunks; ++c)
         organ.renderChunk (out.data() + c * Organ::chunkSize);
     return out;
-}
-
-/** Frequency of a periodic signal from its upward mean crossings, interpolated between samples. */
-double measuredFrequency (const std::vector<float>& signal, size_t from, double sampleRate)
-{
-    double mean = 0.0;
-    for (size_t i = from; i < signal.size(); ++i)
-        mean += signal[i];
-    mean /= static_cast<double> (signal.size() - from);
-
-    double first = -1.0;
-    double last = -1.0;
-    int crossings = 0;
-    for (size_t i = from + 1; i < signal.size(); ++i)
-    {
-        const double a = signal[i - 1] - mean;
-        const double b = signal[i] - mean;
-        if (a < 0.0 && b >= 0.0)
-        {
-            const double at = static_cast<double> (i - 1) + a / (a - b);
-            if (first < 0.0)
-                first = at;
-            else
-                ++crossings;
-            last = at;
-        }
-    }
-    return crossings * sampleRate / (last - first);
 }
 
 TEST (DividerOrgan, ClampParameterUsesTheDescriptorRanges)
@@ -285,7 +259,7 @@ TEST (DividerOrgan, UnisonContactOfKey69IsA220HertzSquare)
         const auto out = render (*organ, static_cast<int> (sampleRate / 16.0f)); // one second
 
         const size_t settled = static_cast<size_t> (sampleRate * 0.2f);
-        const double hz = measuredFrequency (out, settled, sampleRate);
+        const double hz = enginetest::measuredFrequency (out, settled, sampleRate);
         EXPECT_NEAR (1200.0 * std::log2 (hz / 220.0), 0.0, 0.05) << sampleRate;
 
         // Half the period high, half low: the mean lies midway between the extremes.
