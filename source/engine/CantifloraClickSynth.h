@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace torvel
+{
+/** The key-click synthesiser: every note-on starts a short click on a free (or stolen) voice. A
+    note-off releases only the first voice, whatever it plays; all-notes-off and all-sound-off
+    release every voice of their channel. Pitch bend is ignored; the pedals are JUCE's.
+
+    Audio thread only: the render feeds it the block's MIDI through juce::Synthesiser. */
+class CantifloraClickSynth final : public juce::Synthesiser
+{
+public:
+    static constexpr int numClickVoices = 12;
+
+    CantifloraClickSynth() = default;
+    ~CantifloraClickSynth() override = default;
+
+    /** Adds the twelve click voices (prepared for 44.1 kHz) and one sound for notes 0 to 126.
+        Allocates: call once, at construction of the owner. */
+    void addClickVoicesAndSound();
+
+    /** Starts a click for a note the sound covers (none for note 127). */
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    /** Releases the first voice when it is active, unless a pedal holds it. */
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+    /** Sets every voice's rate (last voice first), then the synthesiser's own. */
+    void setCurrentPlaybackSampleRate (double newRate) override;
+
+    /** Glides every click voice's level to target (last voice first). */
+    void setClickLevel (float target) noexcept;
+
+protected:
+    void handleMidiEvent (const juce::MidiMessage& message) override;
+};
+} // namespace torvel
