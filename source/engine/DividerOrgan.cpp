@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace torvel
@@ -16,7 +17,7 @@ constexpr float oneSampleF = 16777216.0f;
 constexpr float largestPeriod = 2147483648.0f; // 2^31, 128 samples
 constexpr float fallbackPitchHz = 440.0f;
 constexpr float integratorLeak = 0.999f;
-// Generator i sounds note 127 - i: 32 A 2^((-2 - i) / 12) Hz for A4 = A.
+// Generator i gives the edges of note 127 - i: 32 A 2^((-2 - i) / 12) Hz for A4 = A.
 constexpr double topOctaveRatio = 32.0;
 // The highest output whose note, an octave below its index, lies below 0.45 of the rate.
 constexpr double highestNoteFraction = 0.45;
@@ -25,6 +26,14 @@ constexpr std::uint32_t longChainMask = 0xff;
 constexpr std::uint32_t shortChainMask = 0x7f;
 constexpr float initialSubLevel = 0.1f;
 constexpr int implicitStages = 3;
+
+/** 32 x 2^((-2 - i) / 12): generator i's edge rate per hertz of A4, the note 127 - i. */
+const std::array<double, DividerOrgan::numGenerators> edgeRatePerHz = [] {
+    std::array<double, DividerOrgan::numGenerators> ratios{};
+    for (int i = 0; i < DividerOrgan::numGenerators; ++i)
+        ratios[static_cast<size_t> (i)] = topOctaveRatio * std::exp2 ((-2.0 - i) / 12.0);
+    return ratios;
+}();
 constexpr int octave = 12;
 
 constexpr std::uint8_t subContact = 0x01;
@@ -112,7 +121,8 @@ void DividerOrgan::updatePeriods() noexcept
     for (int i = 0; i < numGenerators; ++i)
     {
         const double cents = std::isfinite (detune[i]) ? static_cast<double> (detune[i]) : 0.0;
-        const double hz = topOctaveRatio * static_cast<double> (referencePitch) * std::exp2 (cents / 1200.0) * std::exp2 ((-2.0 - i) / 12.0);
+        const double detuneRatio = cents == 0.0 ? 1.0 : std::exp2 (cents / 1200.0);
+        const double hz = edgeRatePerHz[static_cast<size_t> (i)] * static_cast<double> (referencePitch) * detuneRatio;
         const float period = oneSampleF * sampleRate / static_cast<float> (hz);
         // Below 2^31 so that the period fits its signed field and the next edge stays within the
         // half of the Q24 time circle that the signed comparison can see.
