@@ -99,22 +99,22 @@ public:
         return result;
     }
 
-    bool offerLayout (int inputChannels, int outputChannels) override
+    bool offerLayout (int numInputChannels, int numOutputChannels) override
     {
         // An arrangement is a header followed by one speaker record per channel.
         constexpr size_t maxSpeakers = 8;
-        auto makeArrangement = [] (int channels) {
+        auto makeArrangement = [] (int numChannels) {
             std::vector<std::uint8_t> storage (sizeof (vst2::VstSpeakerArrangement) + maxSpeakers * sizeof (vst2::VstSpeakerProperties), 0);
             auto* arrangement = reinterpret_cast<vst2::VstSpeakerArrangement*> (storage.data());
-            arrangement->numChannels = channels;
-            arrangement->type = channels == 0   ? vst2::kSpeakerArrEmpty
-                                : channels == 1 ? vst2::kSpeakerArrMono
-                                : channels == 2 ? vst2::kSpeakerArrStereo
-                                                : vst2::kSpeakerArr30Cine;
+            arrangement->numChannels = numChannels;
+            arrangement->type = numChannels == 0   ? vst2::kSpeakerArrEmpty
+                                : numChannels == 1 ? vst2::kSpeakerArrMono
+                                : numChannels == 2 ? vst2::kSpeakerArrStereo
+                                                   : vst2::kSpeakerArr30Cine;
             return storage;
         };
-        auto input = makeArrangement (inputChannels);
-        auto output = makeArrangement (outputChannels);
+        auto input = makeArrangement (numInputChannels);
+        auto output = makeArrangement (numOutputChannels);
         return dispatch (vst2::effSetSpeakerArrangement, 0, reinterpret_cast<vst2::VstIntPtr> (input.data()), output.data()) != 0;
     }
 
