@@ -83,7 +83,7 @@ void CantifloraToneGenerator::setBias (float setting, float ownLevel, float firs
 
 void CantifloraToneGenerator::updateVoicing() noexcept
 {
-    float levels[numFootageRamps]{};
+    float levels[numFootageRamps] {};
     const float b0 = biasLevels[0];
     const float b1 = biasLevels[1];
     const float b2 = biasLevels[2];

@@ -112,14 +112,14 @@ private:
 
     torvel::DividerOrgan core;
     int changeFlags = 0;
-    float parameterValues[torvel::DividerOrgan::numParameters]{};
+    float parameterValues[torvel::DividerOrgan::numParameters] {};
     QueuedMessage queue[256];
-    std::atomic<std::uint8_t> queueRead{ 0 };
-    std::atomic<std::uint8_t> queueWrite{ 0 };
-    float remainder[torvel::DividerOrgan::chunkSize]{};
+    std::atomic<std::uint8_t> queueRead { 0 };
+    std::atomic<std::uint8_t> queueWrite { 0 };
+    float remainder[torvel::DividerOrgan::chunkSize] {};
     int remainderPosition = torvel::DividerOrgan::chunkSize;
     torvel::LinearRamp footageRamps[numFootageRamps];
-    bool footages[numFootages]{};
+    bool footages[numFootages] {};
     float biasLevels[3] = { 0.70f, 0.26f, 0.16f };
     float biasSetting = 0.5f;
     float leakage = 0.0f;

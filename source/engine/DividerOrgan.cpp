@@ -29,7 +29,7 @@ constexpr int implicitStages = 3;
 
 /** 32 x 2^((-2 - i) / 12): generator i's edge rate per hertz of A4, the note 127 - i. */
 const std::array<double, DividerOrgan::numGenerators> edgeRatePerHz = [] {
-    std::array<double, DividerOrgan::numGenerators> ratios{};
+    std::array<double, DividerOrgan::numGenerators> ratios {};
     for (int i = 0; i < DividerOrgan::numGenerators; ++i)
         ratios[static_cast<size_t> (i)] = topOctaveRatio * std::exp2 ((-2.0 - i) / 12.0);
     return ratios;
@@ -74,8 +74,8 @@ void DividerOrgan::reset() noexcept
     std::fill (std::begin (ring), std::end (ring), 0.0f);
     std::fill (std::begin (outputLevels), std::end (outputLevels), 0.0f);
     std::fill (std::begin (targetLevels), std::end (targetLevels), 0.0f);
-    std::fill (std::begin (contacts), std::end (contacts), std::uint8_t{ 0 });
-    std::fill (std::begin (heldMarks), std::end (heldMarks), std::uint8_t{ 0 });
+    std::fill (std::begin (contacts), std::end (contacts), std::uint8_t { 0 });
+    std::fill (std::begin (heldMarks), std::end (heldMarks), std::uint8_t { 0 });
     std::fill (std::begin (detune), std::end (detune), 0.0f);
     std::fill (std::begin (baseDetune), std::end (baseDetune), 0.0f);
     keysDown = 0;
@@ -86,7 +86,7 @@ void DividerOrgan::reset() noexcept
 
     for (int i = 0; i < numGenerators; ++i)
     {
-        generators[i] = Generator{};
+        generators[i] = Generator {};
         generators[i].stageMask = i < firstShortChain ? longChainMask : shortChainMask;
     }
 
@@ -213,8 +213,8 @@ void DividerOrgan::handleNote (int note, bool on) noexcept
 void DividerOrgan::clearVoices (bool alsoLevels) noexcept
 {
     std::fill (std::begin (targetLevels), std::end (targetLevels), 0.0f);
-    std::fill (std::begin (contacts), std::end (contacts), std::uint8_t{ 0 });
-    std::fill (std::begin (heldMarks), std::end (heldMarks), std::uint8_t{ 0 });
+    std::fill (std::begin (contacts), std::end (contacts), std::uint8_t { 0 });
+    std::fill (std::begin (heldMarks), std::end (heldMarks), std::uint8_t { 0 });
     keysDown = 0;
     if (alsoLevels)
         std::fill (std::begin (outputLevels), std::end (outputLevels), 0.0f);

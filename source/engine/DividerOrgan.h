@@ -111,7 +111,7 @@ private:
         std::uint32_t nextEdge = 0;
         std::uint32_t stageMask = 0xff;
         int edgeInGroup = 0;
-        float amplitudes[8]{};
+        float amplitudes[8] {};
     };
 
     void updatePeriods() noexcept;
@@ -125,11 +125,11 @@ private:
 
     // The ring's last 16 slots are the tail: kernels that run past slot 255 spill there and are
     // folded into slots 0 .. 15 when the reading comes round to them.
-    alignas (16) float ring[ringSize + chunkSize]{};
-    alignas (16) float outputLevels[numOutputs]{};
-    alignas (16) float targetLevels[numOutputs]{};
-    float mixLevels[numContacts]{};
-    std::uint8_t contacts[numOutputs]{};
+    alignas (16) float ring[ringSize + chunkSize] {};
+    alignas (16) float outputLevels[numOutputs] {};
+    alignas (16) float targetLevels[numOutputs] {};
+    float mixLevels[numContacts] {};
+    std::uint8_t contacts[numOutputs] {};
     Generator generators[numGenerators];
     std::uint32_t time = 0;
     float integrator = 0.0f;
@@ -142,9 +142,9 @@ private:
     int highestOutput = numOutputs;
     int keysDown = 0;
     bool rebuildRequested = false;
-    std::uint8_t heldMarks[numOutputs]{};
+    std::uint8_t heldMarks[numOutputs] {};
     bool sustainPedal = false;
-    float detune[numGenerators]{};
-    float baseDetune[numGenerators]{};
+    float detune[numGenerators] {};
+    float baseDetune[numGenerators] {};
 };
 } // namespace torvel

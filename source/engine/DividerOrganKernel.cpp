@@ -81,7 +81,7 @@ constexpr double windowedSinc (double x)
 
 constexpr DividerOrganKernel makeKernel()
 {
-    DividerOrganKernel kernel{};
+    DividerOrganKernel kernel {};
     for (int row = 0; row < DividerOrganKernel::numRows; ++row)
         for (int tap = 0; tap < DividerOrganKernel::numTaps; ++tap)
         {

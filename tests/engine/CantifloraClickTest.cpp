@@ -83,8 +83,8 @@ TEST (CantifloraClick, HeldClickIsFourDetunedPartialsOverQuietNoise)
 
     // The detunes are the first four draws of the seeded generator: half a semitone either way.
     juce::Random draws (seed);
-    const std::array<double, 4> baseNotes{ 66.0, 68.0, 83.0, 84.0 };
-    const std::array<double, 4> levels{ 0.45, 0.40, 0.25, 0.20 };
+    const std::array<double, 4> baseNotes { 66.0, 68.0, 83.0, 84.0 };
+    const std::array<double, 4> levels { 0.45, 0.40, 0.25, 0.20 };
     std::vector<double> frequencies;
     for (const double note : baseNotes)
         frequencies.push_back (440.0 * std::pow (2.0, (note + draws.nextFloat() - 0.5 - 69.0) / 12.0));

@@ -70,7 +70,7 @@ double centsBetween (double hz, double reference)
 TEST (CantifloraToneGenerator, FundamentalFollowsMasterTuneAtEveryRate)
 {
     // Only the key's own pitch sounds: a square at the note's frequency.
-    const Voicing ownPitchOnly{ true, false, false, 1.0f, 0.0f, 0.0f };
+    const Voicing ownPitchOnly { true, false, false, 1.0f, 0.0f, 0.0f };
     for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
         for (const float masterHz : { 420.0f, 440.0f, 460.0f, 480.0f })
         {
@@ -89,9 +89,9 @@ TEST (CantifloraToneGenerator, EachFootageSoundsAtItsOctave)
         Voicing voicing;
         double expectedHz;
     };
-    for (const auto& c : { Case{ { true, false, false, 1.0f, 0.0f, 0.0f }, 220.0 },
-                           Case{ { false, true, false, 1.0f, 0.0f, 0.0f }, 440.0 },
-                           Case{ { false, false, true, 1.0f, 0.0f, 0.0f }, 880.0 } })
+    for (const auto& c : { Case { { true, false, false, 1.0f, 0.0f, 0.0f }, 220.0 },
+                           Case { { false, true, false, 1.0f, 0.0f, 0.0f }, 440.0 },
+                           Case { { false, false, true, 1.0f, 0.0f, 0.0f }, 880.0 } })
     {
         auto generator = makeGenerator (48000.0, c.voicing);
         const auto out = render (*generator, 48000, 256, notes ({ juce::MidiMessage::noteOn (3, 57, 0.5f) }));
@@ -101,9 +101,9 @@ TEST (CantifloraToneGenerator, EachFootageSoundsAtItsOctave)
 
 TEST (CantifloraToneGenerator, KeyTuningMovesEveryOctaveOfItsPitchClass)
 {
-    const Voicing ownPitchOnly{ true, false, false, 1.0f, 0.0f, 0.0f };
+    const Voicing ownPitchOnly { true, false, false, 1.0f, 0.0f, 0.0f };
     for (const int key : { 33, 45, 57, 69, 81, 93 })
-        for (const auto& [aCents, expectedCents] : { std::pair{ 50.0f, 50.0 }, std::pair{ -100.0f, -100.0 } })
+        for (const auto& [aCents, expectedCents] : { std::pair { 50.0f, 50.0 }, std::pair { -100.0f, -100.0 } })
         {
             auto generator = makeGenerator (44100.0, ownPitchOnly);
             // Generator 10 gives every A; the mapping writes the player's tuning to both fields.
@@ -128,7 +128,7 @@ TEST (CantifloraToneGenerator, BlockSplittingDoesNotChangeTheOutput)
 {
     // Once the footage glide has settled (settings reach the core at block starts), the output does
     // not depend on how the host cuts it into blocks.
-    const Voicing full{ true, true, true };
+    const Voicing full { true, true, true };
     const auto midi = notes ({ juce::MidiMessage::noteOn (1, 60, 1.0f), juce::MidiMessage::noteOn (1, 64, 1.0f) });
     auto settled = [&] {
         auto generator = makeGenerator (44100.0, full);

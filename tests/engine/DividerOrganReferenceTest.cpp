@@ -107,7 +107,7 @@ TEST_P (DividerOrganAgainstCircuit, RendersTheSameSamples)
     std::copy (scenario.mix.begin(), scenario.mix.end(), mix);
     organ->setMixLevels (mix);
 
-    std::array<std::int32_t, Organ::numGenerators> periods{};
+    std::array<std::int32_t, Organ::numGenerators> periods {};
     for (int i = 0; i < Organ::numGenerators; ++i)
         periods[static_cast<size_t> (i)] = organ->getPeriod (i);
 
@@ -134,15 +134,15 @@ TEST_P (DividerOrganAgainstCircuit, RendersTheSameSamples)
         ASSERT_NEAR (rendered[k], expected[k], 2e-5 * peak + 1e-6) << scenario.name << ": sample " << k;
 }
 
-constexpr std::array<float, Organ::numGenerators> inTune{};
-constexpr std::array<float, Organ::numGenerators> spread{ -100.0f, 100.0f, -50.0f, 25.0f, -12.5f, 3.0f, 0.0f, 7.0f, -100.0f, 60.0f, -80.0f, -100.0f };
-constexpr std::array<float, Organ::numGenerators> allFlat{ -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f };
-constexpr std::array<float, Organ::numContacts> everyContact{ 0.05f, 0.25f, 0.2f, 0.15f, 0.12f, 0.1f, 0.08f, 0.06f };
-constexpr std::array<float, Organ::numContacts> unisonOnly{ 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+constexpr std::array<float, Organ::numGenerators> inTune {};
+constexpr std::array<float, Organ::numGenerators> spread { -100.0f, 100.0f, -50.0f, 25.0f, -12.5f, 3.0f, 0.0f, 7.0f, -100.0f, 60.0f, -80.0f, -100.0f };
+constexpr std::array<float, Organ::numGenerators> allFlat { -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f, -100.0f };
+constexpr std::array<float, Organ::numContacts> everyContact { 0.05f, 0.25f, 0.2f, 0.15f, 0.12f, 0.1f, 0.08f, 0.06f };
+constexpr std::array<float, Organ::numContacts> unisonOnly { 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
 
 // Chords across the range, a bass key whose sub-octave reaches the slowest stages, a top key whose
 // contacts run out of outputs, and releases while other keys sound.
-const std::vector<NoteEvent> chordsAndReleases{
+const std::vector<NoteEvent> chordsAndReleases {
     { 0, 36, true },
     { 0, 48, true },
     { 0, 60, true },
@@ -155,7 +155,7 @@ const std::vector<NoteEvent> chordsAndReleases{
     { 400, 36, false },
     { 400, 123, false },
 };
-const std::vector<NoteEvent> everyKeyOfTheLowestGenerator{
+const std::vector<NoteEvent> everyKeyOfTheLowestGenerator {
     { 0, 8, true },
     { 0, 20, true },
     { 0, 32, true },
@@ -172,14 +172,14 @@ INSTANTIATE_TEST_SUITE_P (
     RatesAndTunings,
     DividerOrganAgainstCircuit,
     testing::Values (
-        Scenario{ "44.1 kHz in tune", 44100.0f, 440.0f, inTune, everyContact, chordsAndReleases, 1500 },
-        Scenario{ "22.05 kHz low and spread", 22050.0f, 420.0f, spread, everyContact, chordsAndReleases, 800 },
-        Scenario{ "48 kHz high master", 48000.0f, 480.0f, spread, everyContact, chordsAndReleases, 1500 },
-        Scenario{ "88.2 kHz", 88200.0f, 440.0f, inTune, everyContact, chordsAndReleases, 1500 },
-        Scenario{ "96 kHz lowest tuning", 96000.0f, 407.9f, allFlat, everyContact, chordsAndReleases, 1500 },
-        Scenario{ "176.4 kHz", 176400.0f, 440.0f, spread, everyContact, chordsAndReleases, 2000 },
-        Scenario{ "192 kHz in tune", 192000.0f, 440.0f, inTune, unisonOnly, everyKeyOfTheLowestGenerator, 2000 },
-        Scenario{ "192 kHz lowest tuning", 192000.0f, 407.9f, allFlat, everyContact, chordsAndReleases, 2000 },
-        Scenario{ "192 kHz highest tuning", 192000.0f, 494.1f, spread, everyContact, chordsAndReleases, 2000 }),
+        Scenario { "44.1 kHz in tune", 44100.0f, 440.0f, inTune, everyContact, chordsAndReleases, 1500 },
+        Scenario { "22.05 kHz low and spread", 22050.0f, 420.0f, spread, everyContact, chordsAndReleases, 800 },
+        Scenario { "48 kHz high master", 48000.0f, 480.0f, spread, everyContact, chordsAndReleases, 1500 },
+        Scenario { "88.2 kHz", 88200.0f, 440.0f, inTune, everyContact, chordsAndReleases, 1500 },
+        Scenario { "96 kHz lowest tuning", 96000.0f, 407.9f, allFlat, everyContact, chordsAndReleases, 1500 },
+        Scenario { "176.4 kHz", 176400.0f, 440.0f, spread, everyContact, chordsAndReleases, 2000 },
+        Scenario { "192 kHz in tune", 192000.0f, 440.0f, inTune, unisonOnly, everyKeyOfTheLowestGenerator, 2000 },
+        Scenario { "192 kHz lowest tuning", 192000.0f, 407.9f, allFlat, everyContact, chordsAndReleases, 2000 },
+        Scenario { "192 kHz highest tuning", 192000.0f, 494.1f, spread, everyContact, chordsAndReleases, 2000 }),
     [] (const testing::TestParamInfo<Scenario>& param) { return "case" + std::to_string (param.index); });
 } // namespace

@@ -22,7 +22,7 @@ std::unique_ptr<Organ> makeOrgan (float sampleRate = 44100.0f)
 
 void setOnlyContact (Organ& organ, int contact, float level)
 {
-    float levels[Organ::numContacts]{};
+    float levels[Organ::numContacts] {};
     levels[contact] = level;
     organ.setMixLevels (levels);
 }
@@ -43,15 +43,15 @@ TEST (DividerOrgan, ClampParameterUsesTheDescriptorRanges)
         float value;
         float expected;
     };
-    for (const auto& c : { Case{ 0, -1.0f, 0.0f },
-                           Case{ 7, 2.0f, 1.0f },
-                           Case{ 3, 0.4f, 0.4f },
-                           Case{ 11, 0.0f, 1.0f },
-                           Case{ 12, 6000.0f, 5000.0f },
-                           Case{ 13, 500.0f, 480.0f },
-                           Case{ 13, 100.0f, 420.0f },
-                           Case{ 14, 3.0f, 0.0f },
-                           Case{ -1, 3.0f, 0.0f } })
+    for (const auto& c : { Case { 0, -1.0f, 0.0f },
+                           Case { 7, 2.0f, 1.0f },
+                           Case { 3, 0.4f, 0.4f },
+                           Case { 11, 0.0f, 1.0f },
+                           Case { 12, 6000.0f, 5000.0f },
+                           Case { 13, 500.0f, 480.0f },
+                           Case { 13, 100.0f, 420.0f },
+                           Case { 14, 3.0f, 0.0f },
+                           Case { -1, 3.0f, 0.0f } })
         EXPECT_EQ (Organ::clampParameter (c.index, c.value), c.expected) << c.index << " " << c.value;
 }
 
@@ -74,12 +74,12 @@ TEST (DividerOrgan, PeriodsAreTheTopOctaveNotesInQ24Samples)
         float referenceHz;
         float detuneCents;
     };
-    for (const auto& c : { Case{ 44100.0f, 440.0f, 0.0f },
-                           Case{ 22050.0f, 420.0f, -100.0f },
-                           Case{ 48000.0f, 480.0f, 100.0f },
-                           Case{ 96000.0f, 407.9f, -100.0f },
-                           Case{ 192000.0f, 494.1f, 100.0f },
-                           Case{ 192000.0f, 407.9f, -100.0f } })
+    for (const auto& c : { Case { 44100.0f, 440.0f, 0.0f },
+                           Case { 22050.0f, 420.0f, -100.0f },
+                           Case { 48000.0f, 480.0f, 100.0f },
+                           Case { 96000.0f, 407.9f, -100.0f },
+                           Case { 192000.0f, 494.1f, 100.0f },
+                           Case { 192000.0f, 407.9f, -100.0f } })
     {
         auto organ = makeOrgan (c.sampleRate);
         for (int i = 0; i < Organ::numGenerators; ++i)
@@ -108,7 +108,7 @@ TEST (DividerOrgan, HighestOutputFollowsTheRate)
         float sampleRate;
         int highest;
     };
-    for (const auto& c : { Case{ 8000.0f, 105 }, Case{ 22050.0f, 122 }, Case{ 29000.0f, 127 }, Case{ 29700.0f, 128 }, Case{ 44100.0f, 128 }, Case{ 192000.0f, 128 }, Case{ 10.0f, 0 } })
+    for (const auto& c : { Case { 8000.0f, 105 }, Case { 22050.0f, 122 }, Case { 29000.0f, 127 }, Case { 29700.0f, 128 }, Case { 44100.0f, 128 }, Case { 192000.0f, 128 }, Case { 10.0f, 0 } })
         EXPECT_EQ (makeOrgan (c.sampleRate)->getHighestOutput(), c.highest) << c.sampleRate;
 }
 
@@ -120,7 +120,7 @@ TEST (DividerOrgan, EnvelopeCoefficientsCoverNinetyPercentInTheirTime)
         float seconds;
         float coefficient;
     };
-    for (const auto& c : { Case{ 0.003f, 0.219971f }, Case{ 0.004f, 0.174266f }, Case{ 0.01f, 0.077452f }, Case{ 0.2f, 0.004161f } })
+    for (const auto& c : { Case { 0.003f, 0.219971f }, Case { 0.004f, 0.174266f }, Case { 0.01f, 0.077452f }, Case { 0.2f, 0.004161f } })
     {
         organ->setAttackRelease (c.seconds, c.seconds);
         EXPECT_NEAR (organ->getAttackCoefficient(), c.coefficient, 1e-6) << c.seconds;
@@ -241,7 +241,7 @@ TEST (DividerOrgan, RebuildAfterTheLastKeyClearsContactsWhileLevelsDecay)
 TEST (DividerOrgan, SilentOutputsLeaveTheRingUntouched)
 {
     auto organ = makeOrgan();
-    float levels[Organ::numContacts]{};
+    float levels[Organ::numContacts] {};
     organ->setMixLevels (levels);
     organ->handleNote (60, true);
     for (const float sample : render (*organ, 500))
