@@ -15,7 +15,7 @@ constexpr float releaseDefault = 0.0008f;
 
 const juce::StringArray& switchTexts()
 {
-    static const juce::StringArray texts{ "off", "on" };
+    static const juce::StringArray texts { "off", "on" };
     return texts;
 }
 
@@ -58,7 +58,7 @@ void CantifloraParameters::create (juce::AudioProcessor& owner, const torvel::Pa
     };
     const auto envelope = [&] (const char* name, float defaultValue) {
         return add (owner,
-                    std::make_unique<Float> (juce::ParameterID{ name, 1 },
+                    std::make_unique<Float> (juce::ParameterID { name, 1 },
                                              defaultValue,
                                              unitRange(),
                                              normalisedText (envelopeTimeToText),
@@ -101,7 +101,7 @@ void CantifloraParameters::create (juce::AudioProcessor& owner, const torvel::Pa
     masterTune = withTexts ("Master Tune", 1, normalisedText (masterTuneToText), masterTuneFromText);
     driftRate = byKindFrom ("Oscillators Drift Rate", 2, frequencyKind, 0.0f, 0.001f, 1.0f);
     driftAmount = byKindFrom ("Oscillators Drift Amount", 2, percentKind, 0.0f, 0.0f, 1.0f);
-    oversampling = add (owner, std::make_unique<Choice> (juce::ParameterID{ "Oversampling", 2 }, 0.0f, changed, juce::StringArray{ "OFF", "2X", "4X", "8X", "16X" }, true));
+    oversampling = add (owner, std::make_unique<Choice> (juce::ParameterID { "Oversampling", 2 }, 0.0f, changed, juce::StringArray { "OFF", "2X", "4X", "8X", "16X" }, true));
 
     // The echo rate's texts follow "Echo Sync", which is created after it: until then (and
     // whenever it is off) the rate shows as a time.

@@ -58,7 +58,7 @@ public:
     Float* release = nullptr;
     Bool* bypass = nullptr;
     /** Indexed by semitone: C = 0 .. B = 11. */
-    std::array<Float*, numKeyTunings> keyTuning{};
+    std::array<Float*, numKeyTunings> keyTuning {};
     Float* masterTune = nullptr;
     Float* driftRate = nullptr;
     Float* driftAmount = nullptr;

@@ -99,11 +99,11 @@ public:
     juce::OwnedArray<juce::dsp::Oversampling<float>> oversamplers;
     int oversamplerIndex = 0;
     int oversamplingFactor = 1;
-    std::atomic<bool> prepareRequested{ false };
+    std::atomic<bool> prepareRequested { false };
     int page = 0;
-    std::array<int, 3> activeEffectOrder{ { 0, 1, 2 } };
-    std::array<int, 3> effectOrder{ { 0, 1, 2 } };
-    std::array<bool, 3> pedalShownEnabled{ { false, false, false } };
+    std::array<int, 3> activeEffectOrder { { 0, 1, 2 } };
+    std::array<int, 3> effectOrder { { 0, 1, 2 } };
+    std::array<bool, 3> pedalShownEnabled { { false, false, false } };
     bool caseSound = true;
     bool caseKnockPlaying = false;
     double caseKnockSpeed = 1.0;

@@ -126,8 +126,8 @@ std::unique_ptr<juce::XmlElement> create (CantifloraProcessor& processor)
 
 std::array<int, 3> readEffectOrder (const juce::XmlElement& element)
 {
-    std::array<int, numPedals> order{ { -1, -1, -1 } };
-    std::array<bool, numPedals> taken{};
+    std::array<int, numPedals> order { { -1, -1, -1 } };
+    std::array<bool, numPedals> taken {};
 
     for (int position = 0; position < numPedals; ++position)
     {

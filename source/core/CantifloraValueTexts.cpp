@@ -28,7 +28,7 @@ bool isSyncOn (const juce::AudioProcessorParameter* echoSync)
 }
 
 // The normalised value each note text stands for; 20 times each, truncated, gives its row again.
-constexpr std::array<float, numEchoNoteValues> echoNoteValues{ { 0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 0.95f, 1.0f } };
+constexpr std::array<float, numEchoNoteValues> echoNoteValues { { 0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 0.95f, 1.0f } };
 } // namespace
 
 juce::String envelopeTimeToText (float u)
@@ -77,7 +77,7 @@ float keyTuningFromText (const juce::String& text)
 
 const juce::StringArray& echoNoteTexts()
 {
-    static const juce::StringArray texts{ "2 BAR", "1 BAR", "1/2D", "1/1T", "1/2", "1/4D", "1/2T", "1/4", "1/8D", "1/4T", "1/8", "1/16D", "1/8T", "1/16", "1/32D", "1/16T", "1/32", "1/64D", "1/32T", "1/64", "1/64T" };
+    static const juce::StringArray texts { "2 BAR", "1 BAR", "1/2D", "1/1T", "1/2", "1/4D", "1/2T", "1/4", "1/8D", "1/4T", "1/8", "1/16D", "1/8T", "1/16", "1/32D", "1/16T", "1/32", "1/64D", "1/32T", "1/64", "1/64T" };
     return texts;
 }
 

@@ -73,13 +73,13 @@ public:
 
     ProductInfo productInfo;
     /** Raised whenever a binding changes; the window clears it after showing the bindings. */
-    std::atomic<bool> midiLearnChanged{ false };
+    std::atomic<bool> midiLearnChanged { false };
     /** Controller per parameter in processor order, -1 for none (read with getControllerForParameter). */
     std::unique_ptr<std::atomic<int>[]> parameterCc;
     /** Parameter index per controller number, -1 for none. */
     std::array<std::atomic<int>, numControllers> ccParameter;
     /** Index of the parameter waiting for a controller, -1 for none. */
-    std::atomic<int> learnTarget{ -1 };
+    std::atomic<int> learnTarget { -1 };
 
 private:
     void timerCallback() override;
@@ -91,8 +91,8 @@ private:
     int numParameters = 0;
     juce::SpinLock tablesLock;
     /** A binding the audio thread could not make: (p << 16) | c, or -1. */
-    std::atomic<int> pendingBinding{ -1 };
-    std::atomic<bool> saveRequested{ false };
+    std::atomic<int> pendingBinding { -1 };
+    std::atomic<bool> saveRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiLearnState)
 };

@@ -58,6 +58,6 @@ private:
     void takePendingTarget() noexcept { ramp.setTarget (pendingTarget.load (std::memory_order_acquire)); }
 
     LinearRamp ramp;
-    std::atomic<float> pendingTarget{ LinearRamp().target };
+    std::atomic<float> pendingTarget { LinearRamp().target };
 };
 } // namespace torvel

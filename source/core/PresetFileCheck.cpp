@@ -7,7 +7,7 @@ namespace torvel
 juce::String presetVerificationText (const juce::File& file)
 {
     constexpr int maxBytes = 4096;
-    std::array<juce::uint8, maxBytes> bytes{};
+    std::array<juce::uint8, maxBytes> bytes {};
 
     juce::FileInputStream in (file);
     if (! in.openedOk())

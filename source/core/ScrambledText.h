@@ -27,7 +27,7 @@ public:
     /** The plain text, read as UTF-8. */
     juce::String text() const
     {
-        std::array<char, size> plain{};
+        std::array<char, size> plain {};
         for (std::size_t i = 0; i < size; ++i)
             plain[i] = static_cast<char> (bytes[i] ^ keyAt (i));
 
@@ -37,6 +37,6 @@ public:
 private:
     static constexpr char keyAt (std::size_t index) { return static_cast<char> (0x5b + 13 * (index % 17)); }
 
-    std::array<char, size> bytes{};
+    std::array<char, size> bytes {};
 };
 } // namespace torvel

@@ -40,9 +40,9 @@ public:
         for off), else true for a leading non-zero whole number. Case-insensitive. */
     bool textToBool (const juce::String& text) const;
 
-    const juce::NormalisableRange<float> range{ 0.0f, 1.0f, 1.0f };
+    const juce::NormalisableRange<float> range { 0.0f, 1.0f, 1.0f };
     /** Current value as set; the DSP mapping reads it directly. */
-    std::atomic<float> value{ 0.0f };
+    std::atomic<float> value { 0.0f };
     /** 1 for default on, 0 for default off; the owner may replace it while constructing. */
     float defaultValue = 0.0f;
     /** Ramp of the value, advanced once per sample by the signal path. */

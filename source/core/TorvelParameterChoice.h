@@ -47,7 +47,7 @@ public:
     const juce::StringArray choices;
     const juce::NormalisableRange<float> range;
     /** Current choice index; the DSP mapping reads it directly. */
-    std::atomic<float> value{ 0.0f };
+    std::atomic<float> value { 0.0f };
     /** Default choice index; the owner may replace it while constructing (init preset). */
     float defaultValue = 0.0f;
 

@@ -51,7 +51,7 @@ public:
 
     const juce::NormalisableRange<float> range;
     /** Current plain value; the DSP mapping reads it directly. */
-    std::atomic<float> value{ 0.0f };
+    std::atomic<float> value { 0.0f };
     /** Plain default; the owner may replace it while constructing (init preset). */
     float defaultValue = 0.0f;
     /** Ramp of the plain value, advanced once per sample by the signal path. */

@@ -199,10 +199,10 @@ TEST_P (ParameterChange, RaisesTheRecomputeRequestAndOnlyOversamplingThePrepareR
 
 INSTANTIATE_TEST_SUITE_P (Names,
                           ParameterChange,
-                          testing::Values (ChangeCase{ "Oversampling", 0.5f, true },
-                                           ChangeCase{ "Echo Rate", 0.2f, false },
-                                           ChangeCase{ "VOX II", 1.0f, false },
-                                           ChangeCase{ "Key Tuning C#", 0.7f, false }));
+                          testing::Values (ChangeCase { "Oversampling", 0.5f, true },
+                                           ChangeCase { "Echo Rate", 0.2f, false },
+                                           ChangeCase { "VOX II", 1.0f, false },
+                                           ChangeCase { "Key Tuning C#", 0.7f, false }));
 
 TEST (CantifloraParameters, ConstructionLeavesTheRecomputeRequestRaised)
 {

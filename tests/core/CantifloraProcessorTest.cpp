@@ -69,10 +69,10 @@ TEST_P (ParameterRampLength, PrepareSetsTenMillisecondRampsOnEveryFloatAndSwitch
 
 INSTANTIATE_TEST_SUITE_P (Rates,
                           ParameterRampLength,
-                          testing::Values (RampCase{ 0.0, 441 }, // not prepared yet
-                                           RampCase{ 48000.0, 480 },
-                                           RampCase{ 96000.0, 960 },
-                                           RampCase{ -1.0, 441 })); // a rate of 0 or less counts as 44100
+                          testing::Values (RampCase { 0.0, 441 }, // not prepared yet
+                                           RampCase { 48000.0, 480 },
+                                           RampCase { 96000.0, 960 },
+                                           RampCase { -1.0, 441 })); // a rate of 0 or less counts as 44100
 
 TEST (CantifloraProcessor, PrepareStopsEveryRampAtItsValue)
 {
@@ -184,11 +184,11 @@ TEST_P (StoredWindowScale, IsLimitedToHalfAndDoubleSize)
 
 INSTANTIATE_TEST_SUITE_P (Values,
                           StoredWindowScale,
-                          testing::Values (ScaleCase{ "3", 2.0 },
-                                           ScaleCase{ "0.1", 0.5 },
-                                           ScaleCase{ "1.25", 1.25 },
-                                           ScaleCase{ "big", 0.5 },
-                                           ScaleCase{ "nan", 1.0 }));
+                          testing::Values (ScaleCase { "3", 2.0 },
+                                           ScaleCase { "0.1", 0.5 },
+                                           ScaleCase { "1.25", 1.25 },
+                                           ScaleCase { "big", 0.5 },
+                                           ScaleCase { "nan", 1.0 }));
 
 TEST_F (ProductOptions, SavedOptionsReadBackInTheNextInstance)
 {

@@ -110,7 +110,7 @@ TEST_F (StateXml, HostChunkRoundTripsIntoAFreshInstanceByteForByte)
     EXPECT_EQ (valuesOf (*restored), valuesOf (processor()));
     EXPECT_EQ (restored->effectOrder, processor().effectOrder);
     EXPECT_EQ (restored->currentPreset, "/presets/Bank/Warm.qmp");
-    EXPECT_EQ (restored->lockedParameters, (juce::StringArray{ "Volume", "Key Tuning C#" }));
+    EXPECT_EQ (restored->lockedParameters, (juce::StringArray { "Volume", "Key Tuning C#" }));
     EXPECT_EQ (restored->lockedParametersText, "Volume|Key Tuning C#");
     EXPECT_EQ (restored->page, 2);
     EXPECT_EQ (chunkOf (*restored), chunk);
@@ -185,26 +185,26 @@ INSTANTIATE_TEST_SUITE_P (
     Rules,
     StateRules,
     testing::Values (
-        RuleCase{ "preset leaves Bypass", "Bypass", "Bypass", "0", true, false, false, 1.0f, 1.0f },
-        RuleCase{ "chunk or clipboard sets Bypass", "Bypass", "Bypass", "0", false, false, false, 1.0f, 0.0f },
-        RuleCase{ "preset leaves a locked parameter", "Volume", "Volume", "0.9", true, false, true, 0.2f, 0.2f },
-        RuleCase{ "chunk sets a locked parameter", "Volume", "Volume", "0.9", false, false, true, 0.2f, 0.9f },
-        RuleCase{ "preset sets an unlocked parameter", "Volume", "Volume", "0.9", true, false, false, 0.2f, 0.9f },
-        RuleCase{ "global tuning: preset leaves a key tuning", "Key Tuning G#", "KeyTuningG_sharp_", "0.9", true, true, false, 0.3f, 0.3f },
-        RuleCase{ "global tuning: preset leaves master tune", "Master Tune", "MasterTune", "0.9", true, true, false, 0.3f, 0.3f },
-        RuleCase{ "global tuning: preset leaves drift rate", "Oscillators Drift Rate", "OscillatorsDriftRate", "0.9", true, true, false, 0.3f, 0.3f },
-        RuleCase{ "global tuning: preset leaves drift amount", "Oscillators Drift Amount", "OscillatorsDriftAmount", "0.9", true, true, false, 0.3f, 0.3f },
-        RuleCase{ "global tuning: chunk still sets a key tuning", "Key Tuning G#", "KeyTuningG_sharp_", "0.9", false, true, false, 0.3f, 0.9f },
-        RuleCase{ "without global tuning a preset sets master tune", "Master Tune", "MasterTune", "0.9", true, false, false, 0.3f, 0.9f },
-        RuleCase{ "global tuning does not touch other parameters", "Vibrato Rate", "VibratoRate", "0.9", true, true, false, 0.3f, 0.9f },
-        RuleCase{ "choice by its text", "Oversampling", "Oversampling", "8X", false, false, false, 0.0f, 0.75f },
-        RuleCase{ "choice text outside the list gives the first", "Oversampling", "Oversampling", "8x", false, false, false, 0.5f, 0.0f },
-        RuleCase{ "not a number gives the default", "Volume", "Volume", "nan", false, false, false, 0.2f, 0.5f },
-        RuleCase{ "infinity gives the default", "Volume", "Volume", "inf", false, false, false, 0.2f, 0.5f },
-        RuleCase{ "beyond the float range gives the default", "Volume", "Volume", "1e300", false, false, false, 0.2f, 0.5f },
-        RuleCase{ "on/off value above one is limited", "VOX II", "VOXII", "5", false, false, false, 0.0f, 1.0f },
-        RuleCase{ "on/off value below zero is limited", "VOX I", "VOXI", "-3", false, false, false, 1.0f, 0.0f },
-        RuleCase{ "in-between on/off value is kept", "VOX II", "VOXII", "0.3", false, false, false, 0.0f, 0.3f }));
+        RuleCase { "preset leaves Bypass", "Bypass", "Bypass", "0", true, false, false, 1.0f, 1.0f },
+        RuleCase { "chunk or clipboard sets Bypass", "Bypass", "Bypass", "0", false, false, false, 1.0f, 0.0f },
+        RuleCase { "preset leaves a locked parameter", "Volume", "Volume", "0.9", true, false, true, 0.2f, 0.2f },
+        RuleCase { "chunk sets a locked parameter", "Volume", "Volume", "0.9", false, false, true, 0.2f, 0.9f },
+        RuleCase { "preset sets an unlocked parameter", "Volume", "Volume", "0.9", true, false, false, 0.2f, 0.9f },
+        RuleCase { "global tuning: preset leaves a key tuning", "Key Tuning G#", "KeyTuningG_sharp_", "0.9", true, true, false, 0.3f, 0.3f },
+        RuleCase { "global tuning: preset leaves master tune", "Master Tune", "MasterTune", "0.9", true, true, false, 0.3f, 0.3f },
+        RuleCase { "global tuning: preset leaves drift rate", "Oscillators Drift Rate", "OscillatorsDriftRate", "0.9", true, true, false, 0.3f, 0.3f },
+        RuleCase { "global tuning: preset leaves drift amount", "Oscillators Drift Amount", "OscillatorsDriftAmount", "0.9", true, true, false, 0.3f, 0.3f },
+        RuleCase { "global tuning: chunk still sets a key tuning", "Key Tuning G#", "KeyTuningG_sharp_", "0.9", false, true, false, 0.3f, 0.9f },
+        RuleCase { "without global tuning a preset sets master tune", "Master Tune", "MasterTune", "0.9", true, false, false, 0.3f, 0.9f },
+        RuleCase { "global tuning does not touch other parameters", "Vibrato Rate", "VibratoRate", "0.9", true, true, false, 0.3f, 0.9f },
+        RuleCase { "choice by its text", "Oversampling", "Oversampling", "8X", false, false, false, 0.0f, 0.75f },
+        RuleCase { "choice text outside the list gives the first", "Oversampling", "Oversampling", "8x", false, false, false, 0.5f, 0.0f },
+        RuleCase { "not a number gives the default", "Volume", "Volume", "nan", false, false, false, 0.2f, 0.5f },
+        RuleCase { "infinity gives the default", "Volume", "Volume", "inf", false, false, false, 0.2f, 0.5f },
+        RuleCase { "beyond the float range gives the default", "Volume", "Volume", "1e300", false, false, false, 0.2f, 0.5f },
+        RuleCase { "on/off value above one is limited", "VOX II", "VOXII", "5", false, false, false, 0.0f, 1.0f },
+        RuleCase { "on/off value below zero is limited", "VOX I", "VOXI", "-3", false, false, false, 1.0f, 0.0f },
+        RuleCase { "in-between on/off value is kept", "VOX II", "VOXII", "0.3", false, false, false, 0.0f, 0.3f }));
 
 struct VersionCase
 {
@@ -230,11 +230,11 @@ TEST_P (LegacyVibratoAmount, OlderStatesHalveTheAmount)
 
 INSTANTIATE_TEST_SUITE_P (Versions,
                           LegacyVibratoAmount,
-                          testing::Values (VersionCase{ nullptr, 0.4f },
-                                           VersionCase{ "noversion", 0.4f },
-                                           VersionCase{ "1.0.0", 0.4f },
-                                           VersionCase{ "1.2.1", 0.8f },
-                                           VersionCase{ "1.1.0", 0.8f }));
+                          testing::Values (VersionCase { nullptr, 0.4f },
+                                           VersionCase { "noversion", 0.4f },
+                                           VersionCase { "1.0.0", 0.4f },
+                                           VersionCase { "1.2.1", 0.8f },
+                                           VersionCase { "1.1.0", 0.8f }));
 
 struct OrderCase
 {
@@ -269,14 +269,14 @@ TEST_P (EffectOrderRepair, AlwaysGivesAPermutation)
 
 INSTANTIATE_TEST_SUITE_P (Orders,
                           EffectOrderRepair,
-                          testing::Values (OrderCase{ "2", "2", "7", { { 2, 0, 1 } } },
-                                           OrderCase{ "1", "1", "1", { { 1, 0, 2 } } },
-                                           OrderCase{ nullptr, nullptr, nullptr, { { 0, 1, 2 } } },
-                                           OrderCase{ "-1", "5", "0", { { 1, 2, 0 } } },
-                                           OrderCase{ "2", "1", "0", { { 2, 1, 0 } } },
-                                           OrderCase{ "x", "0", nullptr, { { 0, 1, 2 } } },
-                                           OrderCase{ nullptr, "0", nullptr, { { 0, 1, 2 } } },
-                                           OrderCase{ "1", nullptr, nullptr, { { 1, 0, 2 } } }));
+                          testing::Values (OrderCase { "2", "2", "7", { { 2, 0, 1 } } },
+                                           OrderCase { "1", "1", "1", { { 1, 0, 2 } } },
+                                           OrderCase { nullptr, nullptr, nullptr, { { 0, 1, 2 } } },
+                                           OrderCase { "-1", "5", "0", { { 1, 2, 0 } } },
+                                           OrderCase { "2", "1", "0", { { 2, 1, 0 } } },
+                                           OrderCase { "x", "0", nullptr, { { 0, 1, 2 } } },
+                                           OrderCase { nullptr, "0", nullptr, { { 0, 1, 2 } } },
+                                           OrderCase { "1", nullptr, nullptr, { { 1, 0, 2 } } }));
 
 TEST_F (StateXml, MissingAttributeFallsBackToTheDefault)
 {
@@ -413,12 +413,12 @@ TEST_P (BadPresetFile, IsIgnoredAndDoesNotBecomeTheCurrentPreset)
 
 INSTANTIATE_TEST_SUITE_P (Files,
                           BadPresetFile,
-                          testing::Values (BadPresetCase{ "missing", nullptr },
-                                           BadPresetCase{ "empty", "" },
-                                           BadPresetCase{ "not XML", "Volume=0" },
-                                           BadPresetCase{ "state without an XML declaration", "<Cantiflora_SETTINGS Volume=\"0\"/>" },
-                                           BadPresetCase{ "foreign root", "<?xml version=\"1.0\"?><Organ_SETTINGS Volume=\"0\"/>" },
-                                           BadPresetCase{ "broken XML", "<?xml version=\"1.0\"?><Cantiflora_SETTINGS Volume=\"0" }));
+                          testing::Values (BadPresetCase { "missing", nullptr },
+                                           BadPresetCase { "empty", "" },
+                                           BadPresetCase { "not XML", "Volume=0" },
+                                           BadPresetCase { "state without an XML declaration", "<Cantiflora_SETTINGS Volume=\"0\"/>" },
+                                           BadPresetCase { "foreign root", "<?xml version=\"1.0\"?><Organ_SETTINGS Volume=\"0\"/>" },
+                                           BadPresetCase { "broken XML", "<?xml version=\"1.0\"?><Cantiflora_SETTINGS Volume=\"0" }));
 
 TEST_F (StateXml, PresetReaderLooksOnlyAtTheRootsAttributes)
 {

@@ -31,20 +31,20 @@ TEST_P (OrganValueToText, WritesTheText)
 
 INSTANTIATE_TEST_SUITE_P (Functions,
                           OrganValueToText,
-                          testing::Values (ToTextCase{ "envelope", envelopeTimeToText, 0.4f, "800ms" },
-                                           ToTextCase{ "envelope", envelopeTimeToText, 0.6f, "1.8sec" },
-                                           ToTextCase{ "envelope", envelopeTimeToText, 1.0f, "5 sec" },
-                                           ToTextCase{ "envelope", envelopeTimeToText, 0.0006f, "0ms" },
-                                           ToTextCase{ "envelope", envelopeTimeToText, 0.447f, "999ms" },
-                                           ToTextCase{ "envelope", envelopeTimeToText, 0.4473f, "1.0sec" },
-                                           ToTextCase{ "masterTune", masterTuneToText, 0.0f, "420.0Hz" },
-                                           ToTextCase{ "masterTune", masterTuneToText, 0.5f, "440.0Hz" },
-                                           ToTextCase{ "masterTune", masterTuneToText, 1.0f, "460.0Hz" },
-                                           ToTextCase{ "keyTuning", keyTuningToText, 0.0f, "-100" },
-                                           ToTextCase{ "keyTuning", keyTuningToText, 0.5f, "0" },
-                                           ToTextCase{ "keyTuning", keyTuningToText, 0.75f, "+50" },
-                                           ToTextCase{ "keyTuning", keyTuningToText, 1.0f, "+100" },
-                                           ToTextCase{ "keyTuning", keyTuningToText, 0.25f, "-50" }));
+                          testing::Values (ToTextCase { "envelope", envelopeTimeToText, 0.4f, "800ms" },
+                                           ToTextCase { "envelope", envelopeTimeToText, 0.6f, "1.8sec" },
+                                           ToTextCase { "envelope", envelopeTimeToText, 1.0f, "5 sec" },
+                                           ToTextCase { "envelope", envelopeTimeToText, 0.0006f, "0ms" },
+                                           ToTextCase { "envelope", envelopeTimeToText, 0.447f, "999ms" },
+                                           ToTextCase { "envelope", envelopeTimeToText, 0.4473f, "1.0sec" },
+                                           ToTextCase { "masterTune", masterTuneToText, 0.0f, "420.0Hz" },
+                                           ToTextCase { "masterTune", masterTuneToText, 0.5f, "440.0Hz" },
+                                           ToTextCase { "masterTune", masterTuneToText, 1.0f, "460.0Hz" },
+                                           ToTextCase { "keyTuning", keyTuningToText, 0.0f, "-100" },
+                                           ToTextCase { "keyTuning", keyTuningToText, 0.5f, "0" },
+                                           ToTextCase { "keyTuning", keyTuningToText, 0.75f, "+50" },
+                                           ToTextCase { "keyTuning", keyTuningToText, 1.0f, "+100" },
+                                           ToTextCase { "keyTuning", keyTuningToText, 0.25f, "-50" }));
 
 struct FromTextCase
 {
@@ -70,21 +70,21 @@ TEST_P (OrganTextToValue, ReadsTheValue)
 
 INSTANTIATE_TEST_SUITE_P (Functions,
                           OrganTextToValue,
-                          testing::Values (FromTextCase{ "envelope", envelopeTimeFromText, "800", 0.4f },
-                                           FromTextCase{ "envelope", envelopeTimeFromText, "1.8sec", 0.018973666f }, // read as 1.8 ms
-                                           FromTextCase{ "envelope", envelopeTimeFromText, "-5", 0.0f },
-                                           FromTextCase{ "envelope", envelopeTimeFromText, "9000", 1.0f },
-                                           FromTextCase{ "masterTune", masterTuneFromText, "440", 0.5f },
-                                           FromTextCase{ "masterTune", masterTuneFromText, "500", 1.0f },
-                                           FromTextCase{ "masterTune", masterTuneFromText, "tune", 0.0f },
-                                           FromTextCase{ "keyTuning", keyTuningFromText, "+50", 0.75f },
-                                           FromTextCase{ "keyTuning", keyTuningFromText, "-100", 0.0f },
-                                           FromTextCase{ "keyTuning", keyTuningFromText, "flat", 0.5f }));
+                          testing::Values (FromTextCase { "envelope", envelopeTimeFromText, "800", 0.4f },
+                                           FromTextCase { "envelope", envelopeTimeFromText, "1.8sec", 0.018973666f }, // read as 1.8 ms
+                                           FromTextCase { "envelope", envelopeTimeFromText, "-5", 0.0f },
+                                           FromTextCase { "envelope", envelopeTimeFromText, "9000", 1.0f },
+                                           FromTextCase { "masterTune", masterTuneFromText, "440", 0.5f },
+                                           FromTextCase { "masterTune", masterTuneFromText, "500", 1.0f },
+                                           FromTextCase { "masterTune", masterTuneFromText, "tune", 0.0f },
+                                           FromTextCase { "keyTuning", keyTuningFromText, "+50", 0.75f },
+                                           FromTextCase { "keyTuning", keyTuningFromText, "-100", 0.0f },
+                                           FromTextCase { "keyTuning", keyTuningFromText, "flat", 0.5f }));
 
 class EchoRateTexts : public testing::Test
 {
 protected:
-    torvel::TorvelParameterBool echoSync{ juce::ParameterID{ "Echo Sync", 2 }, "Echo Sync", true, nullptr, { "off", "on" } };
+    torvel::TorvelParameterBool echoSync { juce::ParameterID { "Echo Sync", 2 }, "Echo Sync", true, nullptr, { "off", "on" } };
 };
 
 TEST_F (EchoRateTexts, EveryNoteTextReadsBackAsItself)

@@ -161,11 +161,11 @@ TEST_P (MidiLearnMapFile, LoadsOnlyValidBindings)
 
 INSTANTIATE_TEST_SUITE_P (Files,
                           MidiLearnMapFile,
-                          testing::Values (MapFileCase{ "VibratoAmount=\"12\"", 12, -1, true, "one binding, written back" },
-                                           MapFileCase{ "VibratoAmount=\"200\"", -1, -1, true, "out of range, dropped from the file" },
-                                           MapFileCase{ "VibratoAmount=\"-1\"", -1, -1, false, "negative, ignored" },
-                                           MapFileCase{ "Volume=\"5\" VibratoAmount=\"5\"", -1, 5, true, "same controller twice: the later parameter keeps it" },
-                                           MapFileCase{ "VibratoAmount=\"x\"", 0, -1, true, "no number reads as controller 0" }));
+                          testing::Values (MapFileCase { "VibratoAmount=\"12\"", 12, -1, true, "one binding, written back" },
+                                           MapFileCase { "VibratoAmount=\"200\"", -1, -1, true, "out of range, dropped from the file" },
+                                           MapFileCase { "VibratoAmount=\"-1\"", -1, -1, false, "negative, ignored" },
+                                           MapFileCase { "Volume=\"5\" VibratoAmount=\"5\"", -1, 5, true, "same controller twice: the later parameter keeps it" },
+                                           MapFileCase { "VibratoAmount=\"x\"", 0, -1, true, "no number reads as controller 0" }));
 
 TEST_F (MidiLearn, MapFileThatDoesNotParseIsIgnoredAndLeftAlone)
 {
@@ -202,7 +202,7 @@ TEST_F (MidiLearn, LearnedControllerSetsItsParameterWithoutAllocating)
 TEST_F (MidiLearn, ConcurrentLearningAndUnbindingKeepBothTablesInAgreement)
 {
     // The render learns controllers on its thread while the window unbinds on the message thread.
-    std::atomic<bool> stop{ false };
+    std::atomic<bool> stop { false };
     std::thread audio ([&] {
         for (int round = 0; ! stop.load(); ++round)
         {

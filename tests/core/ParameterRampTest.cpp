@@ -49,7 +49,7 @@ TEST (ParameterRamp, ConcurrentRetargetingKeepsEveryValueBetweenTheTargetsAndEnd
     ramp.setTarget (0.0f);
     ramp.reset (44100.0, 0.001);
 
-    std::atomic<bool> setterDone{ false };
+    std::atomic<bool> setterDone { false };
     constexpr int numTargets = 200000;
     std::thread setter ([&] {
         for (int i = 0; i < numTargets; ++i)

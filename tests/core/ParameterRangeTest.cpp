@@ -11,7 +11,7 @@ namespace
     limit to 0..1, convert, snap. */
 std::unique_ptr<torvel::TorvelParameterFloat> parameterOnKind (int kind, float lower, float upper)
 {
-    return std::make_unique<torvel::TorvelParameterFloat> (juce::ParameterID{ "Test", 1 }, 0.5f, torvel::makeParameterRange (kind, lower, upper), nullptr, nullptr, nullptr, false);
+    return std::make_unique<torvel::TorvelParameterFloat> (juce::ParameterID { "Test", 1 }, 0.5f, torvel::makeParameterRange (kind, lower, upper), nullptr, nullptr, nullptr, false);
 }
 
 struct ConversionCase
@@ -36,33 +36,33 @@ TEST_P (RangeToPlain, GivesThePlainValue)
 
 INSTANTIATE_TEST_SUITE_P (Kinds,
                           RangeToPlain,
-                          testing::Values (ConversionCase{ 0, 2.0f, 5.0f, 0.3f, 0.3f }, // bounds unused
-                                           ConversionCase{ 1, 2.0f, 5.0f, 0.8f, 0.8f },
-                                           ConversionCase{ 10, 2.0f, 5.0f, 0.1f, 0.1f },
-                                           ConversionCase{ 4, 1.0f, 12.0f, 0.0f, 1.0f },
-                                           ConversionCase{ 4, 1.0f, 12.0f, 0.5f, 3.4641016f },
-                                           ConversionCase{ 4, 1.0f, 12.0f, 1.0f, 12.0f },
-                                           ConversionCase{ 4, 0.01f, 20.0f, 0.5f, 0.4472136f },
-                                           ConversionCase{ 4, 0.001f, 1.0f, 0.5f, 0.0316228f },
-                                           ConversionCase{ 3, 0.001f, 1.0f, 0.0f, 0.001f },
-                                           ConversionCase{ 11, 0.0f, 1.0f, 0.5f, 0.0f },
-                                           ConversionCase{ 11, 0.0f, 1.0f, 0.0f, -100.0f },
-                                           ConversionCase{ 11, 0.0f, 1.0f, 1.0f, 100.0f },
-                                           ConversionCase{ 8, 7.0f, 9.0f, 0.75f, 50.0f },
-                                           ConversionCase{ 9, 7.0f, 9.0f, 0.25f, -50.0f },
-                                           ConversionCase{ 2, 0.0f, 4.0f, 0.25f, 0.25f },
-                                           ConversionCase{ 2, 0.0f, 4.0f, 0.5f, 1.0f },
-                                           ConversionCase{ 2, 0.0f, 4.0f, 0.75f, 2.5f },
-                                           ConversionCase{ 2, 0.0f, 4.0f, 1.0f, 4.0f },
-                                           ConversionCase{ 2, 0.5f, 4.0f, 0.0f, 0.5f }, // start s maps to s squared, then snaps up to s
-                                           ConversionCase{ 2, 2.0f, 8.0f, 0.5f, 4.0f },
-                                           ConversionCase{ 2, 0.2f, 0.6f, 0.5f, 0.2f }, // (0.2 + 0.4 * 0.5)^2 = 0.16 snaps to the start 0.2
-                                           ConversionCase{ 5, 0.0f, 16.0f, 0.5f, 1.0f },
-                                           ConversionCase{ 6, -1.0f, 1.0f, 0.75f, 0.5f },
-                                           ConversionCase{ 7, 0.0f, 10.0f, 0.5f, 2.5f },
-                                           ConversionCase{ 12, 0.0f, 1.0f, 0.5f, -100.0f },
-                                           ConversionCase{ 13, 2.0f, 6.0f, 0.5f, 4.0f },
-                                           ConversionCase{ -1, 2.0f, 6.0f, 0.5f, 4.0f }));
+                          testing::Values (ConversionCase { 0, 2.0f, 5.0f, 0.3f, 0.3f }, // bounds unused
+                                           ConversionCase { 1, 2.0f, 5.0f, 0.8f, 0.8f },
+                                           ConversionCase { 10, 2.0f, 5.0f, 0.1f, 0.1f },
+                                           ConversionCase { 4, 1.0f, 12.0f, 0.0f, 1.0f },
+                                           ConversionCase { 4, 1.0f, 12.0f, 0.5f, 3.4641016f },
+                                           ConversionCase { 4, 1.0f, 12.0f, 1.0f, 12.0f },
+                                           ConversionCase { 4, 0.01f, 20.0f, 0.5f, 0.4472136f },
+                                           ConversionCase { 4, 0.001f, 1.0f, 0.5f, 0.0316228f },
+                                           ConversionCase { 3, 0.001f, 1.0f, 0.0f, 0.001f },
+                                           ConversionCase { 11, 0.0f, 1.0f, 0.5f, 0.0f },
+                                           ConversionCase { 11, 0.0f, 1.0f, 0.0f, -100.0f },
+                                           ConversionCase { 11, 0.0f, 1.0f, 1.0f, 100.0f },
+                                           ConversionCase { 8, 7.0f, 9.0f, 0.75f, 50.0f },
+                                           ConversionCase { 9, 7.0f, 9.0f, 0.25f, -50.0f },
+                                           ConversionCase { 2, 0.0f, 4.0f, 0.25f, 0.25f },
+                                           ConversionCase { 2, 0.0f, 4.0f, 0.5f, 1.0f },
+                                           ConversionCase { 2, 0.0f, 4.0f, 0.75f, 2.5f },
+                                           ConversionCase { 2, 0.0f, 4.0f, 1.0f, 4.0f },
+                                           ConversionCase { 2, 0.5f, 4.0f, 0.0f, 0.5f }, // start s maps to s squared, then snaps up to s
+                                           ConversionCase { 2, 2.0f, 8.0f, 0.5f, 4.0f },
+                                           ConversionCase { 2, 0.2f, 0.6f, 0.5f, 0.2f }, // (0.2 + 0.4 * 0.5)^2 = 0.16 snaps to the start 0.2
+                                           ConversionCase { 5, 0.0f, 16.0f, 0.5f, 1.0f },
+                                           ConversionCase { 6, -1.0f, 1.0f, 0.75f, 0.5f },
+                                           ConversionCase { 7, 0.0f, 10.0f, 0.5f, 2.5f },
+                                           ConversionCase { 12, 0.0f, 1.0f, 0.5f, -100.0f },
+                                           ConversionCase { 13, 2.0f, 6.0f, 0.5f, 4.0f },
+                                           ConversionCase { -1, 2.0f, 6.0f, 0.5f, 4.0f }));
 
 class RangeToNormalised : public testing::TestWithParam<ConversionCase>
 {
@@ -77,15 +77,15 @@ TEST_P (RangeToNormalised, GivesTheNormalisedValue)
 
 INSTANTIATE_TEST_SUITE_P (Kinds,
                           RangeToNormalised,
-                          testing::Values (ConversionCase{ 4, 1.0f, 12.0f, 0.72106f, 6.0f },
-                                           ConversionCase{ 4, 1.0f, 12.0f, 0.0f, 0.5f }, // snaps to 1 first
-                                           ConversionCase{ 11, 0.0f, 1.0f, 0.75f, 50.0f },
-                                           ConversionCase{ 2, 0.0f, 4.0f, 0.75f, 2.5f },
-                                           ConversionCase{ 2, 0.0f, 4.0f, 0.25f, 0.25f },
-                                           ConversionCase{ 7, 0.0f, 10.0f, 0.5f, 2.5f },
-                                           ConversionCase{ 5, 0.0f, 16.0f, 0.5f, 1.0f },
-                                           ConversionCase{ 6, -1.0f, 1.0f, 0.75f, 0.5f },
-                                           ConversionCase{ 12, 0.0f, 1.0f, 0.25f, -150.0f }));
+                          testing::Values (ConversionCase { 4, 1.0f, 12.0f, 0.72106f, 6.0f },
+                                           ConversionCase { 4, 1.0f, 12.0f, 0.0f, 0.5f }, // snaps to 1 first
+                                           ConversionCase { 11, 0.0f, 1.0f, 0.75f, 50.0f },
+                                           ConversionCase { 2, 0.0f, 4.0f, 0.75f, 2.5f },
+                                           ConversionCase { 2, 0.0f, 4.0f, 0.25f, 0.25f },
+                                           ConversionCase { 7, 0.0f, 10.0f, 0.5f, 2.5f },
+                                           ConversionCase { 5, 0.0f, 16.0f, 0.5f, 1.0f },
+                                           ConversionCase { 6, -1.0f, 1.0f, 0.75f, 0.5f },
+                                           ConversionCase { 12, 0.0f, 1.0f, 0.25f, -150.0f }));
 
 struct BoundsCase
 {
@@ -110,17 +110,17 @@ TEST_P (RangeBounds, StartAndEndFollowTheKind)
 
 INSTANTIATE_TEST_SUITE_P (Kinds,
                           RangeBounds,
-                          testing::Values (BoundsCase{ 0, 0.0f, 1.0f },
-                                           BoundsCase{ 1, 0.0f, 1.0f },
-                                           BoundsCase{ 10, 0.0f, 1.0f },
-                                           BoundsCase{ 2, 3.0f, 7.0f },
-                                           BoundsCase{ 4, 3.0f, 7.0f },
-                                           BoundsCase{ 7, 3.0f, 7.0f },
-                                           BoundsCase{ 8, -100.0f, 100.0f },
-                                           BoundsCase{ 9, -100.0f, 100.0f },
-                                           BoundsCase{ 11, -100.0f, 100.0f },
-                                           BoundsCase{ 12, -200.0f, 0.0f },
-                                           BoundsCase{ 99, 3.0f, 7.0f }));
+                          testing::Values (BoundsCase { 0, 0.0f, 1.0f },
+                                           BoundsCase { 1, 0.0f, 1.0f },
+                                           BoundsCase { 10, 0.0f, 1.0f },
+                                           BoundsCase { 2, 3.0f, 7.0f },
+                                           BoundsCase { 4, 3.0f, 7.0f },
+                                           BoundsCase { 7, 3.0f, 7.0f },
+                                           BoundsCase { 8, -100.0f, 100.0f },
+                                           BoundsCase { 9, -100.0f, 100.0f },
+                                           BoundsCase { 11, -100.0f, 100.0f },
+                                           BoundsCase { 12, -200.0f, 0.0f },
+                                           BoundsCase { 99, 3.0f, 7.0f }));
 
 class EveryRangeKind : public testing::TestWithParam<int>
 {

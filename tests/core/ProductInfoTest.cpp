@@ -77,11 +77,11 @@ TEST_P (DataFolderEnvironment, FollowsXdgThenHome)
 
 INSTANTIATE_TEST_SUITE_P (Variables,
                           DataFolderEnvironment,
-                          testing::Values (EnvironmentCase{ "ROOT/x", "/home/u", "/x/Quillmoore" },
-                                           EnvironmentCase{ "  ", "/home/u", "/home/u/.local/share/Quillmoore" },
-                                           EnvironmentCase{ nullptr, "/home/u", "/home/u/.local/share/Quillmoore" },
-                                           EnvironmentCase{ "relative/data", "/home/u", "/home/u/.local/share/Quillmoore" },
-                                           EnvironmentCase{ "ROOT/x/", "/home/u", "/x/Quillmoore" }));
+                          testing::Values (EnvironmentCase { "ROOT/x", "/home/u", "/x/Quillmoore" },
+                                           EnvironmentCase { "  ", "/home/u", "/home/u/.local/share/Quillmoore" },
+                                           EnvironmentCase { nullptr, "/home/u", "/home/u/.local/share/Quillmoore" },
+                                           EnvironmentCase { "relative/data", "/home/u", "/home/u/.local/share/Quillmoore" },
+                                           EnvironmentCase { "ROOT/x/", "/home/u", "/x/Quillmoore" }));
 
 TEST_F (ProductInfoFolders, SymbolicLinkToTheDataFolderIsReplacedByItsTarget)
 {

@@ -48,7 +48,7 @@ TEST_F (SettingsStoreFiles, SortedLoadOrdersAttributesIgnoringCaseAndDropsChildr
 
     auto& root = info.loadProductSettings (true);
 
-    EXPECT_EQ (attributeNames (root), (juce::StringArray{ "A", "b", "c" }));
+    EXPECT_EQ (attributeNames (root), (juce::StringArray { "A", "b", "c" }));
     EXPECT_EQ (root.getNumChildElements(), 0);
     EXPECT_EQ (root.getTagName(), "Other") << "a foreign root name is kept";
 
@@ -56,7 +56,7 @@ TEST_F (SettingsStoreFiles, SortedLoadOrdersAttributesIgnoringCaseAndDropsChildr
     const auto saved = juce::XmlDocument::parse (productFile());
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->getTagName(), "Other");
-    EXPECT_EQ (attributeNames (*saved), (juce::StringArray{ "A", "b", "c" }));
+    EXPECT_EQ (attributeNames (*saved), (juce::StringArray { "A", "b", "c" }));
 }
 
 TEST_F (SettingsStoreFiles, MalformedFileGivesDefaultsAndStaysUntilTheNextSave)
@@ -98,13 +98,13 @@ TEST_P (SettingsValueReading, ReadsLeadingNumbersAndBooleanInitials)
 
 INSTANTIATE_TEST_SUITE_P (Values,
                           SettingsValueReading,
-                          testing::Values (ReadCase{ "1", true, 1, 1.0 },
-                                           ReadCase{ "0", false, 0, 0.0 },
-                                           ReadCase{ "yes", true, 0, 0.0 },
-                                           ReadCase{ "no", false, 0, 0.0 },
-                                           ReadCase{ " True", true, 0, 0.0 },
-                                           ReadCase{ "-1", false, -1, -1.0 },
-                                           ReadCase{ "1.25x", true, 1, 1.25 }));
+                          testing::Values (ReadCase { "1", true, 1, 1.0 },
+                                           ReadCase { "0", false, 0, 0.0 },
+                                           ReadCase { "yes", true, 0, 0.0 },
+                                           ReadCase { "no", false, 0, 0.0 },
+                                           ReadCase { " True", true, 0, 0.0 },
+                                           ReadCase { "-1", false, -1, -1.0 },
+                                           ReadCase { "1.25x", true, 1, 1.25 }));
 
 TEST_F (SettingsStoreFiles, MissingKeysGiveTheCallersDefaults)
 {

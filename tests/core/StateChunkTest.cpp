@@ -70,7 +70,7 @@ TEST_P (BadHostChunk, ChangesNothingAtAll)
     juce::MemoryBlock after;
     processor.getStateInformation (after);
     EXPECT_EQ (after, before);
-    EXPECT_EQ (processor.lockedParameters, juce::StringArray{ "Bias" });
+    EXPECT_EQ (processor.lockedParameters, juce::StringArray { "Bias" });
     EXPECT_FALSE (processor.isSuspended());
 }
 
@@ -85,18 +85,18 @@ INSTANTIATE_TEST_SUITE_P (
     Chunks,
     BadHostChunk,
     testing::Values (
-        BadChunk{ "empty", [] { return Bytes(); } },
-        BadChunk{ "magic alone", [] { return Bytes{ 'V', 'C', '2', '!' }; } },
-        BadChunk{ "header without text", [] { return chunkBytes ("VC2!", 0, "", false); } },
-        BadChunk{ "eight bytes", [] { return chunkBytes ("VC2!", 40, "", false); } },
-        BadChunk{ "wrong magic", [] { return chunkBytes ("VC3!", textBytes (stateText()), stateText()); } },
-        BadChunk{ "zero length", [] { return chunkBytes ("VC2!", 0, stateText()); } },
-        BadChunk{ "negative length", [] { return chunkBytes ("VC2!", -5, stateText()); } },
-        BadChunk{ "length cutting the text short", [] { return chunkBytes ("VC2!", 30, stateText()); } },
-        BadChunk{ "foreign root", [] { return chunkBytes ("VC2!", textBytes (stateText ("Organ_SETTINGS")), stateText ("Organ_SETTINGS")); } },
-        BadChunk{ "not XML", [] { return chunkBytes ("VC2!", 11, "hello world"); } },
-        BadChunk{ "invalid UTF-8", [] { auto b = chunkBytes ("VC2!", 4, "<Ca", false); b.push_back (static_cast<char> (0xF0)); return b; } },
-        BadChunk{ "nesting deep enough to exhaust the stack", deeplyNested }));
+        BadChunk { "empty", [] { return Bytes(); } },
+        BadChunk { "magic alone", [] { return Bytes { 'V', 'C', '2', '!' }; } },
+        BadChunk { "header without text", [] { return chunkBytes ("VC2!", 0, "", false); } },
+        BadChunk { "eight bytes", [] { return chunkBytes ("VC2!", 40, "", false); } },
+        BadChunk { "wrong magic", [] { return chunkBytes ("VC3!", textBytes (stateText()), stateText()); } },
+        BadChunk { "zero length", [] { return chunkBytes ("VC2!", 0, stateText()); } },
+        BadChunk { "negative length", [] { return chunkBytes ("VC2!", -5, stateText()); } },
+        BadChunk { "length cutting the text short", [] { return chunkBytes ("VC2!", 30, stateText()); } },
+        BadChunk { "foreign root", [] { return chunkBytes ("VC2!", textBytes (stateText ("Organ_SETTINGS")), stateText ("Organ_SETTINGS")); } },
+        BadChunk { "not XML", [] { return chunkBytes ("VC2!", 11, "hello world"); } },
+        BadChunk { "invalid UTF-8", [] { auto b = chunkBytes ("VC2!", 4, "<Ca", false); b.push_back (static_cast<char> (0xF0)); return b; } },
+        BadChunk { "nesting deep enough to exhaust the stack", deeplyNested }));
 
 TEST (HostChunk, LengthBeyondTheDataIsCutToTheBytesPresent)
 {
@@ -134,17 +134,17 @@ TEST_P (ChunkPage, IsLimitedToTheThreePages)
 
 INSTANTIATE_TEST_SUITE_P (Pages,
                           ChunkPage,
-                          testing::Values (PageCase{ "0", 0 },
-                                           PageCase{ "2", 2 },
-                                           PageCase{ "7", 2 },
-                                           PageCase{ "-3", 0 },
-                                           PageCase{ "page", 0 }));
+                          testing::Values (PageCase { "0", 0 },
+                                           PageCase { "2", 2 },
+                                           PageCase { "7", 2 },
+                                           PageCase { "-3", 0 },
+                                           PageCase { "page", 0 }));
 
 TEST (HostChunk, LocksSplitAtEachBar)
 {
     testsupport::ProcessorFixture fixture;
-    for (const auto& [stored, expected] : { std::pair{ juce::String ("Volume|Bias|"), juce::StringArray{ "Volume", "Bias", "" } },
-                                            std::pair{ juce::String(), juce::StringArray() } })
+    for (const auto& [stored, expected] : { std::pair { juce::String ("Volume|Bias|"), juce::StringArray { "Volume", "Bias", "" } },
+                                            std::pair { juce::String(), juce::StringArray() } })
     {
         const auto text = stateText().replace ("ParameterLock=\"Volume\"", "ParameterLock=\"" + stored + "\"");
         const auto bytes = chunkBytes ("VC2!", textBytes (text), text);

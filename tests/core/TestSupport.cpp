@@ -13,7 +13,7 @@ namespace
 thread_local bool isCountingAllocations = false;
 thread_local int allocationCount = 0;
 
-std::atomic<int> nextFolderNumber{ 0 };
+std::atomic<int> nextFolderNumber { 0 };
 } // namespace
 
 // Every allocation of the test program passes through here, so a test can prove that a code path

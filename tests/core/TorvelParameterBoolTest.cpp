@@ -8,7 +8,7 @@ using torvel::TorvelParameterBool;
 
 std::unique_ptr<TorvelParameterBool> makeSwitch (bool defaultOn = false, torvel::ParameterChangeCallback callback = nullptr)
 {
-    return std::make_unique<TorvelParameterBool> (juce::ParameterID{ "Echo Sync", 2 }, "Echo Sync", defaultOn, std::move (callback), juce::StringArray{ "off", "on" });
+    return std::make_unique<TorvelParameterBool> (juce::ParameterID { "Echo Sync", 2 }, "Echo Sync", defaultOn, std::move (callback), juce::StringArray { "off", "on" });
 }
 
 TEST (TorvelParameterBool, KeepsAnInBetweenValueAsItIs)
@@ -41,18 +41,18 @@ TEST_P (BoolFromText, ReadsWordsAndWholeNumbers)
 
 INSTANTIATE_TEST_SUITE_P (Texts,
                           BoolFromText,
-                          testing::Values (TextCase{ "Enabled", 1.0f },
-                                           TextCase{ "YES", 1.0f },
-                                           TextCase{ "On", 1.0f },
-                                           TextCase{ "true", 1.0f },
-                                           TextCase{ "Disabled", 0.0f },
-                                           TextCase{ "no", 0.0f },
-                                           TextCase{ "OFF", 0.0f },
-                                           TextCase{ "2", 1.0f },
-                                           TextCase{ "-1", 1.0f },
-                                           TextCase{ "0.7", 0.0f },
-                                           TextCase{ "maybe", 0.0f },
-                                           TextCase{ "", 0.0f }));
+                          testing::Values (TextCase { "Enabled", 1.0f },
+                                           TextCase { "YES", 1.0f },
+                                           TextCase { "On", 1.0f },
+                                           TextCase { "true", 1.0f },
+                                           TextCase { "Disabled", 0.0f },
+                                           TextCase { "no", 0.0f },
+                                           TextCase { "OFF", 0.0f },
+                                           TextCase { "2", 1.0f },
+                                           TextCase { "-1", 1.0f },
+                                           TextCase { "0.7", 0.0f },
+                                           TextCase { "maybe", 0.0f },
+                                           TextCase { "", 0.0f }));
 
 TEST (TorvelParameterBool, ConstructionSetsTheDefaultWithoutCallingBack)
 {

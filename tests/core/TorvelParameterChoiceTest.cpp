@@ -8,7 +8,7 @@ using torvel::TorvelParameterChoice;
 
 std::unique_ptr<TorvelParameterChoice> makeOversampling (torvel::ParameterChangeCallback callback = nullptr, bool automatable = true)
 {
-    return std::make_unique<TorvelParameterChoice> (juce::ParameterID{ "Over Sampling", 2 }, 0.0f, std::move (callback), juce::StringArray{ "OFF", "2X", "4X", "8X", "16X" }, automatable);
+    return std::make_unique<TorvelParameterChoice> (juce::ParameterID { "Over Sampling", 2 }, 0.0f, std::move (callback), juce::StringArray { "OFF", "2X", "4X", "8X", "16X" }, automatable);
 }
 
 struct IndexCase
@@ -30,15 +30,15 @@ TEST_P (ChoiceIndex, HoldsTheNearestIndexWithHalvesToEven)
 
 INSTANTIATE_TEST_SUITE_P (Normalised,
                           ChoiceIndex,
-                          testing::Values (IndexCase{ 0.0f, 0 },
-                                           IndexCase{ 0.125f, 0 },
-                                           IndexCase{ 0.2f, 1 },
-                                           IndexCase{ 0.375f, 2 },
-                                           IndexCase{ 0.625f, 2 },
-                                           IndexCase{ 0.875f, 4 },
-                                           IndexCase{ 1.0f, 4 },
-                                           IndexCase{ 1.7f, 4 },
-                                           IndexCase{ -0.3f, 0 }));
+                          testing::Values (IndexCase { 0.0f, 0 },
+                                           IndexCase { 0.125f, 0 },
+                                           IndexCase { 0.2f, 1 },
+                                           IndexCase { 0.375f, 2 },
+                                           IndexCase { 0.625f, 2 },
+                                           IndexCase { 0.875f, 4 },
+                                           IndexCase { 1.0f, 4 },
+                                           IndexCase { 1.7f, 4 },
+                                           IndexCase { -0.3f, 0 }));
 
 TEST (TorvelParameterChoice, IndexTwoReadsHalfAndShowsItsText)
 {
@@ -67,11 +67,11 @@ TEST_P (ChoiceFromText, MatchesExactlyOrFallsToTheFirstChoice)
 
 INSTANTIATE_TEST_SUITE_P (Texts,
                           ChoiceFromText,
-                          testing::Values (TextCase{ "8X", 0.75f },
-                                           TextCase{ "16X", 1.0f },
-                                           TextCase{ "8x", 0.0f },
-                                           TextCase{ "", 0.0f },
-                                           TextCase{ "32X", 0.0f }));
+                          testing::Values (TextCase { "8X", 0.75f },
+                                           TextCase { "16X", 1.0f },
+                                           TextCase { "8x", 0.0f },
+                                           TextCase { "", 0.0f },
+                                           TextCase { "32X", 0.0f }));
 
 TEST (TorvelParameterChoice, ConstructionCallsNothingAndSetValueReportsTheSnappedValue)
 {
@@ -96,7 +96,7 @@ TEST (TorvelParameterChoice, DescribesItselfToTheHostAsDiscrete)
     EXPECT_TRUE (parameter->isDiscrete());
     EXPECT_FALSE (parameter->isBoolean());
     EXPECT_FALSE (parameter->isAutomatable());
-    EXPECT_EQ (parameter->getAllValueStrings(), (juce::StringArray{ "OFF", "2X", "4X", "8X", "16X" }));
+    EXPECT_EQ (parameter->getAllValueStrings(), (juce::StringArray { "OFF", "2X", "4X", "8X", "16X" }));
     EXPECT_EQ (parameter->indexToText (5), "");
     EXPECT_EQ (parameter->indexToText (-1), "");
 }

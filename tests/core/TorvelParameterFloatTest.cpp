@@ -29,7 +29,7 @@ std::unique_ptr<TorvelParameterFloat> makeFloat (juce::NormalisableRange<float> 
                                                  torvel::ParameterChangeCallback callback = nullptr,
                                                  torvel::ValueToText toText = nullptr)
 {
-    return std::make_unique<TorvelParameterFloat> (juce::ParameterID{ "Vibrato Amount", 1 }, normalisedDefault, std::move (range), std::move (toText), nullptr, std::move (callback), false);
+    return std::make_unique<TorvelParameterFloat> (juce::ParameterID { "Vibrato Amount", 1 }, normalisedDefault, std::move (range), std::move (toText), nullptr, std::move (callback), false);
 }
 
 /** Advances a ramp until it stops; returns the number of steps it ran. */
@@ -148,11 +148,11 @@ TEST_P (FloatDefaultText, WritesDecimalPlacesFromTheInterval)
 
 INSTANTIATE_TEST_SUITE_P (Intervals,
                           FloatDefaultText,
-                          testing::Values (DefaultTextCase{ 0.0f, 0.5f, 0, "0.5000000" },
-                                           DefaultTextCase{ 0.0f, 0.5f, 3, "0.5" },
-                                           DefaultTextCase{ 0.01f, 2.5f, 0, "2.50" },
-                                           DefaultTextCase{ 0.5f, 2.5f, 0, "2.5" },
-                                           DefaultTextCase{ 1.0f, 3.0f, 0, "3" }));
+                          testing::Values (DefaultTextCase { 0.0f, 0.5f, 0, "0.5000000" },
+                                           DefaultTextCase { 0.0f, 0.5f, 3, "0.5" },
+                                           DefaultTextCase { 0.01f, 2.5f, 0, "2.50" },
+                                           DefaultTextCase { 0.5f, 2.5f, 0, "2.5" },
+                                           DefaultTextCase { 1.0f, 3.0f, 0, "3" }));
 
 TEST (TorvelParameterFloat, DefaultParserReadsTheLeadingNumber)
 {
@@ -175,7 +175,7 @@ TEST (TorvelParameterFloat, DefaultValueFollowsTheOwnersOverwrite)
 TEST (TorvelParameterFloat, RampLengthFollowsThePrepareRate)
 {
     const auto parameter = makeFloat ({ 0.0f, 1.0f }, 0.0f);
-    for (const auto& [rate, steps] : { std::pair{ 48000.0, 480 }, std::pair{ 96000.0, 960 }, std::pair{ 44100.0, 441 } })
+    for (const auto& [rate, steps] : { std::pair { 48000.0, 480 }, std::pair { 96000.0, 960 }, std::pair { 44100.0, 441 } })
     {
         parameter->valueRamp.reset (rate, 0.01);
         parameter->setValue (parameter->getValue() > 0.5f ? 0.0f : 1.0f);

@@ -65,12 +65,12 @@ TEST_P (LinearRampLength, ResetSetsTheStepCountFromRateAndTime)
 
 INSTANTIATE_TEST_SUITE_P (Rates,
                           LinearRampLength,
-                          testing::Values (LengthCase{ 44100.0, 0.01, 441 },
-                                           LengthCase{ 44100.0, static_cast<double> (0.01f), 440 }, // a time held in single precision
-                                           LengthCase{ 48000.0, 0.01, 480 },
-                                           LengthCase{ 96000.0, 0.01, 960 },
-                                           LengthCase{ 44100.0, 0.02, 882 },
-                                           LengthCase{ 8000.0, 0.0001, 0 }));
+                          testing::Values (LengthCase { 44100.0, 0.01, 441 },
+                                           LengthCase { 44100.0, static_cast<double> (0.01f), 440 }, // a time held in single precision
+                                           LengthCase { 48000.0, 0.01, 480 },
+                                           LengthCase { 96000.0, 0.01, 960 },
+                                           LengthCase { 44100.0, 0.02, 882 },
+                                           LengthCase { 8000.0, 0.0001, 0 }));
 
 TEST (LinearRamp, ZeroLengthRampJumpsAtOnce)
 {
