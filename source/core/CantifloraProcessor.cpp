@@ -1,5 +1,8 @@
 #include "CantifloraProcessor.h"
 
+#include "CantifloraState.h"
+#include "XmlChunk.h"
+
 #include "../controls/SharedData.h"
 #include "../controls/TorvelLookAndFeel.h"
 #include "../window/CantifloraEditor.h"
@@ -12,6 +15,16 @@ namespace
 constexpr double fallbackSampleRate = 44100.0;
 constexpr double defaultTempo = 120.0;
 constexpr double toneShelfQ = 0.7071067811865475;
+constexpr double parameterRampSeconds = 0.01;
+constexpr double minWindowScale = 0.5;
+constexpr double maxWindowScale = 2.0;
+constexpr double skinAdjustLimit = 0.5;
+
+/** An option limited to its range; a stored value that is not a number gives the default. */
+double limitedOption (double value, double lowest, double highest, double fallback)
+{
+    return std::isnan (value) ? fallback : juce::jlimit (lowest, highest, value);
+}
 
 /** The one skin cache of the process, shared by every processor and built again after the last
     one has gone. Guarded by a spin lock that retries 20 times before it yields. */
@@ -67,17 +80,24 @@ juce::AudioProcessor::BusesProperties CantifloraProcessor::organBuses()
 CantifloraProcessor::CantifloraProcessor()
     : juce::AudioProcessor (organBuses())
     , TorvelProcessor ("Cantiflora", "Quillmoore")
+    , midiLearn (*this)
     , notifications (std::make_unique<torvel::PluginNotifications> (juce::String::fromUTF8 ("\x43\x61\x6e\x74\x69\x66\x6c\x6f\x72\x61")))
     , sharedData (acquireSharedData())
 {
     currentPreset = "(Init)";
     setBypassed (false);
+    loadGlobalOptions();
 
     lookAndFeel = std::make_unique<torvel::TorvelLookAndFeel>();
 
     oversamplers.add (makeOversampler (0).release());
     for (int stages = 1; stages < numOversamplers; ++stages)
         oversamplers.add (makeOversampler (stages).release());
+
+    params.create (*this, [this] (const juce::String& name, float value) { parameterChanged (name, value); });
+    midiLearn.setNumParameters (getParameters().size());
+    loadMidiLearnMap (midiLearn);
+    loadInitPreset();
 
     notifications->start();
 }
@@ -111,6 +131,7 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
         blockSize = maximumBlockSize;
 
     resizeWorkBuffers (blockSize);
+    params.resetRamps (sampleRate, parameterRampSeconds);
 
     if (! juce::approximatelyEqual (sampleRate, loadedSampleRate) || blockSize != loadedBlockSize)
     {
@@ -141,6 +162,54 @@ void CantifloraProcessor::reset()
 
 void CantifloraProcessor::updateDspFromParameters() noexcept
 {
+    // "Bypass" works as an on switch: the organ plays while it is on.
+    setBypassed (params.bypass->value.load() < 0.5f);
+}
+
+void CantifloraProcessor::parameterChanged (const juce::String& name, float) noexcept
+{
+    if (name == "Oversampling")
+        prepareRequested.store (true);
+
+    recomputeRequested.store (true);
+}
+
+void CantifloraProcessor::restartEcho() noexcept
+{
+    // Nothing to clear until the echo pedal is part of the processor.
+}
+
+void CantifloraProcessor::loadGlobalOptions()
+{
+    productInfo.loadGlobalSettings (true);
+    leftHandedMouse = productInfo.getGlobalBool ("QM-LHMouse", false);
+    accelerateGui = productInfo.getGlobalBool ("QM-AccelerateGUI", false);
+
+    productInfo.loadProductSettings (true);
+    windowScale = limitedOption (productInfo.getProductDouble ("WindowSize", 1.0), minWindowScale, maxWindowScale, 1.0);
+    midiChannel = productInfo.getProductInt ("MIDIchannel", -1);
+    voxIIIOriginal = productInfo.getProductBool ("VOXIIIoriginal", true);
+    reverbOriginal = productInfo.getProductBool ("ReverbOriginal", false);
+    globalTuning = productInfo.getProductBool ("GlobalTuning", false);
+    keyRangeOriginal = productInfo.getProductBool ("KeyRangeOriginal", false);
+    caseSound = productInfo.getProductBool ("CaseSound", true);
+    brightness = static_cast<float> (limitedOption (productInfo.getProductDouble ("Brightness", 0.0), -skinAdjustLimit, skinAdjustLimit, 0.0));
+    contrast = static_cast<float> (limitedOption (productInfo.getProductDouble ("Contrast", 0.0), -skinAdjustLimit, skinAdjustLimit, 0.0));
+}
+
+void CantifloraProcessor::saveGlobalOptions()
+{
+    productInfo.loadProductSettings (true);
+    productInfo.setProductDouble ("WindowSize", limitedOption (windowScale, minWindowScale, maxWindowScale, 1.0), false);
+    productInfo.setProductInt ("MIDIchannel", midiChannel, false);
+    productInfo.setProductInt ("VOXIIIoriginal", voxIIIOriginal ? 1 : 0, false);
+    productInfo.setProductInt ("ReverbOriginal", reverbOriginal ? 1 : 0, false);
+    productInfo.setProductInt ("GlobalTuning", globalTuning ? 1 : 0, false);
+    productInfo.setProductInt ("KeyRangeOriginal", keyRangeOriginal ? 1 : 0, false);
+    productInfo.setProductInt ("CaseSound", caseSound ? 1 : 0, false);
+    productInfo.setProductDouble ("Brightness", static_cast<double> (brightness), false);
+    productInfo.setProductDouble ("Contrast", static_cast<double> (contrast), false);
+    productInfo.saveProductSettings();
 }
 
 void CantifloraProcessor::reportLatency() noexcept
@@ -227,9 +296,66 @@ juce::AudioProcessorEditor* CantifloraProcessor::createEditor()
 
 void CantifloraProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData.reset();
+    CantifloraState::writeHostChunk (*this, destData);
 }
 
-void CantifloraProcessor::setStateInformation (const void*, int)
+void CantifloraProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    CantifloraState::readHostChunk (*this, data, sizeInBytes);
+}
+
+std::unique_ptr<juce::XmlElement> CantifloraProcessor::createStateXml()
+{
+    return CantifloraState::create (*this);
+}
+
+bool CantifloraProcessor::applyStateXml (const juce::XmlElement* element, bool fromPreset)
+{
+    return CantifloraState::apply (*this, element, fromPreset);
+}
+
+juce::String CantifloraProcessor::createStateText()
+{
+    return createStateXml()->toString();
+}
+
+bool CantifloraProcessor::applyStateText (const juce::String& text)
+{
+    const auto element = torvel::parseXmlText (text);
+    return applyStateXml (element.get(), false);
+}
+
+void CantifloraProcessor::copyStateToClipboard()
+{
+    juce::SystemClipboard::copyTextToClipboard (createStateText());
+}
+
+void CantifloraProcessor::pasteStateFromClipboard()
+{
+    applyStateText (juce::SystemClipboard::getTextFromClipboard());
+}
+
+juce::Result CantifloraProcessor::savePresetFile (const juce::String& path)
+{
+    return CantifloraState::savePreset (*this, path);
+}
+
+bool CantifloraProcessor::loadPresetFile (const juce::String& path)
+{
+    return CantifloraState::loadPreset (*this, path);
+}
+
+void CantifloraProcessor::loadInitPreset()
+{
+    CantifloraState::loadInitPreset (*this);
+}
+
+bool CantifloraProcessor::saveMidiLearnMap (MidiLearnState& state)
+{
+    return state.saveMap();
+}
+
+bool CantifloraProcessor::loadMidiLearnMap (MidiLearnState& state)
+{
+    return state.loadMap();
 }
