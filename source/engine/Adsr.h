@@ -45,6 +45,12 @@ public:
     void noteOn() noexcept;
     /** Moves a sounding envelope to its release; an idle one stays idle. */
     void noteOff() noexcept;
+    /** Stops at once: idle, output 0. */
+    void reset() noexcept
+    {
+        state = idle;
+        output = 0.0f;
+    }
 
     /** Advances one sample and returns the new output. Audio thread. */
     float getNextSample() noexcept

@@ -62,12 +62,16 @@ void CantifloraClick::startNote (int, float, juce::SynthesiserSound*, int)
 
 void CantifloraClick::stopNote (float, bool allowTailOff)
 {
+    if (! allowTailOff)
+    {
+        // The synthesiser takes the voice back at once: a voice that is not tailing off must be silent.
+        envelope.reset();
+        clearCurrentNote();
+        return;
+    }
+
     if (envelope.getState() != Adsr::idle)
         envelope.noteOff();
-
-    // Without tail-off the synthesiser takes the voice back at once; the release still renders.
-    if (! allowTailOff)
-        clearCurrentNote();
 }
 
 float CantifloraClick::nextSample() noexcept

@@ -27,8 +27,8 @@ public:
     /** Restarts the envelope, jumps the level to its target and draws a new detune (±half a
         semitone) and start phase for each partial. */
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
-    /** Releases the envelope over 10 ms; without tail-off the voice is free for a new note at once
-        while the release still sounds. */
+    /** Releases the envelope over 10 ms; without tail-off the click stops at once and the voice is
+        free for a new note. */
     void stopNote (float velocity, bool allowTailOff) override;
     void pitchWheelMoved (int) override {}
     void controllerMoved (int, int) override {}

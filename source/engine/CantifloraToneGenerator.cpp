@@ -145,6 +145,12 @@ void CantifloraToneGenerator::updateVoicing() noexcept
         footageRamps[k].setTarget (std::min (levels[k], highestFootageLevel));
 }
 
+void CantifloraToneGenerator::silence() noexcept
+{
+    core.silence();
+    std::fill (std::begin (remainder), std::end (remainder), 0.0f);
+}
+
 bool CantifloraToneGenerator::pushMidi (std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept
 {
     const std::uint8_t write = queueWrite.load();

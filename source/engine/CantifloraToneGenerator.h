@@ -52,6 +52,8 @@ public:
 
     /** Opens the contacts of every key, held ones included; the outputs fade with the release. */
     void releaseAllKeys() noexcept { core.clearVoices (false); }
+    /** Opens every key and stops all sound at once, the samples kept for the next block included. */
+    void silence() noexcept;
 
     /** Queues a short MIDI message for the next block from one other thread; false when the queue of
         255 messages is full. */

@@ -220,6 +220,16 @@ void DividerOrgan::clearVoices (bool alsoLevels) noexcept
         std::fill (std::begin (outputLevels), std::end (outputLevels), 0.0f);
 }
 
+void DividerOrgan::silence() noexcept
+{
+    clearVoices (true);
+    std::fill (std::begin (ring), std::end (ring), 0.0f);
+    integrator = 0.0f;
+    // Steps of groups under way are waiting to be inserted too.
+    for (auto& generator : generators)
+        std::fill (std::begin (generator.amplitudes), std::end (generator.amplitudes), 0.0f);
+}
+
 void DividerOrgan::rebuildTargets() noexcept
 {
     if (keysDown == 0)

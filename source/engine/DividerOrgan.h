@@ -61,6 +61,9 @@ public:
     /** Opens every contact and clears the held marks and the key count; with alsoLevels the output
         levels drop to 0 at once, otherwise they decay with the release. */
     void clearVoices (bool alsoLevels) noexcept;
+    /** Stops every sound at once: clearVoices (true), and the steps already in the ring and the
+        integrator are dropped. The generators keep running and every setting stays. */
+    void silence() noexcept;
 
     void setSustainPedal (bool isDown) noexcept { sustainPedal = isDown; }
     bool isSustainPedalDown() const noexcept { return sustainPedal; }

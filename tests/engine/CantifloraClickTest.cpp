@@ -169,4 +169,15 @@ TEST (CantifloraClick, MonoBufferGetsTheClickOnItsOnlyChannelAndStereoOnBoth)
     }
     EXPECT_GT (one.getMagnitude (0, 0, 256), 0.0f);
 }
+
+TEST (CantifloraClick, StopWithoutTailOffIsSilentAtOnce)
+{
+    torvel::CantifloraClick voice;
+    voice.startNote (60, 1.0f, nullptr, 8192);
+    renderVoice (voice, 20);
+    voice.stopNote (0.0f, false);
+    EXPECT_FALSE (voice.isVoiceActive());
+    for (const float sample : renderVoice (voice, 500))
+        ASSERT_EQ (sample, 0.0f);
+}
 } // namespace

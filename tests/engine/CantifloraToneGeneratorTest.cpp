@@ -364,4 +364,16 @@ TEST (CantifloraToneGenerator, PrepareOpensTheKeysWhileSoundingOutputsDecay)
     EXPECT_EQ (generator->getCore().getKeysDown(), 0);
     EXPECT_EQ (generator->getCore().getOutputLevel (72), level);
 }
+
+TEST (CantifloraToneGenerator, SilenceStopsTheSoundIncludingTheKeptSamples)
+{
+    auto generator = makeGenerator (44100.0, { true, true, true });
+    render (*generator, 4410, 441, notes ({ juce::MidiMessage::noteOn (1, 60, 1.0f), juce::MidiMessage::noteOn (1, 67, 1.0f) }));
+    render (*generator, 7, 7); // leaves 9 samples of a chunk for the next block
+
+    generator->silence();
+    EXPECT_EQ (generator->getCore().getKeysDown(), 0);
+    for (const float sample : render (*generator, 2000, 100))
+        ASSERT_EQ (sample, 0.0f);
+}
 } // namespace

@@ -348,4 +348,23 @@ TEST (DividerOrgan, EveryKeyAtEveryRateAndTuningStaysInBoundsAndFinite)
             EXPECT_EQ (organ->getKeysDown(), 0);
         }
 }
+
+TEST (DividerOrgan, SilenceStopsEverySoundAtOnceAndKeepsTheSettings)
+{
+    auto organ = makeOrgan();
+    setOnlyContact (*organ, 1, 1.0f);
+    organ->setReferencePitch (450.0f);
+    for (int key = 30; key < 90; key += 7)
+        organ->handleNote (key, true);
+    render (*organ, 300);
+
+    organ->silence();
+    EXPECT_EQ (organ->getKeysDown(), 0);
+    for (const float sample : render (*organ, 300))
+        ASSERT_EQ (sample, 0.0f);
+
+    EXPECT_EQ (organ->getReferencePitch(), 450.0f);
+    organ->handleNote (60, true);
+    EXPECT_GT (organ->getTargetLevel (60), 0.0f);
+}
 } // namespace
