@@ -354,7 +354,8 @@ TEST (DividerOrgan, SilenceStopsEverySoundAtOnceAndKeepsTheSettings)
     auto organ = makeOrgan();
     setOnlyContact (*organ, 1, 1.0f);
     organ->setReferencePitch (450.0f);
-    for (int key = 30; key < 90; key += 7)
+    // Keys up to the top octaves, whose outputs are the three stages inside each group of edges.
+    for (int key = 30; key < 125; key += 7)
         organ->handleNote (key, true);
     render (*organ, 300);
 
