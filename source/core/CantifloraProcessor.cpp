@@ -16,6 +16,8 @@ constexpr double fallbackSampleRate = 44100.0;
 constexpr double defaultTempo = 120.0;
 constexpr double toneShelfQ = 0.7071067811865475;
 constexpr double parameterRampSeconds = 0.01;
+constexpr double gainRampSeconds = 0.02;
+constexpr size_t renderMidiBytes = 32768;
 constexpr double minWindowScale = 0.5;
 constexpr double maxWindowScale = 2.0;
 constexpr double skinAdjustLimit = 0.5;
@@ -84,6 +86,9 @@ CantifloraProcessor::CantifloraProcessor()
     , notifications (std::make_unique<torvel::PluginNotifications> (juce::String::fromUTF8 ("\x43\x61\x6e\x74\x69\x66\x6c\x6f\x72\x61")))
     , sharedData (acquireSharedData())
 {
+    clickSynth.addClickVoicesAndSound();
+    voxIIIToneGenerator.setVoxIIIOriginalVoicing (true);
+
     currentPreset = "(Init)";
     setBypassed (false);
     loadGlobalOptions();
@@ -93,6 +98,7 @@ CantifloraProcessor::CantifloraProcessor()
     oversamplers.add (makeOversampler (0).release());
     for (int stages = 1; stages < numOversamplers; ++stages)
         oversamplers.add (makeOversampler (stages).release());
+    setUpVoicePathFilters();
 
     params.create (*this, [this] (const juce::String& name, float value) { parameterChanged (name, value); });
     midiLearn.setNumParameters (getParameters().size());
@@ -139,6 +145,13 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
         loadedBlockSize = blockSize;
     }
 
+    toneGenerator.prepare (sampleRate);
+    voxIIIToneGenerator.prepare (sampleRate);
+    clickSynth.setCurrentPlaybackSampleRate (sampleRate);
+    // Room for a busy block's events plus the all-notes-off messages and the on-screen keyboard's
+    // notes, so that the render never grows it.
+    renderMidi.ensureSize (renderMidiBytes);
+
     oversamplerIndex = 0;
     oversamplingFactor = 1 << oversamplerIndex;
     oversamplers[oversamplerIndex]->initProcessing (static_cast<size_t> (blockSize));
@@ -146,6 +159,13 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
 
     lowShelf.setCoefficients (juce::IIRCoefficients::makeLowShelf (sampleRate, 900.0, toneShelfQ, 1.584893f));
     highShelf.setCoefficients (juce::IIRCoefficients::makeHighShelf (sampleRate, 2000.0, toneShelfQ, 1.412538f));
+
+    compensationRamp.reset (sampleRate, gainRampSeconds);
+    loadingRamp.reset (sampleRate, gainRampSeconds);
+    // Every voice-path filter follows the host's rate, so that its cut-off holds in Hz and the organ
+    // sounds the same at every rate (the output high-pass as well as the six bus filters).
+    for (auto& filter : busFilters)
+        filter.prepare (sampleRate);
 
     updateDspFromParameters();
     reset();
@@ -158,12 +178,6 @@ void CantifloraProcessor::reset()
 {
     for (auto* oversampler : oversamplers)
         oversampler->reset();
-}
-
-void CantifloraProcessor::updateDspFromParameters() noexcept
-{
-    // "Bypass" works as an on switch: the organ plays while it is on.
-    setBypassed (params.bypass->value.load() < 0.5f);
 }
 
 void CantifloraProcessor::parameterChanged (const juce::String& name, float) noexcept
@@ -248,7 +262,10 @@ void CantifloraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     [[maybe_unused]] const double tempo = tempoFromPlayHead();
 
     if (! bypassed && (numOutputs == 1 || numOutputs == 2) && buffer.getNumChannels() >= numOutputs)
+    {
+        hostBlockLength = numSamples;
         renderInSlices (buffer, numOutputs, midi, numSamples);
+    }
 
     midi.clear();
 }
@@ -257,8 +274,9 @@ void CantifloraProcessor::renderInSlices (juce::AudioBuffer<float>& buffer, int 
 {
     // A host may hand over more samples than it prepared for; the work buffers hold blockSize
     // samples, so longer blocks are rendered in slices. The views below refer to existing memory
-    // and allocate nothing.
-    for (int start = 0; start < numSamples; start += blockSize)
+    // and allocate nothing. A block of no samples still passes its MIDI on.
+    int start = 0;
+    do
     {
         const int length = juce::jmin (blockSize, numSamples - start);
 
@@ -274,13 +292,8 @@ void CantifloraProcessor::renderInSlices (juce::AudioBuffer<float>& buffer, int 
             renderBlock (stereo, midi, start, length);
             buffer.copyFrom (0, start, stereo, 0, 0, length);
         }
-    }
-}
-
-void CantifloraProcessor::renderBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int midiStart, int numSamples) noexcept
-{
-    // The organ is silent until the sound engine is connected.
-    juce::ignoreUnused (output, midi, midiStart, numSamples);
+        start += length;
+    } while (start < numSamples);
 }
 
 void CantifloraProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

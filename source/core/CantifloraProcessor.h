@@ -4,6 +4,11 @@
 #include "MidiLearnState.h"
 #include "TorvelProcessor.h"
 
+#include "../engine/CantifloraClickSynth.h"
+#include "../engine/CantifloraToneGenerator.h"
+#include "../engine/LinearRamp.h"
+#include "../engine/SvfFilter.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -91,10 +96,26 @@ public:
     bool reverbOriginal = false;
     bool globalTuning = false;
     bool keyRangeOriginal = false;
-    bool allNotesOffRequested = false;
+    /** Raised by the window when the key-range option changes; the render then sends all-notes-off
+        on every channel at the start of its next block. */
+    std::atomic<bool> allNotesOffRequested { false };
+    CantifloraToneGenerator toneGenerator;
+    /** Feeds the "VOX III" bus with the original instrument's voicing while voxIIIOriginal is set. */
+    CantifloraToneGenerator voxIIIToneGenerator;
+    torvel::CantifloraClickSynth clickSynth;
+    /** Buses "VOX I" to "VOX V", one channel of blockSize samples each. */
     std::array<juce::AudioBuffer<float>, 5> busBuffers;
     juce::IIRFilter lowShelf;
     juce::IIRFilter highShelf;
+    /** Voice-path filters: 0 and 1 on "VOX I", 2 to 5 on "VOX II" to "VOX V", 6 unused, 7 the
+        45 Hz output high-pass (run twice per sample on its two channel states). */
+    std::array<torvel::SvfFilter, 8> busFilters;
+    /** Level of the buses scaled by the number of VOX switches on (20 ms glide). */
+    torvel::LinearRamp compensationRamp;
+    /** Sag of the supply under the keys and footages held (20 ms glide). */
+    torvel::LinearRamp loadingRamp;
+    /** Number of footage switches on, 0 to 3. */
+    float footageCount = 0.0f;
     juce::AudioBuffer<float> reverbDryBuffer;
     juce::OwnedArray<juce::dsp::Oversampling<float>> oversamplers;
     int oversamplerIndex = 0;
@@ -126,6 +147,23 @@ private:
         midiStart .. midiStart + numSamples of the host block. Audio thread. */
     void renderBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int midiStart, int numSamples) noexcept;
     void renderInSlices (juce::AudioBuffer<float>& buffer, int numOutputs, const juce::MidiBuffer& midi, int numSamples) noexcept;
+    /** Collects the slice's MIDI into renderMidi (key-range filter applied), then applies learned
+        controllers, the all-notes-off request and the on-screen keyboard. Audio thread. */
+    void prepareSliceMidi (const juce::MidiBuffer& midi, int midiStart, int numSamples) noexcept;
+    /** The tone generators, voice buses, mix, high-pass, shelves and volume into channel 0. */
+    void renderOrganTone (juce::AudioBuffer<float>& output, int numSamples) noexcept;
+    void filterVoiceBuses (int numSamples) noexcept;
+    /** Steps 1 to 12 of the parameter mapping for one tone generator. */
+    void mapToneGenerator (CantifloraToneGenerator& generator) noexcept;
+    /** Stops every note and clears the voice path, so that nothing of it sounds when the organ
+        plays again. Audio thread, or the prepare step. */
+    void silenceVoice() noexcept;
+    void setUpVoicePathFilters() noexcept;
+
+    /** The MIDI of the slice being rendered, after filtering and merging. Sized by the prepare step. */
+    juce::MidiBuffer renderMidi;
+    /** Length of the host block being rendered: events at or past it belong to its last slice. */
+    int hostBlockLength = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CantifloraProcessor)
 };

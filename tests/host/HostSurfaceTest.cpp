@@ -20,12 +20,19 @@ TEST_P (SurfaceTest, ReportsTheProductIdentity)
     EXPECT_EQ (instance->tailSeconds(), 0.0);
 }
 
-TEST_P (SurfaceTest, RendersSilenceWhileNoSoundEngineIsConnected)
+TEST_P (SurfaceTest, PlaysTheOrganForNotesAndIsSilentWithout)
 {
     ASSERT_TRUE (instance->prepare (44100.0, 512));
+    const auto quiet = render (20, 512);
+    for (const auto& channel : quiet)
+        EXPECT_EQ (peak (channel), 0.0f);
+
     const auto output = render (20, 512, { noteOn (60), noteOn (64), noteOn (67) });
     for (const auto& channel : output)
-        EXPECT_EQ (peak (channel), 0.0f);
+    {
+        EXPECT_GT (peak (channel), 0.01f);
+        EXPECT_LT (peak (channel), 4.0f);
+    }
 }
 
 TEST_P (SurfaceTest, SurvivesBlocksLongerThanPrepared)

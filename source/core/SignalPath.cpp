@@ -1,0 +1,237 @@
+// The organ's per-block render from the block's MIDI to the key clicks: MIDI pre-processing, the two
+// tone generators, the five voice buses with their switch ramps and filters, the mix with VOX
+// compensation, loading sag and the 45 Hz high-pass, the tone shelves, "Volume" and the key clicks.
+#include "CantifloraProcessor.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int lowestRangeNote = 36; // "Keyboard Range Original": the original's 50 keys, 36 to 85
+constexpr unsigned rangeWidth = 49;
+constexpr juce::uint8 allNotesOffController = 123;
+constexpr int numMidiChannels = 16;
+
+constexpr float voxIGain = 0.95f;
+constexpr float voxIIIGain = 0.8f;
+// "Octave 2" adds its own pitches to the VOX III bus; the bus is turned down once more for it.
+constexpr float voxIIIGainWithTwoFoot = 0.8f * 0.8f;
+constexpr float voxIVGain = 0.42f;
+constexpr float voxVGain = 0.5f;
+
+// Loading of the supply: each key down and each footage switch on pulls the level down.
+constexpr double sagPerKey = 0.035;
+constexpr double sagPerFootage = 0.09;
+
+bool isOutsideKeyRange (const juce::uint8* bytes, int numBytes) noexcept
+{
+    const int type = bytes[0] & 0xf0;
+    if ((type != 0x80 && type != 0x90) || numBytes < 2)
+        return false;
+
+    return static_cast<unsigned> (bytes[1] - lowestRangeNote) > rangeWidth;
+}
+
+bool isOn (const torvel::TorvelParameterBool* parameter) noexcept
+{
+    return parameter->value.load() >= 0.5f;
+}
+} // namespace
+
+void CantifloraProcessor::renderBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int midiStart, int numSamples) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    prepareSliceMidi (midi, midiStart, numSamples);
+
+    // Nothing to render into before the first prepare has sized the buses.
+    if (busBuffers[0].getNumSamples() < numSamples || output.getNumChannels() < 1)
+        return;
+
+    renderOrganTone (output, numSamples);
+
+    const auto keyClick = params.keyClick->getValue();
+    if (keyClick > 0.0f)
+        clickSynth.renderNextBlock (output, renderMidi, 0, numSamples);
+
+    // Until the overdrive, reverb, pedals and speaker cabinet follow here, the right channel
+    // carries the mono signal.
+    if (output.getNumChannels() > 1 && numSamples > 0)
+        output.copyFrom (1, 0, output, 0, 0, numSamples);
+}
+
+void CantifloraProcessor::prepareSliceMidi (const juce::MidiBuffer& midi, int midiStart, int numSamples) noexcept
+{
+    renderMidi.clear();
+
+    // The first slice takes events before the block, the last one events at or past its end.
+    const int sliceEnd = midiStart + numSamples;
+    const bool isFirstSlice = midiStart == 0;
+    const bool isLastSlice = sliceEnd >= hostBlockLength;
+    const int lastPosition = std::max (0, numSamples - 1);
+    for (const auto metadata : midi)
+    {
+        const int position = metadata.samplePosition;
+        if ((position < midiStart && ! isFirstSlice) || (position >= sliceEnd && ! isLastSlice))
+            continue;
+        if (metadata.numBytes < 1 || (keyRangeOriginal && isOutsideKeyRange (metadata.data, metadata.numBytes)))
+            continue;
+
+        renderMidi.addEvent (metadata.data, metadata.numBytes, std::clamp (position - midiStart, 0, lastPosition));
+    }
+
+    // Learned controllers: a controller arriving while a parameter waits to learn binds to it and
+    // moves it at once.
+    for (const auto metadata : renderMidi)
+    {
+        if ((metadata.data[0] & 0xf0) != 0xb0 || metadata.numBytes < 3)
+            continue;
+
+        midiLearn.learnController (metadata.data[1]);
+        midiLearn.applyController (metadata.data[1], metadata.data[2]);
+    }
+
+    if (allNotesOffRequested.exchange (false))
+        for (int channel = 0; channel < numMidiChannels; ++channel)
+        {
+            const juce::uint8 allNotesOff[] = { static_cast<juce::uint8> (0xb0 | channel), allNotesOffController, 0 };
+            renderMidi.addEvent (allNotesOff, 3, 0);
+        }
+
+    keyboardState.processNextMidiBuffer (renderMidi, 0, numSamples, true);
+}
+
+void CantifloraProcessor::renderOrganTone (juce::AudioBuffer<float>& output, int numSamples) noexcept
+{
+    toneGenerator.processBlock (output, renderMidi, numSamples);
+
+    // The VOX III bus has a generator of its own while the option is on; otherwise that generator
+    // still follows the keys (rendering nothing), so that no key is left down when it returns.
+    const float* organ = output.getReadPointer (0);
+    if (voxIIIOriginal)
+    {
+        busBuffers[2].clear (0, numSamples);
+        voxIIIToneGenerator.processBlock (busBuffers[2], renderMidi, numSamples);
+    }
+    else
+    {
+        voxIIIToneGenerator.processBlock (busBuffers[2], renderMidi, 0);
+        busBuffers[2].copyFrom (0, 0, organ, numSamples);
+    }
+    for (const int bus : { 0, 1, 3, 4 })
+        busBuffers[static_cast<size_t> (bus)].copyFrom (0, 0, organ, numSamples);
+
+    filterVoiceBuses (numSamples);
+
+    if (numSamples < 1)
+        return;
+
+    const float* bus0 = busBuffers[0].getReadPointer (0);
+    const float* bus1 = busBuffers[1].getReadPointer (0);
+    const float* bus2 = busBuffers[2].getReadPointer (0);
+    const float* bus3 = busBuffers[3].getReadPointer (0);
+    const float* bus4 = busBuffers[4].getReadPointer (0);
+    float* out = output.getWritePointer (0);
+
+    const double keysDown = toneGenerator.getCore().getKeysDown();
+    // The sag never turns the gain over: at most it silences the organ.
+    const auto sagTarget = static_cast<float> (std::max (0.0, 1.0 - sagPerKey * keysDown - sagPerFootage * footageCount));
+    auto& highPass = busFilters[7];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // One compensation step per scaled bus, in bus order; "VOX III" is never scaled.
+        const float r0 = compensationRamp.getNextValue();
+        const float r1 = compensationRamp.getNextValue();
+        const float r3 = compensationRamp.getNextValue();
+        const float r4 = compensationRamp.getNextValue();
+        float sample = bus0[i] * r0 + bus1[i] * r1 + bus2[i] + bus3[i] * r3 + bus4[i] * r4;
+
+        loadingRamp.setTarget (sagTarget);
+        sample *= loadingRamp.getNextValue();
+
+        // Two cascaded high-pass sections with shared coefficients.
+        sample = highPass.processSample (sample, 0);
+        out[i] = highPass.processSample (sample, 1);
+    }
+
+    lowShelf.processSamples (out, numSamples);
+    highShelf.processSamples (out, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float volume = params.volume->valueRamp.getNextValue();
+        out[i] *= volume * volume;
+    }
+}
+
+void CantifloraProcessor::filterVoiceBuses (int numSamples) noexcept
+{
+    const std::array<torvel::TorvelParameterBool*, 5> switches { params.voxI, params.voxII, params.voxIII, params.voxIV, params.voxV };
+    for (size_t bus = 0; bus < switches.size(); ++bus)
+    {
+        float* data = busBuffers[bus].getWritePointer (0);
+        auto& ramp = switches[bus]->valueRamp;
+        for (int i = 0; i < numSamples; ++i)
+            data[i] *= ramp.getNextValue();
+    }
+
+    auto* voxI = busBuffers[0].getWritePointer (0);
+    busFilters[0].processBlock (voxI, numSamples, 0);
+    busFilters[1].processBlock (voxI, numSamples, 0);
+    juce::FloatVectorOperations::multiply (voxI, voxIGain, numSamples);
+
+    busFilters[2].processBlock (busBuffers[1].getWritePointer (0), numSamples, 0);
+
+    auto* voxIII = busBuffers[2].getWritePointer (0);
+    juce::FloatVectorOperations::multiply (voxIII, isOn (params.octave2) ? voxIIIGainWithTwoFoot : voxIIIGain, numSamples);
+    busFilters[3].processBlock (voxIII, numSamples, 0);
+
+    auto* voxIV = busBuffers[3].getWritePointer (0);
+    juce::FloatVectorOperations::multiply (voxIV, voxIVGain, numSamples);
+    busFilters[4].processBlock (voxIV, numSamples, 0);
+
+    auto* voxV = busBuffers[4].getWritePointer (0);
+    juce::FloatVectorOperations::multiply (voxV, voxVGain, numSamples);
+    busFilters[5].processBlock (voxV, numSamples, 0);
+}
+
+void CantifloraProcessor::silenceVoice() noexcept
+{
+    toneGenerator.silence();
+    voxIIIToneGenerator.silence();
+    clickSynth.allNotesOff (0, false);
+    for (auto& filter : busFilters)
+        filter.reset (true);
+    lowShelf.reset();
+    highShelf.reset();
+}
+
+void CantifloraProcessor::setUpVoicePathFilters() noexcept
+{
+    constexpr int lowPass = 0;
+    constexpr int highPass = 2;
+    struct Setting
+    {
+        int type;
+        float cutoffHz;
+        float resonance; // negative: left at its construction value
+    };
+    const Setting settings[] = {
+        { lowPass, 1200.0f, -1.0f },
+        { lowPass, 1300.0f, -1.0f },
+        { lowPass, 1500.0f, -1.0f },
+        { lowPass, 4800.0f, -1.0f },
+        { lowPass, 1650.0f, 0.88f },
+        { lowPass, 2550.0f, 0.66f },
+        { lowPass, 2000.0f, -1.0f },
+        { highPass, 45.0f, -1.0f },
+    };
+    for (size_t i = 0; i < busFilters.size(); ++i)
+    {
+        busFilters[i].setType (settings[i].type);
+        busFilters[i].setCutoff (settings[i].cutoffHz);
+        if (settings[i].resonance >= 0.0f)
+            busFilters[i].setResonance (settings[i].resonance);
+    }
+}
