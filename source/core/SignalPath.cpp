@@ -11,6 +11,8 @@ constexpr int lowestRangeNote = 36; // "Keyboard Range Original": the original's
 constexpr unsigned rangeWidth = 49;
 constexpr juce::uint8 allNotesOffController = 123;
 constexpr int numMidiChannels = 16;
+constexpr int shortMessageBytes = 3;
+constexpr juce::uint8 systemExclusive = 0xf0;
 
 constexpr float voxIGain = 0.95f;
 constexpr float voxIIIGain = 0.8f;
@@ -74,7 +76,11 @@ void CantifloraProcessor::prepareSliceMidi (const juce::MidiBuffer& midi, int mi
         const int position = metadata.samplePosition;
         if ((position < midiStart && ! isFirstSlice) || (position >= sliceEnd && ! isLastSlice))
             continue;
-        if (metadata.numBytes < 1 || (keyRangeOriginal && isOutsideKeyRange (metadata.data, metadata.numBytes)))
+        // System-exclusive messages reach nothing of the voice, and JUCE would copy them onto the
+        // heap on their way through the keyboard state and the click synthesiser.
+        if (metadata.numBytes < 1 || metadata.numBytes > shortMessageBytes || metadata.data[0] == systemExclusive)
+            continue;
+        if (keyRangeOriginal && isOutsideKeyRange (metadata.data, metadata.numBytes))
             continue;
 
         renderMidi.addEvent (metadata.data, metadata.numBytes, std::clamp (position - midiStart, 0, lastPosition));

@@ -216,6 +216,8 @@ TEST_F (SignalPath, RenderAllocatesNothing)
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 90), 3);
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 4);
     midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 5);
+    std::vector<juce::uint8> longSysEx (200, 0x11);
+    midi.addEvent (juce::MidiMessage::createSysExMessage (longSysEx.data(), static_cast<int> (longSysEx.size())), 6);
 
     const testsupport::ScopedAllocationCounter allocations;
     for (int block = 0; block < 20; ++block)
