@@ -123,15 +123,6 @@ void DiodeClipper::updateCoefficients() noexcept
     iterativeCoefficients = { { 2.0 * filterGain * resistance * saturationCurrent, inverseNVt } };
 }
 
-float DiodeClipper::solveClosedForm (double prediction) const noexcept
-{
-    // With u = (v + K - y) / (n Vt) the implicit equation becomes u + ln u = (v + K) / (n Vt) + ln (|K| / (n Vt)).
-    const double p = -prediction * inverseK - 1.0;
-    const auto omegaArgument = static_cast<float> (p * -inverseNVt * kTerm + logTerm);
-    const float omega = fastmath::wrightOmega (omegaArgument);
-    return static_cast<float> (-p * kTerm - nVt * static_cast<double> (omega));
-}
-
 float DiodeClipper::stepIterative (int channel, float input) noexcept
 {
     const auto index = static_cast<size_t> (channel);

@@ -60,7 +60,14 @@ public:
 
     /** Output voltage of the RC stage and diode for the stage's linear prediction v (volts), before the
         DC blocker, with the current coefficients; the static curve of the clipper. */
-    float solveClosedForm (double prediction) const noexcept;
+    float solveClosedForm (double prediction) const noexcept
+    {
+        // With u = (v + K - y) / (n Vt) the implicit equation becomes u + ln u = (v + K) / (n Vt) + ln (|K| / (n Vt)).
+        const double p = -prediction * inverseK - 1.0;
+        const auto omegaArgument = static_cast<float> (p * -inverseNVt * kTerm + logTerm);
+        const float omega = fastmath::wrightOmega (omegaArgument);
+        return static_cast<float> (-p * kTerm - nVt * static_cast<double> (omega));
+    }
 
     double getThermalVoltage() const noexcept { return thermalVoltage; }
     double getSaturationCurrent() const noexcept { return saturationCurrent; }
