@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 namespace torvel
 {
@@ -26,9 +27,10 @@ constexpr double depthRampSeconds = 0.01;
 /** Clock-based seed, decorrelated between instances built within the same millisecond. */
 juce::int64 makeSeed() noexcept
 {
-    static std::atomic<juce::int64> instanceCount{ 0 };
-    constexpr juce::int64 spread = 0x5851f42d4c957f2dLL;
-    return juce::Time::currentTimeMillis() ^ (++instanceCount * spread);
+    static std::atomic<std::uint64_t> instanceCount{ 0 };
+    constexpr std::uint64_t spread = 0x5851f42d4c957f2dULL;
+    const auto mixed = static_cast<std::uint64_t> (juce::Time::currentTimeMillis()) ^ (++instanceCount * spread);
+    return static_cast<juce::int64> (mixed);
 }
 } // namespace
 
