@@ -14,7 +14,7 @@ struct DiodeModel
 };
 
 // Saturation current at 25 degrees Celsius and ideality factor of the four diode models.
-constexpr std::array<DiodeModel, 4> diodeModels{ {
+constexpr std::array<DiodeModel, 4> diodeModels { {
     { 2.52e-9, 1.752 },
     { 1.411e-8, 1.984 },
     { 2.6e-6, 1.6 },

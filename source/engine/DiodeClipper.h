@@ -105,13 +105,13 @@ private:
     juce::AudioBuffer<float> warmUpBuffer;
     double saturationCurrent = 1.0e-12; // A, at the temperature
     double idealityFactor = 1.0;
-    double temperature = 25.0;                                   // degrees Celsius
-    double thermalVoltage = 0.025852;                            // V
-    double resistance = 1000.0;                                  // ohms
-    double capacitance = 1.0e-6;                                 // farads
-    double filterGain = 1.0;                                     // G = g / (1 + g), g = tan (pi fc / fs)
-    double stepLimit = 1.0;                                      // largest Newton step of the iterative solver, V
-    std::array<double, 2> iterativeCoefficients{ { 1.0, 1.0 } }; // 2 G R Is, 1 / (n Vt)
+    double temperature = 25.0;                                    // degrees Celsius
+    double thermalVoltage = 0.025852;                             // V
+    double resistance = 1000.0;                                   // ohms
+    double capacitance = 1.0e-6;                                  // farads
+    double filterGain = 1.0;                                      // G = g / (1 + g), g = tan (pi fc / fs)
+    double stepLimit = 1.0;                                       // largest Newton step of the iterative solver, V
+    std::array<double, 2> iterativeCoefficients { { 1.0, 1.0 } }; // 2 G R Is, 1 / (n Vt)
     std::vector<double> filterState;
     std::vector<double> iterativeEstimate;
     // 1 / (n Vt), n Vt, 1 / K, K = -2 Is R G, ln (2 Is R G / (n Vt))

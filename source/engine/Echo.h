@@ -29,7 +29,7 @@ public:
     static constexpr int maxDelaySamples = lineLength - 1;
     static constexpr int numNoteLengths = 21;
     /** Note lengths in beats, from two bars down to a sixty-fourth triplet. */
-    static constexpr std::array<double, numNoteLengths> noteBeats{ { 8.0, 4.0, 3.0, 2.6666, 2.0, 1.5, 1.3332, 1.0, 0.75, 0.6668, 0.5, 0.375, 0.3332, 0.25, 0.1875, 0.1666, 0.125, 0.09375, 0.0833, 0.0625, 0.0416 } };
+    static constexpr std::array<double, numNoteLengths> noteBeats { { 8.0, 4.0, 3.0, 2.6666, 2.0, 1.5, 1.3332, 1.0, 0.75, 0.6668, 0.5, 0.375, 0.3332, 0.25, 0.1875, 0.1666, 0.125, 0.09375, 0.0833, 0.0625, 0.0416 } };
 
     Echo();
 
@@ -95,7 +95,7 @@ private:
     double levelPole = 0.059164511294077585;
     double levelState = 0.0;
     bool firstSample = true;
-    std::array<float, 2> feedbackSample{ { 0.0f, 0.0f } };
+    std::array<float, 2> feedbackSample { { 0.0f, 0.0f } };
     LinearRamp input;
     juce::Random random;
 

@@ -27,7 +27,7 @@ constexpr double depthRampSeconds = 0.01;
 /** Clock-based seed, decorrelated between instances built within the same millisecond. */
 juce::int64 makeSeed() noexcept
 {
-    static std::atomic<std::uint64_t> instanceCount{ 0 };
+    static std::atomic<std::uint64_t> instanceCount { 0 };
     constexpr std::uint64_t spread = 0x5851f42d4c957f2dULL;
     const auto mixed = static_cast<std::uint64_t> (juce::Time::currentTimeMillis()) ^ (++instanceCount * spread);
     return static_cast<juce::int64> (mixed);

@@ -110,7 +110,7 @@ private:
     float increment600 = static_cast<float> (600.0 / 44100.0);
     float incrementPeriod = static_cast<float> (226800.0 / 44100.0);
     LinearRamp depth;
-    std::array<std::array<float, tableSize + 1>, numTables> tables{};
+    std::array<std::array<float, tableSize + 1>, numTables> tables {};
     int lastIndex = 0;
     float lastFraction = 0.0f;
     float rateSet = 1.0f;

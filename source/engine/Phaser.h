@@ -44,10 +44,10 @@ private:
     int stageCount = maxStages;
     LinearRamp feedback;
     LinearRamp depth; // scale of the all-pass coefficient
-    std::array<float, 2> feedbackSample{ { 0.0f, 0.0f } };
+    std::array<float, 2> feedbackSample { { 0.0f, 0.0f } };
     LfoTable lfo;
     float coefficient = 0.0f; // shared by every stage of both cascades
-    std::array<std::array<float, maxStages>, 2> stageState{};
+    std::array<std::array<float, maxStages>, 2> stageState {};
     SvfFilter feedbackFilter;
     double sampleRate = 44100.0;
 

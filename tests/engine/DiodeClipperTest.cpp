@@ -114,7 +114,7 @@ TEST (DiodeClipperTest, StaticCurveHoldsPositiveExcursionsNearTwoTenthsOfAVolt)
         double prediction, expected, tolerance;
     };
     // Circuit values at 44.1 kHz: positive swings compress, negative ones pass.
-    for (const Point& point : { Point{ 1.0, 0.184, 5.0e-4 }, Point{ 2.0, 0.203, 5.0e-4 }, Point{ -1.0, -1.0004, 5.0e-5 } })
+    for (const Point& point : { Point { 1.0, 0.184, 5.0e-4 }, Point { 2.0, 0.203, 5.0e-4 }, Point { -1.0, -1.0004, 5.0e-5 } })
         EXPECT_NEAR (clipper.solveClosedForm (point.prediction), point.expected, point.tolerance) << "v = " << point.prediction;
 }
 

@@ -87,20 +87,20 @@ INSTANTIATE_TEST_SUITE_P (
     EchoArrivalTest,
     testing::Values (
         // Free-running: 1 - 0.999 x rate seconds.
-        ArrivalCase{ 44100.0, 120.0, 0.0f, false, 1.0 },
-        ArrivalCase{ 44100.0, 120.0, 0.5f, false, 0.5005 },
-        ArrivalCase{ 48000.0, 87.0, 0.25f, false, 0.75025 },
-        ArrivalCase{ 96000.0, 120.0, 1.0f, false, 0.001 },
+        ArrivalCase { 44100.0, 120.0, 0.0f, false, 1.0 },
+        ArrivalCase { 44100.0, 120.0, 0.5f, false, 0.5005 },
+        ArrivalCase { 48000.0, 87.0, 0.25f, false, 0.75025 },
+        ArrivalCase { 96000.0, 120.0, 1.0f, false, 0.001 },
         // Synced: note index min (20, rate x 21), the note's beats x 60 / tempo.
-        ArrivalCase{ 44100.0, 120.0, 0.35f, true, 0.5 },           // one beat
-        ArrivalCase{ 44100.0, 120.0, 0.0f, true, 4.0 },            // two bars
-        ArrivalCase{ 48000.0, 120.0, 1.0f, true, 0.0416 * 0.5 },   // 1/64 triplet
-        ArrivalCase{ 48000.0, 93.5, 0.5f, true, 0.5 * 60 / 93.5 }, // an eighth
-        ArrivalCase{ 96000.0, 200.0, 0.65f, true, 0.25 * 60 / 200 },
-        ArrivalCase{ 44100.0, 61.0, 0.1f, true, 3.0 * 60 / 61 },
+        ArrivalCase { 44100.0, 120.0, 0.35f, true, 0.5 },           // one beat
+        ArrivalCase { 44100.0, 120.0, 0.0f, true, 4.0 },            // two bars
+        ArrivalCase { 48000.0, 120.0, 1.0f, true, 0.0416 * 0.5 },   // 1/64 triplet
+        ArrivalCase { 48000.0, 93.5, 0.5f, true, 0.5 * 60 / 93.5 }, // an eighth
+        ArrivalCase { 96000.0, 200.0, 0.65f, true, 0.25 * 60 / 200 },
+        ArrivalCase { 44100.0, 61.0, 0.1f, true, 3.0 * 60 / 61 },
         // Longer than the line: held at the line's length instead of wrapping round.
-        ArrivalCase{ 44100.0, 40.0, 0.0f, true, 12.0 },
-        ArrivalCase{ 96000.0, 120.0, 0.0f, true, 4.0 }));
+        ArrivalCase { 44100.0, 40.0, 0.0f, true, 12.0 },
+        ArrivalCase { 96000.0, 120.0, 0.0f, true, 4.0 }));
 
 TEST (EchoTest, FeedbackRepeatsAtMultiplesOfTheDelayAndDies)
 {

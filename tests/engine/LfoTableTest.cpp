@@ -97,12 +97,12 @@ TEST_P (LfoTableShapeTest, FollowsItsWaveformThroughTheSmoothing)
 
 INSTANTIATE_TEST_SUITE_P (Shapes,
                           LfoTableShapeTest,
-                          testing::Values (ShapeCase{ 0, 1.0f, 44100.0, 1.0e-4 },
-                                           ShapeCase{ 0, 7.0f, 96000.0, 1.0e-4 },
-                                           ShapeCase{ 0, 0.07f, 48000.0, 1.0e-4 },
-                                           ShapeCase{ 1, 3.0f, 48000.0, 1.0e-4 },
-                                           ShapeCase{ 8, 3.0f, 44100.0, 1.0e-4 },
-                                           ShapeCase{ 3, 2.0f, 44100.0, 0.03 }));
+                          testing::Values (ShapeCase { 0, 1.0f, 44100.0, 1.0e-4 },
+                                           ShapeCase { 0, 7.0f, 96000.0, 1.0e-4 },
+                                           ShapeCase { 0, 0.07f, 48000.0, 1.0e-4 },
+                                           ShapeCase { 1, 3.0f, 48000.0, 1.0e-4 },
+                                           ShapeCase { 8, 3.0f, 44100.0, 1.0e-4 },
+                                           ShapeCase { 3, 2.0f, 44100.0, 0.03 }));
 
 TEST (LfoTableTest, RampRisesToExactlyOneAndClosesTowardsZero)
 {
@@ -179,7 +179,7 @@ TEST (LfoTableTest, RateLimitsAndTempoSync)
 
 TEST (LfoTableTest, CycleLengthMatchesTheRate)
 {
-    for (const auto& [rateHz, sampleRate] : { std::pair{ 3.0f, 44100.0 }, std::pair{ 0.5f, 48000.0 }, std::pair{ 11.0f, 96000.0 } })
+    for (const auto& [rateHz, sampleRate] : { std::pair { 3.0f, 44100.0 }, std::pair { 0.5f, 48000.0 }, std::pair { 11.0f, 96000.0 } })
     {
         torvel::LfoTable lfo;
         lfo.prepare (sampleRate);
@@ -239,7 +239,7 @@ TEST (LfoTableTest, CentredReadRestsAtTheWaveformsValueAtTheResetPoint)
         int type, resetPoint;
         float expected;
     };
-    for (const Case& c : { Case{ 0, 0, 0.5f }, Case{ 0, 256, 1.0f }, Case{ 1, 768, 0.0f }, Case{ 7, 0, 1.0f }, Case{ 3, 600, 0.0f }, Case{ 12, 100, 0.5f } })
+    for (const Case& c : { Case { 0, 0, 0.5f }, Case { 0, 256, 1.0f }, Case { 1, 768, 0.0f }, Case { 7, 0, 1.0f }, Case { 3, 600, 0.0f }, Case { 12, 100, 0.5f } })
     {
         torvel::LfoTable lfo;
         lfo.prepare (48000.0);

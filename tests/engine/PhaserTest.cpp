@@ -166,11 +166,11 @@ TEST_P (PhaserAllPassTest, WetPathWithoutFeedbackKeepsTheLevel)
 
 INSTANTIATE_TEST_SUITE_P (TonesAndRates,
                           PhaserAllPassTest,
-                          testing::Values (AllPassCase{ 44100.0, 110.0 },
-                                           AllPassCase{ 44100.0, 1000.0 },
-                                           AllPassCase{ 48000.0, 5000.0 },
-                                           AllPassCase{ 96000.0, 440.0 },
-                                           AllPassCase{ 96000.0, 12000.0 }));
+                          testing::Values (AllPassCase { 44100.0, 110.0 },
+                                           AllPassCase { 44100.0, 1000.0 },
+                                           AllPassCase { 48000.0, 5000.0 },
+                                           AllPassCase { 96000.0, 440.0 },
+                                           AllPassCase { 96000.0, 12000.0 }));
 
 TEST (PhaserTest, SweepSpansEightyHertzToEightKilohertz)
 {
