@@ -127,8 +127,12 @@ private:
             const float clocked = static_cast<float> (clockRate * 0.5 * static_cast<double> (cutoffFactor));
             cutoff = clocked < minimumCutoffHz ? minimumCutoffHz : std::min (cutoff, clocked);
         }
-        for (auto& section : sections)
-            section.setCutoff (cutoff);
+        if (cutoff == sections[0].getCutoff())
+            return;
+
+        sections[0].setCutoff (cutoff);
+        for (size_t i = 1; i < sections.size(); ++i)
+            sections[i].setCutoffLike (sections[0]);
     }
 
     static constexpr float minimumCutoffHz = 20.0f;

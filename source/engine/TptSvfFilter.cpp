@@ -47,8 +47,7 @@ void TptSvfFilter<T>::updateCoefficients() noexcept
     const T omega = juce::MathConstants<T>::pi * cutoff;
     g = static_cast<T> (std::tan (static_cast<double> (omega) / sampleRate));
     r2 = T (1) / resonance;
-    h = T (1) / (T (1) + g * (g + r2));
-    gPlusR2 = g + r2;
+    updateDamping();
 }
 
 template <typename T>

@@ -38,6 +38,15 @@ public:
     void setType (int newType) noexcept { type = newType; }
     /** Cut-off in Hz; recomputes the coefficients (one tangent) when it changes. */
     void setCutoff (T hz) noexcept;
+    /** Takes the cut-off and the tuning coefficient g = tan (pi hz / rate) of another section at the
+        same rate, so a cascade sharing one cut-off computes a single tangent. */
+    void setCutoffLike (const TptSvfFilter& tuned) noexcept
+    {
+        cutoff = tuned.cutoff;
+        g = tuned.g;
+        updateDamping();
+    }
+
     /** Quality factor Q; 0.70710677 is Butterworth. */
     void setResonance (T q) noexcept;
 
@@ -83,6 +92,12 @@ public:
 
 private:
     void updateCoefficients() noexcept;
+
+    void updateDamping() noexcept
+    {
+        h = T (1) / (T (1) + g * (g + r2));
+        gPlusR2 = g + r2;
+    }
 
     T g{};
     T h{};
