@@ -163,9 +163,9 @@ float BbdChorus::chorusSample (int channel, float input) noexcept
 
 float BbdChorus::processSample (int channel, float input) noexcept
 {
-    updateModeIfChanged();
-    if (channel < 0 || channel >= sides)
+    if (blockSize < 1 || channel < 0 || channel >= sides)
         return input;
+    updateModeIfChanged();
     return chorusSample (channel, input);
 }
 

@@ -42,7 +42,7 @@ public:
     void reset() noexcept;
 
     void process (juce::dsp::AudioBlock<float> block) noexcept;
-    /** One sample of channel 0 or 1; other channel numbers return the input. */
+    /** One sample of channel 0 or 1; other channel numbers, or an unprepared chorus, return the input. */
     float processSample (int channel, float input) noexcept;
 
     const BbdDelayLine& getDelayLine() const noexcept { return line; }

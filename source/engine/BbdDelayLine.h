@@ -19,8 +19,8 @@ namespace torvel
 
     The memory is a third-order Lagrange delay line, one per channel. Per sample and channel the
     owner calls setClockRate, updateClock, read, then write: a read never sees the sample written
-    in the same step. prepare() allocates; everything else runs on the audio thread without
-    allocation or locks. */
+    in the same step. Process only after prepare(), which allocates; everything else runs on the
+    audio thread without allocation or locks. */
 class BbdDelayLine
 {
 public:

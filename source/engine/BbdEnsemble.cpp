@@ -281,7 +281,7 @@ void BbdEnsemble::process (juce::dsp::AudioBlock<float> block) noexcept
 
 float BbdEnsemble::processSample (int channel, float input) noexcept
 {
-    if (channel < 0 || channel >= sides)
+    if (blockSize < 1 || channel < 0 || channel >= sides)
         return input;
 
     float y = 0.0f;

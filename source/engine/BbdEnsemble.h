@@ -49,7 +49,7 @@ public:
     /** In place over at most the first two channels of the block. */
     void process (juce::dsp::AudioBlock<float> block) noexcept;
     /** One sample of side 0 (left pair) or 1 (right pair) with that side's states; other channel
-        numbers return the input. */
+        numbers, or an unprepared ensemble, return the input. */
     float processSample (int channel, float input) noexcept;
 
     const BbdDelayLine& getDelayLine (int index) const noexcept { return lines[static_cast<size_t> (index)]; }

@@ -237,6 +237,9 @@ void Flanger::processWet (juce::dsp::AudioBlock<float> block) noexcept
 
 float Flanger::processSample (int channel, float x) noexcept
 {
+    if (channel < 0 || channel >= numChannels)
+        return x;
+
     const Sweep sweep = sweepFor (delayTime.getTargetValue (0));
     const float emphasised = preEmphasis.processSample (channel, x);
     return deEmphasis.processSample (channel, wetSample (channel, emphasised, sweep));

@@ -149,4 +149,11 @@ TEST (BbdChorus, SilenceStaysSilentAndSignalStaysBounded)
                 ASSERT_LT (std::abs (buffer.getSample (ch, n)), 3.0f);
     }
 }
+TEST (BbdChorus, UnpreparedOrUnknownChannelsPassTheInput)
+{
+    BbdChorus chorus;
+    EXPECT_EQ (chorus.processSample (0, 0.25f), 0.25f);
+    chorus.prepare (64, 2, 44100.0);
+    EXPECT_EQ (chorus.processSample (2, 0.25f), 0.25f);
+}
 } // namespace

@@ -152,4 +152,11 @@ TEST (BbdEnsemble, ImpulseDiesAwayOnBothSides)
         EXPECT_LT (late, early * 1.0e-8) << ch;
     }
 }
+TEST (BbdEnsemble, UnpreparedOrUnknownChannelsPassTheInput)
+{
+    BbdEnsemble ensemble;
+    EXPECT_EQ (ensemble.processSample (1, -0.5f), -0.5f);
+    ensemble.prepare (64, 2, 44100.0);
+    EXPECT_EQ (ensemble.processSample (-1, -0.5f), -0.5f);
+}
 } // namespace

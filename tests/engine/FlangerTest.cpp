@@ -334,6 +334,7 @@ TEST (Flanger, UnpreparedFlangerLeavesAudioAlone)
     Stereo audio = input;
     flanger.process (audio.left.data(), audio.right.data(), 64, mix, enable);
     EXPECT_EQ (audio.left, input.left);
+    EXPECT_EQ (flanger.processSample (0, 0.125f), 0.125f);
 }
 
 TEST (Flanger, StereoPhaseWaitsForPrepareThenOffsetsTheOddChannel)
