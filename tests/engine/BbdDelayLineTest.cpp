@@ -142,6 +142,34 @@ TEST (BbdDelayLine, OutputNetworkIsRetunedWithTheClock)
     EXPECT_GT (gainAt (200000.0, 16000.0), -3.0); // what remains is the Lagrange interpolation's own loss
 }
 
+// A sweeping clock shortens the hold from two samples to one in mid-count; the held output must keep
+// following the signal rather than freeze.
+TEST (BbdDelayLine, HoldKeepsTickingWhenTheClockPeriodShrinks)
+{
+    BbdDelayLine line (4410);
+    line.setNumStages (256);
+    line.setHoldAmount (1.0f);
+    line.prepare (64, 1, 44100.0);
+
+    std::vector<float> out;
+    for (int n = 0; n < 4000; ++n)
+    {
+        line.setClockRate (n == 0 ? 20000.0 : 50000.0); // hold of 2 samples, then of 1
+        line.updateClock (0);
+        out.push_back (line.read (0));
+        line.write (0, 0.1f * static_cast<float> (std::sin (2.0 * M_PI * 440.0 * n / 44100.0)));
+    }
+    ASSERT_EQ (line.getHoldLength(), 1);
+
+    float lowest = 1.0f, highest = -1.0f;
+    for (size_t n = 2000; n < out.size(); ++n)
+    {
+        lowest = std::min (lowest, out[n]);
+        highest = std::max (highest, out[n]);
+    }
+    EXPECT_GT (highest - lowest, 0.15f);
+}
+
 TEST (BbdDelayLine, OutputNeverLeavesUnity)
 {
     BbdDelayLine line (4410);
