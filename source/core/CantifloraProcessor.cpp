@@ -59,8 +59,9 @@ void fitBuffer (juce::AudioBuffer<float>& buffer, int numChannels, int numSample
 
 juce::AudioProcessor::BusesProperties CantifloraProcessor::organBuses()
 {
-    // One stereo output, enabled by default, and no input.
-    return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    // One stereo output, enabled by default, and no input. The name stays short: JUCE's VST2 client
+    // writes the bus name and channel ("Out L") into the host's 8-character short pin label.
+    return BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true);
 }
 
 CantifloraProcessor::CantifloraProcessor()
