@@ -16,7 +16,7 @@ struct ModeSettings
     double longestSeconds;
 };
 
-constexpr ModeSettings modes[]{
+constexpr ModeSettings modes[] {
     { 0.513f, 0.4f, MultiChannelLfo<float>::triangle, 0.00166, 0.00535 },
     { 0.863f, 0.67f, MultiChannelLfo<float>::triangle, 0.00166, 0.00535 },
     { 9.75f, 8.06f, MultiChannelLfo<float>::sine, 0.0033, 0.0037 },

@@ -54,7 +54,7 @@ private:
     float chorusSample (int channel, float input) noexcept;
 
     MultiChannelLfo<float> lfo;
-    BbdDelayLine line{ lineCapacitySamples };
+    BbdDelayLine line { lineCapacitySamples };
     OnePoleTptFilter<float> inputHighPass;
     OnePoleTptFilter<float> inputLowPass;
     OnePoleTptFilter<float> preEmphasis;
@@ -62,12 +62,12 @@ private:
     juce::Random random;
     SmoothedValues<float> noiseLevel;
     int stages = 512;
-    std::atomic<int> mode{ 0 };
-    std::atomic<bool> variant{ true };
+    std::atomic<int> mode { 0 };
+    std::atomic<bool> variant { true };
     bool stereoInput = true;
     float sweepCurve = 0.5f;
     juce::AudioBuffer<float> workBuffer;
-    std::atomic<bool> modeChanged{ false };
+    std::atomic<bool> modeChanged { false };
     double shortestDelaySeconds = 0.00166;
     double longestDelaySeconds = 0.00535;
     double sampleRate = 44100.0;

@@ -28,7 +28,7 @@ BbdDelayLine::BbdDelayLine (int maxDelay)
     shelf.setResonance (shelfQ);
     shelf.setType (IirCoefficients<float>::lowShelf);
 
-    hold = HoldState{};
+    hold = HoldState {};
 }
 
 void BbdDelayLine::prepare (juce::uint32 maxBlockSize, int newNumChannels, double newSampleRate)

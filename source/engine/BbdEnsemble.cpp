@@ -9,8 +9,8 @@ namespace torvel
 {
 namespace
 {
-constexpr float lfoRatesHz[]{ 0.14925374f, 4.7619047f, 0.18181819f, 5.882353f };
-constexpr int lfoShapes[]{ MultiChannelLfo<float>::triangle, MultiChannelLfo<float>::sine, MultiChannelLfo<float>::triangle, MultiChannelLfo<float>::sine };
+constexpr float lfoRatesHz[] { 0.14925374f, 4.7619047f, 0.18181819f, 5.882353f };
+constexpr int lfoShapes[] { MultiChannelLfo<float>::triangle, MultiChannelLfo<float>::sine, MultiChannelLfo<float>::triangle, MultiChannelLfo<float>::sine };
 
 // Share of the fast sine in the second line of each pair.
 constexpr float fastShareMode1 = 0.34545454f;
@@ -192,9 +192,9 @@ std::array<float, 4> BbdEnsemble::readLines (int channel) noexcept
     const double l2 = static_cast<double> (lfos[2].getNextValue (channel));
     const double l3 = static_cast<double> (lfos[3].getNextValue (channel));
     const double share = static_cast<double> (mode == 2 ? fastShareMode2 : fastShareMode1);
-    const double modulation[]{ l0, share * l1 - l0, l2, share * l3 - l2 };
+    const double modulation[] { l0, share * l1 - l0, l2, share * l3 - l2 };
 
-    std::array<float, 4> delayed{};
+    std::array<float, 4> delayed {};
     for (size_t i = 0; i < lines.size(); ++i)
     {
         lines[i].setClockRate (clockFor (modulation[i]));

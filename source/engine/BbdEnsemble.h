@@ -63,7 +63,7 @@ private:
     float wetInput (int channel, float x) noexcept;
 
     std::array<MultiChannelLfo<float>, 4> lfos;
-    std::array<BbdDelayLine, 4> lines{
+    std::array<BbdDelayLine, 4> lines {
         BbdDelayLine (lineCapacitySamples),
         BbdDelayLine (lineCapacitySamples),
         BbdDelayLine (lineCapacitySamples),

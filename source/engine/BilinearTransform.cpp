@@ -57,7 +57,7 @@ void BilinearTransform::transform (const double* B, const double* A, int order, 
             return;
 
         case 1:
-            for (auto [in, out] : { std::pair{ B, b }, std::pair{ A, a } })
+            for (auto [in, out] : { std::pair { B, b }, std::pair { A, a } })
             {
                 out[0] = in[0] + in[1] * K;
                 out[1] = in[0] - in[1] * K;
@@ -67,7 +67,7 @@ void BilinearTransform::transform (const double* B, const double* A, int order, 
         case 2:
         {
             const double K2 = K * K;
-            for (auto [in, out] : { std::pair{ B, b }, std::pair{ A, a } })
+            for (auto [in, out] : { std::pair { B, b }, std::pair { A, a } })
             {
                 out[0] = in[0] + in[1] * K + in[2] * K2;
                 out[1] = 2.0 * in[0] - 2.0 * in[2] * K2;
@@ -80,7 +80,7 @@ void BilinearTransform::transform (const double* B, const double* A, int order, 
         {
             const double K2 = K * K;
             const double K3 = K2 * K;
-            for (auto [in, out] : { std::pair{ B, b }, std::pair{ A, a } })
+            for (auto [in, out] : { std::pair { B, b }, std::pair { A, a } })
             {
                 out[0] = in[0] + in[1] * K + in[2] * K2 + in[3] * K3;
                 out[1] = 3.0 * in[0] + in[1] * K - in[2] * K2 - 3.0 * in[3] * K3;

@@ -258,7 +258,7 @@ void Flanger::process (float* left, float* right, int numSamples, LinearRamp& mi
     // Whether the switch was moving is decided once per call: once the ramp lands, its target keeps
     // being applied for the rest of the call, so a switch-off ends on the dry signal.
     const bool enableMoving = enableRamp.isRunning();
-    float* const sides[]{ left, right };
+    float* const sides[] { left, right };
     const auto wetChannels = static_cast<size_t> (std::min (2, numChannels));
 
     for (int start = 0; start < numSamples; start += capacity)

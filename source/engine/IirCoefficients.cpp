@@ -24,9 +24,9 @@ template <typename T>
 std::complex<double> response (const IirCoefficients<T>& set, double hz, double sampleRate) noexcept
 {
     const std::complex<double> step = std::polar (1.0, -2.0 * pi * hz / sampleRate);
-    std::complex<double> power{ 1.0, 0.0 };
-    std::complex<double> numerator{ 0.0, 0.0 };
-    std::complex<double> denominator{ 1.0, 0.0 };
+    std::complex<double> power { 1.0, 0.0 };
+    std::complex<double> numerator { 0.0, 0.0 };
+    std::complex<double> denominator { 1.0, 0.0 };
 
     for (size_t k = 0; k < set.numerator.size(); ++k)
     {
@@ -48,24 +48,24 @@ IirCoefficients<T>::IirCoefficients()
 template <typename T>
 IirCoefficients<T>::IirCoefficients (T b0, T b1, T a0, T a1)
 {
-    const double b[]{ b0, b1 };
-    const double a[]{ a0, a1 };
+    const double b[] { b0, b1 };
+    const double a[] { a0, a1 };
     assign (b, a, 1);
 }
 
 template <typename T>
 IirCoefficients<T>::IirCoefficients (T b0, T b1, T b2, T a0, T a1, T a2)
 {
-    const double b[]{ b0, b1, b2 };
-    const double a[]{ a0, a1, a2 };
+    const double b[] { b0, b1, b2 };
+    const double a[] { a0, a1, a2 };
     assign (b, a, 2);
 }
 
 template <typename T>
 IirCoefficients<T>::IirCoefficients (T b0, T b1, T b2, T b3, T a0, T a1, T a2, T a3)
 {
-    const double b[]{ b0, b1, b2, b3 };
-    const double a[]{ a0, a1, a2, a3 };
+    const double b[] { b0, b1, b2, b3 };
+    const double a[] { a0, a1, a2, a3 };
     assign (b, a, 3);
 }
 
@@ -110,10 +110,10 @@ void IirCoefficients<T>::design (int type, double sampleRate, T cutoffHz, T qVal
     if (type >= firstOrderLowPass && type <= firstOrderAllPass)
     {
         const double n = std::tan (pi * f / sampleRate);
-        const double a[]{ n + 1.0, n - 1.0 };
-        const double lowPassB[]{ n, n };
-        const double highPassB[]{ 1.0, -1.0 };
-        const double allPassB[]{ n - 1.0, n + 1.0 };
+        const double a[] { n + 1.0, n - 1.0 };
+        const double lowPassB[] { n, n };
+        const double highPassB[] { 1.0, -1.0 };
+        const double allPassB[] { n - 1.0, n + 1.0 };
         assign (type == firstOrderLowPass ? lowPassB : type == firstOrderHighPass ? highPassB
                                                                                   : allPassB,
                 a,
@@ -131,37 +131,37 @@ void IirCoefficients<T>::design (int type, double sampleRate, T cutoffHz, T qVal
 
         if (type == highPass)
         {
-            const double b[]{ c, -2.0 * c, c };
-            const double a[]{ 1.0, 2.0 * c * (n * n - 1.0), a2 };
+            const double b[] { c, -2.0 * c, c };
+            const double a[] { 1.0, 2.0 * c * (n * n - 1.0), a2 };
             assign (b, a, 2);
             return;
         }
 
         const double a1 = 2.0 * c * (1.0 - n * n);
-        const double a[]{ 1.0, a1, a2 };
+        const double a[] { 1.0, a1, a2 };
         switch (type)
         {
             case lowPass:
             {
-                const double b[]{ c, 2.0 * c, c };
+                const double b[] { c, 2.0 * c, c };
                 assign (b, a, 2);
                 break;
             }
             case bandPass:
             {
-                const double b[]{ c * n / q, 0.0, -c * n / q };
+                const double b[] { c * n / q, 0.0, -c * n / q };
                 assign (b, a, 2);
                 break;
             }
             case allPass:
             {
-                const double b[]{ a2, a1, 1.0 };
+                const double b[] { a2, a1, 1.0 };
                 assign (b, a, 2);
                 break;
             }
             default: // notch
             {
-                const double b[]{ c * (1.0 + n * n), a1, c * (1.0 + n * n) };
+                const double b[] { c * (1.0 + n * n), a1, c * (1.0 + n * n) };
                 assign (b, a, 2);
                 break;
             }
@@ -179,8 +179,8 @@ void IirCoefficients<T>::design (int type, double sampleRate, T cutoffHz, T qVal
         if (type == peak)
         {
             const double alpha = std::sin (w) / (2.0 * q);
-            const double b[]{ 1.0 + alpha * A, -2.0 * k, 1.0 - alpha * A };
-            const double a[]{ 1.0 + alpha / A, -2.0 * k, 1.0 - alpha / A };
+            const double b[] { 1.0 + alpha * A, -2.0 * k, 1.0 - alpha * A };
+            const double a[] { 1.0 + alpha / A, -2.0 * k, 1.0 - alpha / A };
             assign (b, a, 2);
             return;
         }
@@ -191,15 +191,15 @@ void IirCoefficients<T>::design (int type, double sampleRate, T cutoffHz, T qVal
 
         if (type == lowShelf)
         {
-            const double b[]{ A * (p - m * k + beta), 2.0 * A * (m - p * k), A * (p - m * k - beta) };
-            const double a[]{ p + m * k + beta, -2.0 * (m + p * k), p + m * k - beta };
+            const double b[] { A * (p - m * k + beta), 2.0 * A * (m - p * k), A * (p - m * k - beta) };
+            const double a[] { p + m * k + beta, -2.0 * (m + p * k), p + m * k - beta };
             assign (b, a, 2);
             return;
         }
 
         const double scale = type == highShelf ? A : 1.0;
-        const double b[]{ scale * (p + m * k + beta), -2.0 * scale * (m + p * k), scale * (p + m * k - beta) };
-        const double a[]{ p - m * k + beta, 2.0 * (m - p * k), p - m * k - beta };
+        const double b[] { scale * (p + m * k + beta), -2.0 * scale * (m + p * k), scale * (p + m * k - beta) };
+        const double a[] { p - m * k + beta, 2.0 * (m - p * k), p - m * k - beta };
         assign (b, a, 2);
         return;
     }
@@ -238,8 +238,8 @@ IirCoefficients<T> IirCoefficients<T>::makeFirstOrderLowShelf (double sampleRate
         return IirCoefficients (T (1), T (0), T (1), T (0));
 
     const double n = std::tan (pi * static_cast<double> (cutoffHz) / sampleRate);
-    const double b[]{ g * n - 1.0, g * n + 1.0 };
-    const double a[]{ n / g + 1.0, n / g - 1.0 };
+    const double b[] { g * n - 1.0, g * n + 1.0 };
+    const double a[] { n / g + 1.0, n / g - 1.0 };
     IirCoefficients set;
     set.assign (b, a, 1);
     return set;
@@ -253,8 +253,8 @@ IirCoefficients<T> IirCoefficients<T>::makeFirstOrderHighShelf (double sampleRat
         return IirCoefficients (T (1), T (0), T (1), T (0));
 
     const double n = std::tan (pi * static_cast<double> (cutoffHz) / sampleRate);
-    const double b[]{ n - g, n + g };
-    const double a[]{ 1.0 / g + n, n - 1.0 / g };
+    const double b[] { n - g, n + g };
+    const double a[] { 1.0 / g + n, n - 1.0 / g };
     IirCoefficients set;
     set.assign (b, a, 1);
     return set;
@@ -277,24 +277,24 @@ IirCoefficients<T> IirCoefficients<T>::fromAnalog (const T* B, const T* A, int o
 template <typename T>
 IirCoefficients<T> IirCoefficients<T>::fromAnalog (T B0, T B1, T A0, T A1, double r)
 {
-    const T B[]{ B0, B1 };
-    const T A[]{ A0, A1 };
+    const T B[] { B0, B1 };
+    const T A[] { A0, A1 };
     return fromAnalog (B, A, 1, r);
 }
 
 template <typename T>
 IirCoefficients<T> IirCoefficients<T>::fromAnalog (T B0, T B1, T B2, T A0, T A1, T A2, double r)
 {
-    const T B[]{ B0, B1, B2 };
-    const T A[]{ A0, A1, A2 };
+    const T B[] { B0, B1, B2 };
+    const T A[] { A0, A1, A2 };
     return fromAnalog (B, A, 2, r);
 }
 
 template <typename T>
 IirCoefficients<T> IirCoefficients<T>::fromAnalog (T B0, T B1, T B2, T B3, T A0, T A1, T A2, T A3, double r)
 {
-    const T B[]{ B0, B1, B2, B3 };
-    const T A[]{ A0, A1, A2, A3 };
+    const T B[] { B0, B1, B2, B3 };
+    const T A[] { A0, A1, A2, A3 };
     return fromAnalog (B, A, 3, r);
 }
 

@@ -74,7 +74,7 @@ private:
     int lastIndex = 0;
     float lastFraction = 0.0f;
     float rateSet = 1.0f;
-    juce::Random random{ juce::Time::currentTimeMillis() };
+    juce::Random random { juce::Time::currentTimeMillis() };
     int scheduledSamples = 0;
 };
 } // namespace torvel

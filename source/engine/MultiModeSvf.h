@@ -113,12 +113,12 @@ private:
     void designFromBiquad() noexcept;
     void setWeights (T low, T band, T high) noexcept;
 
-    T g{};
-    T k{};
-    T gPlusK{};
-    T h{};
-    std::vector<T> state1{ T (0) };
-    std::vector<T> state2{ T (0) };
+    T g {};
+    T k {};
+    T gPlusK {};
+    T h {};
+    std::vector<T> state1 { T (0) };
+    std::vector<T> state2 { T (0) };
     SmoothedValues<T> lowGain;
     SmoothedValues<T> bandGain;
     SmoothedValues<T> highGain;

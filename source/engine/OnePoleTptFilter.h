@@ -57,8 +57,8 @@ public:
 private:
     void updateCoefficients() noexcept;
 
-    T G{};
-    std::vector<T> state{ T (0) };
+    T G {};
+    std::vector<T> state { T (0) };
     double sampleRate = 44100.0;
     int type = lowPass;
     T cutoff = T (1000);

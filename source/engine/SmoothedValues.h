@@ -68,10 +68,10 @@ private:
     T settledGain (size_t channel) const noexcept;
     void applySettledGain (T* samples, int count, T gain) noexcept;
 
-    std::vector<T> current{ T (0) };
-    std::vector<T> target{ T (0) };
-    std::vector<T> step{ T (0) };
-    std::vector<int> countdown{ 0 };
+    std::vector<T> current { T (0) };
+    std::vector<T> target { T (0) };
+    std::vector<T> step { T (0) };
+    std::vector<int> countdown { 0 };
     int stepsToTarget = 0;
     bool inverse = false;
 };

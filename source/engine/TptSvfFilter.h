@@ -99,12 +99,12 @@ private:
         gPlusR2 = g + r2;
     }
 
-    T g{};
-    T h{};
-    T r2{};
-    T gPlusR2{};
-    std::vector<T> state1{ T (0) };
-    std::vector<T> state2{ T (0) };
+    T g {};
+    T h {};
+    T r2 {};
+    T gPlusR2 {};
+    std::vector<T> state1 { T (0) };
+    std::vector<T> state2 { T (0) };
     double sampleRate = 44100.0;
     int type = lowPass;
     T cutoff = T (1000);

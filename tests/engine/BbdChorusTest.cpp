@@ -33,7 +33,7 @@ TEST (BbdChorus, ModesSweepTheirStatedDelayRanges)
         double shortest, longest;
         double rightOffset;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { 0, true, 0.513, 1, 0.00166, 0.00535, pi / 2 },
         { 0, false, 0.4, 1, 0.00166, 0.00535, pi / 2 },
         { 1, true, 0.863, 1, 0.00166, 0.00535, pi / 2 },

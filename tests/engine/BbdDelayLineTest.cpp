@@ -34,7 +34,7 @@ TEST (BbdDelayLine, DelayFollowsTheClock)
         double clockHz;
         double sampleRate;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { 256, 21333.333, 44100.0 }, // 6 ms
         { 256, 1280000.0, 44100.0 }, // 0.1 ms: 4.41 samples
         { 512, 154216.87, 48000.0 }, // 1.66 ms
@@ -92,7 +92,7 @@ TEST (BbdDelayLine, ReconstructionFilterAndHoldFollowTheClock)
         float expectedCutoffHz;
         int expectedHold;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { 1.1f, 256.0 / 0.012, 11733.333f, 2 }, // 6 ms with 256 stages
         { 1.1f, 30.0, 20.0f, 100 },
         { 1.1f, 1.0e6, 0.49f * 44100.0f, 1 },
@@ -174,7 +174,7 @@ TEST (BbdDelayLine, OutputNeverLeavesUnity)
 {
     BbdDelayLine line (4410);
     line.prepare (64, 1, 44100.0);
-    const float inputs[]{ 1.0e6f, -1.0e6f, 3.0f, -3.0f, 1.0e20f, 0.5f };
+    const float inputs[] { 1.0e6f, -1.0e6f, 3.0f, -3.0f, 1.0e20f, 0.5f };
     for (int n = 0; n < 4000; ++n)
     {
         line.setClockRate (256.0 / 0.004);

@@ -47,7 +47,7 @@ TEST (BbdEnsemble, LinesFollowTheirStatedModulatedDelays)
                 const double l1 = -std::cos (phaseAt (n, 4.7619047f, sampleRate));
                 const double l2 = triangleAt (phaseAt (n, 0.18181819f, sampleRate));
                 const double l3 = -std::cos (phaseAt (n, 5.882353f, sampleRate));
-                const double expected[]{ l0, m * l1 - l0, l2, m * l3 - l2 };
+                const double expected[] { l0, m * l1 - l0, l2, m * l3 - l2 };
                 for (int line = 0; line < 4; ++line)
                 {
                     const double delay = ensemble.getDelayLine (line).getDelaySeconds (0);

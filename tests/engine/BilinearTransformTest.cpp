@@ -45,7 +45,7 @@ TEST (BilinearTransform, ClosedFormsAndWeightMatrixMatchTheAnaloguePrototype)
         std::vector<double> B, A;
     };
     const double wc = 2.0 * pi * 3000.0;
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { { 0.0, 1.0 / wc }, { 1.0, 1.0 / wc } },                                                // first-order high-pass
         { { 1.0, 0.0, 0.0 }, { 1.0, 1.4142 / wc, 1.0 / (wc * wc) } },                            // second-order low-pass
         { { 1.0, 2.0e-4, 0.0, 0.0 }, { 1.0, 2.0 / wc, 2.0 / (wc * wc), 1.0 / (wc * wc * wc) } }, // third order
@@ -69,10 +69,10 @@ TEST (BilinearTransform, WeightMatrixAgreesWithTheClosedForms)
 {
     // A third-order prototype padded with a zero leading coefficient pair is a fourth-order one with
     // an extra pole and zero at z = -1 that cancel: the matrix path must give the same response.
-    const std::vector<double> B3{ 1.0, 3e-4, 2e-8, 0.0 };
-    const std::vector<double> A3{ 1.0, 5e-4, 9e-8, 4e-12 };
-    const std::vector<double> B4{ 1.0, 3e-4, 2e-8, 0.0, 0.0 };
-    const std::vector<double> A4{ 1.0, 5e-4, 9e-8, 4e-12, 0.0 };
+    const std::vector<double> B3 { 1.0, 3e-4, 2e-8, 0.0 };
+    const std::vector<double> A3 { 1.0, 5e-4, 9e-8, 4e-12 };
+    const std::vector<double> B4 { 1.0, 3e-4, 2e-8, 0.0, 0.0 };
+    const std::vector<double> A4 { 1.0, 5e-4, 9e-8, 4e-12, 0.0 };
     const auto third = IirCoefficients<double>::fromAnalog (B3.data(), A3.data(), 3, 48000.0);
     const auto fourth = IirCoefficients<double>::fromAnalog (B4.data(), A4.data(), 4, 48000.0);
     for (double hz : { 0.0, 300.0, 3000.0, 15000.0 })
@@ -81,7 +81,7 @@ TEST (BilinearTransform, WeightMatrixAgreesWithTheClosedForms)
 
 TEST (BilinearTransform, BinomialCoefficients)
 {
-    const std::pair<std::pair<int, int>, long long> cases[]{
+    const std::pair<std::pair<int, int>, long long> cases[] {
         { { 0, 0 }, 1 },
         { { 5, 0 }, 1 },
         { { 5, 2 }, 10 },

@@ -15,7 +15,7 @@ TEST (EnvelopeCompander, FirstSamplesAfterResetDivideByTheFloorAndClip)
     {
         float input, expected;
     };
-    const std::vector<Case> cases{ { 1.0e-6f, 0.1f }, { -2.0e-6f, -0.2f }, { 0.5f, 1.0f }, { -3.0f, -1.0f }, { 0.0f, 0.0f } };
+    const std::vector<Case> cases { { 1.0e-6f, 0.1f }, { -2.0e-6f, -0.2f }, { 0.5f, 1.0f }, { -3.0f, -1.0f }, { 0.0f, 0.0f } };
     for (const auto& c : cases)
     {
         EnvelopeCompander compander;

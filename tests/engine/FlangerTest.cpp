@@ -47,7 +47,7 @@ struct Stereo
 Stereo noise (int numSamples, int seed, float level = 0.5f)
 {
     juce::Random random (seed);
-    Stereo s{ std::vector<float> (static_cast<size_t> (numSamples)), std::vector<float> (static_cast<size_t> (numSamples)) };
+    Stereo s { std::vector<float> (static_cast<size_t> (numSamples)), std::vector<float> (static_cast<size_t> (numSamples)) };
     for (size_t i = 0; i < s.left.size(); ++i)
     {
         s.left[i] = level * (2.0f * random.nextFloat() - 1.0f);
@@ -75,7 +75,7 @@ TEST (Flanger, DelaySweepRangeFollowsFlangerMix)
         float mix;
         double shortestMs, longestMs;
     };
-    const std::vector<Case> cases{ { 0.0f, 1.575, 4.525 }, { 0.5f, 0.8375, 5.2625 }, { 1.0f, 0.1, 6.0 } };
+    const std::vector<Case> cases { { 0.0f, 1.575, 4.525 }, { 0.5f, 0.8375, 5.2625 }, { 1.0f, 0.1, 6.0 } };
 
     for (double sampleRate : { 44100.0, 96000.0 })
     {
@@ -178,7 +178,7 @@ TEST (Flanger, RegenerationSignMovesTheCombPeaks)
         auto enable = settledRamp (sampleRate, 1.0f);
 
         const int length = static_cast<int> (sampleRate * 1.5);
-        Stereo audio{ std::vector<float> (static_cast<size_t> (length)), std::vector<float> (static_cast<size_t> (length)) };
+        Stereo audio { std::vector<float> (static_cast<size_t> (length)), std::vector<float> (static_cast<size_t> (length)) };
         for (int n = 0; n < length; ++n)
             audio.left[static_cast<size_t> (n)] = audio.right[static_cast<size_t> (n)] = 0.001f * static_cast<float> (std::sin (2.0 * M_PI * hz * n / sampleRate));
         processInBlocks (flanger, audio, 256, mix, enable);

@@ -27,7 +27,7 @@ inline std::vector<double> measureImpulseResponse (const std::function<double (d
 inline Complex responseAt (const std::vector<double>& impulseResponse, double hz, double sampleRate)
 {
     const double omega = 2.0 * pi * hz / sampleRate;
-    Complex sum{ 0.0, 0.0 };
+    Complex sum { 0.0, 0.0 };
     for (size_t n = 0; n < impulseResponse.size(); ++n)
         sum += impulseResponse[n] * std::polar (1.0, -omega * static_cast<double> (n));
     return sum;
@@ -36,8 +36,8 @@ inline Complex responseAt (const std::vector<double>& impulseResponse, double hz
 /** A polynomial with coefficients in ascending powers, evaluated at s. */
 inline Complex polynomial (const std::vector<double>& ascending, Complex s)
 {
-    Complex sum{ 0.0, 0.0 };
-    Complex power{ 1.0, 0.0 };
+    Complex sum { 0.0, 0.0 };
+    Complex power { 1.0, 0.0 };
     for (double coefficient : ascending)
     {
         sum += coefficient * power;

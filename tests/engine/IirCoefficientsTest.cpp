@@ -13,7 +13,7 @@ using namespace testing_support;
 using torvel::IirCoefficients;
 using torvel::IirFilter;
 
-const std::vector<double> frequencyTableHz{ 20.0, 180.0, 1000.0, 2500.0, 2501.0, 7000.0, 16000.0, 21000.0 };
+const std::vector<double> frequencyTableHz { 20.0, 180.0, 1000.0, 2500.0, 2501.0, 7000.0, 16000.0, 21000.0 };
 
 // Every digital design is the bilinear image, prewarped at the cut-off, of an analogue prototype.
 Complex prototypeOfType (int type, Complex u, double q, double gain)
@@ -128,18 +128,18 @@ TEST (IirCoefficients, FirstOrderShelvesReachTheSquareOfTheirGain)
     }
 
     const auto identity = IirCoefficients<double>::makeFirstOrderHighShelf (44100.0, 500.0, 0.0);
-    EXPECT_EQ (identity.numerator, (std::vector<double>{ 1.0, 0.0 }));
-    EXPECT_EQ (identity.denominator, (std::vector<double>{ 0.0 }));
+    EXPECT_EQ (identity.numerator, (std::vector<double> { 1.0, 0.0 }));
+    EXPECT_EQ (identity.denominator, (std::vector<double> { 0.0 }));
 }
 
 TEST (IirCoefficients, ConstructorsNormaliseByA0)
 {
     const IirCoefficients<double> second (2.0, 4.0, 6.0, 2.0, 1.0, 0.5);
-    EXPECT_EQ (second.numerator, (std::vector<double>{ 1.0, 2.0, 3.0 }));
-    EXPECT_EQ (second.denominator, (std::vector<double>{ 0.5, 0.25 }));
+    EXPECT_EQ (second.numerator, (std::vector<double> { 1.0, 2.0, 3.0 }));
+    EXPECT_EQ (second.denominator, (std::vector<double> { 0.5, 0.25 }));
 
-    const double b[]{ 4.0, 0.0, 0.0, 0.0, 8.0 };
-    const double a[]{ 4.0, 1.0, 0.0, 0.0, 2.0 };
+    const double b[] { 4.0, 0.0, 0.0, 0.0, 8.0 };
+    const double a[] { 4.0, 1.0, 0.0, 0.0, 2.0 };
     const IirCoefficients<double> fourth (b, a, 4);
     EXPECT_EQ (fourth.order(), 4);
     EXPECT_EQ (fourth.numerator.back(), 2.0);

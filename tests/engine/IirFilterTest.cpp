@@ -112,7 +112,7 @@ TEST (IirFilter, UnknownTypeSilencesSamplesButLeavesBlocks)
 TEST (IirFilter, BlockMatchesSampleBySampleForEveryOrder)
 {
     const double wc = 2.0 * M_PI * 2000.0;
-    const std::vector<IirCoefficients<float>> sets{
+    const std::vector<IirCoefficients<float>> sets {
         IirCoefficients<float>::makeFirstOrderHighPass (44100.0, 300.0f),
         IirCoefficients<float>::makePeak (44100.0, 1000.0f, 2.0f, 3.0f),
         IirCoefficients<float>::fromAnalog (1.0f, 0.0f, 0.0f, 0.0f, 1.0f, static_cast<float> (2.0 / wc), static_cast<float> (2.0 / (wc * wc)), static_cast<float> (1.0 / (wc * wc * wc)), 44100.0),

@@ -29,7 +29,7 @@ TEST (LfoVowel, StepSequencesOfTheCountingModes)
         int maxStep;
         std::vector<int> expected;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { 10, 3, { 0, 1, 2, 3, 0, 1, 2, 3 } },
         { 11, 3, { 0, 3, 2, 1, 0, 3, 2, 1 } },
         { 12, 3, { 0, 1, 2, 3, 2, 1, 0, 1 } },
@@ -59,7 +59,7 @@ TEST (LfoVowel, ConstructionValuesAlternateBetweenTheFirstTwoSteps)
         if (n % 1000 == 500)
             values.push_back (v);
     }
-    EXPECT_EQ (values, (std::vector<float>{ 0.0f, 1.0f / 9.0f, 0.0f }));
+    EXPECT_EQ (values, (std::vector<float> { 0.0f, 1.0f / 9.0f, 0.0f }));
 }
 
 TEST (LfoVowel, RandomModeStaysWithinTheCounterRange)

@@ -23,7 +23,7 @@ TEST (MultiChannelLfo, ShapesAcrossOnePeriod)
         int samples[4];
         double expected[4];
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { 0, { 0, 100, 200, 300 }, { -1.0, 0.0, 1.0, 0.0 } },
         { 1, { 0, 100, 200, 300 }, { -1.0, 0.0, 1.0, 0.0 } },
         { 2, { 0, 100, 200, 300 }, { -1.0, -0.5, 0.0, 0.5 } },

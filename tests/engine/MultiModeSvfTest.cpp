@@ -11,7 +11,7 @@ namespace
 using namespace testing_support;
 using torvel::MultiModeSvf;
 
-const std::vector<double> frequencyTableHz{ 20.0, 150.0, 410.0, 1000.0, 3000.0, 9000.0, 18000.0 };
+const std::vector<double> frequencyTableHz { 20.0, 150.0, 410.0, 1000.0, 3000.0, 9000.0, 18000.0 };
 
 std::vector<double> impulseResponseOf (MultiModeSvf<double>& filter, int length = 30000)
 {
@@ -29,7 +29,7 @@ TEST (MultiModeSvf, EveryDesignTypeMatchesItsAnaloguePrototype)
 {
     constexpr double sampleRate = 44100.0;
     constexpr double cutoffHz = 410.0;
-    const std::pair<int, Cookbook> types[]{
+    const std::pair<int, Cookbook> types[] {
         { 0, Cookbook::lowPass },
         { 1, Cookbook::bandPass },
         { 2, Cookbook::highPass },
@@ -97,7 +97,7 @@ TEST (MultiModeSvf, CoefficientModeReproducesTheBiquad)
     {
         double b0, b1, b2, a1, a2;
     };
-    const std::vector<Biquad> biquads{
+    const std::vector<Biquad> biquads {
         { 0.0200834, 0.0401667, 0.0200834, -1.5610181, 0.6413515 }, // low-pass near 2 kHz at 44.1 kHz
         { 1.05, -1.7, 0.72, -1.7, 0.77 },                           // a peaking section
         { 0.3, 0.1, -0.2, 0.4, 0.2 },                               // arbitrary stable poles

@@ -93,7 +93,7 @@ TEST (SmoothedValues, SkipMatchesStepwiseAdvanceAndLandsOnTarget)
         int skipSamples;
         float expected;
     };
-    const std::vector<Case> cases{ { 0, 0.0f }, { 3, 0.3f }, { 9, 0.9f }, { 10, 1.0f }, { 500, 1.0f } };
+    const std::vector<Case> cases { { 0, 0.0f }, { 3, 0.3f }, { 9, 0.9f }, { 10, 1.0f }, { 500, 1.0f } };
 
     for (const auto& c : cases)
     {
@@ -116,7 +116,7 @@ TEST (SmoothedValues, SettledGainMultipliesOrDivides)
         SmoothedValues<float> ramp;
         ramp.setTargetValue (0, 4.0f);
         ramp.setInverse (inverse);
-        std::vector<float> samples{ 1.0f, -2.0f, 8.0f };
+        std::vector<float> samples { 1.0f, -2.0f, 8.0f };
         ramp.applyGain (samples.data(), 3, 0);
         const float g = inverse ? 0.25f : 4.0f;
         EXPECT_FLOAT_EQ (samples[0], 1.0f * g);

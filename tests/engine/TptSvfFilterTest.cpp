@@ -11,7 +11,7 @@ namespace
 using namespace testing_support;
 using torvel::TptSvfFilter;
 
-const std::vector<double> frequencyTableHz{ 30.0, 250.0, 999.0, 1000.0, 1001.0, 4000.0, 12000.0, 20000.0 };
+const std::vector<double> frequencyTableHz { 30.0, 250.0, 999.0, 1000.0, 1001.0, 4000.0, 12000.0, 20000.0 };
 
 // The trapezoidal SVF is the bilinear image, prewarped at the cut-off, of the analogue state-variable
 // filter 1 / (u^2 + u/Q + 1) with its band-pass u / (...) and high-pass u^2 / (...) outputs.
@@ -67,7 +67,7 @@ TEST (TptSvfFilter, EveryTypeMatchesItsAnaloguePrototype)
 TEST (TptSvfFilter, AllPassIsFlatNotchIsDeepAndUnityPeakBandPassIsUnity)
 {
     TptSvfFilter<double> allPass, notchFilter, bandPass;
-    const std::pair<TptSvfFilter<double>*, int> filters[]{ { &allPass, 4 }, { &notchFilter, 5 }, { &bandPass, 2 } };
+    const std::pair<TptSvfFilter<double>*, int> filters[] { { &allPass, 4 }, { &notchFilter, 5 }, { &bandPass, 2 } };
     for (auto [filter, type] : filters)
     {
         filter->prepare (64, 1, 48000.0);
@@ -122,7 +122,7 @@ TEST (TptSvfFilter, ButterworthCascadeOfFourSections)
 
 TEST (TptSvfFilter, SnapToZeroClearsOnlyTinyStates)
 {
-    for (auto [input, expectCleared] : { std::pair{ 1e-8f, true }, std::pair{ 2e-8f, false } })
+    for (auto [input, expectCleared] : { std::pair { 1e-8f, true }, std::pair { 2e-8f, false } })
     {
         TptSvfFilter<float> filter;
         filter.prepare (64, 1, 44100.0);
