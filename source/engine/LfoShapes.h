@@ -74,7 +74,7 @@ private:
     double increment = 1.0; // radians per call until the first prepare
     double angle = 0.0;
     float pulseWidth = 0.5f;
-    juce::SmoothedValue<float> depthSmoother{ 1.0f };
+    juce::SmoothedValue<float> depthSmoother { 1.0f };
     int lastSign = -1;
     float heldValue = 0.0f;
     int randomShape = 0;

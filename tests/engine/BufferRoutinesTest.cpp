@@ -100,13 +100,13 @@ TEST (TrimAndFade, SectionBoundsFollowTheLimitedFractions)
         int firstSample, length;
     };
 
-    for (const auto& c : { Case{ 0.25f, 0.75f, 250, 500 },
-                           Case{ 0.9f, 0.1f, 900, 1 },  // end before start: one sample at the start
-                           Case{ 0.1f, nan, 100, 900 }, // end not finite: to the end of the source
-                           Case{ -0.5f, 2.0f, 0, 1000 },
-                           Case{ nan, -1.0f, 0, 1 },
-                           Case{ 1.0f, 1.0f, 999, 1 },
-                           Case{ inf, 0.5f, 0, 500 } })
+    for (const auto& c : { Case { 0.25f, 0.75f, 250, 500 },
+                           Case { 0.9f, 0.1f, 900, 1 },  // end before start: one sample at the start
+                           Case { 0.1f, nan, 100, 900 }, // end not finite: to the end of the source
+                           Case { -0.5f, 2.0f, 0, 1000 },
+                           Case { nan, -1.0f, 0, 1 },
+                           Case { 1.0f, 1.0f, 999, 1 },
+                           Case { inf, 0.5f, 0, 500 } })
     {
         SCOPED_TRACE (testing::Message() << c.start << " .. " << c.end);
         const auto section = torvel::trimAndFade (src, c.start, c.end, 0.0f, 0.5f, 0.0f, 0.5f);

@@ -46,18 +46,18 @@ INSTANTIATE_TEST_SUITE_P (
     DeterministicShapes,
     LfoShapeValues,
     testing::Values (
-        ShapeCase{ 0, "sine", [] (double a) { return std::sin (a); } },
+        ShapeCase { 0, "sine", [] (double a) { return std::sin (a); } },
         // The triangle in phase with the sine is the sine's arcsine, scaled.
-        ShapeCase{ 1, "triangle", [] (double a) { return 2.0 / pi * std::asin (std::sin (a)); } },
-        ShapeCase{ 2, "rising ramp", [] (double a) { return a / pi - 1.0; } },
-        ShapeCase{ 3, "falling ramp", [] (double a) { return 1.0 - a / pi; } },
-        ShapeCase{ 4, "square", [] (double a) { return a < pi ? 1.0 : -1.0; } },
-        ShapeCase{ 5, "rising half cosine", [] (double a) { return -std::cos (a / 2.0); } },
-        ShapeCase{ 6, "falling half cosine", [] (double a) { return std::cos (a / 2.0); } },
-        ShapeCase{ 7, "rising exponential", [] (double a) { return 1.0 - 2.0 * std::exp (-a * std::log1p (a)); } },
-        ShapeCase{ 8, "falling exponential", [] (double a) { return 2.0 * std::exp (-a * std::log1p (a)) - 1.0; } },
-        ShapeCase{ 11, "beyond the last shape", [] (double) { return 0.0; } },
-        ShapeCase{ -1, "negative shape", [] (double) { return 0.0; } }));
+        ShapeCase { 1, "triangle", [] (double a) { return 2.0 / pi * std::asin (std::sin (a)); } },
+        ShapeCase { 2, "rising ramp", [] (double a) { return a / pi - 1.0; } },
+        ShapeCase { 3, "falling ramp", [] (double a) { return 1.0 - a / pi; } },
+        ShapeCase { 4, "square", [] (double a) { return a < pi ? 1.0 : -1.0; } },
+        ShapeCase { 5, "rising half cosine", [] (double a) { return -std::cos (a / 2.0); } },
+        ShapeCase { 6, "falling half cosine", [] (double a) { return std::cos (a / 2.0); } },
+        ShapeCase { 7, "rising exponential", [] (double a) { return 1.0 - 2.0 * std::exp (-a * std::log1p (a)); } },
+        ShapeCase { 8, "falling exponential", [] (double a) { return 2.0 * std::exp (-a * std::log1p (a)) - 1.0; } },
+        ShapeCase { 11, "beyond the last shape", [] (double) { return 0.0; } },
+        ShapeCase { -1, "negative shape", [] (double) { return 0.0; } }));
 
 TEST (LfoShapes, BeforePrepareEachCallAdvancesOneRadian)
 {
@@ -151,7 +151,7 @@ TEST (LfoShapes, SteppedRandomDrawsTwicePerCycleAndHoldsOtherwise)
 
     float previous = lfo.getNextValue();
     int changes = 0;
-    std::set<float> values{ previous };
+    std::set<float> values { previous };
     for (int n = 1; n < 65 * 10; ++n)
     {
         const float value = lfo.getNextValue();
