@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** A picture of the whole window at 2x for looking at the skin: the generated images decoded from
+    a folder and composited at the positions the plug-in window gives its controls, with the labels
+    it draws. Page 0 shows the keyboard page, page 2 the pedal page. */
+namespace skin
+{
+juce::Image renderPanelPreview (const juce::File& assetFolder, int page);
+} // namespace skin
