@@ -98,6 +98,8 @@ int main (int argc, char* argv[])
             previews.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize());
         };
 
+        save ("contact-sheet.png", skin::renderContactSheet (folder));
+
         for (const auto page : { 0, 2 })
         {
             const auto picture = skin::renderPanelPreview (folder, page);

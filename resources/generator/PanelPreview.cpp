@@ -151,6 +151,49 @@ void pedalPage (juce::Graphics& g, const juce::File& folder)
 }
 } // namespace
 
+juce::Image renderContactSheet (const juce::File& folder)
+{
+    constexpr int cell = 120;
+    constexpr int columns = 12;
+    constexpr int rows = 6;
+    auto sheet = juce::Image (juce::Image::ARGB, cell * columns, cell * rows * 2, true, juce::SoftwareImageType());
+    juce::Graphics g (sheet);
+    g.fillAll (juce::Colour (0xffd8d4cc));
+    g.setColour (juce::Colour (0xff232323));
+    g.fillRect (0, cell * rows, sheet.getWidth(), cell * rows);
+
+    juce::Array<juce::File> files;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.svg;*.png"))
+        if (entry.getFile().getSize() < 20000)
+            files.add (entry.getFile());
+    std::sort (files.begin(), files.end());
+
+    for (const auto isDark : { false, true })
+    {
+        int index = 0;
+        for (const auto& file : files)
+        {
+            const auto area = juce::Rectangle<float> (static_cast<float> ((index % columns) * cell), static_cast<float> ((index / columns + (isDark ? rows : 0)) * cell), cell, cell).reduced (14.0f);
+            ++index;
+            if (file.hasFileExtension ("svg"))
+            {
+                if (auto icon = juce::Drawable::createFromImageFile (file))
+                {
+                    icon->replaceColour (juce::Colours::black, isDark ? juce::Colour (0xffd2d2d2) : juce::Colour (0xff202020));
+                    icon->drawWithin (g, area.reduced (10.0f), juce::RectanglePlacement::centred, 1.0f);
+                }
+            }
+            else
+            {
+                g.setOpacity (1.0f);
+                g.drawImage (juce::ImageFileFormat::loadFrom (file), area, juce::RectanglePlacement::centred);
+            }
+        }
+    }
+
+    return sheet;
+}
+
 juce::Image renderPanelPreview (const juce::File& folder, int page)
 {
     auto image = load (folder, "background.png").convertedToFormat (juce::Image::ARGB);

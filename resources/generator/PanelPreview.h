@@ -8,4 +8,8 @@
 namespace skin
 {
 juce::Image renderPanelPreview (const juce::File& assetFolder, int page);
+
+/** Every icon and small image of the folder side by side, icons recoloured as the code does, on
+    a light and on a dark ground. */
+juce::Image renderContactSheet (const juce::File& assetFolder);
 } // namespace skin

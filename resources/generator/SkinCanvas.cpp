@@ -228,20 +228,21 @@ void paintScrew (juce::Graphics& g, juce::Point<float> centre, float diameter, f
     g.setColour (juce::Colour (0xff3a3c40));
     g.drawEllipse (head.reduced (0.4f), juce::jmax (0.8f, diameter * 0.045f));
 
-    // Cross recess: a dark slot with a lit far wall.
-    const auto slotLength = diameter * 0.62f;
-    const auto slotWidth = juce::jmax (1.2f, diameter * 0.13f);
+    // Cross recess: two dark slots, their lower edges catching a little light.
+    const auto slotLength = diameter * 0.6f;
+    const auto slotWidth = juce::jmax (1.3f, diameter * 0.12f);
+    juce::Path cross;
     for (int arm = 0; arm < 2; ++arm)
     {
-        const auto angle = angleRadians + static_cast<float> (arm) * juce::MathConstants<float>::halfPi;
         juce::Path slot;
-        slot.addRoundedRectangle (-slotLength * 0.5f, -slotWidth * 0.5f, slotLength, slotWidth, slotWidth * 0.3f);
-        const auto toHead = juce::AffineTransform::rotation (angle).translated (centre);
-        g.setColour (juce::Colours::white.withAlpha (0.5f));
-        g.fillPath (slot, toHead.translated (0.0f, slotWidth * 0.35f));
-        g.setColour (juce::Colour (0xff202225));
-        g.fillPath (slot, toHead);
+        slot.addRectangle (-slotLength * 0.5f, -slotWidth * 0.5f, slotLength, slotWidth);
+        cross.addPath (slot, juce::AffineTransform::rotation (angleRadians + static_cast<float> (arm) * juce::MathConstants<float>::halfPi));
     }
+    cross.applyTransform (juce::AffineTransform::translation (centre));
+    g.setColour (juce::Colours::white.withAlpha (0.35f));
+    g.fillPath (cross, juce::AffineTransform::translation (0.0f, juce::jmax (0.6f, diameter * 0.03f)));
+    g.setColour (juce::Colour (0xff26282b));
+    g.fillPath (cross);
 }
 
 juce::Path textPath (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area, juce::Justification justification)
