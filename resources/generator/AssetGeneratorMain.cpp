@@ -108,6 +108,7 @@ int main (int argc, char* argv[])
             // Details at full resolution: the top left of the panel, the bottom of the window.
             save ("panel-page" + juce::String (page) + "-top.png", picture.getClippedImage ({ 0, 0, 900, 640 }));
             save ("panel-page" + juce::String (page) + "-bottom.png", picture.getClippedImage ({ 0, 820, 1000, 432 }));
+            save ("panel-page" + juce::String (page) + "-knobs.png", picture.getClippedImage ({ 100, 520, 1000, 360 }));
         }
     }
 
