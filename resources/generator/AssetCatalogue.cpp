@@ -1,7 +1,9 @@
 #include "AssetCatalogue.h"
 
-#include "AudioAssets.h"
+#include "AudioFileEncoding.h"
+#include "ImpulseResponses.h"
 #include "KnobStrips.h"
+#include "KnockSounds.h"
 #include "PanelBackground.h"
 #include "PedalImages.h"
 #include "SkinCanvas.h"

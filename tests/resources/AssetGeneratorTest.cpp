@@ -1,7 +1,7 @@
 // The generator is deterministic, and the table embeds exactly what it makes: rendering an asset
 // again gives the embedded bytes.
 #include "AssetCatalogue.h"
-#include "AudioAssets.h"
+#include "KnockSounds.h"
 #include "SkinCanvas.h"
 #include "core/EmbeddedResources.h"
 

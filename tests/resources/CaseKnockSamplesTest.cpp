@@ -1,5 +1,5 @@
 // The processor decodes the six embedded knock sounds when it is built.
-#include "AudioAssets.h"
+#include "KnockSounds.h"
 #include "core/CantifloraProcessor.h"
 #include "core/EmbeddedResources.h"
 
