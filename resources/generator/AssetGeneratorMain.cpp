@@ -100,7 +100,7 @@ int main (int argc, char* argv[])
 
         save ("contact-sheet.png", skin::renderContactSheet (folder));
 
-        for (const auto page : { 0, 2 })
+        for (const auto page : { 0, 1, 2 })
         {
             const auto picture = skin::renderPanelPreview (folder, page);
             save ("panel-page" + juce::String (page) + ".png", picture);

@@ -149,6 +149,49 @@ void pedalPage (juce::Graphics& g, const juce::File& folder)
         }
     }
 }
+void tuningPage (juce::Graphics& g, const juce::File& folder)
+{
+    const auto page = layout::tuningPage;
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOrigin (page.getPosition() * s);
+
+    const auto area = juce::Rectangle<float> (2.0f, 2.0f, static_cast<float> (page.getWidth() - 4), static_cast<float> (page.getHeight() - 4)) * static_cast<float> (s);
+    g.setColour (juce::Colour (0xff292a2a).darker (0.07f));
+    g.fillRoundedRectangle (area, 9.0f * s);
+    g.setColour (juce::Colour (0xffd2d2d2).darker (0.4f).withAlpha (0.45f));
+    g.drawRoundedRectangle (area, 9.0f * s, static_cast<float> (s));
+    g.drawLine (318.0f * s, 2.0f * s, 318.0f * s, static_cast<float> ((page.getHeight() - 2) * s), static_cast<float> (s));
+
+    const auto bare = load (folder, "knob_bare.png");
+    const auto small = load (folder, "knob_small.png");
+    const auto small3 = load (folder, "small_knob3.png");
+    const char* notes[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    int x = 337;
+    for (int note = 0; note < 12; ++note)
+    {
+        const bool isBlack = note == 1 || note == 3 || note == 6 || note == 8 || note == 10;
+        const auto y = isBlack ? 11 : 81;
+        placeFrame (g, bare, x, y, 48 + note * 3);
+        label (g, notes[note], { x - 10, y + 52, 70, 16 }, juce::Colour (0xffd2d2d2), 14.0f, true);
+        x += note == 4 ? 74 : 37;
+    }
+
+    place (g, load (folder, "switch_on.png"), 33, 24);
+    label (g, "GLOBAL", { -7, 48, 119, 18 }, juce::Colour (0xffd2d2d2), 14.0f, true);
+    label (g, "SETTINGS", { -7, 66, 119, 18 }, juce::Colour (0xffd2d2d2), 14.0f, true);
+    placeFrame (g, small, 93, 8, 64);
+    label (g, "TUNE", { 83, 68, 85, 16 }, juce::Colour (0xffd2d2d2), 14.0f, true);
+    placeFrame (g, small, 173, 8, 30);
+    label (g, "DRIFT", { 163, 68, 85, 16 }, juce::Colour (0xffd2d2d2), 14.0f, true);
+    placeFrame (g, small3, 253, 8, 90);
+    label (g, "RATE", { 243, 54, 71, 16 }, juce::Colour (0xffd2d2d2), 14.0f, true);
+    place (g, load (folder, "button_off.png"), 68, 103);
+    label (g, "RESET", { 53, 138, 64, 16 }, juce::Colour (0xffd2d2d2), 14.0f, true);
+    place (g, load (folder, "button_on.png"), 133, 103);
+    label (g, "RANDOM", { 118, 138, 64, 16 }, juce::Colour (0xffd2d2d2), 14.0f, true);
+    placeFrame (g, small3, 210, 92, 20);
+    label (g, "AMOUNT", { 200, 138, 71, 16 }, juce::Colour (0xffd2d2d2), 14.0f, true);
+}
 } // namespace
 
 juce::Image renderContactSheet (const juce::File& folder)
@@ -257,6 +300,8 @@ juce::Image renderPanelPreview (const juce::File& folder, int page)
 
     if (page == 2)
         pedalPage (g, folder);
+    else if (page == 1)
+        tuningPage (g, folder);
     else
         keyboard (g);
 

@@ -4,7 +4,7 @@
 
 /** A picture of the whole window at 2x for looking at the skin: the generated images decoded from
     a folder and composited at the positions the plug-in window gives its controls, with the labels
-    it draws. Page 0 shows the keyboard page, page 2 the pedal page. */
+    it draws. Page 0 shows the keyboard page, page 1 the tuning page, page 2 the pedal page. */
 namespace skin
 {
 juce::Image renderPanelPreview (const juce::File& assetFolder, int page);
