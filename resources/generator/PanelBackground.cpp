@@ -28,9 +28,9 @@ void paintCase (juce::Image& image)
 {
     const auto width = image.getWidth();
     const auto height = image.getHeight();
-    const auto leftCheek = layout::caseLeftRight * layout::skinScale;
-    const auto rightCheek = (layout::caseRightLeft)*layout::skinScale;
-    const auto topStrip = (layout::caseTopBottom + 1) * layout::skinScale;
+    const auto leftCheek = layout::leftCheekWidth * layout::skinScale;
+    const auto rightCheek = (layout::rightCheekX)*layout::skinScale;
+    const auto topStrip = (layout::topStripBottom + 1) * layout::skinScale;
     const auto railTop = layout::railTop * layout::skinScale;
     const auto railBottom = (layout::railBottom + 1) * layout::skinScale;
 
@@ -72,7 +72,7 @@ void paintCase (juce::Image& image)
 
 void paintKeyboardWell (juce::Image& image)
 {
-    const auto well = juce::Rectangle<int> (layout::caseLeftRight, layout::railBottom + 1, layout::designWidth - layout::caseLeftRight, layout::designHeight - layout::railBottom - 1);
+    const auto well = juce::Rectangle<int> (layout::leftCheekWidth, layout::railBottom + 1, layout::designWidth - layout::leftCheekWidth, layout::designHeight - layout::railBottom - 1);
     paintGrain (image, toSkin (well), wellColour, 7.0f, 53u);
 
     juce::Graphics g (image);

@@ -12,15 +12,16 @@ inline constexpr int designWidth = 900;
 inline constexpr int designHeight = 626;
 inline constexpr int skinScale = 2;
 
-/** The parts of the wooden case a click knocks on: top strip, both cheeks and the rail. */
-inline constexpr int caseTopBottom = 23;  // y <= 23
-inline constexpr int caseLeftRight = 36;  // x < 36
-inline constexpr int caseRightLeft = 866; // x > 865
-inline constexpr int railTop = 434;       // 434 <= y <= 460
+/** The parts of the wooden case a click knocks on: the top strip (y <= 23), the left cheek
+    (x < 36), the right cheek (x > 865) and the front rail (434 <= y <= 460). */
+inline constexpr int topStripBottom = 23;
+inline constexpr int leftCheekWidth = 36;
+inline constexpr int rightCheekX = 866;
+inline constexpr int railTop = 434;
 inline constexpr int railBottom = 460;
 
 /** The satin panel between the cheeks, the top strip and the rail. */
-inline const juce::Rectangle<int> panel { caseLeftRight, caseTopBottom + 1, caseRightLeft - caseLeftRight, railTop - caseTopBottom - 1 };
+inline const juce::Rectangle<int> panel { leftCheekWidth, topStripBottom + 1, rightCheekX - leftCheekWidth, railTop - topStripBottom - 1 };
 
 /** The top bar above the first separator. */
 inline constexpr int separatorY[] = { 73, 252 };

@@ -185,6 +185,16 @@ TEST (AudioAssets, KnockSoundsDecodeAsMonoOggVorbisOfTheirLengths)
     for (const auto& [name, length] : knocks)
     {
         SCOPED_TRACE (name);
+        // The identification header on the first page: mono, 44.1 kHz, nominal 86 kbit/s.
+        const auto bytes = resource (name);
+        ASSERT_GT (bytes.size, 100);
+        ASSERT_EQ (std::memcmp (bytes.data, "OggS", 4), 0);
+        const auto* identification = bytes.data + 27 + static_cast<unsigned char> (bytes.data[26]);
+        ASSERT_EQ (std::memcmp (identification, "\x01vorbis", 7), 0);
+        EXPECT_EQ (static_cast<unsigned char> (identification[11]), 1u);
+        EXPECT_EQ (readLittleEndian (identification + 12, 4), 44100u);
+        EXPECT_EQ (readLittleEndian (identification + 20, 4), 86000u);
+
         juce::OggVorbisAudioFormat ogg;
         const auto reader = openAudio (ogg, name);
         ASSERT_NE (reader, nullptr);
