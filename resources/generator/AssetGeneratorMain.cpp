@@ -8,6 +8,8 @@
 #include "PanelPreview.h"
 #include "SkinCanvas.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <atomic>
 #include <iostream>
 #include <thread>
@@ -64,6 +66,10 @@ bool renderAll (const juce::File& folder)
 
 int main (int argc, char* argv[])
 {
+    // Fonts and glyph caches are JUCE singletons that its shutdown releases.
+    const juce::ScopedJuceInitialiser_GUI juceLifetime;
+    const juce::ScopeGuard typefaces { [] { skin::releaseTypefaces(); } };
+
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));

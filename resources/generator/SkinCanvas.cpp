@@ -57,6 +57,12 @@ bool loadTypefaces (const juce::File& regularFile, const juce::File& boldFile)
     return regularTypeface != nullptr && boldTypeface != nullptr;
 }
 
+void releaseTypefaces()
+{
+    regularTypeface = nullptr;
+    boldTypeface = nullptr;
+}
+
 juce::Font openSans (bool isBold, float heightPixels)
 {
     auto typeface = isBold ? boldTypeface : regularTypeface;

@@ -23,6 +23,9 @@ juce::Font openSans (bool isBold, float heightPixels);
 /** Loads the two Open Sans typefaces; returns false when either file is missing or unreadable. */
 bool loadTypefaces (const juce::File& regularFile, const juce::File& boldFile);
 
+/** Lets go of the typefaces, before JUCE shuts down. */
+void releaseTypefaces();
+
 /** Value noise in 0..1 on the integer lattice, smoothly interpolated; seed selects the field. */
 float valueNoise (float x, float y, std::uint32_t seed) noexcept;
 

@@ -5,6 +5,8 @@
 #include "SkinCanvas.h"
 #include "core/EmbeddedResources.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,8 +19,18 @@ class AssetGenerator : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        juceLifetime = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         ASSERT_TRUE (skin::loadTypefaces (juce::File (CANTIFLORA_OPEN_SANS_REGULAR), juce::File (CANTIFLORA_OPEN_SANS_BOLD)));
     }
+
+    static void TearDownTestSuite()
+    {
+        skin::releaseTypefaces();
+        juceLifetime.reset();
+    }
+
+    // Fonts and glyph caches are JUCE singletons that its shutdown releases.
+    static inline std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceLifetime;
 };
 
 juce::String resourceNameOf (juce::String fileName)

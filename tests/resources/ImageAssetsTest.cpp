@@ -227,6 +227,7 @@ TEST (ImageAssets, IconsAreSvgDrawingsInBlack)
 
 TEST (ImageAssets, FontsAreOpenSansRegularAndBold)
 {
+    const juce::ScopedJuceInitialiser_GUI juceLifetime;
     const std::pair<const char*, const char*> fonts[] = { { "OpenSansRegular_ttf", "Regular" }, { "OpenSansBold_ttf", "Bold" } };
     for (const auto& [name, style] : fonts)
     {
