@@ -185,7 +185,7 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
         loadedBlockSize = blockSize;
     }
 
-    oversamplerIndex = 0;
+    oversamplerIndex = juce::jlimit (0, numOversamplers - 1, static_cast<int> (std::nearbyint (params.oversampling->value.load())));
     oversamplingFactor = 1 << oversamplerIndex;
     oversamplers[oversamplerIndex]->initProcessing (static_cast<size_t> (blockSize));
     reportLatency();
