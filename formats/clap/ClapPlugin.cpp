@@ -235,7 +235,7 @@ clapabi::clap_process_status ClapPlugin::process (const clapabi::clap_process& p
     if (processor == nullptr || ! isActive.load())
         return clapabi::CLAP_PROCESS_ERROR;
 
-    return guardedCall (clapabi::CLAP_PROCESS_ERROR, [&] { return renderer->process (processData); });
+    return renderer->process (processData);
 }
 
 const void* ClapPlugin::getExtension (const char* id) const noexcept

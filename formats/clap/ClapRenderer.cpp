@@ -138,9 +138,20 @@ void ClapRenderer::runProcessor (juce::AudioBuffer<float>& buffer) noexcept
     const juce::ScopedLock lock (processor.getCallbackLock());
 
     if (processor.isSuspended())
+    {
         buffer.clear();
-    else
+        return;
+    }
+
+    // An exception must not cross into the host; the block is then silent.
+    try
+    {
         processor.processBlock (buffer, midiInput.buffer());
+    }
+    catch (...)
+    {
+        buffer.clear();
+    }
 }
 
 void ClapRenderer::renderSlice (const clapabi::clap_audio_buffer* output, int start, int length) noexcept

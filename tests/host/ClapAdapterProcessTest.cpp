@@ -123,7 +123,7 @@ TEST_P (ClapAdapterPorts, OutputPortsOfOtherWidthsGetTheLeftChannelOrSilenceBeyo
 {
     const int channels = GetParam().channels;
     ASSERT_TRUE (instance->prepare (44100.0, 64, channels));
-    Outputs outputs (static_cast<std::size_t> (channels), std::vector<float> (100, 9.0f));
+    Outputs outputs;
     ASSERT_EQ (instance->processEvents (outputs, 100, {}), clapabi::CLAP_PROCESS_CONTINUE);
 
     for (int i = 0; i < 100; ++i)

@@ -256,7 +256,7 @@ TEST (ClapDeliverable, WorksOnItsOwnMessageThreadWhenTheHostHasNoTimer)
         ASSERT_TRUE (instance->prepare (44100.0, 512));
         std::vector<std::vector<float>> outputs (2);
         ASSERT_TRUE (instance->process (outputs, 512, { { 0, 0x90, 60, 100 } }));
-        EXPECT_TRUE (instance->openAndCloseEditor (100));
+        instance->idle (50);
         expectNoViolations (*instance);
     }
     EXPECT_EQ (threadCount(), threadsBefore);

@@ -14,10 +14,14 @@ using hosttest::ClapInstance;
 
 struct EditorFixture : testing::Test
 {
-    void SetUp() override
+    void SetUp() override { open ({}); }
+
+    void open (const hosttest::ClapHostOptions& options)
     {
+        instance.reset();
+        library.reset();
         std::string error;
-        library = hosttest::loadClapLibrary (CANTIFLORA_CLAP_PATH, error, {});
+        library = hosttest::loadClapLibrary (CANTIFLORA_CLAP_PATH, error, options);
         ASSERT_NE (library, nullptr) << error;
         instance = library->createClapInstance();
         ASSERT_NE (instance, nullptr);
@@ -67,7 +71,10 @@ TEST_F (EditorFixture, SupportsOnlyEmbeddedX11)
 
 TEST_F (EditorFixture, CreatesShowsHidesAndDestroysInAHostWindow)
 {
+    const auto fdsBefore = instance->registeredFds().size();
     ASSERT_TRUE (instance->openEditor());
+    // The editor's X11 connection is watched by the host as well.
+    EXPECT_GT (instance->registeredFds().size(), fdsBefore);
     EXPECT_EQ (size(), std::make_pair (900u, 626u));
 
     // The editor's window is now a child of the host's window.
@@ -138,5 +145,16 @@ TEST_F (EditorFixture, ResizesWithinItsLimitsAtItsAspectRatio)
 
     gui->destroy (plugin);
     EXPECT_FALSE (gui->get_size (plugin, nullptr, nullptr));
+}
+TEST_F (EditorFixture, OpensAndClosesWithoutAHostTimer)
+{
+    hosttest::ClapHostOptions options;
+    options.offerTimerSupport = false;
+    options.offerPosixFdSupport = false;
+    open (options);
+
+    // JUCE's queue runs on the plug-in's own thread; the host only waits.
+    EXPECT_TRUE (instance->openAndCloseEditor (150));
+    EXPECT_TRUE (instance->openAndCloseEditor (50));
 }
 } // namespace

@@ -55,6 +55,7 @@ public:
     void setParameterNormalised (int index, double value) override;
     std::string parameterText (int index, double normalised) override;
     std::optional<double> parameterFromText (int index, const std::string& text) override;
+    /** Activates and starts processing; the output port then has numOutputChannels channels. */
     bool prepare (double sampleRate, int maxBlockSize, int numOutputChannels = 2) override;
     void release() override;
     bool process (std::vector<std::vector<float>>& outputs, int numSamples, const std::vector<MidiEvent>& events) override;
@@ -75,6 +76,9 @@ public:
     {
         return static_cast<const Extension*> (plugin->get_extension (plugin, id));
     }
+
+    /** What the output buffers hold before the plug-in writes them. */
+    static constexpr float unwrittenSample = 1.0e6f;
 
     /** One process call with events of the test's own making (they must stay alive for the call),
         merged by time with the pending parameter changes. Returns the plug-in's status. */

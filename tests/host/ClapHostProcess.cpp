@@ -122,10 +122,12 @@ clapabi::clap_process_status ClapInstance::processEvents (std::vector<std::vecto
     in.events.insert (in.events.end(), events.begin(), events.end());
     std::stable_sort (in.events.begin(), in.events.end(), [] (auto* a, auto* b) { return a->time < b->time; });
 
+    // A host's buffers hold whatever was there before; the plug-in must write every sample.
+    outputs.resize (static_cast<std::size_t> (outputChannels));
     std::vector<float*> channels;
     for (auto& channel : outputs)
     {
-        channel.assign (static_cast<std::size_t> (numSamples), 0.0f);
+        channel.assign (static_cast<std::size_t> (numSamples), unwrittenSample);
         channels.push_back (channel.data());
     }
 
