@@ -46,24 +46,25 @@ bool load (juce::AudioProcessor& processor, const clapabi::clap_istream& stream)
     if (stream.read == nullptr)
         return false;
 
-    juce::MemoryBlock state;
-    std::uint8_t chunk[readChunkBytes];
+    // Grows geometrically, so a long stream costs linear time.
+    juce::MemoryOutputStream state;
+    juce::HeapBlock<std::uint8_t> chunk (readChunkBytes);
 
     for (;;)
     {
-        const std::int64_t got = stream.read (&stream, chunk, sizeof (chunk));
-        if (got < 0 || static_cast<std::uint64_t> (got) > sizeof (chunk))
+        const std::int64_t got = stream.read (&stream, chunk.get(), readChunkBytes);
+        if (got < 0 || static_cast<std::uint64_t> (got) > readChunkBytes)
             return false;
         if (got == 0)
             break; // end of stream
 
-        if (static_cast<std::int64_t> (state.getSize()) + got > maxStateBytes)
+        if (static_cast<std::int64_t> (state.getDataSize()) + got > maxStateBytes)
             return false;
 
-        state.append (chunk, static_cast<std::size_t> (got));
+        state.write (chunk.get(), static_cast<std::size_t> (got));
     }
 
-    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getDataSize()));
     return true;
 }
 } // namespace clapadapter::ClapStateStreams
