@@ -206,16 +206,12 @@ void ClapPlugin::deactivate()
 
 bool ClapPlugin::startProcessing() noexcept
 {
-    if (! isActive.load())
-        return false;
-
-    isProcessing.store (true);
-    return true;
+    // Nothing to start: the processor was made ready in activate.
+    return isActive.load();
 }
 
 void ClapPlugin::stopProcessing() noexcept
 {
-    isProcessing.store (false);
 }
 
 void ClapPlugin::reset() noexcept

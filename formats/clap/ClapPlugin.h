@@ -94,7 +94,6 @@ private:
     std::unique_ptr<ClapHostEventLoop> eventLoop;
 
     std::atomic<bool> isActive{ false };
-    std::atomic<bool> isProcessing{ false };
     std::atomic<bool> isActivating{ false };
     double sampleRate = 44100.0;
     int latencyReportedToHost = 0;
