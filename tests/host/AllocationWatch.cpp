@@ -48,6 +48,23 @@ void* operator new[] (std::size_t size)
     return allocate (size);
 }
 
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new (size, tag);
+}
+
 void operator delete (void* memory) noexcept
 {
     std::free (memory);
@@ -64,6 +81,16 @@ void operator delete (void* memory, std::size_t) noexcept
 }
 
 void operator delete[] (void* memory, std::size_t) noexcept
+{
+    std::free (memory);
+}
+
+void operator delete (void* memory, const std::nothrow_t&) noexcept
+{
+    std::free (memory);
+}
+
+void operator delete[] (void* memory, const std::nothrow_t&) noexcept
 {
     std::free (memory);
 }

@@ -11,6 +11,12 @@ namespace
 {
 using Outputs = std::vector<std::vector<float>>;
 
+std::vector<std::uint8_t> bytesOf (const juce::MemoryBlock& block)
+{
+    const auto* data = static_cast<const std::uint8_t*> (block.getData());
+    return block.getSize() > 0 ? std::vector<std::uint8_t> (data, data + block.getSize()) : std::vector<std::uint8_t>{};
+}
+
 TEST (ClapParameterIds, AreTheFnv1aHashOfTheTextIdWithoutItsTopBit)
 {
     // Reference values of 32-bit FNV-1a from its authors' test suite, top bit cleared.
@@ -149,19 +155,18 @@ class ClapAdapterState : public ClapAdapterFixture, public testing::WithParamInt
 
 TEST_P (ClapAdapterState, SavesAndLoadsTheWholeChunkThroughPiecemealStreams)
 {
-    juce::MemoryBlock original (GetParam().stateBytes);
-    for (std::size_t i = 0; i < original.getSize(); ++i)
-        original[i] = static_cast<char> ((i * 131) >> 3);
-    probe->state = original;
+    std::vector<std::uint8_t> original (GetParam().stateBytes);
+    for (std::size_t i = 0; i < original.size(); ++i)
+        original[i] = static_cast<std::uint8_t> ((i * 131) >> 3);
+    probe->setStateInformation (original.data(), static_cast<int> (original.size()));
 
     instance->setStreamChunkBytes (GetParam().bytesPerCall);
     const auto saved = instance->saveState();
-    ASSERT_EQ (saved.size(), original.getSize());
-    EXPECT_TRUE (std::equal (saved.begin(), saved.end(), static_cast<const std::uint8_t*> (original.getData())));
+    EXPECT_EQ (saved, original);
 
     probe->state.reset();
     ASSERT_TRUE (instance->loadState (saved));
-    EXPECT_EQ (probe->state, original);
+    EXPECT_EQ (bytesOf (probe->state), original);
     // The host rereads the values after a load.
     EXPECT_EQ (instance->notices().rescans, std::vector<std::uint32_t>{ clapabi::CLAP_PARAM_RESCAN_VALUES });
 }
@@ -197,7 +202,7 @@ TEST_F (ClapAdapterFixture, LoadsNothingFromAFailingOrEndlessStream)
     const clapabi::clap_istream endlessStream{ &endless, read };
     EXPECT_FALSE (state->load (plugin, &endlessStream));
 
-    EXPECT_EQ (probe->state, juce::MemoryBlock ("kept", 4));
+    EXPECT_EQ (bytesOf (probe->state), (std::vector<std::uint8_t>{ 'k', 'e', 'p', 't' }));
     EXPECT_TRUE (instance->notices().rescans.empty());
 
     auto refuse = [] (const clapabi::clap_ostream*, const void*, std::uint64_t) -> std::int64_t { return -1; };

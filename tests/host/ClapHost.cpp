@@ -34,7 +34,8 @@ struct ByteStream
     {
         auto& self = *static_cast<ByteStream*> (stream->ctx);
         const auto n = std::min<std::uint64_t> (self.limit (size), self.bytes.size() - self.position);
-        std::memcpy (data, self.bytes.data() + self.position, n);
+        if (n > 0)
+            std::memcpy (data, self.bytes.data() + self.position, n);
         self.position += n;
         return static_cast<std::int64_t> (n);
     }

@@ -71,6 +71,21 @@ void ClapProbeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     }
 }
 
+// Empty blocks are never copied: JUCE's MemoryBlock would hand memcpy a null pointer.
+void ClapProbeProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    destData.reset();
+    if (state.getSize() > 0)
+        destData.append (state.getData(), state.getSize());
+}
+
+void ClapProbeProcessor::setStateInformation (const void* data, int size)
+{
+    state.reset();
+    if (size > 0)
+        state.append (data, static_cast<std::size_t> (size));
+}
+
 juce::AudioProcessorEditor* ClapProbeProcessor::createEditor()
 {
     return new ClapProbeEditor (*this);

@@ -63,8 +63,8 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock& destData) override { destData = state; }
-    void setStateInformation (const void* data, int size) override { state.replaceAll (data, static_cast<std::size_t> (size)); }
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int size) override;
 
 private:
     float sampleCount = 0.0f;
