@@ -19,7 +19,7 @@ constexpr std::uint32_t maxSysexBytes = 0xffff;
 void ClapMidiInput::prepare (int maxShortMessages)
 {
     capacityBytes = static_cast<std::size_t> (juce::jmax (1, maxShortMessages)) * bytesPerShortMessage;
-    midi.clear();
+    clear();
     midi.ensureSize (capacityBytes);
     forgetNotes();
 }
@@ -44,11 +44,11 @@ void ClapMidiInput::endAllNotes (int sampleOffset) noexcept
 bool ClapMidiInput::addBytes (const std::uint8_t* data, int numBytes, int sampleOffset) noexcept
 {
     const auto needed = sizeof (std::int32_t) + sizeof (std::uint16_t) + static_cast<std::size_t> (numBytes);
-    const auto used = static_cast<std::size_t> (midi.data.size());
-    if (used + needed > capacityBytes)
+    if (usedBytes + needed > capacityBytes)
         return false;
 
     midi.addEvent (data, numBytes, sampleOffset);
+    usedBytes += needed;
     return true;
 }
 

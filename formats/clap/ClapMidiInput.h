@@ -25,7 +25,11 @@ public:
     void prepare (int maxShortMessages);
 
     /** Starts a new slice of audio. */
-    void clear() noexcept { midi.clear(); }
+    void clear() noexcept
+    {
+        midi.clear();
+        usedBytes = 0;
+    }
 
     /** Forgets the notes that are sounding. */
     void forgetNotes() noexcept;
@@ -51,6 +55,7 @@ private:
 
     juce::MidiBuffer midi;
     std::size_t capacityBytes = 0;
+    std::size_t usedBytes = 0;                      // at least what the buffer holds: JUCE may store an event shorter
     std::array<std::bitset<128>, 16> soundingNotes; // [channel][key]
 };
 } // namespace clapadapter

@@ -3,8 +3,11 @@
 #include "AllocationWatch.h"
 #include "ClapAdapterFixture.h"
 
+#include <ClapRenderer.h>
+
 namespace
 {
+using clapadapter::ClapRenderer;
 using Midi = std::array<int, 5>;
 using Outputs = std::vector<std::vector<float>>;
 
@@ -187,6 +190,26 @@ TEST_F (ClapAdapterFixture, ProcessAllocatesNothingWhateverTheEvents)
 
     EXPECT_EQ (status, clapabi::CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (AllocationWatch::count(), 0);
+}
+
+TEST_F (ClapAdapterFixture, DropsMidiBeyondItsReservedRoomRatherThanAllocate)
+{
+    ASSERT_TRUE (instance->prepare (44100.0, 64));
+    Outputs outputs (2);
+
+    constexpr int sent = ClapRenderer::maxMidiMessagesPerSlice + 1000;
+    std::vector<const clapabi::clap_event_header*> events;
+    for (int i = 0; i < sent; ++i)
+        events.push_back (midi (0, 0xb0, 7, static_cast<std::uint8_t> (i % 128)));
+
+    AllocationWatch::reset();
+    instance->runOnAudioThread ([] { AllocationWatch::watchThisThread (true); });
+    const auto status = instance->processEvents (outputs, 64, events);
+    instance->runOnAudioThread ([] { AllocationWatch::watchThisThread (false); });
+
+    EXPECT_EQ (status, clapabi::CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (AllocationWatch::count(), 0);
+    EXPECT_EQ (probe->numMidi.load(), ClapRenderer::maxMidiMessagesPerSlice);
 }
 
 TEST_F (ClapAdapterFixture, RefusesToProcessWhileInactive)

@@ -27,7 +27,7 @@ public:
         std::array<std::uint8_t, 3> bytes{};
     };
 
-    static constexpr int maxRecords = 4096;
+    static constexpr int maxRecords = 16384;
     std::array<int, maxRecords> blockSizes{};
     std::atomic<int> numBlocks{ 0 };
     std::array<MidiRecord, maxRecords> midi{};
