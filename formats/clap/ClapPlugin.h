@@ -23,8 +23,8 @@ namespace clapadapter
     message loop; activate prepares it; process renders on the audio thread. The instance listens
     to the processor: its own parameter changes go to the host as events, a latency change while
     active asks the host for a restart (the new latency is reported in the next activate), and a
-    change of state outside the parameters marks the host's project dirty. Threads as CLAP
-    specifies for each call. */
+    change of state outside the parameters marks the host's project dirty. Each call runs on the
+    thread the CLAP ABI assigns to it. */
 class ClapPlugin final : private juce::AudioProcessorListener
 {
 public:
