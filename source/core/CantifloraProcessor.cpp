@@ -7,8 +7,10 @@
 #include "../controls/TorvelLookAndFeel.h"
 #include "../window/CantifloraEditor.h"
 #include "../window/PluginNotifications.h"
+#include "EmbeddedResources.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -100,6 +102,8 @@ CantifloraProcessor::CantifloraProcessor()
         oversamplers.add (makeOversampler (stages).release());
     setUpVoicePathFilters();
 
+    decodeCaseKnockSamples();
+
     params.create (*this, [this] (const juce::String& name, float value) { parameterChanged (name, value); });
     midiLearn.setNumParameters (getParameters().size());
     loadMidiLearnMap (midiLearn);
@@ -109,6 +113,48 @@ CantifloraProcessor::CantifloraProcessor()
 }
 
 CantifloraProcessor::~CantifloraProcessor() = default;
+
+void CantifloraProcessor::decodeCaseKnock (juce::AudioFormat& format,
+                                           const void* data,
+                                           int sizeInBytes,
+                                           std::unique_ptr<juce::AudioFormatReader>& reader,
+                                           juce::AudioBuffer<float>& sample)
+{
+    reader.reset();
+    if (data != nullptr && sizeInBytes > 0)
+    {
+        // The stream reads the embedded bytes in place; the reader owns it, or deletes it when the
+        // data does not open.
+        auto stream = std::make_unique<juce::MemoryInputStream> (data, static_cast<size_t> (sizeInBytes), false);
+        reader.reset (format.createReaderFor (stream.release(), true));
+    }
+
+    const auto length = reader != nullptr ? reader->lengthInSamples : 0;
+    if (length <= 0 || length > std::numeric_limits<int>::max())
+    {
+        sample.setSize (1, 0);
+        return;
+    }
+
+    const auto numSamples = static_cast<int> (length);
+    sample.setSize (1, numSamples);
+    sample.clear();
+    if (! reader->read (&sample, 0, numSamples, 0, true, false))
+        sample.setSize (1, 0);
+}
+
+void CantifloraProcessor::decodeCaseKnockSamples()
+{
+    const std::array<std::pair<const char*, int>, numCaseKnockSamples> knocks { { { EmbeddedResources::Slap1_ogg, EmbeddedResources::Slap1_oggSize },
+                                                                                  { EmbeddedResources::Slap2_ogg, EmbeddedResources::Slap2_oggSize },
+                                                                                  { EmbeddedResources::Slap3_ogg, EmbeddedResources::Slap3_oggSize },
+                                                                                  { EmbeddedResources::Slap4_ogg, EmbeddedResources::Slap4_oggSize },
+                                                                                  { EmbeddedResources::Slap5_ogg, EmbeddedResources::Slap5_oggSize },
+                                                                                  { EmbeddedResources::Slap6_ogg, EmbeddedResources::Slap6_oggSize } } };
+
+    for (std::size_t i = 0; i < knocks.size(); ++i)
+        decodeCaseKnock (oggFormat, knocks[i].first, knocks[i].second, caseKnockReaders[i], caseKnockSamples[i]);
+}
 
 bool CantifloraProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
@@ -152,7 +198,7 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
     // notes, so that the render never grows it.
     renderMidi.ensureSize (renderMidiBytes);
 
-    oversamplerIndex = 0;
+    oversamplerIndex = juce::jlimit (0, numOversamplers - 1, static_cast<int> (std::nearbyint (params.oversampling->value.load())));
     oversamplingFactor = 1 << oversamplerIndex;
     oversamplers[oversamplerIndex]->initProcessing (static_cast<size_t> (blockSize));
     reportLatency();

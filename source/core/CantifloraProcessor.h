@@ -91,6 +91,18 @@ public:
     /** Number of oversamplers, one per "Oversampling" choice. */
     static constexpr int numOversamplers = 5;
 
+    /** Number of case-knock samples (embedded Slap1_ogg .. Slap6_ogg). */
+    static constexpr int numCaseKnockSamples = 6;
+
+    /** Opens encoded audio in place with format and reads the whole file into sample: 1 channel
+        (the file's left channel) at the file's own rate. Data that cannot be opened or read leaves
+        reader empty and sample with 1 channel of 0 samples, which never sounds. Message thread. */
+    static void decodeCaseKnock (juce::AudioFormat& format,
+                                 const void* data,
+                                 int sizeInBytes,
+                                 std::unique_ptr<juce::AudioFormatReader>& reader,
+                                 juce::AudioBuffer<float>& sample);
+
     CantifloraParameters params;
     bool voxIIIOriginal = true;
     bool reverbOriginal = false;
@@ -127,9 +139,11 @@ public:
     std::array<bool, 3> pedalShownEnabled { { false, false, false } };
     bool caseSound = true;
     bool caseKnockPlaying = false;
+    std::array<juce::AudioBuffer<float>, numCaseKnockSamples> caseKnockSamples;
     double caseKnockSpeed = 1.0;
     double caseKnockSpeedOffset = 1.0;
     double caseKnockPosition = 0.0;
+    std::array<std::unique_ptr<juce::AudioFormatReader>, numCaseKnockSamples> caseKnockReaders;
     int caseKnockIndex = 0;
     juce::OggVorbisAudioFormat oggFormat;
     MidiLearnState midiLearn;
@@ -140,6 +154,7 @@ public:
 
 private:
     static BusesProperties organBuses();
+    void decodeCaseKnockSamples();
     void resizeWorkBuffers (int numSamples);
     void reportLatency() noexcept;
     double tempoFromPlayHead() const noexcept;

@@ -14,16 +14,32 @@ thread_local bool isCountingAllocations = false;
 thread_local int allocationCount = 0;
 
 std::atomic<int> nextFolderNumber { 0 };
-} // namespace
 
-// Every allocation of the test program passes through here, so a test can prove that a code path
-// allocates nothing on its thread.
-void* operator new (std::size_t size)
+void* allocate (std::size_t size) noexcept
 {
     if (isCountingAllocations)
         ++allocationCount;
 
-    if (void* memory = std::malloc (size == 0 ? 1 : size))
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+// GCC sees operator new inlined into free here and warns of a mismatch; in these replacements the
+// memory always comes from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void release (void* memory) noexcept
+{
+    std::free (memory);
+}
+#pragma GCC diagnostic pop
+} // namespace
+
+// Every allocation of the test program passes through here, so a test can prove that a code path
+// allocates nothing on its thread. Each form takes its memory from malloc and gives it back to free,
+// so that every pairing of new and delete matches (AddressSanitizer checks that).
+void* operator new (std::size_t size)
+{
+    if (void* memory = allocate (size))
         return memory;
 
     throw std::bad_alloc();
@@ -34,24 +50,44 @@ void* operator new[] (std::size_t size)
     return operator new (size);
 }
 
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate (size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new (size, tag);
+}
+
+void operator delete (void* memory, const std::nothrow_t&) noexcept
+{
+    release (memory);
+}
+
+void operator delete[] (void* memory, const std::nothrow_t&) noexcept
+{
+    release (memory);
+}
+
 void operator delete (void* memory) noexcept
 {
-    std::free (memory);
+    release (memory);
 }
 
 void operator delete[] (void* memory) noexcept
 {
-    std::free (memory);
+    release (memory);
 }
 
 void operator delete (void* memory, std::size_t) noexcept
 {
-    std::free (memory);
+    release (memory);
 }
 
 void operator delete[] (void* memory, std::size_t) noexcept
 {
-    std::free (memory);
+    release (memory);
 }
 
 namespace testsupport

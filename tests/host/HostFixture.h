@@ -12,7 +12,7 @@ namespace hosttest
 /** The formats every host-surface test runs against. */
 inline std::vector<Format> allFormats()
 {
-    return { Format::vst2 };
+    return { Format::vst2, Format::clap };
 }
 
 inline std::string formatLabel (const testing::TestParamInfo<Format>& info)

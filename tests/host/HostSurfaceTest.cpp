@@ -73,6 +73,38 @@ TEST_P (SurfaceTest, OpensAndClosesTheEditorInAHostWindow)
     EXPECT_TRUE (instance->openAndCloseEditor (50));
 }
 
+TEST_P (SurfaceTest, TellsTheHostWhenOversamplingChangesTheLatency)
+{
+    int oversampling = -1;
+    for (int i = 0; i < instance->numParameters(); ++i)
+        if (instance->parameterInfo (i).name == "Oversampling")
+            oversampling = i;
+    ASSERT_GE (oversampling, 0);
+
+    ASSERT_TRUE (instance->prepare (48000.0, 256));
+    render (2, 256);
+    EXPECT_EQ (instance->latencySamples(), 0);
+    instance->takeLatencyChangedNotice();
+
+    // "4X" is the third of the five choices.
+    instance->setParameterNormalised (oversampling, 0.5);
+    render (2, 256);
+    instance->idle (100); // the notice may travel through the plug-in's message thread
+    const int latency4x = instance->latencySamples();
+    EXPECT_GT (latency4x, 0);
+    EXPECT_TRUE (instance->takeLatencyChangedNotice());
+
+    instance->setParameterNormalised (oversampling, 1.0);
+    render (2, 256);
+    instance->idle (100);
+    EXPECT_GT (instance->latencySamples(), latency4x);
+    EXPECT_TRUE (instance->takeLatencyChangedNotice());
+
+    render (2, 256);
+    instance->idle (100);
+    EXPECT_FALSE (instance->takeLatencyChangedNotice());
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, SurfaceTest, testing::ValuesIn (allFormats()), formatLabel);
 
 class Vst2SurfaceTest : public HostTest

@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 
+#include "ClapHost.h"
 #include "Vst2Host.h"
 
 namespace hosttest
@@ -19,7 +20,6 @@ std::unique_ptr<PluginLibrary> loadLibrary (Format format, const std::string& pa
     if (format == Format::vst2)
         return loadVst2Library (path, error);
 
-    error = "no CLAP host in this harness";
-    return nullptr;
+    return loadClapLibrary (path, error);
 }
 } // namespace hosttest

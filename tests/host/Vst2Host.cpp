@@ -4,6 +4,7 @@
 #include "X11ParentWindow.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -170,9 +171,7 @@ public:
 
     bool takeLatencyChangedNotice() override
     {
-        const bool notice = ioChangedNotices > 0;
-        ioChangedNotices = 0;
-        return notice;
+        return ioChangedNotices.exchange (0) > 0;
     }
 
     double tailSeconds() override
@@ -338,7 +337,7 @@ private:
     double currentSampleRate = 44100.0;
     int currentBlockSize = 512;
     long long samplePosition = 0;
-    int ioChangedNotices = 0;
+    std::atomic<int> ioChangedNotices { 0 };
     Transport transport;
     vst2::VstTimeInfo timeInfo {};
     std::vector<vst2::VstMidiEvent> midiEvents;
