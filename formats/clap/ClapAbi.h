@@ -17,8 +17,8 @@ using clap_process_status = std::int32_t;
 
 inline constexpr clap_id CLAP_INVALID_ID = UINT32_MAX;
 inline constexpr std::uint16_t CLAP_CORE_EVENT_SPACE_ID = 0;
-inline constexpr std::int64_t CLAP_BEATTIME_FACTOR = std::int64_t{ 1 } << 31;
-inline constexpr std::int64_t CLAP_SECTIME_FACTOR = std::int64_t{ 1 } << 31;
+inline constexpr std::int64_t CLAP_BEATTIME_FACTOR = std::int64_t { 1 } << 31;
+inline constexpr std::int64_t CLAP_SECTIME_FACTOR = std::int64_t { 1 } << 31;
 inline constexpr std::size_t CLAP_NAME_SIZE = 256;
 inline constexpr std::size_t CLAP_PATH_SIZE = 1024;
 
@@ -31,7 +31,7 @@ struct clap_version
     std::uint32_t revision;
 };
 
-inline constexpr clap_version CLAP_VERSION{ 1, 2, 7 };
+inline constexpr clap_version CLAP_VERSION { 1, 2, 7 };
 
 /** A host or plug-in of any 1.x version speaks this ABI. */
 constexpr bool clapVersionIsCompatible (const clap_version& version) noexcept

@@ -14,7 +14,7 @@ const char* const features[] = {
 };
 
 // The id is the maker's and the product's names in reverse-domain form.
-const clapabi::clap_plugin_descriptor descriptor{
+const clapabi::clap_plugin_descriptor descriptor {
     clapabi::CLAP_VERSION,
     "com.quillmoore.cantiflora",
     "Cantiflora",

@@ -59,7 +59,7 @@ const clapabi::clap_plugin* factoryCreate (const clapabi::clap_plugin_factory*, 
     });
 }
 
-const clapabi::clap_plugin_factory factory{ factoryPluginCount, factoryDescriptor, factoryCreate };
+const clapabi::clap_plugin_factory factory { factoryPluginCount, factoryDescriptor, factoryCreate };
 
 const void* entryGetFactory (const char* factoryId)
 {
@@ -71,7 +71,7 @@ const void* entryGetFactory (const char* factoryId)
 } // namespace
 } // namespace clapadapter
 
-extern "C" __attribute__ ((visibility ("default"))) const clapabi::clap_plugin_entry clap_entry{
+extern "C" __attribute__ ((visibility ("default"))) const clapabi::clap_plugin_entry clap_entry {
     clapabi::CLAP_VERSION,
     clapadapter::entryInit,
     clapadapter::entryDeinit,

@@ -48,7 +48,7 @@ bool audioPortGet (const clapabi::clap_plugin*, std::uint32_t index, bool isInpu
     return true;
 }
 
-const clapabi::clap_plugin_audio_ports audioPorts{ audioPortCount, audioPortGet };
+const clapabi::clap_plugin_audio_ports audioPorts { audioPortCount, audioPortGet };
 
 // Note ports: one input, CLAP and MIDI dialects, CLAP preferred. ----------------------------------
 
@@ -70,7 +70,7 @@ bool notePortGet (const clapabi::clap_plugin*, std::uint32_t index, bool isInput
     return true;
 }
 
-const clapabi::clap_plugin_note_ports notePorts{ notePortCount, notePortGet };
+const clapabi::clap_plugin_note_ports notePorts { notePortCount, notePortGet };
 
 // Parameters ----------------------------------------------------------------------------------------
 
@@ -110,7 +110,7 @@ void paramsFlush (const clapabi::clap_plugin* plugin, const clapabi::clap_input_
         instance->flushParameters (in, out);
 }
 
-const clapabi::clap_plugin_params params{ paramsCount, paramsGetInfo, paramsGetValue, paramsValueToText, paramsTextToValue, paramsFlush };
+const clapabi::clap_plugin_params params { paramsCount, paramsGetInfo, paramsGetValue, paramsValueToText, paramsTextToValue, paramsFlush };
 
 // State ---------------------------------------------------------------------------------------------
 
@@ -126,7 +126,7 @@ bool stateLoad (const clapabi::clap_plugin* plugin, const clapabi::clap_istream*
     return instance != nullptr && stream != nullptr && guardedCall (false, [&] { return instance->loadState (*stream); });
 }
 
-const clapabi::clap_plugin_state state{ stateSave, stateLoad };
+const clapabi::clap_plugin_state state { stateSave, stateLoad };
 
 // Latency, tail, render -----------------------------------------------------------------------------
 
@@ -136,7 +136,7 @@ std::uint32_t latencyGet (const clapabi::clap_plugin* plugin)
     return instance != nullptr ? instance->latencySamples() : 0u;
 }
 
-const clapabi::clap_plugin_latency latency{ latencyGet };
+const clapabi::clap_plugin_latency latency { latencyGet };
 
 std::uint32_t tailGet (const clapabi::clap_plugin* plugin)
 {
@@ -144,7 +144,7 @@ std::uint32_t tailGet (const clapabi::clap_plugin* plugin)
     return instance != nullptr ? instance->tailSamples() : 0u;
 }
 
-const clapabi::clap_plugin_tail tail{ tailGet };
+const clapabi::clap_plugin_tail tail { tailGet };
 
 bool renderHasHardRealtimeRequirement (const clapabi::clap_plugin*)
 {
@@ -157,7 +157,7 @@ bool renderSet (const clapabi::clap_plugin* plugin, clapabi::clap_plugin_render_
     return instance != nullptr && instance->setRenderMode (mode);
 }
 
-const clapabi::clap_plugin_render render{ renderHasHardRealtimeRequirement, renderSet };
+const clapabi::clap_plugin_render render { renderHasHardRealtimeRequirement, renderSet };
 
 // GUI -----------------------------------------------------------------------------------------------
 
@@ -257,7 +257,7 @@ bool guiHide (const clapabi::clap_plugin* plugin)
     return withGui (plugin, [] (ClapGui& gui) { return gui.hide(); });
 }
 
-const clapabi::clap_plugin_gui gui{
+const clapabi::clap_plugin_gui gui {
     guiIsApiSupported,
     guiGetPreferredApi,
     guiCreate,
@@ -283,7 +283,7 @@ void timerOnTimer (const clapabi::clap_plugin* plugin, clapabi::clap_id id)
         guardedCall ([&] { instance->getEventLoop().onTimer (id); });
 }
 
-const clapabi::clap_plugin_timer_support timerSupport{ timerOnTimer };
+const clapabi::clap_plugin_timer_support timerSupport { timerOnTimer };
 
 void fdOnFd (const clapabi::clap_plugin* plugin, int fd, clapabi::clap_posix_fd_flags_t flags)
 {
@@ -291,7 +291,7 @@ void fdOnFd (const clapabi::clap_plugin* plugin, int fd, clapabi::clap_posix_fd_
         guardedCall ([&] { instance->getEventLoop().onFd (fd, flags); });
 }
 
-const clapabi::clap_plugin_posix_fd_support posixFdSupport{ fdOnFd };
+const clapabi::clap_plugin_posix_fd_support posixFdSupport { fdOnFd };
 
 struct Entry
 {

@@ -50,7 +50,7 @@ private:
     bool isStarted = false;
     bool isSelfDriven = false;
     std::set<int> fdsWithHost;
-    std::atomic<bool> fdSyncPending{ false };
+    std::atomic<bool> fdSyncPending { false };
     const std::thread::id mainThread = std::this_thread::get_id();
 };
 } // namespace clapadapter

@@ -32,7 +32,7 @@ void ClapMidiInput::forgetNotes() noexcept
 
 void ClapMidiInput::endAllNotes (int sampleOffset) noexcept
 {
-    clapabi::clap_event_note everyNote{};
+    clapabi::clap_event_note everyNote {};
     everyNote.header = { sizeof (everyNote), 0, clapabi::CLAP_CORE_EVENT_SPACE_ID, clapabi::CLAP_EVENT_NOTE_OFF, 0 };
     everyNote.note_id = -1;
     everyNote.port_index = -1;

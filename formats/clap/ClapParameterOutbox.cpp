@@ -46,7 +46,7 @@ void ClapParameterOutbox::gestureEnded (int index) noexcept
 
 bool ClapParameterOutbox::pushGesture (const clapabi::clap_output_events& out, std::uint16_t type, clapabi::clap_id id, std::uint32_t time) noexcept
 {
-    clapabi::clap_event_param_gesture event{};
+    clapabi::clap_event_param_gesture event {};
     event.header = { sizeof (event), time, clapabi::CLAP_CORE_EVENT_SPACE_ID, type, 0 };
     event.param_id = id;
     return out.try_push (&out, &event.header);
@@ -54,7 +54,7 @@ bool ClapParameterOutbox::pushGesture (const clapabi::clap_output_events& out, s
 
 bool ClapParameterOutbox::pushValue (const clapabi::clap_output_events& out, int index, std::uint32_t time) noexcept
 {
-    clapabi::clap_event_param_value event{};
+    clapabi::clap_event_param_value event {};
     event.header = { sizeof (event), time, clapabi::CLAP_CORE_EVENT_SPACE_ID, clapabi::CLAP_EVENT_PARAM_VALUE, 0 };
     event.param_id = parameters.idAt (index);
     event.cookie = nullptr;

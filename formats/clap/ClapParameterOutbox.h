@@ -49,6 +49,6 @@ private:
     std::unique_ptr<std::atomic<std::uint32_t>[]> marks;
     std::unique_ptr<std::atomic<bool>[]> isInGesture; // as the producers last left it
     std::unique_ptr<bool[]> hostGestureOpen;          // as the host was last told; consumer only
-    std::atomic<bool> anyPending{ false };
+    std::atomic<bool> anyPending { false };
 };
 } // namespace clapadapter

@@ -38,7 +38,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> ClapPlayHead::getPosition() co
         info.setBpm (current.tempo);
 
     if ((flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) != 0 && current.tsig_num > 0 && current.tsig_denom > 0)
-        info.setTimeSignature (TimeSignature{ current.tsig_num, current.tsig_denom });
+        info.setTimeSignature (TimeSignature { current.tsig_num, current.tsig_denom });
 
     if ((flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE) != 0)
     {
@@ -47,7 +47,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> ClapPlayHead::getPosition() co
         info.setBarCount (current.bar_number);
 
         if ((flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE) != 0)
-            info.setLoopPoints (LoopPoints{ beats (current.loop_start_beats), beats (current.loop_end_beats) });
+            info.setLoopPoints (LoopPoints { beats (current.loop_start_beats), beats (current.loop_end_beats) });
     }
 
     if ((flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE) != 0)

@@ -19,7 +19,7 @@ public:
     juce::Optional<PositionInfo> getPosition() const override;
 
 private:
-    clapabi::clap_event_transport current{};
+    clapabi::clap_event_transport current {};
     bool hasTransport = false;
     double sampleRate = 44100.0;
 };

@@ -176,7 +176,7 @@ bool ClapPlugin::activate (double newSampleRate, std::uint32_t, std::uint32_t ma
                 flag.store (true);
             }
             ~ActivatingMark() { flag.store (false); }
-        } const activating{ isActivating };
+        } const activating { isActivating };
 
         processor->setRateAndBufferSizeDetails (sampleRate, maxBlockSize);
         processor->prepareToPlay (sampleRate, maxBlockSize);

@@ -84,7 +84,7 @@ private:
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::shared_ptr<ClapMessageLoop> messageLoop;
     ClapHostServices host;
-    clapabi::clap_plugin plugin{};
+    clapabi::clap_plugin plugin {};
 
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<ClapParameters> parameters;
@@ -93,14 +93,14 @@ private:
     std::unique_ptr<ClapGui> gui;
     std::unique_ptr<ClapHostEventLoop> eventLoop;
 
-    std::atomic<bool> isActive{ false };
-    std::atomic<bool> isActivating{ false };
+    std::atomic<bool> isActive { false };
+    std::atomic<bool> isActivating { false };
     double sampleRate = 44100.0;
     int latencyReportedToHost = 0;
 
     // Requests from other threads, served in on_main_thread.
-    std::atomic<bool> latencyRestartPending{ false };
-    std::atomic<bool> dirtyPending{ false };
-    std::atomic<bool> rescanPending{ false };
+    std::atomic<bool> latencyRestartPending { false };
+    std::atomic<bool> dirtyPending { false };
+    std::atomic<bool> rescanPending { false };
 };
 } // namespace clapadapter

@@ -6,7 +6,7 @@
 
 namespace
 {
-std::atomic<int> watchedAllocations{ 0 };
+std::atomic<int> watchedAllocations { 0 };
 // Trivially destructible, so usable inside operator new on any thread.
 thread_local bool isWatched = false;
 

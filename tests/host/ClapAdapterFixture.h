@@ -91,7 +91,7 @@ struct ClapAdapterFixture : testing::Test
     clapabi::clap_param_info parameterInfo (std::uint32_t index) const
     {
         const auto* params = instance->extension<clapabi::clap_plugin_params> (clapabi::CLAP_EXT_PARAMS);
-        clapabi::clap_param_info info{};
+        clapabi::clap_param_info info {};
         EXPECT_TRUE (params->get_info (plugin, index, &info));
         return info;
     }

@@ -14,7 +14,7 @@ using Outputs = std::vector<std::vector<float>>;
 std::vector<std::uint8_t> bytesOf (const juce::MemoryBlock& block)
 {
     const auto* data = static_cast<const std::uint8_t*> (block.getData());
-    return block.getSize() > 0 ? std::vector<std::uint8_t> (data, data + block.getSize()) : std::vector<std::uint8_t>{};
+    return block.getSize() > 0 ? std::vector<std::uint8_t> (data, data + block.getSize()) : std::vector<std::uint8_t> {};
 }
 
 TEST (ClapParameterIds, AreTheFnv1aHashOfTheTextIdWithoutItsTopBit)
@@ -53,7 +53,7 @@ TEST_F (ClapAdapterFixture, DescribesEachKindOfParameter)
         EXPECT_DOUBLE_EQ (info.default_value, expected[i].defaultValue);
         EXPECT_EQ (info.flags, expected[i].flags) << info.name;
     }
-    clapabi::clap_param_info info{};
+    clapabi::clap_param_info info {};
     EXPECT_FALSE (params->get_info (plugin, 3, &info));
 
     double value = 0.0;
@@ -168,12 +168,12 @@ TEST_P (ClapAdapterState, SavesAndLoadsTheWholeChunkThroughPiecemealStreams)
     ASSERT_TRUE (instance->loadState (saved));
     EXPECT_EQ (bytesOf (probe->state), original);
     // The host rereads the values after a load.
-    EXPECT_EQ (instance->notices().rescans, std::vector<std::uint32_t>{ clapabi::CLAP_PARAM_RESCAN_VALUES });
+    EXPECT_EQ (instance->notices().rescans, std::vector<std::uint32_t> { clapabi::CLAP_PARAM_RESCAN_VALUES });
 }
 
 INSTANTIATE_TEST_SUITE_P (Chunks,
                           ClapAdapterState,
-                          testing::Values (ChunkCase{ 1, 3000 }, ChunkCase{ 7, 100000 }, ChunkCase{ 65536, 200000 }, ChunkCase{ 0, 0 }));
+                          testing::Values (ChunkCase { 1, 3000 }, ChunkCase { 7, 100000 }, ChunkCase { 65536, 200000 }, ChunkCase { 0, 0 }));
 
 TEST_F (ClapAdapterFixture, LoadsNothingFromAFailingOrEndlessStream)
 {
@@ -193,20 +193,20 @@ TEST_F (ClapAdapterFixture, LoadsNothingFromAFailingOrEndlessStream)
         return static_cast<std::int64_t> (size);
     };
 
-    Source failing{ 3 };
-    const clapabi::clap_istream failingStream{ &failing, read };
+    Source failing { 3 };
+    const clapabi::clap_istream failingStream { &failing, read };
     EXPECT_FALSE (state->load (plugin, &failingStream));
 
     // A stream that never ends is cut off at the state size limit.
-    Source endless{ -1 };
-    const clapabi::clap_istream endlessStream{ &endless, read };
+    Source endless { -1 };
+    const clapabi::clap_istream endlessStream { &endless, read };
     EXPECT_FALSE (state->load (plugin, &endlessStream));
 
-    EXPECT_EQ (bytesOf (probe->state), (std::vector<std::uint8_t>{ 'k', 'e', 'p', 't' }));
+    EXPECT_EQ (bytesOf (probe->state), (std::vector<std::uint8_t> { 'k', 'e', 'p', 't' }));
     EXPECT_TRUE (instance->notices().rescans.empty());
 
     auto refuse = [] (const clapabi::clap_ostream*, const void*, std::uint64_t) -> std::int64_t { return -1; };
-    const clapabi::clap_ostream refusingStream{ nullptr, refuse };
+    const clapabi::clap_ostream refusingStream { nullptr, refuse };
     EXPECT_FALSE (state->save (plugin, &refusingStream));
 }
 
@@ -244,7 +244,7 @@ TEST_F (ClapAdapterFixture, ReportsTheTailAtTheCurrentRate)
 
 TEST_F (ClapAdapterFixture, RunsJuceMessagesOnTheHostsMainThreadFromItsTimer)
 {
-    std::atomic<bool> delivered{ false };
+    std::atomic<bool> delivered { false };
     std::thread::id deliveredOn;
     juce::MessageManager::callAsync ([&] {
         deliveredOn = std::this_thread::get_id();
@@ -262,8 +262,8 @@ TEST_F (ClapAdapterFixture, RunsJuceMessagesOnItsOwnThreadWithoutAHostTimer)
     options.offerTimerSupport = false;
     open (options);
 
-    std::atomic<bool> delivered{ false };
-    std::atomic<bool> onMainThread{ true };
+    std::atomic<bool> delivered { false };
+    std::atomic<bool> onMainThread { true };
     const auto mainThread = std::this_thread::get_id();
     juce::MessageManager::callAsync ([&] {
         onMainThread = std::this_thread::get_id() == mainThread;

@@ -16,7 +16,7 @@ TEST_F (ClapAdapterFixture, NoteAndMidiEventsReachTheProcessorAtTheirOffsets)
     ASSERT_TRUE (instance->prepare (48000.0, 512));
     Outputs outputs (2);
 
-    const std::vector<const clapabi::clap_event_header*> events{
+    const std::vector<const clapabi::clap_event_header*> events {
         note (clapabi::CLAP_EVENT_NOTE_ON, 0, 0, 60, 0.5),
         note (clapabi::CLAP_EVENT_NOTE_ON, 10, 3, 64, 1.0),
         note (clapabi::CLAP_EVENT_NOTE_ON, 20, 0, 67, 0.0), // softest note-on, never a note-off
@@ -30,7 +30,7 @@ TEST_F (ClapAdapterFixture, NoteAndMidiEventsReachTheProcessorAtTheirOffsets)
     };
     ASSERT_EQ (instance->processEvents (outputs, 512, events), clapabi::CLAP_PROCESS_CONTINUE);
 
-    const std::vector<Midi> expected{
+    const std::vector<Midi> expected {
         { 0, 0, 0x90, 60, 64 },
         { 0, 10, 0x93, 64, 127 },
         { 0, 20, 0x90, 67, 1 },
@@ -53,7 +53,7 @@ TEST_F (ClapAdapterFixture, WildcardEndingsEndOnlyTheNotesThatSound)
     // Any key on channel 0, then every note anywhere.
     ASSERT_EQ (instance->processEvents (outputs, 256, { note (clapabi::CLAP_EVENT_NOTE_OFF, 5, 0, -1, 0.0), note (clapabi::CLAP_EVENT_NOTE_CHOKE, 9, -1, -1, 0.0) }),
                clapabi::CLAP_PROCESS_CONTINUE);
-    EXPECT_EQ (receivedMidi(), (std::vector<Midi>{ { 1, 5, 0x80, 60, 0 }, { 1, 9, 0x81, 62, 0 }, { 1, 9, 0x82, 70, 0 } }));
+    EXPECT_EQ (receivedMidi(), (std::vector<Midi> { { 1, 5, 0x80, 60, 0 }, { 1, 9, 0x81, 62, 0 }, { 1, 9, 0x82, 70, 0 } }));
 }
 
 TEST_F (ClapAdapterFixture, ResetEndsTheSoundingNotesAtTheStartOfTheNextBlock)
@@ -67,7 +67,7 @@ TEST_F (ClapAdapterFixture, ResetEndsTheSoundingNotesAtTheStartOfTheNextBlock)
     EXPECT_EQ (probe->resets.load(), 1);
     ASSERT_EQ (instance->processEvents (outputs, 128, {}), clapabi::CLAP_PROCESS_CONTINUE);
     ASSERT_EQ (instance->processEvents (outputs, 128, {}), clapabi::CLAP_PROCESS_CONTINUE);
-    EXPECT_EQ (receivedMidi(), (std::vector<Midi>{ { 1, 0, 0x82, 50, 0 } }));
+    EXPECT_EQ (receivedMidi(), (std::vector<Midi> { { 1, 0, 0x82, 50, 0 } }));
 }
 
 struct SliceCase
@@ -103,15 +103,15 @@ TEST_P (ClapAdapterSlices, LongBlocksAreRenderedInSlicesNoLongerThanPrepared)
     // The note lands in the last slice at its place; an event past the block's end in its last sample.
     const int lastSlice = static_cast<int> (slices.size()) - 1;
     const int offset = c.frames - 1 - c.maxBlock * lastSlice;
-    EXPECT_EQ (receivedMidi(), (std::vector<Midi>{ { lastSlice, offset, 0x90, 72, 127 }, { lastSlice, offset, 0x80, 72, 0 } }));
+    EXPECT_EQ (receivedMidi(), (std::vector<Midi> { { lastSlice, offset, 0x90, 72, 127 }, { lastSlice, offset, 0x80, 72, 0 } }));
 }
 
 INSTANTIATE_TEST_SUITE_P (Blocks,
                           ClapAdapterSlices,
-                          testing::Values (SliceCase{ 256, 256, { 256 } },
-                                           SliceCase{ 256, 1000, { 256, 256, 256, 232 } },
-                                           SliceCase{ 64, 129, { 64, 64, 1 } },
-                                           SliceCase{ 512, 1, { 1 } }));
+                          testing::Values (SliceCase { 256, 256, { 256 } },
+                                           SliceCase { 256, 1000, { 256, 256, 256, 232 } },
+                                           SliceCase { 64, 129, { 64, 64, 1 } },
+                                           SliceCase { 512, 1, { 1 } }));
 
 struct PortCase
 {
@@ -141,7 +141,7 @@ TEST_P (ClapAdapterPorts, OutputPortsOfOtherWidthsGetTheLeftChannelOrSilenceBeyo
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Widths, ClapAdapterPorts, testing::Values (PortCase{ 1 }, PortCase{ 2 }, PortCase{ 3 }, PortCase{ 8 }));
+INSTANTIATE_TEST_SUITE_P (Widths, ClapAdapterPorts, testing::Values (PortCase { 1 }, PortCase { 2 }, PortCase { 3 }, PortCase { 8 }));
 
 TEST_F (ClapAdapterFixture, PassesTheHostTempoAndNoTempoWithoutTransport)
 {
@@ -216,10 +216,10 @@ TEST_F (ClapAdapterFixture, RefusesToProcessWhileInactive)
 {
     std::vector<float> left (64), right (64);
     float* channels[] = { left.data(), right.data() };
-    clapabi::clap_audio_buffer output{};
+    clapabi::clap_audio_buffer output {};
     output.data32 = channels;
     output.channel_count = 2;
-    clapabi::clap_process data{};
+    clapabi::clap_process data {};
     data.frames_count = 64;
     data.audio_outputs = &output;
     data.audio_outputs_count = 1;

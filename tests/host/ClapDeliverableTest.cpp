@@ -70,7 +70,7 @@ TEST (ClapDeliverable, EntryAndDescriptorIdentifyTheOrgan)
     std::vector<std::string> features;
     for (auto* feature = descriptor->features; *feature != nullptr; ++feature)
         features.emplace_back (*feature);
-    EXPECT_EQ (features, (std::vector<std::string>{ "instrument", "synthesizer", "stereo" }));
+    EXPECT_EQ (features, (std::vector<std::string> { "instrument", "synthesizer", "stereo" }));
 }
 
 TEST (ClapDeliverable, ExportsOnlyTheEntry)
@@ -89,7 +89,7 @@ TEST (ClapDeliverable, RefusesUnknownIdsAndHostsOfAnotherMajorVersion)
     ASSERT_NE (library, nullptr);
     const auto& factory = library->factory();
 
-    clapabi::clap_host host{};
+    clapabi::clap_host host {};
     host.clap_version = clapabi::CLAP_VERSION;
     EXPECT_EQ (factory.create_plugin (&factory, &host, "com.quillmoore.other"), nullptr);
     EXPECT_EQ (factory.create_plugin (&factory, nullptr, "com.quillmoore.cantiflora"), nullptr);
@@ -114,7 +114,7 @@ TEST (ClapDeliverable, OffersItsExtensionsAndPorts)
     ASSERT_NE (audioPorts, nullptr);
     EXPECT_EQ (audioPorts->count (&plugin, true), 0u);
     ASSERT_EQ (audioPorts->count (&plugin, false), 1u);
-    clapabi::clap_audio_port_info audio{};
+    clapabi::clap_audio_port_info audio {};
     ASSERT_TRUE (audioPorts->get (&plugin, 0, false, &audio));
     EXPECT_EQ (audio.channel_count, 2u);
     EXPECT_EQ (audio.flags & clapabi::CLAP_AUDIO_PORT_IS_MAIN, clapabi::CLAP_AUDIO_PORT_IS_MAIN);
@@ -127,7 +127,7 @@ TEST (ClapDeliverable, OffersItsExtensionsAndPorts)
     ASSERT_NE (notePorts, nullptr);
     EXPECT_EQ (notePorts->count (&plugin, false), 0u);
     ASSERT_EQ (notePorts->count (&plugin, true), 1u);
-    clapabi::clap_note_port_info notes{};
+    clapabi::clap_note_port_info notes {};
     ASSERT_TRUE (notePorts->get (&plugin, 0, true, &notes));
     EXPECT_EQ (notes.supported_dialects, clapabi::CLAP_NOTE_DIALECT_CLAP | clapabi::CLAP_NOTE_DIALECT_MIDI);
     EXPECT_EQ (notes.preferred_dialect, clapabi::CLAP_NOTE_DIALECT_CLAP);
@@ -148,7 +148,7 @@ TEST (ClapDeliverable, DrivesJuceFromTheHostsTimerAndDescriptors)
     auto instance = library->createClapInstance();
     ASSERT_NE (instance, nullptr);
 
-    EXPECT_EQ (instance->registeredTimerPeriods(), std::vector<std::uint32_t>{ 20 });
+    EXPECT_EQ (instance->registeredTimerPeriods(), std::vector<std::uint32_t> { 20 });
     // At least JUCE's internal message queue is watched by the host.
     EXPECT_FALSE (instance->registeredFds().empty());
     instance->idle (60);
@@ -185,7 +185,7 @@ TEST_P (ClapDeliverableState, RoundTripsThroughStreamsThatMoveFewBytesAtATime)
     expectNoViolations (*second);
 }
 
-INSTANTIATE_TEST_SUITE_P (Chunks, ClapDeliverableState, testing::Values (StreamCase{ 1 }, StreamCase{ 3 }, StreamCase{ 7 }, StreamCase{ 4096 }));
+INSTANTIATE_TEST_SUITE_P (Chunks, ClapDeliverableState, testing::Values (StreamCase { 1 }, StreamCase { 3 }, StreamCase { 7 }, StreamCase { 4096 }));
 
 TEST (ClapDeliverable, SurvivesTwentyLoadRunUnloadCyclesWithoutLeavingThreads)
 {

@@ -107,7 +107,7 @@ TEST_F (EditorFixture, ResizesWithinItsLimitsAtItsAspectRatio)
     ASSERT_TRUE (gui->set_scale (plugin, 1.0));
     EXPECT_TRUE (gui->can_resize (plugin));
 
-    clapabi::clap_gui_resize_hints hints{};
+    clapabi::clap_gui_resize_hints hints {};
     ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
     EXPECT_TRUE (hints.can_resize_horizontally);
     EXPECT_TRUE (hints.can_resize_vertically);

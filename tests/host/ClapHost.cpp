@@ -85,7 +85,7 @@ namespace
 {
 clapabi::clap_param_info infoOf (const clapabi::clap_plugin& plugin, const clapabi::clap_plugin_params& params, int index)
 {
-    clapabi::clap_param_info info{};
+    clapabi::clap_param_info info {};
     params.get_info (&plugin, static_cast<std::uint32_t> (index), &info);
     return info;
 }
@@ -137,7 +137,7 @@ double ClapInstance::parameterNormalised (int index)
 void ClapInstance::setParameterNormalised (int index, double value)
 {
     const auto* params = extension<clapabi::clap_plugin_params> (clapabi::CLAP_EXT_PARAMS);
-    clapabi::clap_event_param_value event{};
+    clapabi::clap_event_param_value event {};
     event.header = headerOf (sizeof (event), 0, clapabi::CLAP_EVENT_PARAM_VALUE);
     event.param_id = infoOf (*plugin, *params, index).id;
     event.note_id = -1;
@@ -177,7 +177,7 @@ std::vector<std::uint8_t> ClapInstance::saveState()
     const auto* state = extension<clapabi::clap_plugin_state> (clapabi::CLAP_EXT_STATE);
     ByteStream stream;
     stream.chunk = streamChunkBytes;
-    const clapabi::clap_ostream out{ &stream, ByteStream::write };
+    const clapabi::clap_ostream out { &stream, ByteStream::write };
     if (state == nullptr || ! state->save (plugin, &out))
         return {};
     return stream.bytes;
@@ -189,7 +189,7 @@ bool ClapInstance::loadState (const std::vector<std::uint8_t>& bytes)
     ByteStream stream;
     stream.bytes = bytes;
     stream.chunk = streamChunkBytes;
-    const clapabi::clap_istream in{ &stream, ByteStream::read };
+    const clapabi::clap_istream in { &stream, ByteStream::read };
     return state != nullptr && state->load (plugin, &in);
 }
 
@@ -267,7 +267,7 @@ std::unique_ptr<ClapLibrary> loadClapLibrary (const std::string& path, std::stri
 
 std::unique_ptr<PluginLibrary> loadClapLibrary (const std::string& path, std::string& error)
 {
-    return loadClapLibrary (path, error, ClapHostOptions{});
+    return loadClapLibrary (path, error, ClapHostOptions {});
 }
 
 std::unique_ptr<ClapLibrary> openClapEntry (const clapabi::clap_plugin_entry& entry, std::string& error, const ClapHostOptions& options)

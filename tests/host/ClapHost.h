@@ -135,7 +135,7 @@ private:
     void drainX11();
 
     ClapHostOptions options;
-    clapabi::clap_host host{};
+    clapabi::clap_host host {};
     const clapabi::clap_plugin* plugin = nullptr;
     const clapabi::clap_plugin_descriptor* descriptor = nullptr;
     const std::thread::id mainThread = std::this_thread::get_id();
@@ -144,10 +144,10 @@ private:
     std::mutex lock; // guards notices and output events against the audio thread
     Notices noticed;
     std::vector<ClapOutputEvent> outputEvents;
-    std::atomic<bool> callbackRequested{ false };
-    std::atomic<bool> restartRequested{ false };
-    std::atomic<bool> flushRequested{ false };
-    std::atomic<bool> latencyNotice{ false };
+    std::atomic<bool> callbackRequested { false };
+    std::atomic<bool> restartRequested { false };
+    std::atomic<bool> flushRequested { false };
+    std::atomic<bool> latencyNotice { false };
 
     struct Timer
     {

@@ -137,14 +137,14 @@ struct ClapInstance::HostCallbacks
         return self (host).fds.erase (fd) > 0;
     }
 
-    static inline const clapabi::clap_host_log logExtension{ log };
-    static inline const clapabi::clap_host_thread_check threadCheck{ isMainThread, isAudioThread };
-    static inline const clapabi::clap_host_params params{ rescan, clear, requestFlush };
-    static inline const clapabi::clap_host_state state{ markDirty };
-    static inline const clapabi::clap_host_latency latency{ latencyChanged };
-    static inline const clapabi::clap_host_gui gui{ resizeHintsChanged, requestResize, requestShow, requestHide, closed };
-    static inline const clapabi::clap_host_timer_support timerSupport{ registerTimer, unregisterTimer };
-    static inline const clapabi::clap_host_posix_fd_support fdSupport{ registerFd, modifyFd, unregisterFd };
+    static inline const clapabi::clap_host_log logExtension { log };
+    static inline const clapabi::clap_host_thread_check threadCheck { isMainThread, isAudioThread };
+    static inline const clapabi::clap_host_params params { rescan, clear, requestFlush };
+    static inline const clapabi::clap_host_state state { markDirty };
+    static inline const clapabi::clap_host_latency latency { latencyChanged };
+    static inline const clapabi::clap_host_gui gui { resizeHintsChanged, requestResize, requestShow, requestHide, closed };
+    static inline const clapabi::clap_host_timer_support timerSupport { registerTimer, unregisterTimer };
+    static inline const clapabi::clap_host_posix_fd_support fdSupport { registerFd, modifyFd, unregisterFd };
 
     static const void* getExtension (const clapabi::clap_host* host, const char* id)
     {
@@ -337,7 +337,7 @@ bool ClapInstance::openEditor()
     XMapWindow (x, parentWindow);
     XSync (x, False);
 
-    clapabi::clap_window window{};
+    clapabi::clap_window window {};
     window.api = clapabi::CLAP_WINDOW_API_X11;
     window.x11 = parentWindow;
     return gui->set_parent (plugin, &window) && gui->show (plugin);

@@ -33,7 +33,7 @@ inline clapabi::clap_event_header headerOf (std::uint32_t size, std::uint32_t ti
 
 inline AnyEvent toClapEvent (const MidiEvent& event)
 {
-    AnyEvent any{};
+    AnyEvent any {};
     const auto time = static_cast<std::uint32_t> (std::max (0, event.sampleOffset));
     const int kind = event.status & 0xf0;
 
@@ -61,7 +61,7 @@ struct EventList
 {
     std::vector<const clapabi::clap_event_header*> events;
 
-    clapabi::clap_input_events list{ this, size, get };
+    clapabi::clap_input_events list { this, size, get };
 
     static std::uint32_t size (const clapabi::clap_input_events* in)
     {
@@ -79,7 +79,7 @@ struct OutputList
 {
     std::vector<ClapOutputEvent>& events;
     std::mutex& lock;
-    clapabi::clap_output_events list{ this, push };
+    clapabi::clap_output_events list { this, push };
 
     static bool push (const clapabi::clap_output_events* out, const clapabi::clap_event_header* event)
     {

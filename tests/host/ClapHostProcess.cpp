@@ -28,7 +28,7 @@ void ClapInstance::flushParameters()
     EventList in;
     for (const auto& event : pendingParameterEvents)
         in.events.push_back (&event.header);
-    OutputList out{ outputEvents, lock };
+    OutputList out { outputEvents, lock };
 
     auto flush = [&] { params->flush (plugin, &in.list, &out.list); };
     if (isActive)
@@ -131,19 +131,19 @@ clapabi::clap_process_status ClapInstance::processEvents (std::vector<std::vecto
         channels.push_back (channel.data());
     }
 
-    clapabi::clap_audio_buffer output{};
+    clapabi::clap_audio_buffer output {};
     output.data32 = channels.data();
     output.channel_count = static_cast<std::uint32_t> (channels.size());
 
-    clapabi::clap_event_transport clapTransport{};
+    clapabi::clap_event_transport clapTransport {};
     clapTransport.header = headerOf (sizeof (clapTransport), 0, clapabi::CLAP_EVENT_TRANSPORT);
     clapTransport.flags = clapabi::CLAP_TRANSPORT_HAS_TEMPO | clapabi::CLAP_TRANSPORT_IS_PLAYING;
     clapTransport.tempo = transport.tempo;
     clapTransport.tsig_num = 4;
     clapTransport.tsig_denom = 4;
 
-    OutputList out{ outputEvents, lock };
-    clapabi::clap_process data{};
+    OutputList out { outputEvents, lock };
+    clapabi::clap_process data {};
     data.steady_time = steadyTime;
     data.frames_count = static_cast<std::uint32_t> (numSamples);
     data.transport = transport.hasTransport ? &clapTransport : nullptr;

@@ -6,13 +6,13 @@ ClapProbeProcessor::ClapProbeProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     auto mix = std::make_unique<juce::AudioProcessorParameterGroup> ("mix", "Mix", "/");
-    auto gainParameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ "Gain", 1 }, "Gain", 0.0f, 1.0f, 0.5f);
+    auto gainParameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "Gain", 1 }, "Gain", 0.0f, 1.0f, 0.5f);
     gain = gainParameter.get();
     mix->addChild (std::move (gainParameter));
     addParameterGroup (std::move (mix));
 
-    addParameter (mode = new juce::AudioParameterChoice (juce::ParameterID{ "Mode", 1 }, "Mode", juce::StringArray{ "A", "B", "C" }, 1));
-    addParameter (onOff = new juce::AudioParameterBool (juce::ParameterID{ "Switch", 1 }, "Switch", false));
+    addParameter (mode = new juce::AudioParameterChoice (juce::ParameterID { "Mode", 1 }, "Mode", juce::StringArray { "A", "B", "C" }, 1));
+    addParameter (onOff = new juce::AudioParameterBool (juce::ParameterID { "Switch", 1 }, "Switch", false));
     latest = this;
 }
 

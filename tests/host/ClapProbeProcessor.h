@@ -24,21 +24,21 @@ public:
     {
         int block = 0;
         int sampleOffset = 0;
-        std::array<std::uint8_t, 3> bytes{};
+        std::array<std::uint8_t, 3> bytes {};
     };
 
     static constexpr int maxRecords = 16384;
-    std::array<int, maxRecords> blockSizes{};
-    std::atomic<int> numBlocks{ 0 };
-    std::array<MidiRecord, maxRecords> midi{};
-    std::atomic<int> numMidi{ 0 };
+    std::array<int, maxRecords> blockSizes {};
+    std::atomic<int> numBlocks { 0 };
+    std::array<MidiRecord, maxRecords> midi {};
+    std::atomic<int> numMidi { 0 };
     std::optional<double> lastBpm;
-    std::atomic<int> resets{ 0 };
+    std::atomic<int> resets { 0 };
 
     /** Set from a test: the next block sets this latency (then the request is cleared). */
-    std::atomic<int> latencyToSet{ -1 };
+    std::atomic<int> latencyToSet { -1 };
     /** Set from a test: the next block moves "Gain" to this value, as a learned controller would. */
-    std::atomic<float> gainToSetInProcess{ -1.0f };
+    std::atomic<float> gainToSetInProcess { -1.0f };
 
     juce::MemoryBlock state;
     double tailSeconds = 0.0;
