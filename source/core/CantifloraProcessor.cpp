@@ -23,6 +23,7 @@ constexpr size_t renderMidiBytes = 32768;
 constexpr double minWindowScale = 0.5;
 constexpr double maxWindowScale = 2.0;
 constexpr double skinAdjustLimit = 0.5;
+constexpr double overdriveShelfQ = 0.70710678118654746;
 
 /** An option limited to its range; a stored value that is not a number gives the default. */
 double limitedOption (double value, double lowest, double highest, double fallback)
@@ -102,6 +103,23 @@ CantifloraProcessor::CantifloraProcessor()
         oversamplers.add (makeOversampler (stages).release());
     setUpVoicePathFilters();
 
+    // The flanger pedal's fixed voicing: a 256-stage bucket brigade with its compander, a linear
+    // sweep of half depth around the middle delay and a trace of clock noise.
+    flanger.setLfoDepth (0.5f);
+    flanger.setLfoRate (1.0f);
+    flanger.setFeedback (0.0f);
+    flanger.setDelayTime (0.5f);
+    flanger.setStereoPhase (0.0f);
+    flanger.setModulationCurve (0.0f);
+    flanger.setDrive (0.5f);
+    flanger.setCompanderEnabled (true);
+    flanger.setCompanderAttack (0.04f);
+    flanger.setCompanderRelease (0.08f);
+    flanger.setCompanderSmoothing (0.004f);
+    flanger.setNumStages (256);
+    flanger.setBbdMode (true);
+    flanger.setNoiseLevel (3.16227779e-05f);
+
     decodeCaseKnockSamples();
 
     params.create (*this, [this] (const juce::String& name, float value) { parameterChanged (name, value); });
@@ -153,7 +171,11 @@ void CantifloraProcessor::decodeCaseKnockSamples()
                                                                                   { EmbeddedResources::Slap6_ogg, EmbeddedResources::Slap6_oggSize } } };
 
     for (std::size_t i = 0; i < knocks.size(); ++i)
+    {
         decodeCaseKnock (oggFormat, knocks[i].first, knocks[i].second, caseKnockReaders[i], caseKnockSamples[i]);
+        const double fileRate = caseKnockReaders[i] != nullptr ? caseKnockReaders[i]->sampleRate : 0.0;
+        caseKnockSampleRates[i] = fileRate > 0.0 ? fileRate : fallbackSampleRate;
+    }
 }
 
 bool CantifloraProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
@@ -191,6 +213,10 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
         loadedBlockSize = blockSize;
     }
 
+    echo.prepare (sampleRate);
+    flanger.prepare (blockSize, 2, sampleRate);
+    phaser.prepare (sampleRate);
+
     toneGenerator.prepare (sampleRate);
     voxIIIToneGenerator.prepare (sampleRate);
     clickSynth.setCurrentPlaybackSampleRate (sampleRate);
@@ -202,6 +228,16 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
     oversamplingFactor = 1 << oversamplerIndex;
     oversamplers[oversamplerIndex]->initProcessing (static_cast<size_t> (blockSize));
     reportLatency();
+
+    const double oversampledRate = oversamplingFactor * sampleRate;
+    diodeClipper.prepare (oversamplingFactor * blockSize, 1, oversampledRate);
+    diodeClipper.setDiodeType (3);
+    diodeClipper.setTemperature (2.8);
+    diodeClipper.setResistanceAndCutoff (10000.0, 19088.04);
+    overdriveShelves.post.setCoefficients (juce::IIRCoefficients::makeHighShelf (oversampledRate, 500.0, overdriveShelfQ, 1.1868614f));
+    overdriveShelves.outputGain = 0.9179098f;
+    overdriveShelves.preEmphasis.setCoefficients (juce::IIRCoefficients::makeHighShelf (oversampledRate, 700.0, overdriveShelfQ, 1.690908f));
+    overdriveShelves.deEmphasis.setCoefficients (juce::IIRCoefficients::makeHighShelf (oversampledRate, 700.0, overdriveShelfQ, 0.59139824f));
 
     lowShelf.setCoefficients (juce::IIRCoefficients::makeLowShelf (sampleRate, 900.0, toneShelfQ, 1.584893f));
     highShelf.setCoefficients (juce::IIRCoefficients::makeHighShelf (sampleRate, 2000.0, toneShelfQ, 1.412538f));
@@ -222,6 +258,13 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
 
 void CantifloraProcessor::reset()
 {
+    diodeClipper.reset();
+    overdriveShelves.preEmphasis.reset();
+    overdriveShelves.post.reset();
+    overdriveShelves.deEmphasis.reset();
+    echo.reset();
+    phaser.reset();
+    flanger.reset();
     for (auto* oversampler : oversamplers)
         oversampler->reset();
 }
@@ -236,7 +279,15 @@ void CantifloraProcessor::parameterChanged (const juce::String& name, float) noe
 
 void CantifloraProcessor::restartEcho() noexcept
 {
-    // Nothing to clear until the echo pedal is part of the processor.
+    echo.reset();
+}
+
+void CantifloraProcessor::triggerCaseKnock (int index, double speedOffset) noexcept
+{
+    caseKnockIndex.store (juce::jlimit (0, numCaseKnockSamples - 1, index), std::memory_order_relaxed);
+    caseKnockPosition.store (0.0, std::memory_order_relaxed);
+    caseKnockSpeedOffset.store (std::isfinite (speedOffset) ? speedOffset : 0.0, std::memory_order_relaxed);
+    caseKnockPlaying.store (true, std::memory_order_release);
 }
 
 void CantifloraProcessor::loadGlobalOptions()
@@ -305,7 +356,7 @@ void CantifloraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         prepareToPlay (getSampleRate(), getBlockSize());
 
     reportLatency();
-    [[maybe_unused]] const double tempo = tempoFromPlayHead();
+    echo.setTempo (tempoFromPlayHead());
 
     if (! bypassed && (numOutputs == 1 || numOutputs == 2) && buffer.getNumChannels() >= numOutputs)
     {

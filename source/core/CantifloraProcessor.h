@@ -1,12 +1,17 @@
 #pragma once
 
 #include "CantifloraParameters.h"
+#include "EffectOrder.h"
 #include "MidiLearnState.h"
 #include "TorvelProcessor.h"
 
 #include "../engine/CantifloraClickSynth.h"
 #include "../engine/CantifloraToneGenerator.h"
+#include "../engine/DiodeClipper.h"
+#include "../engine/Echo.h"
+#include "../engine/Flanger.h"
 #include "../engine/LinearRamp.h"
+#include "../engine/Phaser.h"
 #include "../engine/SvfFilter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -87,6 +92,9 @@ public:
     bool loadMidiLearnMap (MidiLearnState& state);
     /** Clears the echo's delay memory and restarts its state after a new state was applied. */
     void restartEcho() noexcept;
+    /** Starts case-knock sample index (0 to 5) from its beginning, speedOffset added to its read
+        increment. Publishes the sample, position and speed before the start flag. Message thread. */
+    void triggerCaseKnock (int index, double speedOffset) noexcept;
 
     /** Number of oversamplers, one per "Oversampling" choice. */
     static constexpr int numOversamplers = 5;
@@ -134,17 +142,34 @@ public:
     int oversamplingFactor = 1;
     std::atomic<bool> prepareRequested { false };
     int page = 0;
+    torvel::DiodeClipper diodeClipper;
+    /** Pre-emphasis, post and de-emphasis high shelves around the clipper, and the output gain. */
+    struct OverdriveShelves
+    {
+        juce::IIRFilter preEmphasis;
+        juce::IIRFilter post;
+        juce::IIRFilter deEmphasis;
+        float outputGain = 0.9179098f;
+    } overdriveShelves;
+    torvel::Echo echo;
+    torvel::Phaser phaser;
+    torvel::Flanger flanger;
+    /** The render's copy of effectOrder, taken once per block. */
     std::array<int, 3> activeEffectOrder { { 0, 1, 2 } };
-    std::array<int, 3> effectOrder { { 0, 1, 2 } };
+    EffectOrder effectOrder;
     std::array<bool, 3> pedalShownEnabled { { false, false, false } };
     bool caseSound = true;
-    bool caseKnockPlaying = false;
+    /** Raised (release) by triggerCaseKnock after the fields below; cleared by the render at the
+        end of the sample. */
+    std::atomic<bool> caseKnockPlaying { false };
     std::array<juce::AudioBuffer<float>, numCaseKnockSamples> caseKnockSamples;
     double caseKnockSpeed = 1.0;
-    double caseKnockSpeedOffset = 1.0;
-    double caseKnockPosition = 0.0;
+    std::atomic<double> caseKnockSpeedOffset { 1.0 };
+    std::atomic<double> caseKnockPosition { 0.0 };
     std::array<std::unique_ptr<juce::AudioFormatReader>, numCaseKnockSamples> caseKnockReaders;
-    int caseKnockIndex = 0;
+    /** Rate in Hz each case-knock sample was recorded at (44100 when unknown). */
+    std::array<double, numCaseKnockSamples> caseKnockSampleRates {};
+    std::atomic<int> caseKnockIndex { 0 };
     juce::OggVorbisAudioFormat oggFormat;
     MidiLearnState midiLearn;
     std::unique_ptr<torvel::PluginNotifications> notifications;
@@ -174,6 +199,15 @@ private:
         plays again. Audio thread, or the prepare step. */
     void silenceVoice() noexcept;
     void setUpVoicePathFilters() noexcept;
+    /** Steps 15 to 22 of the parameter mapping: the three pedals. */
+    void mapPedals() noexcept;
+    /** The stages after the key clicks: overdrive, clamp, case knock, reverb, pedals, cabinet. */
+    void renderEffects (juce::AudioBuffer<float>& output, int numSamples) noexcept;
+    void renderOverdrive (float* channel, int numSamples) noexcept;
+    void renderCaseKnock (float* channel, int numSamples) noexcept;
+    void renderPedals (juce::AudioBuffer<float>& output, int numSamples) noexcept;
+    /** The overdrive chain on one up-sampled sample. */
+    float overdriveSample (float x) noexcept;
 
     /** The MIDI of the slice being rendered, after filtering and merging. Sized by the prepare step. */
     juce::MidiBuffer renderMidi;

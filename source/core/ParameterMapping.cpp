@@ -1,5 +1,6 @@
 // The translation of the parameters into the settings of the voice: both tone generators, the
-// compensation and loading gains of the signal path, the key-click level and the bypass flag.
+// compensation and loading gains of the signal path, the key-click level, the three pedals and the
+// bypass flag.
 #include "CantifloraProcessor.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ constexpr float compensationPerBus = 0.125f;
 constexpr float clickLevelScale = 0.95f;
 constexpr float slowestDriftHz = 0.001f;
 constexpr float fastestDriftHz = 2.0f;
+constexpr float echoFeedbackScale = 1.15f;
+constexpr float phaserFeedbackLimit = 0.99f;
 // The four drift LFOs run at slightly different rates, so that their groups never move together.
 constexpr float driftRateOffsetsHz[CantifloraToneGenerator::numDriftLfos] = { 0.0f, -0.00721f, 0.001642f, -0.0024242f };
 
@@ -48,6 +51,8 @@ void CantifloraProcessor::updateDspFromParameters() noexcept
 
     const float click = params.keyClick->getValue();
     clickSynth.setClickLevel (clickLevelScale * click * params.keyClick->getValue());
+
+    mapPedals();
 
     // "Bypass" works as an on switch: the organ plays while it is on. While it is off the blocks'
     // MIDI is dropped, so every note stops now rather than sounding on when the organ returns.
@@ -131,4 +136,21 @@ void CantifloraProcessor::mapToneGenerator (CantifloraToneGenerator& generator) 
         for (int k = 0; k < CantifloraToneGenerator::numDriftLfos; ++k)
             generator.getDriftLfo (k).setRate (static_cast<double> (std::clamp (driftRate + driftRateOffsetsHz[k], slowestDriftHz, fastestDriftHz)));
     }
+}
+
+void CantifloraProcessor::mapPedals() noexcept
+{
+    echo.setTiming (params.echoRate->getValue(), isOn (params.echoSync));
+    const float echoFeedback = params.echoFeedback->getValue();
+    echo.setFeedback (echoFeedbackScale * echoFeedback * echoFeedback);
+    echo.setEnabled (isOn (params.echoEnable));
+
+    const float phaserFeedback = 2.0f * phaserFeedbackLimit * params.phaserFeedback->getValue() - phaserFeedbackLimit;
+    phaser.setFeedback (std::clamp (phaserFeedback, -phaserFeedbackLimit, phaserFeedbackLimit));
+    phaser.setRate (params.phaserRate->value.load());
+
+    flanger.setLfoRate (params.flangerRate->value.load());
+    const double flangerMix = std::clamp (static_cast<double> (params.flangerMix->getValue()), 0.0, 1.0);
+    flanger.setLfoDepth (static_cast<float> (0.5 + 0.5 * flangerMix));
+    flanger.setFeedback (std::clamp (2.0f * (params.flangerRegen->getValue() - 0.5f), -1.0f, 1.0f));
 }

@@ -40,6 +40,14 @@ public:
         return ramp.current;
     }
 
+    /** The ramp itself with the newest target taken over, for DSP blocks that step a LinearRamp
+        sample by sample. A target published while the block runs starts at the next call. Audio thread. */
+    LinearRamp& audioRamp() noexcept
+    {
+        takePendingTarget();
+        return ramp;
+    }
+
     /** The value the ramp moves to. Any thread. */
     float getTargetValue() const noexcept { return pendingTarget.load(); }
 

@@ -1,6 +1,7 @@
 // The organ's per-block render from the block's MIDI to the key clicks: MIDI pre-processing, the two
 // tone generators, the five voice buses with their switch ramps and filters, the mix with VOX
-// compensation, loading sag and the 45 Hz high-pass, the tone shelves, "Volume" and the key clicks.
+// compensation, loading sag and the 45 Hz high-pass, the tone shelves, "Volume" and the key clicks;
+// the stages after them follow in EffectStage.cpp.
 #include "CantifloraProcessor.h"
 
 #include <algorithm>
@@ -56,10 +57,7 @@ void CantifloraProcessor::renderBlock (juce::AudioBuffer<float>& output, const j
     if (keyClick > 0.0f)
         clickSynth.renderNextBlock (output, renderMidi, 0, numSamples);
 
-    // Until the overdrive, reverb, pedals and speaker cabinet follow here, the right channel
-    // carries the mono signal.
-    if (output.getNumChannels() > 1 && numSamples > 0)
-        output.copyFrom (1, 0, output, 0, 0, numSamples);
+    renderEffects (output, numSamples);
 }
 
 void CantifloraProcessor::prepareSliceMidi (const juce::MidiBuffer& midi, int midiStart, int numSamples) noexcept

@@ -1,0 +1,140 @@
+// The stages of the render after the key clicks: the oversampled overdrive, the output clamp, the
+// case knock, the reverb, the three pedals in the chosen order and the speaker cabinet.
+#include "CantifloraProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float preEmphasisDrive = 2.818383f; // +9 dB into the clipper
+constexpr float halfPi = 1.5707964f;
+constexpr float outputLimit = 3.0f;
+constexpr double caseKnockLevel = 0.49;
+constexpr double caseKnockLevelPerOffset = 0.5;
+
+constexpr int echoId = 0;
+constexpr int phaserId = 1;
+constexpr int flangerId = 2;
+} // namespace
+
+void CantifloraProcessor::renderEffects (juce::AudioBuffer<float>& output, int numSamples) noexcept
+{
+    if (numSamples < 1 || output.getNumChannels() < 1)
+        return;
+
+    float* mono = output.getWritePointer (0);
+    renderOverdrive (mono, numSamples);
+    juce::FloatVectorOperations::clip (mono, mono, -outputLimit, outputLimit, numSamples);
+    renderCaseKnock (mono, numSamples);
+
+    if (output.getNumChannels() < 2)
+        return;
+
+    // Until the reverb joins, its stage only turns the mono signal into stereo.
+    output.copyFrom (1, 0, output, 0, 0, numSamples);
+
+    renderPedals (output, numSamples);
+
+    // The speaker cabinet passes the signal unchanged until it joins.
+}
+
+float CantifloraProcessor::overdriveSample (float x) noexcept
+{
+    const float amount = params.overdriveAmount->valueRamp.getNextValue();
+    const float on = params.overdrive->valueRamp.getNextValue();
+    const float m = on * amount;
+
+    // The chain runs whatever the mix, so that its filters and the clipper keep their state.
+    float y = overdriveShelves.preEmphasis.processSingleSampleRaw (x * preEmphasisDrive);
+    y = 2.0f * std::atan (y * 0.5f * halfPi) / halfPi;
+    y = diodeClipper.processSample (0, y);
+    y = overdriveShelves.post.processSingleSampleRaw (y);
+    y = overdriveShelves.deEmphasis.processSingleSampleRaw (y);
+
+    // With the overdrive off the sample passes bit for bit, whatever the chain holds.
+    if (m == 0.0f)
+        return x;
+    return y * overdriveShelves.outputGain * m + (1.0f - m) * x;
+}
+
+void CantifloraProcessor::renderOverdrive (float* channel, int numSamples) noexcept
+{
+    auto& oversampler = *oversamplers[oversamplerIndex];
+    float* channels[] = { channel };
+    juce::dsp::AudioBlock<float> block (channels, 1, static_cast<size_t> (numSamples));
+
+    auto upsampled = oversampler.processSamplesUp (block);
+    float* data = upsampled.getChannelPointer (0);
+    const auto length = upsampled.getNumSamples();
+    for (size_t i = 0; i < length; ++i)
+        data[i] = overdriveSample (data[i]);
+
+    oversampler.processSamplesDown (block);
+}
+
+void CantifloraProcessor::renderCaseKnock (float* channel, int numSamples) noexcept
+{
+    if (! caseKnockPlaying.load (std::memory_order_acquire))
+        return;
+
+    const auto index = static_cast<size_t> (juce::jlimit (0, numCaseKnockSamples - 1, caseKnockIndex.load (std::memory_order_relaxed)));
+    const auto& sample = caseKnockSamples[index];
+    const int length = sample.getNumChannels() > 0 ? sample.getNumSamples() : 0;
+    const float* data = length > 0 ? sample.getReadPointer (0) : nullptr;
+
+    const double offset = caseKnockSpeedOffset.load (std::memory_order_relaxed);
+    double position = caseKnockPosition.load (std::memory_order_relaxed);
+    // The sample sounds at its own pitch at every host rate: its read position advances by the
+    // file's rate over the host's per output sample.
+    const double increment = (caseKnockSpeed + offset) * caseKnockSampleRates[index] / sampleRate;
+    const double gain = caseKnockLevel - caseKnockLevelPerOffset * offset;
+
+    bool playing = true;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (! (position >= 0.0) || position + 1.0 >= static_cast<double> (length))
+        {
+            playing = false;
+            break;
+        }
+        const auto j = static_cast<int> (position);
+        const double f = position - j;
+        const double v = static_cast<double> (data[j]) * (1.0 - f) + f * static_cast<double> (data[j + 1]);
+        position += increment;
+        channel[i] += static_cast<float> (v * gain);
+        if (position >= static_cast<double> (length))
+        {
+            playing = false;
+            break;
+        }
+    }
+
+    caseKnockPosition.store (position, std::memory_order_relaxed);
+    if (! playing)
+        caseKnockPlaying.store (false, std::memory_order_relaxed);
+}
+
+void CantifloraProcessor::renderPedals (juce::AudioBuffer<float>& output, int numSamples) noexcept
+{
+    activeEffectOrder = effectOrder.load();
+
+    float* left = output.getWritePointer (0);
+    float* right = output.getWritePointer (1);
+    for (const int id : activeEffectOrder)
+    {
+        switch (id)
+        {
+            case echoId:
+                echo.processBlock (left, right, numSamples, params.echoMix->valueRamp.audioRamp(), params.echoEnable->valueRamp.audioRamp());
+                break;
+            case phaserId:
+                phaser.process (left, right, numSamples, params.phaserMix->valueRamp.audioRamp(), params.phaserEnable->valueRamp.audioRamp());
+                break;
+            case flangerId:
+                flanger.process (left, right, numSamples, params.flangerMix->valueRamp.audioRamp(), params.flangerEnable->valueRamp.audioRamp());
+                break;
+            default:
+                break; // an empty position
+        }
+    }
+}
