@@ -1,0 +1,173 @@
+// The stages after the key clicks inside the processor: the case knock at its own pitch at every
+// host rate, and the pedal order taken whole.
+#include "TestSupport.h"
+
+#include "core/CantifloraProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int blockSize = 512;
+
+/** A processor at a rate with every effect off and no key down, so that it renders silence. */
+struct QuietProcessor
+{
+    explicit QuietProcessor (double sampleRate)
+    {
+        for (const char* name : { "Overdrive", "Echo Enable", "Phaser Enable", "Flanger Enable", "Key Click" })
+            testsupport::parameterNamed (processor, name).setValue (0.0f);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    std::vector<float> render (int numBlocks, std::initializer_list<juce::MidiMessage> firstBlock = {})
+    {
+        std::vector<float> left;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                for (const auto& message : firstBlock)
+                    midi.addEvent (message, 0);
+            processor.processBlock (buffer, midi);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+        return left;
+    }
+
+    testsupport::ProcessorFixture fixture;
+    CantifloraProcessor& processor = *fixture.processor;
+};
+
+struct KnockCase
+{
+    double hostRate;
+    int index;
+    double speedOffset;
+};
+
+class CaseKnock : public testing::TestWithParam<KnockCase>
+{
+};
+
+TEST_P (CaseKnock, PlaysTheSampleAtItsOwnPitchAndLength)
+{
+    const auto c = GetParam();
+    QuietProcessor quiet (c.hostRate);
+    auto& processor = quiet.processor;
+    const auto& sample = processor.caseKnockSamples[static_cast<size_t> (c.index)];
+    const int length = sample.getNumSamples();
+    ASSERT_GT (length, 100);
+    const double fileRate = processor.caseKnockSampleRates[static_cast<size_t> (c.index)];
+
+    ASSERT_EQ (quiet.render (2), std::vector<float> (2 * blockSize, 0.0f)); // the organ alone is silent
+
+    processor.triggerCaseKnock (c.index, c.speedOffset);
+    const int numBlocks = static_cast<int> (2.0 * length * c.hostRate / fileRate) / blockSize + 2;
+    const auto out = quiet.render (numBlocks);
+    EXPECT_FALSE (processor.caseKnockPlaying.load());
+
+    // Reference: the file read by linear interpolation at fileRate / hostRate per output sample.
+    const double step = (1.0 + c.speedOffset) * fileRate / c.hostRate;
+    const double gain = 0.49 - 0.5 * c.speedOffset;
+    const float* data = sample.getReadPointer (0);
+    size_t expectedLength = 0;
+    double maxError = 0.0;
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        const double position = static_cast<double> (i) * step;
+        double expected = 0.0;
+        if (position + 1.0 < length)
+        {
+            const auto j = static_cast<int> (position);
+            const double f = position - j;
+            expected = gain * (data[j] * (1.0 - f) + data[j + 1] * f);
+            expectedLength = i + 1;
+        }
+        maxError = std::max (maxError, std::abs (out[i] - expected));
+    }
+    EXPECT_LT (maxError, 1.0e-4);
+    // It lasts as long in seconds as the file does.
+    EXPECT_NEAR (static_cast<double> (expectedLength) / c.hostRate, (length - 1) / fileRate / (1.0 + c.speedOffset), 2.0 / c.hostRate);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostRates,
+                          CaseKnock,
+                          testing::Values (KnockCase { 44100.0, 0, 0.0 },
+                                           KnockCase { 48000.0, 2, 0.03 },
+                                           KnockCase { 96000.0, 5, 0.05 },
+                                           KnockCase { 96000.0, 1, 0.0 }));
+
+TEST (EffectOrderWord, ReaderOnlyEverSeesWholeOrders)
+{
+    EffectOrder order;
+    const EffectOrder::Ids first { { 0, 1, 2 } };
+    const EffectOrder::Ids second { { 2, 2, 7 } };
+    std::atomic<bool> done { false };
+    std::thread writer ([&] {
+        for (int i = 0; i < 200000; ++i)
+            order = (i % 2 == 0) ? second : first;
+        done = true;
+    });
+
+    int torn = 0;
+    while (! done)
+    {
+        const auto seen = order.load();
+        if (seen != first && seen != second)
+            ++torn;
+    }
+    writer.join();
+    EXPECT_EQ (torn, 0);
+}
+
+TEST (EffectOrderWord, KeepsPedalIdsAndEmptiesOthers)
+{
+    struct Case
+    {
+        EffectOrder::Ids stored;
+        EffectOrder::Ids read;
+    };
+    const Case cases[] = {
+        { { { 0, 1, 2 } }, { { 0, 1, 2 } } },
+        { { { 2, 2, 2 } }, { { 2, 2, 2 } } },
+        { { { 0, 7, 1 } }, { { 0, 7, 1 } } },
+        { { { -1, 300, -5 } }, { { -1, -1, -1 } } },
+    };
+    for (const auto& c : cases)
+    {
+        EffectOrder order;
+        order = c.stored;
+        EXPECT_EQ (order.load(), c.read);
+        EXPECT_EQ (order[1], c.read[1]);
+    }
+}
+
+TEST (PedalOrder, RenderTakesThePublishedOrderAndSkipsUnknownIds)
+{
+    // The phaser alone, at full mix, on a held chord; the order decides where, and whether, it runs.
+    const auto playWithOrder = [] (EffectOrder::Ids ids) {
+        QuietProcessor quiet (48000.0);
+        testsupport::parameterNamed (quiet.processor, "Phaser Enable").setValue (1.0f);
+        testsupport::parameterNamed (quiet.processor, "Phaser Mix").setValue (1.0f);
+        quiet.processor.prepareToPlay (48000.0, blockSize);
+        quiet.processor.effectOrder = ids;
+        const auto out = quiet.render (20, { juce::MidiMessage::noteOn (1, 48, 1.0f), juce::MidiMessage::noteOn (1, 60, 1.0f) });
+        EXPECT_EQ (quiet.processor.activeEffectOrder, ids);
+        return out;
+    };
+
+    const auto first = playWithOrder ({ { 1, 7, 0 } });
+    const auto last = playWithOrder ({ { 7, 9, 1 } });
+    const auto none = playWithOrder ({ { 7, 7, -1 } });
+    EXPECT_EQ (first, last);
+    EXPECT_NE (first, none);
+}
+} // namespace
