@@ -186,4 +186,41 @@ TEST_F (ParameterMapping, BypassOffStopsTheNotesThatSound)
     EXPECT_EQ (processor.toneGenerator.getCore().getKeysDown(), 0);
     EXPECT_EQ (processor.toneGenerator.getCore().getOutputLevel (72), 0.0f);
 }
+
+TEST (EchoMapping, RateSelectsANoteWithSyncAndSecondsWithout)
+{
+    testsupport::ProcessorFixture fixture;
+    auto& processor = *fixture.processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi); // no play head: the echo runs at 120 beats per minute
+
+    struct Case
+    {
+        float sync;
+        float rate;
+        int noteIndex; // -1: not checked
+        double delaySeconds;
+    };
+    const Case cases[] = {
+        { 1.0f, 0.5f, 10, 0.5 * 60.0 / 120.0 }, // an eighth note
+        { 1.0f, 0.0f, 0, 8.0 * 60.0 / 120.0 },  // two bars
+        { 1.0f, 1.0f, 20, 0.0416 * 60.0 / 120.0 },
+        { 0.0f, 0.0f, -1, 1.0 },
+        { 0.0f, 0.5f, -1, 1.0 - 0.999 * 0.5 },
+        { 0.0f, 1.0f, -1, 0.001 },
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::parameterNamed (processor, "Echo Sync").setValue (c.sync);
+        testsupport::parameterNamed (processor, "Echo Rate").setValue (c.rate);
+        processor.updateDspFromParameters();
+        if (c.noteIndex >= 0)
+        {
+            EXPECT_EQ (processor.echo.getNoteIndex(), c.noteIndex) << c.rate;
+        }
+        EXPECT_NEAR (processor.echo.getDelayTimeSeconds(), c.delaySeconds, 1.0e-5) << c.sync << " " << c.rate;
+    }
+}
 } // namespace

@@ -76,4 +76,21 @@ TEST (ParameterRamp, ConcurrentRetargetingKeepsEveryValueBetweenTheTargetsAndEnd
     EXPECT_EQ (ramp.getNextValue(), 0.25f);
     EXPECT_FALSE (ramp.isRunning());
 }
+TEST (ParameterRamp, DspBlocksStepTheSameRampThroughItsAudioSide)
+{
+    ParameterRamp ramp;
+    ramp.reset (1000.0, 0.01); // 10 steps
+    ramp.setTarget (1.01f);
+
+    // A block steps the ramp half way; the parameter's own reads go on from there.
+    auto& inner = ramp.audioRamp();
+    EXPECT_TRUE (inner.isRunning());
+    for (int i = 0; i < 5; ++i)
+        inner.getNextValue();
+    EXPECT_NEAR (ramp.getNextValue(), 0.01f + 0.6f, 1.0e-5f);
+
+    // A target published while the block runs reaches the block at its next call.
+    ramp.setTarget (0.0f);
+    EXPECT_EQ (ramp.audioRamp().target, 0.0f);
+}
 } // namespace
