@@ -83,7 +83,8 @@ void CantifloraProcessor::renderCaseKnock (float* channel, int numSamples) noexc
     const float* data = length > 0 ? sample.getReadPointer (0) : nullptr;
 
     const double offset = caseKnockSpeedOffset.load (std::memory_order_relaxed);
-    double position = caseKnockPosition.load (std::memory_order_relaxed);
+    double startPosition = caseKnockPosition.load (std::memory_order_relaxed);
+    double position = startPosition;
     // The sample sounds at its own pitch at every host rate: its read position advances by the
     // file's rate over the host's per output sample.
     const double increment = (caseKnockSpeed + offset) * caseKnockSampleRates[index] / sampleRate;
@@ -109,8 +110,9 @@ void CantifloraProcessor::renderCaseKnock (float* channel, int numSamples) noexc
         }
     }
 
-    caseKnockPosition.store (position, std::memory_order_relaxed);
-    if (! playing)
+    // A trigger from the window during this block has put the position back to 0: it then stands,
+    // and the new knock plays from the next block on.
+    if (caseKnockPosition.compare_exchange_strong (startPosition, position, std::memory_order_relaxed) && ! playing)
         caseKnockPlaying.store (false, std::memory_order_relaxed);
 }
 

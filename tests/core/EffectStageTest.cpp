@@ -105,6 +105,17 @@ INSTANTIATE_TEST_SUITE_P (HostRates,
                                            KnockCase { 96000.0, 5, 0.05 },
                                            KnockCase { 96000.0, 1, 0.0 }));
 
+TEST (CaseKnockTrigger, ANewTriggerRestartsTheSampleFromItsBeginning)
+{
+    QuietProcessor quiet (48000.0);
+    quiet.processor.triggerCaseKnock (4, 0.02);
+    const auto first = quiet.render (1);
+    quiet.processor.triggerCaseKnock (4, 0.02);
+    const auto again = quiet.render (1);
+    EXPECT_EQ (again, first);
+    EXPECT_TRUE (quiet.processor.caseKnockPlaying.load());
+}
+
 TEST (EffectOrderWord, ReaderOnlyEverSeesWholeOrders)
 {
     EffectOrder order;
