@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace torvel
+{
+class Convolver;
+
+/** The thread that runs a Convolver's background step: it sleeps until woken, runs one step and
+    signals its owner. Destruction asks it to exit, wakes it and waits up to 1000 ms; a step in
+    flight finishes first, because the loop checks for exit only around its wait. */
+class ConvolverBackgroundThread final : public juce::Thread
+{
+public:
+    explicit ConvolverBackgroundThread (Convolver& ownerToServe);
+    ~ConvolverBackgroundThread() override;
+
+    void run() override;
+
+private:
+    Convolver& owner;
+
+    JUCE_DECLARE_NON_COPYABLE (ConvolverBackgroundThread)
+};
+} // namespace torvel
