@@ -1,9 +1,9 @@
 #pragma once
 
 #include "DoubleConvolver.h"
+#include "WakeSignal.h"
 
-#include <juce_core/juce_core.h>
-
+#include <atomic>
 #include <memory>
 
 namespace torvel
@@ -12,8 +12,8 @@ class ConvolverBackgroundThread;
 
 /** The per-channel convolver of an engine: a DoubleConvolver whose background step runs on a
     "ConvolutionBackground" thread of its own, from construction to destruction. The audio thread
-    hands a tail block over with a non-blocking wake-up and collects the result one tail block later;
-    the hand-over wait is bounded (DoubleConvolver::backgroundWaitLimitMs). */
+    hands a tail block over with a lock-free wake-up and collects the result one tail block later;
+    only a late step makes it wait, and that wait is bounded (DoubleConvolver::backgroundWaitLimitMs). */
 class Convolver final : public DoubleConvolver
 {
 public:
@@ -31,11 +31,13 @@ protected:
 private:
     friend class ConvolverBackgroundThread;
 
-    /** Called by the background thread for each wake-up. */
-    void runStepAndSignal() noexcept;
+    /** Background thread: runs the step handed over, if any, then marks it done. */
+    void runPendingStep() noexcept;
 
-    /** Signalled whenever no background step is in flight (manual reset). */
-    juce::WaitableEvent backgroundDone{ true };
+    /** True from a hand-over until its step has finished (release/acquire hand-over of the
+        background buffers). */
+    std::atomic<bool> stepInFlight{ false };
+    WakeSignal stepFinished;
     std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
 };
 } // namespace torvel

@@ -18,7 +18,7 @@ ConvolverBackgroundThread::ConvolverBackgroundThread (Convolver& ownerToServe)
 ConvolverBackgroundThread::~ConvolverBackgroundThread()
 {
     signalThreadShouldExit();
-    notify();
+    wakeUp();
     stopThread (stopTimeoutMs);
 }
 
@@ -30,12 +30,12 @@ void ConvolverBackgroundThread::run()
 
     while (! threadShouldExit())
     {
-        wait (-1);
+        wake.waitFor (-1);
 
         if (threadShouldExit())
             break;
 
-        owner.runStepAndSignal();
+        owner.runPendingStep();
     }
 }
 } // namespace torvel
