@@ -205,6 +205,8 @@ public:
     bool isReady() const noexcept { return ready.load(); }
     bool isRenderDone() const noexcept { return renderDone.load(); }
     bool isBusy() const noexcept { return busy.load(); }
+    /** A render has been handed to the engine thread and has not ended. */
+    bool isRendering() const noexcept { return renderInFlight.load(); }
     int getRerenderState() const noexcept { return rerenderState.load(); }
     int getRerenderCountdown() const noexcept { return rerenderCountdown.load(); }
     bool isResetRequested() const noexcept { return resetRequested.load() != 0; }
