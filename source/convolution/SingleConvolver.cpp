@@ -118,6 +118,17 @@ void SingleConvolver::build (int blockSizeSamples, const float* response, int le
         irSpectra.push_back (std::move (spectrum));
     }
 
+    const auto partners = count > 0 ? count - 1 : 0;
+    historyIrRe.resize (partners);
+    historyIrIm.resize (partners);
+    historyInRe.resize (partners);
+    historyInIm.resize (partners);
+    for (std::size_t i = 0; i < partners; ++i)
+    {
+        historyIrRe[i] = irSpectra[i + 1]->re.data;
+        historyIrIm[i] = irSpectra[i + 1]->im.data;
+    }
+
     historySum.allocate (complexSize);
     currentSum.allocate (complexSize);
     overlap.allocate (static_cast<std::size_t> (blockSize));
@@ -154,13 +165,14 @@ void SingleConvolver::process (const float* input, float* output, int length) no
         if (inputFill == 0)
         {
             // The older blocks' products change only once per block; later calls reuse them.
-            historySum.fillZero();
             for (int i = 1; i < segmentCount; ++i)
             {
                 const auto& older = *inputSpectra[static_cast<std::size_t> ((newestSegment + i) % segmentCount)];
-                const auto& partition = *irSpectra[static_cast<std::size_t> (i)];
-                complexMultiplyAccumulate (historySum.re.data, historySum.im.data, partition.re.data, partition.im.data, older.re.data, older.im.data, bins);
+                const auto slot = static_cast<std::size_t> (i - 1);
+                historyInRe[slot] = older.re.data;
+                historyInIm[slot] = older.im.data;
             }
+            complexMultiplySum (historySum.re.data, historySum.im.data, historyIrRe.data(), historyIrIm.data(), historyInRe.data(), historyInIm.data(), segmentCount - 1, bins);
         }
 
         currentSum.copyFrom (historySum);
@@ -214,6 +226,10 @@ void SingleConvolver::release() noexcept
 
     inputSpectra.clear();
     irSpectra.clear();
+    historyIrRe.clear();
+    historyIrIm.clear();
+    historyInRe.clear();
+    historyInIm.clear();
     fftBuffer.release();
     overlap.release();
     inputBuffer.release();

@@ -66,6 +66,9 @@ private:
     Buffer<float> fftBuffer;
     Buffer<float> overlap;
     Buffer<float> inputBuffer;
+    /** The partners of the history sum, in ring order: partitions 1 .. S-1 and the input spectra
+        1 .. S-1 blocks old, refreshed once per block. */
+    std::vector<const float*> historyIrRe, historyIrIm, historyInRe, historyInIm;
     RealFFT fft;
 };
 } // namespace torvel
