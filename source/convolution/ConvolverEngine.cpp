@@ -484,9 +484,12 @@ void ConvolverEngine::processBlended (juce::AudioBuffer<float>& buffer, int bloc
     advanceProtocol();
 
     blockLength = std::min (blockLength, buffer.getNumSamples());
-    Convolver* const left = convolvers[0].get();
-    Convolver* const right = convolvers[1].get();
-    const bool convolve = ready.load() && renderDone.load() && left != nullptr && right != nullptr && left->isReady() && right->isReady() && buffer.getNumChannels() >= 2;
+
+    // The convolvers are looked at only while renderDone says no render is replacing them.
+    const bool usable = ready.load() && renderDone.load();
+    Convolver* const left = usable ? convolvers[0].get() : nullptr;
+    Convolver* const right = usable ? convolvers[1].get() : nullptr;
+    const bool convolve = left != nullptr && right != nullptr && left->isReady() && right->isReady() && buffer.getNumChannels() >= 2;
 
     if (convolve && blockLength > 0)
     {
