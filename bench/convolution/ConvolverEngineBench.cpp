@@ -36,6 +36,7 @@ constexpr int accuracyImpulses = 24;
 struct Measurement
 {
     double cpuPercent = 0.0;
+    double callingThreadCpuPercent = 0.0;
     double worstBlockMicroseconds = 0.0;
     double meanBlockMicroseconds = 0.0;
     double maxErrorDb = 0.0;
@@ -43,10 +44,28 @@ struct Measurement
     int lateBlocks = 0;
 };
 
-std::map<std::pair<int, int>, Measurement>& results()
+/** Every run of every (block size, contender); repetitions are summarised by their median. */
+std::map<std::pair<int, int>, std::vector<Measurement>>& results()
 {
-    static std::map<std::pair<int, int>, Measurement> table;
+    static std::map<std::pair<int, int>, std::vector<Measurement>> table;
     return table;
+}
+
+Measurement median (std::vector<Measurement> runs)
+{
+    const auto middle = [&] (auto field) {
+        std::vector<double> values;
+        for (const auto& run : runs)
+            values.push_back (run.*field);
+        std::sort (values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    Measurement m = runs.front();
+    m.cpuPercent = middle (&Measurement::cpuPercent);
+    m.callingThreadCpuPercent = middle (&Measurement::callingThreadCpuPercent);
+    m.worstBlockMicroseconds = middle (&Measurement::worstBlockMicroseconds);
+    m.maxErrorDb = middle (&Measurement::maxErrorDb);
+    return m;
 }
 
 /** Decaying noise, normalised to unit energy as the engine normalises the reverb. */
@@ -167,6 +186,7 @@ void measureSpeed (benchmark::State& state, int contender, int blockSize, Measur
     benchmark::DoNotOptimize (output.data());
 
     m.cpuPercent = 100.0 * cpu / (total / sampleRate);
+    m.callingThreadCpuPercent = 100.0 * callingThreadCpu / (total / sampleRate);
     m.worstBlockMicroseconds = worst * 1e6;
     m.meanBlockMicroseconds = busy * 1e6 / blocks;
     state.SetIterationTime (busy);
@@ -182,21 +202,25 @@ void reverbAtBlockSize (benchmark::State& state, int contender, int blockSize)
         measureSpeed (state, contender, blockSize, m);
     }
     state.counters["cpu_%"] = m.cpuPercent;
+    state.counters["calling_thread_cpu_%"] = m.callingThreadCpuPercent;
     state.counters["worst_block_us"] = m.worstBlockMicroseconds;
     state.counters["max_err_dB"] = m.maxErrorDb;
     state.counters["latency"] = m.latencySamples;
     state.counters["late_blocks"] = m.lateBlocks;
-    results()[{ blockSize, contender }] = m;
+    results()[{ blockSize, contender }].push_back (m);
 }
 
 void printRatios()
 {
     const char* names[] = { "cantiflora", "zita", "juce" };
-    std::printf ("\nReverb, %d samples at 48 kHz, paced in real time (CPU: %% of one core, all threads)\n", responseLength);
+    std::printf ("\nReverb, %d samples at 48 kHz, paced in real time (CPU: %% of one core, all threads;"
+                 " medians of %zu runs)\n",
+                 responseLength,
+                 results().begin()->second.size());
     std::printf ("%6s | %-28s | %-28s | %-28s | %-17s | %-17s\n", "block", "cpu %  cantiflora/zita/juce", "worst us  cantiflora/zita/juce", "error dB  cantiflora/zita/juce", "cpu ratio c/zita", "cpu ratio c/juce");
     for (const int block : blockSizes)
     {
-        const auto get = [&] (int c) { return results()[{ block, c }]; };
+        const auto get = [&] (int c) { return median (results()[{ block, c }]); };
         const auto a = get (0), z = get (1), j = get (2);
         std::printf ("%6d | %8.2f %8.2f %8.2f    | %8.0f %8.0f %8.0f    | %8.1f %8.1f %8.1f    | %17.2f | %17.2f\n",
                      block,
@@ -212,10 +236,13 @@ void printRatios()
                      a.cpuPercent / z.cpuPercent,
                      a.cpuPercent / j.cpuPercent);
     }
-    std::printf ("latency found (samples): ");
+    std::printf ("calling thread's share of the CPU (%%), cantiflora/zita/juce:");
+    for (const int block : blockSizes)
+        std::printf ("  %d: %.2f/%.2f/%.2f", block, median (results()[{ block, 0 }]).callingThreadCpuPercent, median (results()[{ block, 1 }]).callingThreadCpuPercent, median (results()[{ block, 2 }]).callingThreadCpuPercent);
+    std::printf ("\nlatency found (samples): ");
     for (const int block : blockSizes)
         for (int c = 0; c < numContenders; ++c)
-            std::printf ("%s@%d=%d ", names[c], block, results()[{ block, c }].latencySamples);
+            std::printf ("%s@%d=%d ", names[c], block, results()[{ block, c }].front().latencySamples);
     std::printf ("\n");
 }
 } // namespace
