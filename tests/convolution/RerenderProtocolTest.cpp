@@ -1,5 +1,6 @@
 #include "convolution/ConvolverEngine.h"
 
+#include "AllocationProbe.h"
 #include "EngineTestSupport.h"
 #include "ThreadCount.h"
 
@@ -249,4 +250,34 @@ TEST (RerenderProtocol, SettingsDuringARenderWaitLongerAndStopRenderingEndsTheRe
     EXPECT_TRUE (engine.isRenderDone());
     EXPECT_TRUE (engine.isResetRequested());
     EXPECT_FALSE (engine.isBusy());
+}
+
+TEST (RerenderProtocol, TheAudioThreadNeitherAllocatesNorWaitsDuringARerender)
+{
+    Fixture f;
+    auto& engine = *f.engine;
+    auto changed = neutral();
+    changed.speed = 0.75f;
+    engine.setRenderSettings (changed, false);
+
+    // Every block step of the whole protocol, from the countdown to the end of the fade-in.
+    std::size_t allocations = 0;
+    int blocks = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    do
+    {
+        std::vector<std::vector<float>> signal (1, std::vector<float> (block, 0.25f));
+        runBlocks (signal, { block }, [&] (juce::AudioBuffer<float>& b, int n) {
+            const allocationprobe::ScopedCount count;
+            engine.processReplacing (b, n);
+            allocations += count.allocations();
+        });
+        ++blocks;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    } while ((blocks < 3 || engine.getRerenderState() != -1) && std::chrono::steady_clock::now() < deadline);
+
+    EXPECT_EQ (engine.getRerenderState(), -1);
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (engine.getRerenderFaults(), 0);
+    EXPECT_NEAR (engine.getRenderedBuffer().getNumSamples(), std::ceil (6000 * 0.75 * 44100.0 / 48000.0), 2.0);
 }
