@@ -1,17 +1,32 @@
 #include "CantifloraProcessor.h"
 
+#include "CantifloraState.h"
+#include "XmlChunk.h"
+
 #include "../controls/SharedData.h"
 #include "../controls/TorvelLookAndFeel.h"
 #include "../window/CantifloraEditor.h"
 #include "../window/PluginNotifications.h"
+#include "EmbeddedResources.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
 constexpr double fallbackSampleRate = 44100.0;
 constexpr double defaultTempo = 120.0;
 constexpr double toneShelfQ = 0.7071067811865475;
+constexpr double parameterRampSeconds = 0.01;
+constexpr double minWindowScale = 0.5;
+constexpr double maxWindowScale = 2.0;
+constexpr double skinAdjustLimit = 0.5;
+
+/** An option limited to its range; a stored value that is not a number gives the default. */
+double limitedOption (double value, double lowest, double highest, double fallback)
+{
+    return std::isnan (value) ? fallback : juce::jlimit (lowest, highest, value);
+}
 
 /** The one skin cache of the process, shared by every processor and built again after the last
     one has gone. Guarded by a spin lock that retries 20 times before it yields. */
@@ -59,18 +74,21 @@ void fitBuffer (juce::AudioBuffer<float>& buffer, int numChannels, int numSample
 
 juce::AudioProcessor::BusesProperties CantifloraProcessor::organBuses()
 {
-    // One stereo output, enabled by default, and no input.
-    return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    // One stereo output, enabled by default, and no input. The name stays short: JUCE's VST2 client
+    // writes the bus name and channel ("Out L") into the host's 8-character short pin label.
+    return BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true);
 }
 
 CantifloraProcessor::CantifloraProcessor()
     : juce::AudioProcessor (organBuses())
     , TorvelProcessor ("Cantiflora", "Quillmoore")
+    , midiLearn (*this)
     , notifications (std::make_unique<torvel::PluginNotifications> (juce::String::fromUTF8 ("\x43\x61\x6e\x74\x69\x66\x6c\x6f\x72\x61")))
     , sharedData (acquireSharedData())
 {
     currentPreset = "(Init)";
     setBypassed (false);
+    loadGlobalOptions();
 
     lookAndFeel = std::make_unique<torvel::TorvelLookAndFeel>();
 
@@ -78,10 +96,59 @@ CantifloraProcessor::CantifloraProcessor()
     for (int stages = 1; stages < numOversamplers; ++stages)
         oversamplers.add (makeOversampler (stages).release());
 
+    decodeCaseKnockSamples();
+
+    params.create (*this, [this] (const juce::String& name, float value) { parameterChanged (name, value); });
+    midiLearn.setNumParameters (getParameters().size());
+    loadMidiLearnMap (midiLearn);
+    loadInitPreset();
+
     notifications->start();
 }
 
 CantifloraProcessor::~CantifloraProcessor() = default;
+
+void CantifloraProcessor::decodeCaseKnock (juce::AudioFormat& format,
+                                           const void* data,
+                                           int sizeInBytes,
+                                           std::unique_ptr<juce::AudioFormatReader>& reader,
+                                           juce::AudioBuffer<float>& sample)
+{
+    reader.reset();
+    if (data != nullptr && sizeInBytes > 0)
+    {
+        // The stream reads the embedded bytes in place; the reader owns it, or deletes it when the
+        // data does not open.
+        auto stream = std::make_unique<juce::MemoryInputStream> (data, static_cast<size_t> (sizeInBytes), false);
+        reader.reset (format.createReaderFor (stream.release(), true));
+    }
+
+    const auto length = reader != nullptr ? reader->lengthInSamples : 0;
+    if (length <= 0 || length > std::numeric_limits<int>::max())
+    {
+        sample.setSize (1, 0);
+        return;
+    }
+
+    const auto numSamples = static_cast<int> (length);
+    sample.setSize (1, numSamples);
+    sample.clear();
+    if (! reader->read (&sample, 0, numSamples, 0, true, false))
+        sample.setSize (1, 0);
+}
+
+void CantifloraProcessor::decodeCaseKnockSamples()
+{
+    const std::array<std::pair<const char*, int>, numCaseKnockSamples> knocks { { { EmbeddedResources::Slap1_ogg, EmbeddedResources::Slap1_oggSize },
+                                                                                  { EmbeddedResources::Slap2_ogg, EmbeddedResources::Slap2_oggSize },
+                                                                                  { EmbeddedResources::Slap3_ogg, EmbeddedResources::Slap3_oggSize },
+                                                                                  { EmbeddedResources::Slap4_ogg, EmbeddedResources::Slap4_oggSize },
+                                                                                  { EmbeddedResources::Slap5_ogg, EmbeddedResources::Slap5_oggSize },
+                                                                                  { EmbeddedResources::Slap6_ogg, EmbeddedResources::Slap6_oggSize } } };
+
+    for (std::size_t i = 0; i < knocks.size(); ++i)
+        decodeCaseKnock (oggFormat, knocks[i].first, knocks[i].second, caseKnockReaders[i], caseKnockSamples[i]);
+}
 
 bool CantifloraProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
@@ -110,6 +177,7 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
         blockSize = maximumBlockSize;
 
     resizeWorkBuffers (blockSize);
+    params.resetRamps (sampleRate, parameterRampSeconds);
 
     if (! juce::approximatelyEqual (sampleRate, loadedSampleRate) || blockSize != loadedBlockSize)
     {
@@ -117,7 +185,7 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
         loadedBlockSize = blockSize;
     }
 
-    oversamplerIndex = 0;
+    oversamplerIndex = juce::jlimit (0, numOversamplers - 1, static_cast<int> (std::nearbyint (params.oversampling->value.load())));
     oversamplingFactor = 1 << oversamplerIndex;
     oversamplers[oversamplerIndex]->initProcessing (static_cast<size_t> (blockSize));
     reportLatency();
@@ -140,6 +208,54 @@ void CantifloraProcessor::reset()
 
 void CantifloraProcessor::updateDspFromParameters() noexcept
 {
+    // "Bypass" works as an on switch: the organ plays while it is on.
+    setBypassed (params.bypass->value.load() < 0.5f);
+}
+
+void CantifloraProcessor::parameterChanged (const juce::String& name, float) noexcept
+{
+    if (name == "Oversampling")
+        prepareRequested.store (true);
+
+    recomputeRequested.store (true);
+}
+
+void CantifloraProcessor::restartEcho() noexcept
+{
+    // Nothing to clear until the echo pedal is part of the processor.
+}
+
+void CantifloraProcessor::loadGlobalOptions()
+{
+    productInfo.loadGlobalSettings (true);
+    leftHandedMouse = productInfo.getGlobalBool ("QM-LHMouse", false);
+    accelerateGui = productInfo.getGlobalBool ("QM-AccelerateGUI", false);
+
+    productInfo.loadProductSettings (true);
+    windowScale = limitedOption (productInfo.getProductDouble ("WindowSize", 1.0), minWindowScale, maxWindowScale, 1.0);
+    midiChannel = productInfo.getProductInt ("MIDIchannel", -1);
+    voxIIIOriginal = productInfo.getProductBool ("VOXIIIoriginal", true);
+    reverbOriginal = productInfo.getProductBool ("ReverbOriginal", false);
+    globalTuning = productInfo.getProductBool ("GlobalTuning", false);
+    keyRangeOriginal = productInfo.getProductBool ("KeyRangeOriginal", false);
+    caseSound = productInfo.getProductBool ("CaseSound", true);
+    brightness = static_cast<float> (limitedOption (productInfo.getProductDouble ("Brightness", 0.0), -skinAdjustLimit, skinAdjustLimit, 0.0));
+    contrast = static_cast<float> (limitedOption (productInfo.getProductDouble ("Contrast", 0.0), -skinAdjustLimit, skinAdjustLimit, 0.0));
+}
+
+void CantifloraProcessor::saveGlobalOptions()
+{
+    productInfo.loadProductSettings (true);
+    productInfo.setProductDouble ("WindowSize", limitedOption (windowScale, minWindowScale, maxWindowScale, 1.0), false);
+    productInfo.setProductInt ("MIDIchannel", midiChannel, false);
+    productInfo.setProductInt ("VOXIIIoriginal", voxIIIOriginal ? 1 : 0, false);
+    productInfo.setProductInt ("ReverbOriginal", reverbOriginal ? 1 : 0, false);
+    productInfo.setProductInt ("GlobalTuning", globalTuning ? 1 : 0, false);
+    productInfo.setProductInt ("KeyRangeOriginal", keyRangeOriginal ? 1 : 0, false);
+    productInfo.setProductInt ("CaseSound", caseSound ? 1 : 0, false);
+    productInfo.setProductDouble ("Brightness", static_cast<double> (brightness), false);
+    productInfo.setProductDouble ("Contrast", static_cast<double> (contrast), false);
+    productInfo.saveProductSettings();
 }
 
 void CantifloraProcessor::reportLatency() noexcept
@@ -226,9 +342,66 @@ juce::AudioProcessorEditor* CantifloraProcessor::createEditor()
 
 void CantifloraProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData.reset();
+    CantifloraState::writeHostChunk (*this, destData);
 }
 
-void CantifloraProcessor::setStateInformation (const void*, int)
+void CantifloraProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    CantifloraState::readHostChunk (*this, data, sizeInBytes);
+}
+
+std::unique_ptr<juce::XmlElement> CantifloraProcessor::createStateXml()
+{
+    return CantifloraState::create (*this);
+}
+
+bool CantifloraProcessor::applyStateXml (const juce::XmlElement* element, bool fromPreset)
+{
+    return CantifloraState::apply (*this, element, fromPreset);
+}
+
+juce::String CantifloraProcessor::createStateText()
+{
+    return createStateXml()->toString();
+}
+
+bool CantifloraProcessor::applyStateText (const juce::String& text)
+{
+    const auto element = torvel::parseXmlText (text);
+    return applyStateXml (element.get(), false);
+}
+
+void CantifloraProcessor::copyStateToClipboard()
+{
+    juce::SystemClipboard::copyTextToClipboard (createStateText());
+}
+
+void CantifloraProcessor::pasteStateFromClipboard()
+{
+    applyStateText (juce::SystemClipboard::getTextFromClipboard());
+}
+
+juce::Result CantifloraProcessor::savePresetFile (const juce::String& path)
+{
+    return CantifloraState::savePreset (*this, path);
+}
+
+bool CantifloraProcessor::loadPresetFile (const juce::String& path)
+{
+    return CantifloraState::loadPreset (*this, path);
+}
+
+void CantifloraProcessor::loadInitPreset()
+{
+    CantifloraState::loadInitPreset (*this);
+}
+
+bool CantifloraProcessor::saveMidiLearnMap (MidiLearnState& state)
+{
+    return state.saveMap();
+}
+
+bool CantifloraProcessor::loadMidiLearnMap (MidiLearnState& state)
+{
+    return state.loadMap();
 }

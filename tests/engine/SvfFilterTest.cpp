@@ -99,16 +99,16 @@ TEST_P (SvfFilterResponse, MatchesBilinearPrototypeAcrossTheBand)
 
 INSTANTIATE_TEST_SUITE_P (TypesRatesAndResonances,
                           SvfFilterResponse,
-                          testing::Values (ResponseCase{ 44100.0, 0, 1200.0f, 0.01f, 0.0f },
-                                           ResponseCase{ 48000.0, 0, 1650.0f, 0.88f, 0.0f },
-                                           ResponseCase{ 96000.0, 0, 2550.0f, 0.66f, 0.0f },
-                                           ResponseCase{ 44100.0, 1, 3000.0f, 0.5f, 0.0f },
-                                           ResponseCase{ 48000.0, 2, 45.0f, 0.01f, 0.0f },
-                                           ResponseCase{ 44100.0, 3, 800.0f, 0.7f, 0.0f },
-                                           ResponseCase{ 96000.0, 4, 5000.0f, 0.4f, 2.5f },
-                                           ResponseCase{ 44100.0, 5, 2000.0f, 0.3f, 0.0f },
-                                           ResponseCase{ 48000.0, 6, 1000.0f, 0.6f, 0.0f },
-                                           ResponseCase{ 44100.0, 7, 4000.0f, 0.2f, 0.0f }));
+                          testing::Values (ResponseCase { 44100.0, 0, 1200.0f, 0.01f, 0.0f },
+                                           ResponseCase { 48000.0, 0, 1650.0f, 0.88f, 0.0f },
+                                           ResponseCase { 96000.0, 0, 2550.0f, 0.66f, 0.0f },
+                                           ResponseCase { 44100.0, 1, 3000.0f, 0.5f, 0.0f },
+                                           ResponseCase { 48000.0, 2, 45.0f, 0.01f, 0.0f },
+                                           ResponseCase { 44100.0, 3, 800.0f, 0.7f, 0.0f },
+                                           ResponseCase { 96000.0, 4, 5000.0f, 0.4f, 2.5f },
+                                           ResponseCase { 44100.0, 5, 2000.0f, 0.3f, 0.0f },
+                                           ResponseCase { 48000.0, 6, 1000.0f, 0.6f, 0.0f },
+                                           ResponseCase { 44100.0, 7, 4000.0f, 0.2f, 0.0f }));
 
 TEST (SvfFilter, CutoffSettersLimitToTheBandOfTheRate)
 {
@@ -119,11 +119,11 @@ TEST (SvfFilter, CutoffSettersLimitToTheBandOfTheRate)
         float expectedHz;
     };
 
-    for (const auto& c : { Case{ 44100.0, 0.5f, 1.0f },
-                           Case{ 44100.0, 30000.0f, 22000.0f },
-                           Case{ 32000.0, 30000.0f, 15999.0f },
-                           Case{ 96000.0, 30000.0f, 22000.0f },
-                           Case{ 48000.0, 1200.0f, 1200.0f } })
+    for (const auto& c : { Case { 44100.0, 0.5f, 1.0f },
+                           Case { 44100.0, 30000.0f, 22000.0f },
+                           Case { 32000.0, 30000.0f, 15999.0f },
+                           Case { 96000.0, 30000.0f, 22000.0f },
+                           Case { 48000.0, 1200.0f, 1200.0f } })
     {
         torvel::SvfFilter ramped;
         ramped.prepare (c.sampleRate);
@@ -171,7 +171,7 @@ TEST (SvfFilter, NewFilterGlidesFromRampStartToCutoffOverTheConstructedRampLengt
 TEST (SvfFilter, PreparedRampLengthFollowsTheRate)
 {
     // 0.01 s held in single precision: floor (0.0099999998 * rate) steps.
-    for (const auto& [sampleRate, steps] : { std::pair{ 48000.0, 479 }, std::pair{ 96000.0, 959 }, std::pair{ 22050.0, 220 } })
+    for (const auto& [sampleRate, steps] : { std::pair { 48000.0, 479 }, std::pair { 96000.0, 959 }, std::pair { 22050.0, 220 } })
     {
         torvel::SvfFilter filter;
         filter.prepare (sampleRate);

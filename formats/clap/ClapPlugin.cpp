@@ -1,0 +1,373 @@
+#include "ClapPlugin.h"
+
+#include "ClapCallGuard.h"
+#include "ClapDescriptor.h"
+#include "ClapExtensions.h"
+#include "ClapStateStreams.h"
+
+#include <cmath>
+
+// The product's factory: a new processor, owned by the caller.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace clapadapter
+{
+namespace
+{
+// Set while this thread applies a state chunk: the values it sets reach the host by a rescan,
+// not as automation events.
+thread_local bool isLoadingStateHere = false;
+
+bool pluginInit (const clapabi::clap_plugin* plugin)
+{
+    return guardedCall (false, [&] { return ClapPlugin::from (plugin).init(); });
+}
+
+void pluginDestroy (const clapabi::clap_plugin* plugin)
+{
+    guardedCall ([&] { ClapPlugin::destroy (&ClapPlugin::from (plugin)); });
+}
+
+bool pluginActivate (const clapabi::clap_plugin* plugin, double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames)
+{
+    return guardedCall (false, [&] { return ClapPlugin::from (plugin).activate (sampleRate, minFrames, maxFrames); });
+}
+
+void pluginDeactivate (const clapabi::clap_plugin* plugin)
+{
+    guardedCall ([&] { ClapPlugin::from (plugin).deactivate(); });
+}
+
+bool pluginStartProcessing (const clapabi::clap_plugin* plugin)
+{
+    return ClapPlugin::from (plugin).startProcessing();
+}
+
+void pluginStopProcessing (const clapabi::clap_plugin* plugin)
+{
+    ClapPlugin::from (plugin).stopProcessing();
+}
+
+void pluginReset (const clapabi::clap_plugin* plugin)
+{
+    ClapPlugin::from (plugin).reset();
+}
+
+clapabi::clap_process_status pluginProcess (const clapabi::clap_plugin* plugin, const clapabi::clap_process* process)
+{
+    if (process == nullptr)
+        return clapabi::CLAP_PROCESS_ERROR;
+
+    return ClapPlugin::from (plugin).process (*process);
+}
+
+const void* pluginGetExtension (const clapabi::clap_plugin* plugin, const char* id)
+{
+    return ClapPlugin::from (plugin).getExtension (id);
+}
+
+void pluginOnMainThread (const clapabi::clap_plugin* plugin)
+{
+    guardedCall ([&] { ClapPlugin::from (plugin).onMainThread(); });
+}
+} // namespace
+
+ClapPlugin::ClapPlugin (const clapabi::clap_host* hostToUse)
+    : messageLoop (ClapMessageLoop::acquire())
+    , host (hostToUse)
+{
+    plugin.desc = &cantifloraDescriptor();
+    plugin.plugin_data = this;
+    plugin.init = pluginInit;
+    plugin.destroy = pluginDestroy;
+    plugin.activate = pluginActivate;
+    plugin.deactivate = pluginDeactivate;
+    plugin.start_processing = pluginStartProcessing;
+    plugin.stop_processing = pluginStopProcessing;
+    plugin.reset = pluginReset;
+    plugin.process = pluginProcess;
+    plugin.get_extension = pluginGetExtension;
+    plugin.on_main_thread = pluginOnMainThread;
+}
+
+ClapPlugin::~ClapPlugin() = default;
+
+ClapPlugin& ClapPlugin::from (const clapabi::clap_plugin* plugin) noexcept
+{
+    return *static_cast<ClapPlugin*> (plugin->plugin_data);
+}
+
+bool ClapPlugin::init()
+{
+    if (processor != nullptr)
+        return true;
+
+    const ClapMessageLoop::MainThreadScope scope (*messageLoop);
+    host.queryExtensions();
+
+    processor.reset (createPluginFilter());
+    if (processor == nullptr)
+        return false;
+
+    parameters = std::make_unique<ClapParameters> (*processor);
+    outbox = std::make_unique<ClapParameterOutbox> (*parameters);
+    renderer = std::make_unique<ClapRenderer> (*processor, *parameters, *outbox);
+    gui = std::make_unique<ClapGui> (*processor, host);
+
+    processor->setPlayHead (&renderer->playHead());
+    latencyReportedToHost = processor->getLatencySamples();
+    processor->addListener (this);
+
+    eventLoop = std::make_unique<ClapHostEventLoop> (host, *messageLoop);
+    eventLoop->start();
+    return true;
+}
+
+void ClapPlugin::teardown()
+{
+    if (gui != nullptr)
+        gui->destroy();
+
+    if (eventLoop != nullptr)
+        eventLoop->stop();
+
+    if (processor != nullptr)
+    {
+        processor->removeListener (this);
+        if (isActive.exchange (false))
+            processor->releaseResources();
+        processor->setPlayHead (nullptr);
+    }
+
+    gui.reset();
+    processor.reset();
+    renderer.reset();
+    outbox.reset();
+    parameters.reset();
+    eventLoop.reset();
+}
+
+void ClapPlugin::destroy (ClapPlugin* instance)
+{
+    {
+        const ClapMessageLoop::MainThreadScope scope (*instance->messageLoop);
+        instance->teardown();
+    }
+    // Drops this instance's hold on the message loop and on JUCE; the last instance stops the
+    // loop's thread and shuts JUCE down here, on the main thread.
+    delete instance;
+}
+
+bool ClapPlugin::activate (double newSampleRate, std::uint32_t, std::uint32_t maxFrames)
+{
+    if (processor == nullptr || isActive.load())
+        return false;
+
+    const int maxBlockSize = maxFrames == 0 ? defaultBlockSize : static_cast<int> (juce::jmin<std::uint32_t> (maxFrames, maxPreparedBlockSize));
+    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+    {
+        struct ActivatingMark
+        {
+            std::atomic<bool>& flag;
+            explicit ActivatingMark (std::atomic<bool>& f)
+                : flag (f)
+            {
+                flag.store (true);
+            }
+            ~ActivatingMark() { flag.store (false); }
+        } const activating{ isActivating };
+
+        processor->setRateAndBufferSizeDetails (sampleRate, maxBlockSize);
+        processor->prepareToPlay (sampleRate, maxBlockSize);
+        renderer->prepare (sampleRate, maxBlockSize);
+    }
+
+    // The latency may change only while activating: the host hears of it now.
+    latencyRestartPending.store (false);
+    const int latency = processor->getLatencySamples();
+    if (latency != latencyReportedToHost)
+    {
+        latencyReportedToHost = latency;
+        host.latencyChanged();
+    }
+
+    isActive.store (true);
+    return true;
+}
+
+void ClapPlugin::deactivate()
+{
+    if (processor == nullptr || ! isActive.exchange (false))
+        return;
+
+    processor->releaseResources();
+}
+
+bool ClapPlugin::startProcessing() noexcept
+{
+    // Nothing to start: the processor was made ready in activate.
+    return isActive.load();
+}
+
+void ClapPlugin::stopProcessing() noexcept
+{
+}
+
+void ClapPlugin::reset() noexcept
+{
+    if (processor == nullptr)
+        return;
+
+    guardedCall ([this] {
+        const juce::ScopedLock lock (processor->getCallbackLock());
+        processor->reset();
+    });
+    renderer->endSoundingNotes();
+}
+
+clapabi::clap_process_status ClapPlugin::process (const clapabi::clap_process& processData) noexcept
+{
+    if (processor == nullptr || ! isActive.load())
+        return clapabi::CLAP_PROCESS_ERROR;
+
+    return renderer->process (processData);
+}
+
+const void* ClapPlugin::getExtension (const char* id) const noexcept
+{
+    return ClapExtensions::find (id, processor == nullptr || processor->hasEditor());
+}
+
+void ClapPlugin::onMainThread()
+{
+    if (processor == nullptr)
+        return;
+
+    const ClapMessageLoop::MainThreadScope scope (*messageLoop);
+    eventLoop->handleDeferredWork();
+
+    if (latencyRestartPending.exchange (false) && isActive.load() && processor->getLatencySamples() != latencyReportedToHost)
+        host.requestRestart();
+
+    if (dirtyPending.exchange (false))
+        host.markDirty();
+
+    if (rescanPending.exchange (false))
+        host.rescanParameters (clapabi::CLAP_PARAM_RESCAN_VALUES | clapabi::CLAP_PARAM_RESCAN_TEXT | (isActive.load() ? 0u : clapabi::CLAP_PARAM_RESCAN_INFO));
+}
+
+void ClapPlugin::flushParameters (const clapabi::clap_input_events* in, const clapabi::clap_output_events* out) noexcept
+{
+    if (renderer != nullptr)
+        renderer->flush (in, out);
+}
+
+std::uint32_t ClapPlugin::latencySamples() const noexcept
+{
+    return processor != nullptr ? static_cast<std::uint32_t> (juce::jmax (0, processor->getLatencySamples())) : 0u;
+}
+
+std::uint32_t ClapPlugin::tailSamples() const noexcept
+{
+    const double seconds = processor != nullptr ? processor->getTailLengthSeconds() : 0.0;
+    if (std::isinf (seconds) && seconds > 0.0)
+        return UINT32_MAX; // an endless tail
+
+    if (! std::isfinite (seconds) || seconds <= 0.0)
+        return 0;
+
+    return static_cast<std::uint32_t> (juce::jmin (std::round (seconds * sampleRate), static_cast<double> (UINT32_MAX - 1)));
+}
+
+bool ClapPlugin::setRenderMode (clapabi::clap_plugin_render_mode mode) noexcept
+{
+    if (processor == nullptr || (mode != clapabi::CLAP_RENDER_REALTIME && mode != clapabi::CLAP_RENDER_OFFLINE))
+        return false;
+
+    processor->setNonRealtime (mode == clapabi::CLAP_RENDER_OFFLINE);
+    return true;
+}
+
+bool ClapPlugin::saveState (const clapabi::clap_ostream& stream)
+{
+    return processor != nullptr && ClapStateStreams::save (*processor, stream);
+}
+
+bool ClapPlugin::loadState (const clapabi::clap_istream& stream)
+{
+    if (processor == nullptr)
+        return false;
+
+    bool loaded = false;
+    {
+        const juce::ScopedValueSetter<bool> loading (isLoadingStateHere, true);
+        loaded = ClapStateStreams::load (*processor, stream);
+    }
+
+    if (loaded)
+        host.rescanParameters (clapabi::CLAP_PARAM_RESCAN_VALUES);
+    return loaded;
+}
+
+void ClapPlugin::requestFlushIfOutsideProcessing() noexcept
+{
+    // Inside process or flush the change leaves with that very call.
+    if (! ClapRenderer::isInsideHostCall())
+        host.requestParameterFlush();
+}
+
+void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
+{
+    if (isLoadingStateHere || outbox == nullptr)
+        return;
+
+    outbox->valueChanged (index);
+    requestFlushIfOutsideProcessing();
+}
+
+void ClapPlugin::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
+{
+    if (outbox == nullptr)
+        return;
+
+    outbox->gestureBegan (index);
+    requestFlushIfOutsideProcessing();
+}
+
+void ClapPlugin::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
+{
+    if (outbox == nullptr)
+        return;
+
+    outbox->gestureEnded (index);
+    requestFlushIfOutsideProcessing();
+}
+
+void ClapPlugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    bool needsMainThread = false;
+
+    // While activating, activate itself reports the new latency.
+    if (details.latencyChanged && isActive.load() && ! isActivating.load())
+    {
+        latencyRestartPending.store (true);
+        needsMainThread = true;
+    }
+
+    if (details.nonParameterStateChanged)
+    {
+        dirtyPending.store (true);
+        needsMainThread = true;
+    }
+
+    if (details.parameterInfoChanged)
+    {
+        rescanPending.store (true);
+        needsMainThread = true;
+    }
+
+    if (needsMainThread)
+        host.requestCallback();
+}
+} // namespace clapadapter

@@ -1,0 +1,276 @@
+#include "CantifloraState.h"
+
+#include "CantifloraProcessor.h"
+#include "PresetFileCheck.h"
+#include "ScrambledText.h"
+#include "XmlChunk.h"
+
+#include <cmath>
+#include <limits>
+
+namespace CantifloraState
+{
+namespace
+{
+constexpr int numPedals = 3;
+constexpr int lastPage = 2;
+
+// Markers looked for in a preset file's verification text: the hexadecimal of "<?xm" and "<?x",
+// which every XML document this organ writes starts with.
+const juce::String& saveMarker()
+{
+    static constexpr torvel::ScrambledText scrambled ("3c3f786d");
+    static const juce::String text = scrambled.text();
+    return text;
+}
+
+const juce::String& loadMarker()
+{
+    static constexpr torvel::ScrambledText scrambled ("3c3f78");
+    static const juce::String text = scrambled.text();
+    return text;
+}
+
+const juce::String& saveFailedMessage()
+{
+    static constexpr torvel::ScrambledText scrambled ("The preset file could not be written.");
+    static const juce::String text = scrambled.text();
+    return text;
+}
+
+juce::String stateTag (const CantifloraProcessor& processor)
+{
+    return processor.productInfo.productName + "_SETTINGS";
+}
+
+juce::String displayName (const juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getName (torvel::maxParameterNameLength);
+}
+
+bool isLegacyVersion (const juce::String& stateVersion)
+{
+    return stateVersion == "noversion" || stateVersion == "1.0.0";
+}
+
+/** Whether a preset leaves this parameter as it is. */
+bool keptByPreset (const CantifloraProcessor& processor, const juce::AudioProcessorParameter& parameter)
+{
+    const auto name = displayName (parameter);
+    if (name.removeCharacters (" ") == "Bypass" || processor.lockedParameters.contains (name))
+        return true;
+
+    return processor.globalTuning && (name.containsIgnoreCase ("Tuning") || name.containsIgnoreCase ("Master Tune") || name.containsIgnoreCase ("Drift"));
+}
+
+/** The normalised value a state gives a parameter, or the parameter's default. */
+float storedValue (const juce::XmlElement& element, const juce::AudioProcessorParameter& parameter, bool isLegacy)
+{
+    if (const auto* choice = dynamic_cast<const torvel::TorvelParameterChoice*> (&parameter))
+        return choice->getValueForText (element.getStringAttribute (attributeNameFor (parameter)));
+
+    const auto fallback = static_cast<double> (parameter.getDefaultValue());
+    auto stored = element.getDoubleAttribute (attributeNameFor (parameter), fallback);
+    if (isLegacy && displayName (parameter) == "Vibrato Amount")
+        stored *= 0.5; // older states kept twice the amount
+
+    if (std::isnan (stored) || std::abs (stored) > static_cast<double> (std::numeric_limits<float>::max()))
+        stored = fallback;
+
+    // Every parameter is normalised: an on/off value outside 0..1 would be kept as it is.
+    return juce::jlimit (0.0f, 1.0f, static_cast<float> (stored));
+}
+
+juce::StringArray splitLocks (const juce::String& text)
+{
+    juce::StringArray pieces;
+    pieces.addTokens (text, "|", "");
+    return pieces;
+}
+} // namespace
+
+juce::String attributeNameFor (const juce::AudioProcessorParameter& parameter)
+{
+    const auto name = displayName (parameter).removeCharacters (" ");
+    if (dynamic_cast<const torvel::TorvelParameterChoice*> (&parameter) != nullptr)
+        return name;
+
+    return name.replace ("#", "_sharp_");
+}
+
+bool isStateElement (const CantifloraProcessor& processor, const juce::XmlElement* element)
+{
+    return element != nullptr && element->getTagName().equalsIgnoreCase (stateTag (processor));
+}
+
+std::unique_ptr<juce::XmlElement> create (CantifloraProcessor& processor)
+{
+    const juce::ScopedLock lock (processor.getCallbackLock());
+
+    auto element = std::make_unique<juce::XmlElement> (stateTag (processor));
+
+    for (const auto* parameter : processor.getParameters())
+    {
+        if (const auto* choice = dynamic_cast<const torvel::TorvelParameterChoice*> (parameter))
+            element->setAttribute (attributeNameFor (*parameter), choice->indexToText (juce::roundToInt (choice->value.load())));
+        else
+            element->setAttribute (attributeNameFor (*parameter), static_cast<double> (parameter->getValue()));
+    }
+
+    element->setAttribute ("Version", version);
+    for (int position = 0; position < numPedals; ++position)
+        element->setAttribute ("Module" + juce::String (position), processor.effectOrder[static_cast<size_t> (position)]);
+
+    return element;
+}
+
+std::array<int, 3> readEffectOrder (const juce::XmlElement& element)
+{
+    std::array<int, numPedals> order { { -1, -1, -1 } };
+    std::array<bool, numPedals> taken {};
+
+    for (int position = 0; position < numPedals; ++position)
+    {
+        const int id = element.getIntAttribute ("Module" + juce::String (position), position);
+        if (juce::isPositiveAndBelow (id, numPedals) && ! taken[static_cast<size_t> (id)])
+        {
+            order[static_cast<size_t> (position)] = id;
+            taken[static_cast<size_t> (id)] = true;
+        }
+    }
+
+    for (auto& id : order)
+    {
+        if (id >= 0)
+            continue;
+
+        for (int candidate = 0; candidate < numPedals; ++candidate)
+        {
+            if (! taken[static_cast<size_t> (candidate)])
+            {
+                id = candidate;
+                taken[static_cast<size_t> (candidate)] = true;
+                break;
+            }
+        }
+    }
+
+    return order;
+}
+
+bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, bool fromPreset)
+{
+    processor.suspendProcessing (true);
+
+    const bool accepted = isStateElement (processor, element);
+    if (accepted)
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+
+        const bool isLegacy = isLegacyVersion (element->getStringAttribute ("Version", "noversion"));
+
+        for (auto* parameter : processor.getParameters())
+        {
+            if (fromPreset && keptByPreset (processor, *parameter))
+                continue;
+
+            const float value = storedValue (*element, *parameter, isLegacy);
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (value);
+            parameter->endChangeGesture();
+        }
+
+        processor.effectOrder = readEffectOrder (*element);
+        processor.restartEcho();
+    }
+
+    processor.suspendProcessing (false);
+    return accepted;
+}
+
+void writeHostChunk (CantifloraProcessor& processor, juce::MemoryBlock& destination)
+{
+    auto element = create (processor);
+    element->setAttribute ("Preset", processor.currentPreset);
+    element->setAttribute ("ParameterLock", processor.lockedParametersText);
+    element->setAttribute ("Page", processor.page);
+    torvel::writeXmlChunk (*element, destination);
+}
+
+void readHostChunk (CantifloraProcessor& processor, const void* data, int sizeInBytes)
+{
+    const auto element = torvel::readXmlChunk (data, sizeInBytes);
+    if (! isStateElement (processor, element.get()))
+        return;
+
+    processor.currentPreset = element->getStringAttribute ("Preset");
+    processor.lockedParametersText = element->getStringAttribute ("ParameterLock");
+    processor.lockedParameters = splitLocks (processor.lockedParametersText);
+    processor.page = juce::jlimit (0, lastPage, element->getIntAttribute ("Page", 0));
+
+    apply (processor, element.get(), false);
+}
+
+juce::Result savePreset (CantifloraProcessor& processor, const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return juce::Result::fail (saveFailedMessage());
+
+    const juce::File file (path);
+    const auto element = create (processor);
+
+    if (! file.existsAsFile())
+        file.create();
+
+    // The document goes to a temporary file that then replaces the old one, so a failed write
+    // leaves any older preset whole; the failure is reported all the same.
+    const bool written = element->writeTo (file);
+    if (written && torvel::presetFileCarriesMarker (file, saveMarker()))
+        return juce::Result::ok();
+
+    return juce::Result::fail (saveFailedMessage());
+}
+
+bool loadPreset (CantifloraProcessor& processor, const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return false;
+
+    const juce::File file (path);
+    if (! torvel::presetFileCarriesMarker (file, loadMarker()))
+        return false;
+
+    const auto element = torvel::parseXmlText (file.loadFileAsString());
+    if (! apply (processor, element.get(), true))
+        return false;
+
+    processor.currentPreset = path;
+    return true;
+}
+
+void loadInitPreset (CantifloraProcessor& processor)
+{
+    const auto path = processor.productInfo.getPresetsFolder().getFullPathName() + "/Factory/(Init).qmp";
+
+    if (! juce::File (path).existsAsFile())
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+        return;
+    }
+
+    loadPreset (processor, path);
+
+    // The init preset's values become the defaults that a state without them falls back to.
+    for (auto* parameter : processor.getParameters())
+    {
+        if (auto* floatParameter = dynamic_cast<torvel::TorvelParameterFloat*> (parameter))
+            floatParameter->defaultValue = floatParameter->toPlain (floatParameter->getValue());
+        else if (auto* choice = dynamic_cast<torvel::TorvelParameterChoice*> (parameter))
+            choice->defaultValue = choice->toPlain (choice->getValue());
+        else if (auto* onOff = dynamic_cast<torvel::TorvelParameterBool*> (parameter))
+            onOff->defaultValue = onOff->getValue();
+    }
+}
+} // namespace CantifloraState

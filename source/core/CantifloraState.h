@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+class CantifloraProcessor;
+
+/** The organ's state XML: one element <product>_SETTINGS with one attribute per parameter in
+    processor order, "Version", and the effect order as Module0..Module2; the host chunk adds
+    "Preset", "ParameterLock" and "Page". The same element is the body of a preset file and the
+    clipboard text. Chunks, preset files and clipboard text are outside input: anything malformed
+    changes nothing. */
+namespace CantifloraState
+{
+/** Version written into every state. */
+inline constexpr const char* version = "1.2.1";
+
+/** Attribute name of a parameter: display name without spaces; "#" written as "_sharp_" for every
+    parameter but a choice parameter. */
+juce::String attributeNameFor (const juce::AudioProcessorParameter& parameter);
+
+/** True for an element whose tag is <product>_SETTINGS, letter case ignored. */
+bool isStateElement (const CantifloraProcessor& processor, const juce::XmlElement* element);
+
+/** Builds the state XML under the processor's callback lock. */
+std::unique_ptr<juce::XmlElement> create (CantifloraProcessor& processor);
+
+/** Applies a state element with processing suspended and under the callback lock; returns false
+    (changing nothing) for no element or a foreign root. fromPreset skips "Bypass", locked
+    parameters and, with the global tuning option, tuning and drift. */
+bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, bool fromPreset);
+
+/** The effect order of a state: each Module id 0..2 kept once, gaps filled with the smallest id
+    not yet used, so the result is always a permutation of 0, 1, 2. */
+std::array<int, 3> readEffectOrder (const juce::XmlElement& element);
+
+/** The host's state save: the state XML with Preset, ParameterLock and Page, as a host chunk. */
+void writeHostChunk (CantifloraProcessor& processor, juce::MemoryBlock& destination);
+
+/** The host's state restore; a chunk without a state element changes nothing at all. */
+void readHostChunk (CantifloraProcessor& processor, const void* data, int sizeInBytes);
+
+/** Writes a preset file and verifies it; fails when the write or the verification fails. */
+juce::Result savePreset (CantifloraProcessor& processor, const juce::String& path);
+
+/** Loads a preset file; true (and currentPreset set to path) only when its state was applied. */
+bool loadPreset (CantifloraProcessor& processor, const juce::String& path);
+
+/** Loads <preset root>/Factory/(Init).qmp when present and makes its values every parameter's
+    default; without it every parameter is set to its constructed default. */
+void loadInitPreset (CantifloraProcessor& processor);
+} // namespace CantifloraState

@@ -1,0 +1,66 @@
+#include "TorvelParameterBool.h"
+
+namespace torvel
+{
+TorvelParameterBool::TorvelParameterBool (const juce::ParameterID& id,
+                                          const juce::String& displayName,
+                                          bool defaultOn,
+                                          ParameterChangeCallback newChangeCallback,
+                                          const juce::StringArray& texts)
+    : juce::RangedAudioParameter (juce::ParameterID (parameterIdFromName (id.getParamID()), id.getVersionHint()), displayName)
+    , defaultValue (defaultOn ? 1.0f : 0.0f)
+    , changeCallback (std::move (newChangeCallback))
+    , valueTexts (texts)
+    , onWords ({ "on", "yes", "true", "enable", "enabled" })
+    , offWords ({ "off", "no", "false", "disable", "disabled" })
+{
+    // The parameter's own value texts are accepted too (a missing one adds nothing, so that an
+    // empty text never reads as a word).
+    if (texts.size() > 1)
+        onWords.add (texts[1]);
+    if (texts.size() > 0)
+        offWords.add (texts[0]);
+
+    value.store (defaultValue);
+}
+
+void TorvelParameterBool::setValue (float newValue)
+{
+    value.store (newValue);
+    valueRamp.setTarget (newValue);
+
+    if (changeCallback)
+        changeCallback (getName (maxParameterNameLength), newValue);
+}
+
+juce::String TorvelParameterBool::boolToText (bool isOn) const
+{
+    return valueTexts[isOn ? 1 : 0];
+}
+
+bool TorvelParameterBool::textToBool (const juce::String& text) const
+{
+    const auto lowered = text.toLowerCase();
+
+    // Exact matches only; the list entries themselves are compared as they are.
+    for (const auto& word : onWords)
+        if (lowered == word)
+            return true;
+
+    for (const auto& word : offWords)
+        if (lowered == word)
+            return false;
+
+    return text.getIntValue() != 0;
+}
+
+juce::String TorvelParameterBool::getText (float normalised, int) const
+{
+    return boolToText (normalised >= 0.5f);
+}
+
+float TorvelParameterBool::getValueForText (const juce::String& text) const
+{
+    return textToBool (text) ? 1.0f : 0.0f;
+}
+} // namespace torvel

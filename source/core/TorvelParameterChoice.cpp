@@ -1,0 +1,91 @@
+#include "TorvelParameterChoice.h"
+
+#include "ValueTexts.h"
+
+#include <cmath>
+
+namespace torvel
+{
+namespace
+{
+juce::NormalisableRange<float> choiceRange (int numChoices)
+{
+    const auto lastIndex = static_cast<float> (juce::jmax (1, numChoices - 1));
+    return {
+        0.0f,
+        lastIndex,
+        [] (float, float end, float x) { return juce::jlimit (0.0f, end, x * end); },
+        [] (float, float end, float x) { return limitToUnit (x / end); },
+        [] (float start, float end, float x) {
+            // Nearest whole index; the default rounding mode sends halves to the even index.
+            return std::nearbyint (juce::jlimit (start, end, x));
+        }
+    };
+}
+} // namespace
+
+TorvelParameterChoice::TorvelParameterChoice (const juce::ParameterID& id,
+                                              float normalisedDefault,
+                                              ParameterChangeCallback newChangeCallback,
+                                              const juce::StringArray& newChoices,
+                                              bool isAutomatable)
+    : juce::RangedAudioParameter (juce::ParameterID (parameterIdFromName (id.getParamID()), id.getVersionHint()), id.getParamID())
+    , choices (newChoices)
+    , range (choiceRange (newChoices.size()))
+    , changeCallback (std::move (newChangeCallback))
+    , automatable (isAutomatable)
+{
+    jassert (choices.size() >= 2);
+    defaultValue = toPlain (normalisedDefault);
+    value.store (defaultValue);
+}
+
+float TorvelParameterChoice::toPlain (float normalised) const noexcept
+{
+    return range.snapToLegalValue (range.convertFrom0to1 (limitToUnit (normalised)));
+}
+
+float TorvelParameterChoice::toNormalised (float index) const noexcept
+{
+    return range.convertTo0to1 (range.snapToLegalValue (index));
+}
+
+float TorvelParameterChoice::getValue() const
+{
+    return toNormalised (value.load());
+}
+
+void TorvelParameterChoice::setValue (float normalised)
+{
+    value.store (toPlain (normalised));
+
+    if (changeCallback)
+        changeCallback (getName (maxParameterNameLength), getValue());
+}
+
+float TorvelParameterChoice::getDefaultValue() const
+{
+    return toNormalised (defaultValue);
+}
+
+juce::String TorvelParameterChoice::indexToText (int index) const
+{
+    return juce::isPositiveAndBelow (index, choices.size()) ? choices[index] : juce::String();
+}
+
+int TorvelParameterChoice::textToIndex (const juce::String& text) const
+{
+    return choices.indexOf (text);
+}
+
+juce::String TorvelParameterChoice::getText (float normalised, int) const
+{
+    return indexToText (static_cast<int> (toPlain (normalised)));
+}
+
+float TorvelParameterChoice::getValueForText (const juce::String& text) const
+{
+    // A text that is no choice gives -1, which snaps to the first choice.
+    return toNormalised (static_cast<float> (textToIndex (text)));
+}
+} // namespace torvel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ParameterCallback.h"
+#include "ParameterRamp.h"
+#include "ValueTexts.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace torvel
+{
+/** A continuous host parameter over a normalisable range. Holds its plain value (always snapped
+    to the range) in an atomic, reports every change to its change callback on the setter's
+    thread, and keeps a 10 ms ramp of the plain value that the signal path reads per sample.
+
+    The ID is the display name with its spaces removed; the display name keeps them. */
+class TorvelParameterFloat : public juce::RangedAudioParameter
+{
+public:
+    /** id: display name (with spaces) and version hint. normalisedDefault: 0..1. An empty
+        valueToText or textToValue is replaced by the class default (decimal number). */
+    TorvelParameterFloat (const juce::ParameterID& id,
+                          float normalisedDefault,
+                          juce::NormalisableRange<float> range,
+                          ValueToText valueToText,
+                          TextToValue textToValue,
+                          ParameterChangeCallback changeCallback,
+                          bool meta);
+    ~TorvelParameterFloat() override = default;
+
+    float getValue() const override;
+    /** Any thread (audio thread included): allocation-free and lock-free. */
+    void setValue (float normalised) override;
+    float getDefaultValue() const override;
+    int getNumSteps() const override;
+    bool isDiscrete() const override { return false; }
+    bool isBoolean() const override { return false; }
+    juce::String getText (float normalised, int maximumLength) const override;
+    float getValueForText (const juce::String& text) const override;
+    bool isMetaParameter() const override { return meta; }
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
+
+    /** Normalised 0..1 (limited first) to a plain value snapped to the range. */
+    float toPlain (float normalised) const noexcept;
+    /** Plain value (snapped first) to normalised 0..1. */
+    float toNormalised (float plain) const noexcept;
+
+    /** Number of decimal places the default value text uses for a range interval. */
+    static int defaultDecimalPlaces (float interval) noexcept;
+
+    const juce::NormalisableRange<float> range;
+    /** Current plain value; the DSP mapping reads it directly. */
+    std::atomic<float> value { 0.0f };
+    /** Plain default; the owner may replace it while constructing (init preset). */
+    float defaultValue = 0.0f;
+    /** Ramp of the plain value, advanced once per sample by the signal path. */
+    ParameterRamp valueRamp;
+
+private:
+    ValueToText valueToText;
+    TextToValue textToValue;
+    ParameterChangeCallback changeCallback;
+    const bool meta;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvelParameterFloat)
+};
+} // namespace torvel

@@ -1,0 +1,258 @@
+#include "ValueTexts.h"
+
+#include <cmath>
+#include <limits>
+
+namespace torvel
+{
+juce::String integerForm (double value)
+{
+    // Truncation toward zero; values beyond the 32-bit range (none of our ranges reach them) are
+    // held at its ends rather than overflowing, and a value that is not a number shows as 0.
+    if (std::isnan (value))
+        return juce::String (0);
+
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    return juce::String (static_cast<int> (juce::jlimit (lowest, highest, value)));
+}
+
+juce::String decimalForm (double value, int decimalPlaces)
+{
+    return juce::String (value, decimalPlaces);
+}
+
+float readNumber (const juce::String& text)
+{
+    return text.getFloatValue();
+}
+
+juce::String percentToText (float v)
+{
+    return integerForm (100.0f * v) + "%";
+}
+
+float percentFromText (const juce::String& text)
+{
+    return readNumber (text) / 100.0f;
+}
+
+juce::String bipolarPercentToText (float v)
+{
+    if (v > 0.5f)
+        return "+" + integerForm ((v - 0.5f) * 2.0f * 100.0f) + "%";
+
+    if (v < 0.5f)
+        return "-" + integerForm (100.0f * (1.0f - 2.0f * v)) + "%";
+
+    return "off";
+}
+
+float bipolarPercentFromText (const juce::String& text)
+{
+    const float n = readNumber (text);
+    if (n > 0.0f || n < 0.0f)
+        return n / 100.0f * 0.5f + 0.5f;
+
+    return 0.5f;
+}
+
+namespace
+{
+constexpr float decibelFloor = -100.0f;
+
+juce::String decibelText (float db)
+{
+    return decimalForm (db, 1) + " dB";
+}
+} // namespace
+
+juce::String decibelToText (float v)
+{
+    if (v == 0.0f)
+        return "-inf";
+
+    return decibelFloorToText (v);
+}
+
+juce::String decibelFloorToText (float v)
+{
+    if (v > 0.0f)
+    {
+        const float db = 20.0f * std::log10 (v);
+        return decibelText (db > decibelFloor ? db : decibelFloor);
+    }
+
+    return decibelText (decibelFloor);
+}
+
+float decibelFromText (const juce::String& text)
+{
+    const float n = readNumber (text);
+    if (n > decibelFloor)
+        return std::pow (10.0f, 0.05f * n);
+
+    return 0.0f;
+}
+
+juce::String frequencyToText (float v)
+{
+    if (v > 999.0f)
+        return decimalForm (v / 1000.0f, 1) + "kHz";
+
+    if (static_cast<double> (v) < 0.1)
+        return decimalForm (v, 3) + "Hz";
+
+    if (v < 20.0f)
+        return decimalForm (v, 2) + "Hz";
+
+    return integerForm (v) + "Hz";
+}
+
+float frequencyFromText (const juce::String& text)
+{
+    const float n = readNumber (text);
+    return text.containsChar ('k') ? n * 1000.0f : n;
+}
+
+juce::String signedNumberToText (float v)
+{
+    const auto text = decimalForm (v, 1);
+    return v > 0.0f ? "+" + text : text;
+}
+
+juce::String plainNumberToText (float v)
+{
+    return decimalForm (v, 1);
+}
+
+float numberFromText (const juce::String& text)
+{
+    return readNumber (text);
+}
+
+namespace
+{
+juce::String panText (float v, const char* centreText)
+{
+    if (v > 0.0f)
+        return integerForm (v) + "R";
+
+    if (v < 0.0f)
+        return integerForm (-v) + "L";
+
+    return centreText;
+}
+} // namespace
+
+juce::String panToText (float v)
+{
+    return panText (v, "Center");
+}
+
+float panFromText (const juce::String& text)
+{
+    const float n = readNumber (text);
+    return text.containsChar ('L') ? -n : n;
+}
+
+juce::String panDashToText (float v)
+{
+    return panText (v, "-");
+}
+
+float panDashFromText (const juce::String& text)
+{
+    const float n = readNumber (text);
+    if (text.containsChar ('L'))
+        return -n;
+
+    if (text == "-")
+        return 0.0f;
+
+    return n;
+}
+
+juce::String stereoWidthToText (float v)
+{
+    if (v == 0.0f)
+        return "mono";
+
+    if (v == 0.5f)
+        return "off";
+
+    if (v == 1.0f)
+        return "wide";
+
+    return integerForm (v * 100.0f) + "%";
+}
+
+juce::String signedOffToText (float v)
+{
+    // Anything within a thousandth of zero reads as "off"; compared in double precision.
+    constexpr double offBand = 0.001;
+    if (static_cast<double> (v) > offBand)
+        return "+" + integerForm (v);
+
+    if (static_cast<double> (v) < -offBand)
+        return integerForm (v);
+
+    return "off";
+}
+
+float signedOffFromText (const juce::String& text)
+{
+    // The small offset keeps a typed whole number away from the "off" band and from rounding down.
+    constexpr float nudge = 0.0001f;
+    const float n = readNumber (text);
+    if (n > 0.0f)
+        return n + nudge;
+
+    if (n < 0.0f)
+        return n - nudge;
+
+    return 0.0f;
+}
+
+namespace
+{
+template <typename Function>
+ValueToText plainText (Function function)
+{
+    return [function] (float plain, float, int) { return function (plain); };
+}
+} // namespace
+
+ValueTextPair valueTextsForRangeKind (int kind)
+{
+    switch (static_cast<juce::uint32> (kind))
+    {
+        case 0:
+            return { plainText (percentToText), percentFromText };
+        case 1:
+            return { plainText (bipolarPercentToText), bipolarPercentFromText };
+        case 2:
+            return { plainText (decibelToText), decibelFromText };
+        case 3:
+            return { plainText (decibelFloorToText), decibelFromText };
+        case 4:
+        case 5:
+            return { plainText (frequencyToText), frequencyFromText };
+        case 6:
+            return { plainText (signedNumberToText), numberFromText };
+        case 7:
+            return { plainText (plainNumberToText), numberFromText };
+        case 8:
+            return { plainText (panToText), panFromText };
+        case 9:
+            return { plainText (panDashToText), panDashFromText };
+        case 10:
+            return { plainText (stereoWidthToText), percentFromText };
+        case 11:
+        case 12:
+            return { plainText (signedOffToText), signedOffFromText };
+        default:
+            return {};
+    }
+}
+} // namespace torvel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace torvel
+{
+/** Text of a float parameter's value: (plain value, normalised value, maximum length). */
+using ValueToText = std::function<juce::String (float, float, int)>;
+
+/** Plain value of a text typed by the user or sent by the host. */
+using TextToValue = std::function<float (const juce::String&)>;
+
+/** The pair of text functions a float parameter carries. */
+struct ValueTextPair
+{
+    ValueToText toText;
+    TextToValue fromText;
+};
+
+/** The value texts of a range kind (see makeParameterRange); both empty for a kind outside 0..12. */
+ValueTextPair valueTextsForRangeKind (int kind);
+
+// Number forms shared by every value text. Locale-independent.
+
+/** The value truncated toward zero to a 32-bit integer ("-" before negative numbers only). */
+juce::String integerForm (double value);
+
+/** The value in fixed-point notation with exactly the given number of decimal places. */
+juce::String decimalForm (double value, int decimalPlaces);
+
+/** Limits a value to 0..1; a value that is not a number becomes 0. */
+inline float limitToUnit (float value) noexcept
+{
+    return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
+}
+
+/** The leading number of a text; 0 when the text does not start with one. */
+float readNumber (const juce::String& text);
+
+// Range-kind text functions; v is the plain value.
+juce::String percentToText (float v);
+float percentFromText (const juce::String& text);
+juce::String bipolarPercentToText (float v);
+float bipolarPercentFromText (const juce::String& text);
+juce::String decibelToText (float v);
+juce::String decibelFloorToText (float v);
+float decibelFromText (const juce::String& text);
+juce::String frequencyToText (float v);
+float frequencyFromText (const juce::String& text);
+juce::String signedNumberToText (float v);
+juce::String plainNumberToText (float v);
+float numberFromText (const juce::String& text);
+juce::String panToText (float v);
+float panFromText (const juce::String& text);
+juce::String panDashToText (float v);
+float panDashFromText (const juce::String& text);
+juce::String stereoWidthToText (float v);
+juce::String signedOffToText (float v);
+float signedOffFromText (const juce::String& text);
+} // namespace torvel

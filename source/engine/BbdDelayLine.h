@@ -1,0 +1,158 @@
+#pragma once
+
+#include "IirFilter.h"
+#include "TptSvfFilter.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace torvel
+{
+/** Bucket-brigade delay chip model: N charge stages clocked at a variable rate give a delay of
+    N / (2 * clock). The clocked output is held between clock ticks and smoothed by an eighth-order
+    Butterworth low-pass tuned to the clock (four TPT sections), followed by a sub-audio low shelf
+    and a soft arctangent output clipper that keeps every output within -1..1.
+
+    The memory is a third-order Lagrange delay line, one per channel. Per sample and channel the
+    owner calls setClockRate, updateClock, read, then write: a read never sees the sample written
+    in the same step. Process only after prepare(), which allocates; everything else runs on the
+    audio thread without allocation or locks. */
+class BbdDelayLine
+{
+public:
+    explicit BbdDelayLine (int maxDelaySamples);
+    BbdDelayLine (const BbdDelayLine&) = delete;
+    BbdDelayLine& operator= (const BbdDelayLine&) = delete;
+
+    void prepare (juce::uint32 maxBlockSize, int numChannels, double sampleRate);
+    /** Clears the memory and the filters; does nothing before the first prepare. */
+    void reset() noexcept;
+
+    void setNumStages (int n) noexcept { numStages = n; }
+    /** Clock in Hz, above 0; applied by the next updateClock. */
+    void setClockRate (double hz) noexcept { clockRate = hz; }
+    /** Output filter cut-off as a multiple of half the clock; 0 or less pins it at 0.49 * rate. */
+    void setCutoffFactor (float factor) noexcept { cutoffFactor = factor; }
+    void setFilteringEnabled (bool on) noexcept { filteringEnabled = on; }
+    /** 0 keeps the continuous output of the first filter section, 1 the fully held one. */
+    void setHoldAmount (float amount) noexcept { holdAmount = amount; }
+    void setShelfEnabled (bool on) noexcept { shelfEnabled = on; }
+
+    int getNumStages() const noexcept { return numStages; }
+    double getClockRate() const noexcept { return clockRate; }
+    /** Delay of the channel in seconds as of its last updateClock. */
+    double getDelaySeconds (int channel) const noexcept { return channelDelay[static_cast<size_t> (channel)]; }
+    float getCutoffHz() const noexcept { return sections[0].getCutoff(); }
+    int getHoldLength() const noexcept { return hold.holdLength; }
+    int getMaxDelaySamples() const noexcept { return maxDelaySamples; }
+
+    /** Derives the channel's delay, the output filter cut-off and the hold length from the clock. */
+    void updateClock (int channel) noexcept
+    {
+        const double delaySeconds = static_cast<double> (numStages) / (2.0 * clockRate);
+        channelDelay[static_cast<size_t> (channel)] = delaySeconds;
+        setMemoryDelay (delaySeconds);
+        setSectionCutoffs();
+
+        // One clock period in samples, between 1 and 100.
+        if (clockRate >= sampleRate)
+            hold.holdLength = 1;
+        else
+            hold.holdLength = static_cast<int> (std::min (sampleRate / clockRate, maximumHoldSamples));
+    }
+
+    /** The delayed sample of the channel, held, filtered, shelved and soft-clipped. */
+    float read (int channel) noexcept
+    {
+        float x = memory.popSample (channel);
+
+        if (filteringEnabled)
+        {
+            const auto c = static_cast<size_t> (channel);
+            const float y = sections[0].processSample (channel, x);
+
+            // The chip's output changes only once per clock period.
+            if (++hold.counters[c] >= hold.holdLength)
+            {
+                hold.counters[c] = 0;
+                hold.heldValues[c] = y;
+            }
+
+            float z = y + holdAmount * (hold.heldValues[c] - y);
+            z = sections[1].processSample (channel, z);
+            z = sections[2].processSample (channel, z);
+            z = sections[3].processSample (channel, z);
+            if (shelfEnabled)
+                z = shelf.processSample (channel, z);
+            x = z;
+        }
+
+        return std::atan (x * shaperInGain) * shaperOutGain;
+    }
+
+    /** Pushes one input sample into the channel's memory, unfiltered and unclipped. */
+    void write (int channel, float sample) noexcept { memory.pushSample (channel, sample); }
+
+    /** Recomputes every channel's delay and the filter cut-off without touching memory or hold. */
+    void updateAllChannels() noexcept;
+
+    /** Per channel and sample: updateClock, read, write; the read values replace the block. */
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
+
+private:
+    struct HoldState
+    {
+        int holdLength = 1;        // samples per clock period
+        std::vector<int> counters; // per channel
+        std::vector<float> heldValues;
+    };
+
+    /** Delay in samples, at least one sample and at most the memory's capacity. */
+    void setMemoryDelay (double delaySeconds) noexcept
+    {
+        memory.setDelay (std::clamp (static_cast<float> (delaySeconds * sampleRate), 1.0f, static_cast<float> (maxDelaySamples)));
+    }
+
+    /** The reconstruction filter follows the clock: cutoffFactor times half the clock rate, at least
+        20 Hz and at most 0.49 times the sample rate. */
+    void setSectionCutoffs() noexcept
+    {
+        float cutoff = 0.49f * static_cast<float> (sampleRate);
+        if (cutoffFactor > 0.0f)
+        {
+            const float clocked = static_cast<float> (clockRate * 0.5 * static_cast<double> (cutoffFactor));
+            cutoff = clocked < minimumCutoffHz ? minimumCutoffHz : std::min (cutoff, clocked);
+        }
+        if (cutoff == sections[0].getCutoff())
+            return;
+
+        sections[0].setCutoff (cutoff);
+        for (size_t i = 1; i < sections.size(); ++i)
+            sections[i].setCutoffLike (sections[0]);
+    }
+
+    static constexpr float minimumCutoffHz = 20.0f;
+    static constexpr double maximumHoldSamples = 100.0;
+
+    double sampleRate = 44100.0;
+    int numChannels = 2;
+    int numStages = 512;
+    double clockRate = 1.0;
+    float cutoffFactor = 1.35f;
+    bool filteringEnabled = true;
+    float holdAmount = 1.0f;
+    bool shelfEnabled = true;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> memory;
+    int maxDelaySamples;
+    std::array<TptSvfFilter<float>, 4> sections;
+    IirFilter<float> shelf;
+    HoldState hold;
+    std::vector<double> channelDelay;
+    float shaperInGain = juce::MathConstants<float>::halfPi;
+    float shaperOutGain = 2.0f / juce::MathConstants<float>::pi;
+};
+} // namespace torvel

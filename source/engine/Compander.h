@@ -1,0 +1,128 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+#include <vector>
+
+namespace torvel
+{
+/** The 2:1 compressor and 1:2 expander pair around a bucket-brigade delay, after the NE570-style
+    companders of analogue BBD effects. One object serves either role.
+
+    Each channel has an envelope follower: a one-pole attack/release follower of the rectified
+    signal followed by a one-pole smoother, both topology-preserving, in double precision. The
+    expander multiplies by the envelope of its input. The compressor divides by the envelope of its
+    own output (a feedback design); the implicit equation is solved exactly per sample with a
+    quadratic. In steady state the compressor outputs the square root of its input level and the
+    expander squares it back.
+
+    prepare() allocates; the rest runs on the audio thread without allocation. */
+class Compander
+{
+public:
+    Compander();
+    Compander (const Compander&) = delete;
+    Compander& operator= (const Compander&) = delete;
+
+    /** Time constants in seconds; each change recomputes all three coefficients at once. */
+    void setAttackTime (double seconds) noexcept;
+    void setReleaseTime (double seconds) noexcept;
+    void setSmoothingTime (double seconds) noexcept;
+    void updateCoefficients() noexcept;
+
+    double getAttackTime() const noexcept { return attackTime; }
+    double getReleaseTime() const noexcept { return releaseTime; }
+    double getSmoothingTime() const noexcept { return smoothingTime; }
+
+    void prepare (int maxBlockSize, int numChannels, double sampleRate);
+    void reset() noexcept;
+
+    /** One compressor sample: y = x / level, the level following |y| itself. */
+    float compress (int channel, float input) noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+        const double x = static_cast<double> (input);
+        const double previous = lastEnvelope[c];
+
+        const double yAttack = solveCompressed (c, x, attackCoef);
+        const double yRelease = solveCompressed (c, x, releaseCoef);
+
+        // Attack when the envelope would rise under either solution.
+        const bool rising = std::abs (yAttack) >= previous || std::abs (yRelease) > previous;
+        const double y = rising ? yAttack : yRelease;
+        advance (c, std::abs (y), rising ? attackCoef : releaseCoef);
+        return static_cast<float> (y);
+    }
+
+    /** One expander sample: x times the envelope of x. */
+    float expand (int channel, float input) noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+        const double x = static_cast<double> (input);
+        const double rectified = std::abs (x);
+        const double level = advance (c, rectified, lastEnvelope[c] <= rectified ? attackCoef : releaseCoef);
+        return static_cast<float> (x * level);
+    }
+
+    void processCompress (juce::dsp::AudioBlock<float> block) noexcept;
+    void processExpand (juce::dsp::AudioBlock<float> block) noexcept;
+
+    /** State entries of magnitude 1e-12 or less become 0. */
+    void snapToZero() noexcept;
+
+private:
+    /** Coefficient of a topology-preserving one-pole low-pass with a cut-off of 1 / seconds Hz. */
+    static double coefficientFor (double seconds, double sampleRate) noexcept;
+
+    /** Advances follower and smoother with the rectified level; returns the smoothed level. */
+    double advance (size_t c, double rectified, double followerCoef) noexcept
+    {
+        const double v = (rectified - followerState[c]) * followerCoef;
+        const double envelope = followerState[c] + v;
+        followerState[c] = envelope + v;
+        lastEnvelope[c] = envelope;
+
+        const double w = (envelope - smootherState[c]) * smoothingCoef;
+        const double level = smootherState[c] + w;
+        smootherState[c] = level + w;
+        return level;
+    }
+
+    /** Solves a s y |y| + c y - x = 0, where the level would be c + a s |y|; 0 when no root fits. */
+    double solveCompressed (size_t channel, double x, double a) const noexcept
+    {
+        const double s = smoothingCoef;
+        const double c = smootherState[channel] + s * ((1.0 - a) * followerState[channel] - smootherState[channel]);
+        const double k = a * s;
+
+        const double positive = c * c + 4.0 * k * x;
+        if (positive >= 0.0)
+        {
+            const double y = (std::sqrt (positive) - c) / (2.0 * k);
+            if (y >= 0.0)
+                return y;
+        }
+
+        const double negative = c * c - 4.0 * k * x;
+        if (negative >= 0.0)
+        {
+            const double y = (c - std::sqrt (negative)) / (2.0 * k);
+            if (y <= 0.0)
+                return y;
+        }
+        return 0.0;
+    }
+
+    double sampleRate = 44100.0;
+    double attackTime = 0.04;
+    double releaseTime = 0.04;
+    double smoothingTime = 0.01;
+    double attackCoef = 0.0;
+    double releaseCoef = 0.0;
+    double smoothingCoef = 0.0;
+    std::vector<double> followerState;
+    std::vector<double> smootherState;
+    std::vector<double> lastEnvelope;
+};
+} // namespace torvel

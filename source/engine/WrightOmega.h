@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace torvel
+{
+/** Fast single-precision approximations for per-sample circuit solvers. All are inline, allocation-free
+    and safe on the audio thread. Polynomial fits after D'Angelo, Gabrielli & Turchet, "Fast
+    approximations of the Wright omega function for virtual analogue modelling" (DAFx 2019). */
+namespace fastmath
+{
+/** Natural logarithm of a positive, normal float: the exponent from the float's bits plus a cubic fit
+    of log2 over the mantissa in [1, 2). Absolute error below about 1e-2 in log2 units. */
+inline float logPositive (float x) noexcept
+{
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto exponent = static_cast<float> (static_cast<int> ((bits >> 23) & 0xffu) - 127);
+
+    bits = (bits & 0x007fffffu) | 0x3f800000u; // mantissa m in [1, 2)
+    float mantissa = 0.0f;
+    std::memcpy (&mantissa, &bits, sizeof (mantissa));
+
+    const float log2Mantissa = ((0.16404256f * mantissa - 1.0988653f) * mantissa + 3.148298f) * mantissa;
+    return (log2Mantissa + exponent - 2.2134752f) * 0.6931472f;
+}
+
+/** e^x as 2^u with u = x / ln 2: a cubic fit of 2^f on the fraction f and the integer part i placed
+    straight into the float's exponent. Returns 0 below 2^-126; saturates at 2^127 on overflow. */
+inline float exp (float x) noexcept
+{
+    const float u = x * 1.442695f;
+    if (u < -126.0f)
+        return 0.0f;
+
+    const float whole = std::floor (u);
+    const float fraction = u - whole;
+    const float power = 1.0f + fraction * (0.6931472f + fraction * (0.22741129f + fraction * 0.07944154f));
+
+    const int exponent = whole > 127.0f ? 127 : static_cast<int> (whole);
+    const auto bits = static_cast<std::uint32_t> (exponent + 127) << 23;
+    float scale = 0.0f;
+    std::memcpy (&scale, &bits, sizeof (scale));
+    return power * scale;
+}
+
+/** Wright omega function: the w with w + ln w = x. A piecewise first guess (0 far below zero, a cubic
+    near it, x - ln x for large x) refined by one Newton step. */
+inline float wrightOmega (float x) noexcept
+{
+    constexpr float lowBreak = -3.3414595f;
+    constexpr float highBreak = 8.0f;
+
+    float guess = 0.0f;
+    if (x < lowBreak)
+        guess = 0.0f;
+    else if (x < highBreak)
+        guess = ((-0.0013142931f * x + 0.047759313f) * x + 0.36319527f) * x + 0.63131833f;
+    else
+        guess = x - logPositive (x);
+
+    const float expTerm = exp (x - guess);
+    return guess - (guess - expTerm) / (1.0f + guess);
+}
+} // namespace fastmath
+} // namespace torvel

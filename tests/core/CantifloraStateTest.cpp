@@ -1,0 +1,498 @@
+#include "TestSupport.h"
+
+#include "core/CantifloraProcessor.h"
+#include "core/CantifloraState.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testsupport::parameterAt;
+using testsupport::parameterNamed;
+
+std::vector<float> valuesOf (juce::AudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+juce::MemoryBlock chunkOf (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    return chunk;
+}
+
+/** Moves every parameter away from its default in a repeatable way. */
+void scrambleParameters (juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        const int index = parameter->getParameterIndex();
+        const float value = parameter->isBoolean() ? static_cast<float> (index % 2) : static_cast<float> ((index * 37) % 100) / 100.0f;
+        parameter->setValueNotifyingHost (value);
+    }
+}
+
+class StateXml : public testing::Test
+{
+protected:
+    CantifloraProcessor& processor() { return *fixture.processor; }
+
+    /** A state element of the current values with some attributes replaced. */
+    std::unique_ptr<juce::XmlElement> stateWith (std::initializer_list<std::pair<const char*, const char*>> attributes)
+    {
+        auto element = processor().createStateXml();
+        for (const auto& [name, value] : attributes)
+            element->setAttribute (name, value);
+        return element;
+    }
+
+    std::unique_ptr<juce::XmlElement> stateWithout (const char* name)
+    {
+        auto element = processor().createStateXml();
+        element->removeAttribute (name);
+        return element;
+    }
+
+    juce::File writePreset (const juce::XmlElement& element, const juce::String& name = "Test.qmp")
+    {
+        const auto file = fixture.data.root().getChildFile ("Bank/Category/" + name);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (element.writeTo (file));
+        return file;
+    }
+
+    testsupport::ProcessorFixture fixture;
+};
+
+TEST_F (StateXml, ElementNamesEveryParameterThenVersionAndEffectOrder)
+{
+    processor().effectOrder = { { 2, 0, 1 } };
+    parameterNamed (processor(), "Oversampling").setValueNotifyingHost (0.5f);
+    const auto element = processor().createStateXml();
+
+    EXPECT_EQ (element->getTagName(), "Cantiflora_SETTINGS");
+    ASSERT_EQ (element->getNumAttributes(), 52 + 4);
+    EXPECT_EQ (element->getAttributeName (0), "VOXI");
+    EXPECT_EQ (element->getAttributeName (24), "KeyTuningC_sharp_");
+    EXPECT_EQ (element->getAttributeName (26), "KeyTuningD_sharp_");
+    EXPECT_EQ (element->getAttributeName (29), "KeyTuningF_sharp_");
+    EXPECT_EQ (element->getAttributeName (31), "KeyTuningG_sharp_");
+    EXPECT_EQ (element->getAttributeName (33), "KeyTuningA_sharp_");
+    EXPECT_EQ (element->getAttributeName (38), "Oversampling");
+    EXPECT_EQ (element->getAttributeValue (38), "4X");
+    EXPECT_EQ (element->getAttributeName (51), "FlangerEnable");
+    EXPECT_EQ (element->getAttributeName (52), "Version");
+    EXPECT_EQ (element->getAttributeValue (52), "1.2.1");
+    EXPECT_EQ (element->getAttributeName (53), "Module0");
+    EXPECT_EQ (element->getIntAttribute ("Module0"), 2);
+    EXPECT_EQ (element->getIntAttribute ("Module1"), 0);
+    EXPECT_EQ (element->getIntAttribute ("Module2"), 1);
+    EXPECT_DOUBLE_EQ (element->getDoubleAttribute ("Volume"), 0.5);
+}
+
+TEST_F (StateXml, HostChunkRoundTripsIntoAFreshInstanceByteForByte)
+{
+    scrambleParameters (processor());
+    processor().effectOrder = { { 1, 2, 0 } };
+    processor().currentPreset = "/presets/Bank/Warm.qmp";
+    processor().lockedParametersText = "Volume|Key Tuning C#";
+    processor().lockedParameters = { "Volume", "Key Tuning C#" };
+    processor().page = 2;
+    const auto chunk = chunkOf (processor());
+
+    const auto restored = fixture.makeProcessor();
+    restored->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+
+    EXPECT_EQ (valuesOf (*restored), valuesOf (processor()));
+    EXPECT_EQ (restored->effectOrder, processor().effectOrder);
+    EXPECT_EQ (restored->currentPreset, "/presets/Bank/Warm.qmp");
+    EXPECT_EQ (restored->lockedParameters, (juce::StringArray { "Volume", "Key Tuning C#" }));
+    EXPECT_EQ (restored->lockedParametersText, "Volume|Key Tuning C#");
+    EXPECT_EQ (restored->page, 2);
+    EXPECT_EQ (chunkOf (*restored), chunk);
+}
+
+TEST_F (StateXml, HostChunkHasTheXmlChunkLayout)
+{
+    processor().currentPreset = "(Init)";
+    const auto chunk = chunkOf (processor());
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+
+    ASSERT_GT (chunk.getSize(), 9u);
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), chunk.getSize() - 9);
+    EXPECT_EQ (bytes[chunk.getSize() - 1], 0);
+
+    const juce::String text (bytes + 8, chunk.getSize() - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Cantiflora_SETTINGS VOXI=\"1.0\""));
+    EXPECT_FALSE (text.containsChar ('\n'));
+    EXPECT_TRUE (text.endsWith ("Module2=\"2\" Preset=\"(Init)\" ParameterLock=\"\" Page=\"0\"/>"));
+}
+
+TEST_F (StateXml, SharpNoteTuningIsStoredUnderItsSharpFreeName)
+{
+    parameterNamed (processor(), "Key Tuning C#").setValueNotifyingHost (0.75f);
+    const auto element = processor().createStateXml();
+    EXPECT_DOUBLE_EQ (element->getDoubleAttribute ("KeyTuningC_sharp_"), 0.75);
+
+    parameterNamed (processor(), "Key Tuning C#").setValueNotifyingHost (0.1f);
+    ASSERT_TRUE (processor().applyStateXml (element.get(), false));
+    EXPECT_FLOAT_EQ (parameterNamed (processor(), "Key Tuning C#").getValue(), 0.75f);
+}
+
+struct RuleCase
+{
+    const char* description;
+    const char* parameter;
+    const char* attribute;
+    const char* stored;
+    bool fromPreset;
+    bool globalTuning;
+    bool locked;
+    float before;
+    float expected;
+};
+
+void PrintTo (const RuleCase& c, std::ostream* os)
+{
+    *os << c.description;
+}
+
+class StateRules : public StateXml, public testing::WithParamInterface<RuleCase>
+{
+};
+
+TEST_P (StateRules, ApplyTheValueOrKeepTheParameter)
+{
+    const auto& c = GetParam();
+    auto& parameter = parameterNamed (processor(), c.parameter);
+    processor().globalTuning = c.globalTuning;
+    if (c.locked)
+        processor().lockedParameters.add (c.parameter);
+
+    const auto element = stateWith ({ { c.attribute, c.stored } });
+    parameter.setValueNotifyingHost (c.before);
+
+    ASSERT_TRUE (processor().applyStateXml (element.get(), c.fromPreset));
+    EXPECT_NEAR (parameter.getValue(), c.expected, 1.0e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Rules,
+    StateRules,
+    testing::Values (
+        RuleCase { "preset leaves Bypass", "Bypass", "Bypass", "0", true, false, false, 1.0f, 1.0f },
+        RuleCase { "chunk or clipboard sets Bypass", "Bypass", "Bypass", "0", false, false, false, 1.0f, 0.0f },
+        RuleCase { "preset leaves a locked parameter", "Volume", "Volume", "0.9", true, false, true, 0.2f, 0.2f },
+        RuleCase { "chunk sets a locked parameter", "Volume", "Volume", "0.9", false, false, true, 0.2f, 0.9f },
+        RuleCase { "preset sets an unlocked parameter", "Volume", "Volume", "0.9", true, false, false, 0.2f, 0.9f },
+        RuleCase { "global tuning: preset leaves a key tuning", "Key Tuning G#", "KeyTuningG_sharp_", "0.9", true, true, false, 0.3f, 0.3f },
+        RuleCase { "global tuning: preset leaves master tune", "Master Tune", "MasterTune", "0.9", true, true, false, 0.3f, 0.3f },
+        RuleCase { "global tuning: preset leaves drift rate", "Oscillators Drift Rate", "OscillatorsDriftRate", "0.9", true, true, false, 0.3f, 0.3f },
+        RuleCase { "global tuning: preset leaves drift amount", "Oscillators Drift Amount", "OscillatorsDriftAmount", "0.9", true, true, false, 0.3f, 0.3f },
+        RuleCase { "global tuning: chunk still sets a key tuning", "Key Tuning G#", "KeyTuningG_sharp_", "0.9", false, true, false, 0.3f, 0.9f },
+        RuleCase { "without global tuning a preset sets master tune", "Master Tune", "MasterTune", "0.9", true, false, false, 0.3f, 0.9f },
+        RuleCase { "global tuning does not touch other parameters", "Vibrato Rate", "VibratoRate", "0.9", true, true, false, 0.3f, 0.9f },
+        RuleCase { "choice by its text", "Oversampling", "Oversampling", "8X", false, false, false, 0.0f, 0.75f },
+        RuleCase { "choice text outside the list gives the first", "Oversampling", "Oversampling", "8x", false, false, false, 0.5f, 0.0f },
+        RuleCase { "not a number gives the default", "Volume", "Volume", "nan", false, false, false, 0.2f, 0.5f },
+        RuleCase { "infinity gives the default", "Volume", "Volume", "inf", false, false, false, 0.2f, 0.5f },
+        RuleCase { "beyond the float range gives the default", "Volume", "Volume", "1e300", false, false, false, 0.2f, 0.5f },
+        RuleCase { "on/off value above one is limited", "VOX II", "VOXII", "5", false, false, false, 0.0f, 1.0f },
+        RuleCase { "on/off value below zero is limited", "VOX I", "VOXI", "-3", false, false, false, 1.0f, 0.0f },
+        RuleCase { "in-between on/off value is kept", "VOX II", "VOXII", "0.3", false, false, false, 0.0f, 0.3f }));
+
+struct VersionCase
+{
+    const char* version; // null: no Version attribute
+    float expected;
+};
+
+class LegacyVibratoAmount : public StateXml, public testing::WithParamInterface<VersionCase>
+{
+};
+
+TEST_P (LegacyVibratoAmount, OlderStatesHalveTheAmount)
+{
+    auto element = stateWith ({ { "VibratoAmount", "0.8" } });
+    if (GetParam().version == nullptr)
+        element->removeAttribute ("Version");
+    else
+        element->setAttribute ("Version", GetParam().version);
+
+    ASSERT_TRUE (processor().applyStateXml (element.get(), true));
+    EXPECT_NEAR (parameterNamed (processor(), "Vibrato Amount").getValue(), GetParam().expected, 1.0e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Versions,
+                          LegacyVibratoAmount,
+                          testing::Values (VersionCase { nullptr, 0.4f },
+                                           VersionCase { "noversion", 0.4f },
+                                           VersionCase { "1.0.0", 0.4f },
+                                           VersionCase { "1.2.1", 0.8f },
+                                           VersionCase { "1.1.0", 0.8f }));
+
+struct OrderCase
+{
+    const char* module0; // null: attribute missing
+    const char* module1;
+    const char* module2;
+    std::array<int, 3> expected;
+};
+
+class EffectOrderRepair : public StateXml, public testing::WithParamInterface<OrderCase>
+{
+};
+
+TEST_P (EffectOrderRepair, AlwaysGivesAPermutation)
+{
+    const auto& c = GetParam();
+    auto element = processor().createStateXml();
+    const char* values[] = { c.module0, c.module1, c.module2 };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto name = "Module" + juce::String (i);
+        if (values[i] == nullptr)
+            element->removeAttribute (name);
+        else
+            element->setAttribute (name, values[i]);
+    }
+
+    processor().effectOrder = { { 1, 1, 1 } };
+    ASSERT_TRUE (processor().applyStateXml (element.get(), false));
+    EXPECT_EQ (processor().effectOrder, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Orders,
+                          EffectOrderRepair,
+                          testing::Values (OrderCase { "2", "2", "7", { { 2, 0, 1 } } },
+                                           OrderCase { "1", "1", "1", { { 1, 0, 2 } } },
+                                           OrderCase { nullptr, nullptr, nullptr, { { 0, 1, 2 } } },
+                                           OrderCase { "-1", "5", "0", { { 1, 2, 0 } } },
+                                           OrderCase { "2", "1", "0", { { 2, 1, 0 } } },
+                                           OrderCase { "x", "0", nullptr, { { 0, 1, 2 } } },
+                                           OrderCase { nullptr, "0", nullptr, { { 0, 1, 2 } } },
+                                           OrderCase { "1", nullptr, nullptr, { { 1, 0, 2 } } }));
+
+TEST_F (StateXml, MissingAttributeFallsBackToTheDefault)
+{
+    parameterNamed (processor(), "Echo Mix").setValueNotifyingHost (0.9f);
+    parameterNamed (processor(), "Oversampling").setValueNotifyingHost (1.0f);
+    auto element = stateWithout ("EchoMix");
+    element->removeAttribute ("Oversampling");
+
+    ASSERT_TRUE (processor().applyStateXml (element.get(), false));
+
+    EXPECT_FLOAT_EQ (parameterNamed (processor(), "Echo Mix").getValue(), 0.5f);
+    EXPECT_EQ (parameterNamed (processor(), "Oversampling").getCurrentValueAsText(), "OFF");
+}
+
+TEST_F (StateXml, ForeignOrMissingElementChangesNothing)
+{
+    scrambleParameters (processor());
+    const auto before = valuesOf (processor());
+    auto foreign = processor().createStateXml();
+    foreign->setTagName ("Organ_SETTINGS");
+    foreign->setAttribute ("Volume", 0.0);
+
+    EXPECT_FALSE (processor().applyStateXml (foreign.get(), false));
+    EXPECT_FALSE (processor().applyStateXml (nullptr, false));
+    EXPECT_EQ (valuesOf (processor()), before);
+    EXPECT_FALSE (processor().isSuspended()) << "processing resumes after a rejected state";
+
+    auto otherCase = processor().createStateXml();
+    otherCase->setTagName ("CANTIFLORA_settings");
+    EXPECT_TRUE (processor().applyStateXml (otherCase.get(), false)) << "the tag is compared ignoring case";
+}
+
+TEST_F (StateXml, ApplyingAStateRaisesTheRecomputeRequest)
+{
+    const auto element = processor().createStateXml();
+    processor().recomputeRequested.store (false);
+    processor().applyStateXml (element.get(), false);
+    EXPECT_TRUE (processor().recomputeRequested.load());
+}
+
+TEST_F (StateXml, ClipboardTextIsAnXmlDocumentAndAppliesAsAFullState)
+{
+    parameterNamed (processor(), "Bypass").setValueNotifyingHost (0.0f);
+    parameterNamed (processor(), "Phaser Mix").setValueNotifyingHost (0.25f);
+    const auto text = processor().createStateText();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE (text.contains ("\r\n<Cantiflora_SETTINGS"));
+
+    const auto other = fixture.makeProcessor();
+    EXPECT_TRUE (other->applyStateText (text));
+    EXPECT_EQ (parameterNamed (*other, "Bypass").getValue(), 0.0f) << "clipboard text is not a preset";
+    EXPECT_FLOAT_EQ (parameterNamed (*other, "Phaser Mix").getValue(), 0.25f);
+
+    const auto before = valuesOf (*other);
+    EXPECT_FALSE (other->applyStateText ("Bypass=0"));
+    EXPECT_FALSE (other->applyStateText ("<Other_SETTINGS Volume=\"0\"/>"));
+    EXPECT_EQ (valuesOf (*other), before);
+}
+
+TEST_F (StateXml, SystemClipboardCarriesTheState)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display for the clipboard (run under xvfb-run)";
+
+    parameterNamed (processor(), "Reverb Amount").setValueNotifyingHost (0.125f);
+    processor().copyStateToClipboard();
+    parameterNamed (processor(), "Reverb Amount").setValueNotifyingHost (0.9f);
+
+    processor().pasteStateFromClipboard();
+
+    EXPECT_FLOAT_EQ (parameterNamed (processor(), "Reverb Amount").getValue(), 0.125f);
+}
+
+TEST_F (StateXml, PresetFileRoundTripsAndBecomesTheCurrentPreset)
+{
+    scrambleParameters (processor());
+    processor().effectOrder = { { 2, 1, 0 } };
+    const auto file = fixture.data.root().getChildFile ("Bank/Category/Round Trip.qmp");
+
+    const auto result = processor().savePresetFile (file.getFullPathName());
+
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_NE (processor().currentPreset, file.getFullPathName()) << "saving leaves currentPreset to the window";
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE (text.contains ("Preset=")) << "host-only attributes stay out of presets";
+    EXPECT_FALSE (text.contains ("Page="));
+
+    const auto other = fixture.makeProcessor();
+    ASSERT_TRUE (other->loadPresetFile (file.getFullPathName()));
+    EXPECT_EQ (other->currentPreset, file.getFullPathName());
+    EXPECT_EQ (other->effectOrder, processor().effectOrder);
+    for (int i = 0; i < 52; ++i)
+    {
+        if (parameterAt (*other, i).getName (50) != "Bypass")
+        {
+            EXPECT_EQ (parameterAt (*other, i).getValue(), parameterAt (processor(), i).getValue()) << parameterAt (*other, i).getName (50);
+        }
+    }
+}
+
+struct BadPresetCase
+{
+    const char* description;
+    const char* content; // null: no file at all
+};
+
+void PrintTo (const BadPresetCase& c, std::ostream* os)
+{
+    *os << c.description;
+}
+
+class BadPresetFile : public StateXml, public testing::WithParamInterface<BadPresetCase>
+{
+};
+
+TEST_P (BadPresetFile, IsIgnoredAndDoesNotBecomeTheCurrentPreset)
+{
+    const auto file = fixture.data.root().getChildFile ("Bank/Bad.qmp");
+    if (GetParam().content != nullptr)
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (GetParam().content));
+    }
+    processor().currentPreset = "/earlier/Good.qmp";
+    scrambleParameters (processor());
+    const auto before = valuesOf (processor());
+
+    EXPECT_FALSE (processor().loadPresetFile (file.getFullPathName()));
+
+    EXPECT_EQ (processor().currentPreset, "/earlier/Good.qmp");
+    EXPECT_EQ (valuesOf (processor()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Files,
+                          BadPresetFile,
+                          testing::Values (BadPresetCase { "missing", nullptr },
+                                           BadPresetCase { "empty", "" },
+                                           BadPresetCase { "not XML", "Volume=0" },
+                                           BadPresetCase { "state without an XML declaration", "<Cantiflora_SETTINGS Volume=\"0\"/>" },
+                                           BadPresetCase { "foreign root", "<?xml version=\"1.0\"?><Organ_SETTINGS Volume=\"0\"/>" },
+                                           BadPresetCase { "broken XML", "<?xml version=\"1.0\"?><Cantiflora_SETTINGS Volume=\"0" }));
+
+TEST_F (StateXml, PresetReaderLooksOnlyAtTheRootsAttributes)
+{
+    auto element = stateWith ({ { "Volume", "0.125" } });
+    element->createNewChildElement ("PresetMetadata")->setAttribute ("rating", 5);
+    const auto file = writePreset (*element);
+
+    ASSERT_TRUE (processor().loadPresetFile (file.getFullPathName()));
+    EXPECT_FLOAT_EQ (parameterNamed (processor(), "Volume").getValue(), 0.125f);
+}
+
+TEST_F (StateXml, FailedPresetWriteIsReportedEvenWhenAnOlderFileRemains)
+{
+    // The preset is written to a temporary file beside the target; with a name at the file-system
+    // limit that temporary name is too long, so the write fails while the older preset stays.
+    const auto file = fixture.data.root().getChildFile ("Bank/" + juce::String::repeatedString ("n", 250) + ".qmp");
+    file.getParentDirectory().createDirectory();
+    const auto older = processor().createStateText();
+    ASSERT_TRUE (file.appendText (older, false, false, nullptr)); // written in place, without a temporary file
+
+    parameterNamed (processor(), "Volume").setValueNotifyingHost (0.9f);
+    const auto result = processor().savePresetFile (file.getFullPathName());
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_FALSE (result.getErrorMessage().isEmpty());
+    EXPECT_EQ (file.loadFileAsString(), older) << "the older preset is left whole";
+}
+
+TEST_F (StateXml, PresetWriteIntoAFolderThatCannotExistFails)
+{
+    const auto blocker = fixture.data.root().getChildFile ("NotAFolder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    EXPECT_TRUE (processor().savePresetFile (blocker.getChildFile ("Preset.qmp").getFullPathName()).failed());
+    EXPECT_TRUE (processor().savePresetFile ("relative/Preset.qmp").failed());
+}
+
+TEST (InitPreset, WithoutTheFileEveryParameterKeepsItsConstructedDefault)
+{
+    testsupport::ProcessorFixture fixture;
+    EXPECT_EQ (fixture.processor->currentPreset, "(Init)");
+    EXPECT_FLOAT_EQ (parameterNamed (*fixture.processor, "Volume").getDefaultValue(), 0.5f);
+    EXPECT_FLOAT_EQ (parameterNamed (*fixture.processor, "Master Tune").getValue(), 0.5f);
+}
+
+TEST (InitPreset, ItsValuesBecomeTheDefaults)
+{
+    testsupport::ScopedDataFolder data;
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    const auto initFile = data.presetRoot().getChildFile ("Factory/(Init).qmp");
+    {
+        CantifloraProcessor writer;
+        parameterNamed (writer, "Volume").setValueNotifyingHost (0.75f);
+        parameterNamed (writer, "Vibrato Rate").setValueNotifyingHost (0.25f);
+        parameterNamed (writer, "Oversampling").setValueNotifyingHost (0.25f);
+        parameterNamed (writer, "Reverb").setValueNotifyingHost (1.0f);
+        parameterNamed (writer, "Bypass").setValueNotifyingHost (0.0f);
+        initFile.getParentDirectory().createDirectory();
+        ASSERT_TRUE (writer.savePresetFile (initFile.getFullPathName()).wasOk());
+    }
+
+    CantifloraProcessor processor;
+
+    EXPECT_EQ (processor.currentPreset, initFile.getFullPathName());
+    EXPECT_FLOAT_EQ (parameterNamed (processor, "Volume").getDefaultValue(), 0.75f);
+    EXPECT_NEAR (parameterNamed (processor, "Vibrato Rate").getDefaultValue(), 0.25f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (parameterNamed (processor, "Oversampling").getDefaultValue(), 0.25f);
+    EXPECT_EQ (parameterNamed (processor, "Reverb").getDefaultValue(), 1.0f);
+    EXPECT_EQ (parameterNamed (processor, "Bypass").getValue(), 1.0f) << "a preset never switches the organ off";
+
+    // A later state without the attribute falls back to the init preset's value.
+    auto element = processor.createStateXml();
+    element->removeAttribute ("Volume");
+    parameterNamed (processor, "Volume").setValueNotifyingHost (0.1f);
+    processor.applyStateXml (element.get(), false);
+    EXPECT_FLOAT_EQ (parameterNamed (processor, "Volume").getValue(), 0.75f);
+}
+} // namespace

@@ -1,0 +1,90 @@
+#include "core/TorvelParameterBool.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using torvel::TorvelParameterBool;
+
+std::unique_ptr<TorvelParameterBool> makeSwitch (bool defaultOn = false, torvel::ParameterChangeCallback callback = nullptr)
+{
+    return std::make_unique<TorvelParameterBool> (juce::ParameterID { "Echo Sync", 2 }, "Echo Sync", defaultOn, std::move (callback), juce::StringArray { "off", "on" });
+}
+
+TEST (TorvelParameterBool, KeepsAnInBetweenValueAsItIs)
+{
+    const auto parameter = makeSwitch();
+
+    parameter->setValue (0.3f);
+
+    EXPECT_EQ (parameter->value.load(), 0.3f);
+    EXPECT_EQ (parameter->getValue(), 0.3f);
+    EXPECT_EQ (parameter->valueRamp.getTargetValue(), 0.3f);
+    EXPECT_EQ (parameter->getText (parameter->getValue(), 0), "off");
+    EXPECT_EQ (parameter->getText (0.5f, 0), "on");
+}
+
+struct TextCase
+{
+    const char* text;
+    float value;
+};
+
+class BoolFromText : public testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P (BoolFromText, ReadsWordsAndWholeNumbers)
+{
+    EXPECT_EQ (makeSwitch()->getValueForText (GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P (Texts,
+                          BoolFromText,
+                          testing::Values (TextCase { "Enabled", 1.0f },
+                                           TextCase { "YES", 1.0f },
+                                           TextCase { "On", 1.0f },
+                                           TextCase { "true", 1.0f },
+                                           TextCase { "Disabled", 0.0f },
+                                           TextCase { "no", 0.0f },
+                                           TextCase { "OFF", 0.0f },
+                                           TextCase { "2", 1.0f },
+                                           TextCase { "-1", 1.0f },
+                                           TextCase { "0.7", 0.0f },
+                                           TextCase { "maybe", 0.0f },
+                                           TextCase { "", 0.0f }));
+
+TEST (TorvelParameterBool, ConstructionSetsTheDefaultWithoutCallingBack)
+{
+    int calls = 0;
+    const auto parameter = makeSwitch (true, [&] (const juce::String&, float) { ++calls; });
+
+    EXPECT_EQ (calls, 0);
+    EXPECT_EQ (parameter->getValue(), 1.0f);
+    EXPECT_EQ (parameter->getDefaultValue(), 1.0f);
+    // The ramp keeps its constructed target until the first set.
+    EXPECT_EQ (parameter->valueRamp.getTargetValue(), 0.01f);
+}
+
+TEST (TorvelParameterBool, SetValueReportsTheValueAsGiven)
+{
+    std::vector<std::pair<juce::String, float>> calls;
+    const auto parameter = makeSwitch (false, [&] (const juce::String& name, float value) { calls.emplace_back (name, value); });
+
+    parameter->setValue (0.8f);
+
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0].first, "Echo Sync");
+    EXPECT_EQ (calls[0].second, 0.8f);
+}
+
+TEST (TorvelParameterBool, DescribesItselfToTheHostAsABoolean)
+{
+    const auto parameter = makeSwitch();
+    EXPECT_EQ (parameter->getParameterID(), "EchoSync");
+    EXPECT_EQ (parameter->getNumSteps(), 2);
+    EXPECT_TRUE (parameter->isDiscrete());
+    EXPECT_TRUE (parameter->isBoolean());
+    EXPECT_EQ (parameter->getNormalisableRange().interval, 1.0f);
+}
+} // namespace

@@ -1,0 +1,103 @@
+#include "core/TorvelParameterChoice.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using torvel::TorvelParameterChoice;
+
+std::unique_ptr<TorvelParameterChoice> makeOversampling (torvel::ParameterChangeCallback callback = nullptr, bool automatable = true)
+{
+    return std::make_unique<TorvelParameterChoice> (juce::ParameterID { "Over Sampling", 2 }, 0.0f, std::move (callback), juce::StringArray { "OFF", "2X", "4X", "8X", "16X" }, automatable);
+}
+
+struct IndexCase
+{
+    float normalised;
+    int index;
+};
+
+class ChoiceIndex : public testing::TestWithParam<IndexCase>
+{
+};
+
+TEST_P (ChoiceIndex, HoldsTheNearestIndexWithHalvesToEven)
+{
+    const auto parameter = makeOversampling();
+    parameter->setValue (GetParam().normalised);
+    EXPECT_EQ (parameter->value.load(), static_cast<float> (GetParam().index));
+}
+
+INSTANTIATE_TEST_SUITE_P (Normalised,
+                          ChoiceIndex,
+                          testing::Values (IndexCase { 0.0f, 0 },
+                                           IndexCase { 0.125f, 0 },
+                                           IndexCase { 0.2f, 1 },
+                                           IndexCase { 0.375f, 2 },
+                                           IndexCase { 0.625f, 2 },
+                                           IndexCase { 0.875f, 4 },
+                                           IndexCase { 1.0f, 4 },
+                                           IndexCase { 1.7f, 4 },
+                                           IndexCase { -0.3f, 0 }));
+
+TEST (TorvelParameterChoice, IndexTwoReadsHalfAndShowsItsText)
+{
+    const auto parameter = makeOversampling();
+    parameter->setValue (0.5f);
+    EXPECT_FLOAT_EQ (parameter->getValue(), 0.5f);
+    EXPECT_EQ (parameter->getText (parameter->getValue(), 1), "4X"); // the length is not used
+    EXPECT_EQ (parameter->getCurrentValueAsText(), "4X");
+}
+
+struct TextCase
+{
+    const char* text;
+    float normalised;
+};
+
+class ChoiceFromText : public testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P (ChoiceFromText, MatchesExactlyOrFallsToTheFirstChoice)
+{
+    const auto parameter = makeOversampling();
+    EXPECT_FLOAT_EQ (parameter->getValueForText (GetParam().text), GetParam().normalised);
+}
+
+INSTANTIATE_TEST_SUITE_P (Texts,
+                          ChoiceFromText,
+                          testing::Values (TextCase { "8X", 0.75f },
+                                           TextCase { "16X", 1.0f },
+                                           TextCase { "8x", 0.0f },
+                                           TextCase { "", 0.0f },
+                                           TextCase { "32X", 0.0f }));
+
+TEST (TorvelParameterChoice, ConstructionCallsNothingAndSetValueReportsTheSnappedValue)
+{
+    std::vector<float> reported;
+    const auto parameter = makeOversampling ([&] (const juce::String& name, float value) {
+        EXPECT_EQ (name, "Over Sampling");
+        reported.push_back (value);
+    });
+    EXPECT_TRUE (reported.empty());
+
+    parameter->setValue (0.3f);
+
+    ASSERT_EQ (reported.size(), 1u);
+    EXPECT_FLOAT_EQ (reported[0], 0.25f);
+}
+
+TEST (TorvelParameterChoice, DescribesItselfToTheHostAsDiscrete)
+{
+    const auto parameter = makeOversampling (nullptr, false);
+    EXPECT_EQ (parameter->getParameterID(), "OverSampling");
+    EXPECT_EQ (parameter->getNumSteps(), 5);
+    EXPECT_TRUE (parameter->isDiscrete());
+    EXPECT_FALSE (parameter->isBoolean());
+    EXPECT_FALSE (parameter->isAutomatable());
+    EXPECT_EQ (parameter->getAllValueStrings(), (juce::StringArray { "OFF", "2X", "4X", "8X", "16X" }));
+    EXPECT_EQ (parameter->indexToText (5), "");
+    EXPECT_EQ (parameter->indexToText (-1), "");
+}
+} // namespace

@@ -1,0 +1,185 @@
+#include "core/TorvelParameterFloat.h"
+#include "core/ParameterRange.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using torvel::TorvelParameterFloat;
+
+struct Call
+{
+    juce::String name;
+    float value;
+};
+
+struct Recorder
+{
+    std::vector<Call> calls;
+    torvel::ParameterChangeCallback callback()
+    {
+        return [this] (const juce::String& name, float value) { calls.push_back ({ name, value }); };
+    }
+};
+
+std::unique_ptr<TorvelParameterFloat> makeFloat (juce::NormalisableRange<float> range,
+                                                 float normalisedDefault = 0.5f,
+                                                 torvel::ParameterChangeCallback callback = nullptr,
+                                                 torvel::ValueToText toText = nullptr)
+{
+    return std::make_unique<TorvelParameterFloat> (juce::ParameterID { "Vibrato Amount", 1 }, normalisedDefault, std::move (range), std::move (toText), nullptr, std::move (callback), false);
+}
+
+/** Advances a ramp until it stops; returns the number of steps it ran. */
+int stepsUntilStopped (torvel::ParameterRamp& ramp)
+{
+    int steps = 0;
+    while (ramp.isRunning())
+    {
+        ramp.getNextValue();
+        ++steps;
+    }
+    return steps;
+}
+
+TEST (TorvelParameterFloat, IdDropsTheSpacesAndTheNameKeepsThem)
+{
+    const auto parameter = makeFloat ({ 0.0f, 1.0f });
+    EXPECT_EQ (parameter->getParameterID(), "VibratoAmount");
+    EXPECT_EQ (parameter->getName (50), "Vibrato Amount");
+    EXPECT_EQ (parameter->getName (7), "Vibrato");
+    EXPECT_EQ (parameter->getVersionHint(), 1);
+    EXPECT_EQ (parameter->getLabel(), "");
+    EXPECT_TRUE (parameter->isAutomatable());
+    EXPECT_FALSE (parameter->isMetaParameter());
+    EXPECT_FALSE (parameter->isDiscrete());
+    EXPECT_EQ (parameter->getNumSteps(), 2147483647);
+}
+
+TEST (TorvelParameterFloat, ConstructionReportsTheDefaultTwice)
+{
+    Recorder recorder;
+    const auto parameter = makeFloat ({ 0.0f, 1.0f }, 0.5f, recorder.callback());
+
+    ASSERT_EQ (recorder.calls.size(), 2u);
+    for (const auto& call : recorder.calls)
+    {
+        EXPECT_EQ (call.name, "Vibrato Amount");
+        EXPECT_EQ (call.value, 0.5f);
+    }
+}
+
+TEST (TorvelParameterFloat, LogarithmicMidpointHoldsTheGeometricMeanAndRampsTowardsIt)
+{
+    const auto parameter = makeFloat (torvel::makeParameterRange (4, 1.0f, 12.0f), 0.0f);
+    stepsUntilStopped (parameter->valueRamp);
+
+    parameter->setValue (0.5f);
+
+    EXPECT_NEAR (parameter->value.load(), 3.4641016f, 1.0e-5f);
+    EXPECT_NEAR (parameter->getValue(), 0.5f, 1.0e-6f);
+    EXPECT_EQ (parameter->valueRamp.getCurrentValue(), 1.0f);
+    EXPECT_EQ (stepsUntilStopped (parameter->valueRamp), 441);
+    EXPECT_EQ (parameter->valueRamp.getNextValue(), parameter->value.load());
+}
+
+TEST (TorvelParameterFloat, OutOfRangeValueStoresTheEndAndReportsItSnapped)
+{
+    Recorder recorder;
+    const auto parameter = makeFloat ({ 0.0f, 10.0f }, 0.5f, recorder.callback());
+    recorder.calls.clear();
+
+    parameter->setValue (1.5f);
+
+    EXPECT_EQ (parameter->value.load(), 10.0f);
+    ASSERT_EQ (recorder.calls.size(), 1u);
+    EXPECT_EQ (recorder.calls[0].value, 1.0f);
+}
+
+TEST (TorvelParameterFloat, SettingTheSameValueReportsAgainButLeavesTheRampAlone)
+{
+    Recorder recorder;
+    const auto parameter = makeFloat ({ 0.0f, 1.0f }, 0.25f, recorder.callback());
+    stepsUntilStopped (parameter->valueRamp);
+    recorder.calls.clear();
+
+    parameter->setValue (0.25f);
+
+    EXPECT_EQ (recorder.calls.size(), 1u);
+    EXPECT_FALSE (parameter->valueRamp.isRunning());
+}
+
+TEST (TorvelParameterFloat, TextGetsTheLimitedPlainValueAndTheUnchangedNormalisedValue)
+{
+    float seenPlain = -1.0f;
+    float seenNormalised = -1.0f;
+    const auto parameter = makeFloat ({ 0.0f, 1.0f }, 0.5f, nullptr, [&] (float plain, float normalised, int) {
+        seenPlain = plain;
+        seenNormalised = normalised;
+        return juce::String();
+    });
+
+    parameter->getText (1.2f, 10);
+
+    EXPECT_EQ (seenPlain, 1.0f);
+    EXPECT_EQ (seenNormalised, 1.2f);
+}
+
+struct DefaultTextCase
+{
+    float interval;
+    float value;
+    int maximumLength;
+    const char* expected;
+};
+
+class FloatDefaultText : public testing::TestWithParam<DefaultTextCase>
+{
+};
+
+TEST_P (FloatDefaultText, WritesDecimalPlacesFromTheInterval)
+{
+    const auto& c = GetParam();
+    const auto parameter = makeFloat ({ 0.0f, 10.0f, c.interval });
+    EXPECT_EQ (parameter->getText (parameter->toNormalised (c.value), c.maximumLength), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Intervals,
+                          FloatDefaultText,
+                          testing::Values (DefaultTextCase { 0.0f, 0.5f, 0, "0.5000000" },
+                                           DefaultTextCase { 0.0f, 0.5f, 3, "0.5" },
+                                           DefaultTextCase { 0.01f, 2.5f, 0, "2.50" },
+                                           DefaultTextCase { 0.5f, 2.5f, 0, "2.5" },
+                                           DefaultTextCase { 1.0f, 3.0f, 0, "3" }));
+
+TEST (TorvelParameterFloat, DefaultParserReadsTheLeadingNumber)
+{
+    const auto parameter = makeFloat ({ 0.0f, 10.0f });
+    EXPECT_FLOAT_EQ (parameter->getValueForText ("2.5 units"), 0.25f);
+    EXPECT_FLOAT_EQ (parameter->getValueForText ("none"), 0.0f);
+    EXPECT_FLOAT_EQ (parameter->getValueForText ("400"), 1.0f);
+}
+
+TEST (TorvelParameterFloat, DefaultValueFollowsTheOwnersOverwrite)
+{
+    const auto parameter = makeFloat ({ 0.0f, 4.0f }, 0.5f);
+    EXPECT_FLOAT_EQ (parameter->getDefaultValue(), 0.5f);
+
+    parameter->defaultValue = 1.0f;
+
+    EXPECT_FLOAT_EQ (parameter->getDefaultValue(), 0.25f);
+}
+
+TEST (TorvelParameterFloat, RampLengthFollowsThePrepareRate)
+{
+    const auto parameter = makeFloat ({ 0.0f, 1.0f }, 0.0f);
+    for (const auto& [rate, steps] : { std::pair { 48000.0, 480 }, std::pair { 96000.0, 960 }, std::pair { 44100.0, 441 } })
+    {
+        parameter->valueRamp.reset (rate, 0.01);
+        parameter->setValue (parameter->getValue() > 0.5f ? 0.0f : 1.0f);
+        EXPECT_EQ (stepsUntilStopped (parameter->valueRamp), steps) << rate;
+    }
+}
+} // namespace

@@ -1,0 +1,160 @@
+#include "core/ValueTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <functional>
+#include <string>
+
+namespace
+{
+using namespace torvel;
+
+struct ToTextCase
+{
+    const char* function;
+    std::function<juce::String (float)> toText;
+    float value;
+    const char* expected;
+};
+
+void PrintTo (const ToTextCase& c, std::ostream* os)
+{
+    *os << c.function << "(" << c.value << ")";
+}
+
+class ValueToText : public testing::TestWithParam<ToTextCase>
+{
+};
+
+TEST_P (ValueToText, WritesTheText)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (c.toText (c.value), juce::String (c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P (RangeKinds,
+                          ValueToText,
+                          testing::Values (ToTextCase { "percent", percentToText, 0.5f, "50%" },
+                                           ToTextCase { "percent", percentToText, 0.999f, "99%" }, // truncates
+                                           ToTextCase { "percent", percentToText, 1.0f, "100%" },
+                                           ToTextCase { "percent", percentToText, 0.0f, "0%" },
+                                           ToTextCase { "bipolar", bipolarPercentToText, 0.75f, "+50%" },
+                                           ToTextCase { "bipolar", bipolarPercentToText, 0.25f, "-50%" },
+                                           ToTextCase { "bipolar", bipolarPercentToText, 0.5f, "off" },
+                                           ToTextCase { "decibel", decibelToText, 1.0f, "0.0 dB" },
+                                           ToTextCase { "decibel", decibelToText, 0.5f, "-6.0 dB" },
+                                           ToTextCase { "decibel", decibelToText, 0.0f, "-inf" },
+                                           ToTextCase { "decibel", decibelToText, 1.0e-6f, "-100.0 dB" },
+                                           ToTextCase { "decibel", decibelToText, -0.5f, "-100.0 dB" },
+                                           ToTextCase { "decibelFloor", decibelFloorToText, 0.0f, "-100.0 dB" },
+                                           ToTextCase { "decibelFloor", decibelFloorToText, 2.0f, "6.0 dB" },
+                                           ToTextCase { "frequency", frequencyToText, 0.001f, "0.001Hz" },
+                                           ToTextCase { "frequency", frequencyToText, 0.099f, "0.099Hz" },
+                                           ToTextCase { "frequency", frequencyToText, 0.1f, "0.10Hz" },
+                                           ToTextCase { "frequency", frequencyToText, 0.4472136f, "0.45Hz" },
+                                           ToTextCase { "frequency", frequencyToText, 3.4641016f, "3.46Hz" },
+                                           ToTextCase { "frequency", frequencyToText, 19.99f, "19.99Hz" },
+                                           ToTextCase { "frequency", frequencyToText, 20.0f, "20Hz" },
+                                           ToTextCase { "frequency", frequencyToText, 999.0f, "999Hz" },
+                                           ToTextCase { "frequency", frequencyToText, 1500.0f, "1.5kHz" },
+                                           ToTextCase { "signedNumber", signedNumberToText, 2.5f, "+2.5" },
+                                           ToTextCase { "signedNumber", signedNumberToText, -1.0f, "-1.0" },
+                                           ToTextCase { "signedNumber", signedNumberToText, 0.0f, "0.0" },
+                                           ToTextCase { "plainNumber", plainNumberToText, 2.5f, "2.5" },
+                                           ToTextCase { "pan", panToText, 30.0f, "30R" },
+                                           ToTextCase { "pan", panToText, -30.0f, "30L" },
+                                           ToTextCase { "pan", panToText, 0.0f, "Center" },
+                                           ToTextCase { "panDash", panDashToText, 0.0f, "-" },
+                                           ToTextCase { "stereoWidth", stereoWidthToText, 0.0f, "mono" },
+                                           ToTextCase { "stereoWidth", stereoWidthToText, 0.5f, "off" },
+                                           ToTextCase { "stereoWidth", stereoWidthToText, 1.0f, "wide" },
+                                           ToTextCase { "stereoWidth", stereoWidthToText, 0.25f, "25%" },
+                                           ToTextCase { "signedOff", signedOffToText, 50.7f, "+50" },
+                                           ToTextCase { "signedOff", signedOffToText, -50.7f, "-50" },
+                                           ToTextCase { "signedOff", signedOffToText, 0.0f, "off" },
+                                           ToTextCase { "signedOff", signedOffToText, 0.0009f, "off" },
+                                           ToTextCase { "signedOff", signedOffToText, -0.0009f, "off" },
+                                           ToTextCase { "signedOff", signedOffToText, 0.5f, "+0" },
+                                           ToTextCase { "signedOff", signedOffToText, -0.5f, "0" }));
+
+struct FromTextCase
+{
+    const char* function;
+    std::function<float (const juce::String&)> fromText;
+    const char* text;
+    float expected;
+};
+
+void PrintTo (const FromTextCase& c, std::ostream* os)
+{
+    *os << c.function << "(\"" << c.text << "\")";
+}
+
+class TextToValue : public testing::TestWithParam<FromTextCase>
+{
+};
+
+TEST_P (TextToValue, ReadsTheValue)
+{
+    const auto& c = GetParam();
+    EXPECT_NEAR (c.fromText (c.text), c.expected, 1.0e-5f * juce::jmax (1.0f, std::abs (c.expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P (RangeKinds,
+                          TextToValue,
+                          testing::Values (FromTextCase { "percent", percentFromText, "50%", 0.5f },
+                                           FromTextCase { "percent", percentFromText, "50", 0.5f },
+                                           FromTextCase { "percent", percentFromText, "loud", 0.0f },
+                                           FromTextCase { "bipolar", bipolarPercentFromText, "+50%", 0.75f },
+                                           FromTextCase { "bipolar", bipolarPercentFromText, "-50%", 0.25f },
+                                           FromTextCase { "bipolar", bipolarPercentFromText, "off", 0.5f },
+                                           FromTextCase { "decibel", decibelFromText, "-6.0206 dB", 0.5f },
+                                           FromTextCase { "decibel", decibelFromText, "-100 dB", 0.0f },
+                                           FromTextCase { "frequency", frequencyFromText, "1.5kHz", 1500.0f },
+                                           FromTextCase { "frequency", frequencyFromText, "440Hz", 440.0f },
+                                           FromTextCase { "frequency", frequencyFromText, "1.5KHz", 1.5f }, // only a lower-case k scales
+                                           FromTextCase { "frequency", frequencyFromText, "  0.45Hz", 0.45f },
+                                           FromTextCase { "number", numberFromText, "-2.5", -2.5f },
+                                           FromTextCase { "pan", panFromText, "30L", -30.0f },
+                                           FromTextCase { "pan", panFromText, "30R", 30.0f },
+                                           FromTextCase { "pan", panFromText, "Center", 0.0f },
+                                           FromTextCase { "panDash", panDashFromText, "-", 0.0f },
+                                           FromTextCase { "panDash", panDashFromText, "12L", -12.0f },
+                                           FromTextCase { "signedOff", signedOffFromText, "+50", 50.0001f },
+                                           FromTextCase { "signedOff", signedOffFromText, "-50", -50.0001f },
+                                           FromTextCase { "signedOff", signedOffFromText, "off", 0.0f }));
+
+TEST (ValueTexts, SignedOffTextOfATypedWholeNumberReadsBackUnchanged)
+{
+    for (int n = -100; n <= 100; ++n)
+    {
+        const auto text = n == 0 ? juce::String ("off") : (n > 0 ? "+" : "") + juce::String (n);
+        EXPECT_EQ (signedOffToText (signedOffFromText (text)), text);
+    }
+}
+
+TEST (ValueTexts, RangeKindChoosesItsTextPair)
+{
+    // Kind 10 reads percentages but writes widths; kinds 11 and 12 share the signed-off pair.
+    EXPECT_EQ (valueTextsForRangeKind (10).toText (0.5f, 0.0f, 0), "off");
+    EXPECT_FLOAT_EQ (valueTextsForRangeKind (10).fromText ("25%"), 0.25f);
+    EXPECT_EQ (valueTextsForRangeKind (12).toText (-20.0f, 0.0f, 0), "-20");
+    EXPECT_EQ (valueTextsForRangeKind (5).toText (2000.0f, 0.0f, 0), "2.0kHz");
+    EXPECT_FALSE (static_cast<bool> (valueTextsForRangeKind (13).toText));
+    EXPECT_FALSE (static_cast<bool> (valueTextsForRangeKind (-1).fromText));
+}
+
+TEST (ValueTexts, NumberFormsIgnoreTheProcessLocale)
+{
+    // A host may switch the C library to a locale with a decimal comma.
+    const char* previous = std::setlocale (LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    if (std::setlocale (LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no German locale installed";
+
+    EXPECT_EQ (frequencyToText (3.4641016f), "3.46Hz");
+    EXPECT_FLOAT_EQ (frequencyFromText ("3.46Hz"), 3.46f);
+    std::setlocale (LC_NUMERIC, saved.c_str());
+}
+} // namespace

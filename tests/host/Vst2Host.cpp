@@ -1,0 +1,402 @@
+#include "Vst2Host.h"
+
+#include "Vst2Interface.h"
+#include "X11ParentWindow.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <dlfcn.h>
+
+namespace hosttest
+{
+namespace
+{
+using vst2::AEffect;
+
+constexpr int hostVstVersion = 2400;
+constexpr int maxEventsPerBlock = 512;
+
+class Vst2Instance;
+
+/** The host callback keeps the instance in AEffect::user once the plug-in has been created; the
+    first calls, made from inside VSTPluginMain, arrive while user is still empty. */
+vst2::VstIntPtr hostCallback (AEffect* effect, int opcode, int index, vst2::VstIntPtr value, void* ptr, float opt);
+
+class Vst2Instance final : public Vst2PluginInstance
+{
+public:
+    Vst2Instance (AEffect* createdEffect)
+        : effect (createdEffect)
+    {
+        effect->user = this;
+        dispatch (vst2::effOpen);
+    }
+
+    ~Vst2Instance() override
+    {
+        release();
+        dispatch (vst2::effClose);
+    }
+
+    vst2::VstIntPtr dispatch (int opcode, int index = 0, vst2::VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+    }
+
+    PluginIdentity identity() override
+    {
+        PluginIdentity result;
+        result.name = readString (vst2::effGetEffectName, 64);
+        result.vendor = readString (vst2::effGetVendorString, 64);
+        const auto version = static_cast<unsigned> (dispatch (vst2::effGetVendorVersion));
+        result.version = std::to_string ((version >> 16) & 0xff) + "." + std::to_string ((version >> 8) & 0xff) + "." + std::to_string (version & 0xff);
+        const auto id = static_cast<std::uint32_t> (effect->uniqueID);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            result.uniqueId += static_cast<char> ((id >> shift) & 0xff);
+        result.isSynth = (effect->flags & vst2::effFlagsIsSynth) != 0;
+        return result;
+    }
+
+    int numParameters() override { return effect->numParams; }
+
+    ParameterInfo parameterInfo (int index) override
+    {
+        ParameterInfo info;
+        info.name = readString (vst2::effGetParamName, 64, index);
+        info.id = info.name;
+        info.defaultNormalised = effect->getParameter (effect, index);
+        info.defaultText = readString (vst2::effGetParamDisplay, 64, index);
+        return info;
+    }
+
+    double parameterNormalised (int index) override { return effect->getParameter (effect, index); }
+
+    void setParameterNormalised (int index, double value) override
+    {
+        effect->setParameter (effect, index, static_cast<float> (value));
+    }
+
+    std::string parameterText (int index, double normalised) override
+    {
+        const float previous = effect->getParameter (effect, index);
+        effect->setParameter (effect, index, static_cast<float> (normalised));
+        auto text = readString (vst2::effGetParamDisplay, 64, index);
+        effect->setParameter (effect, index, previous);
+        return text;
+    }
+
+    std::optional<double> parameterFromText (int index, const std::string& text) override
+    {
+        const float previous = effect->getParameter (effect, index);
+        std::string copy = text;
+        if (dispatch (vst2::effString2Parameter, index, 0, copy.data()) == 0)
+            return std::nullopt;
+        const double result = effect->getParameter (effect, index);
+        effect->setParameter (effect, index, previous);
+        return result;
+    }
+
+    bool offerLayout (int numInputChannels, int numOutputChannels) override
+    {
+        // An arrangement is a header followed by one speaker record per channel.
+        constexpr size_t maxSpeakers = 8;
+        auto makeArrangement = [] (int numChannels) {
+            std::vector<std::uint8_t> storage (sizeof (vst2::VstSpeakerArrangement) + maxSpeakers * sizeof (vst2::VstSpeakerProperties), 0);
+            auto* arrangement = reinterpret_cast<vst2::VstSpeakerArrangement*> (storage.data());
+            arrangement->numChannels = numChannels;
+            arrangement->type = numChannels == 0   ? vst2::kSpeakerArrEmpty
+                                : numChannels == 1 ? vst2::kSpeakerArrMono
+                                : numChannels == 2 ? vst2::kSpeakerArrStereo
+                                                   : vst2::kSpeakerArr30Cine;
+            return storage;
+        };
+        auto input = makeArrangement (numInputChannels);
+        auto output = makeArrangement (numOutputChannels);
+        return dispatch (vst2::effSetSpeakerArrangement, 0, reinterpret_cast<vst2::VstIntPtr> (input.data()), output.data()) != 0;
+    }
+
+    bool prepare (double sampleRate, int maxBlockSize, int numOutputChannels) override
+    {
+        release();
+        if (! offerLayout (0, numOutputChannels))
+            return false;
+
+        outputChannels = numOutputChannels;
+        currentSampleRate = sampleRate;
+        currentBlockSize = maxBlockSize;
+        dispatch (vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float> (sampleRate));
+        dispatch (vst2::effSetBlockSize, 0, maxBlockSize);
+        dispatch (vst2::effMainsChanged, 0, 1);
+        dispatch (vst2::effStartProcess);
+        active = true;
+        return true;
+    }
+
+    void release() override
+    {
+        if (! active)
+            return;
+        dispatch (vst2::effStopProcess);
+        dispatch (vst2::effMainsChanged, 0, 0);
+        active = false;
+    }
+
+    bool process (std::vector<std::vector<float>>& outputs, int numSamples, const std::vector<MidiEvent>& events) override
+    {
+        if (! active || static_cast<int> (outputs.size()) < outputChannels)
+            return false;
+
+        sendEvents (events);
+
+        std::vector<float*> outputPointers;
+        for (auto& channel : outputs)
+        {
+            channel.resize (static_cast<size_t> (numSamples));
+            outputPointers.push_back (channel.data());
+        }
+
+        float* noInputs[1] = { nullptr };
+        effect->processReplacing (effect, noInputs, outputPointers.data(), numSamples);
+        samplePosition += numSamples;
+        return true;
+    }
+
+    void setTransport (const Transport& newTransport) override { transport = newTransport; }
+
+    int latencySamples() override { return effect->initialDelay; }
+
+    bool takeLatencyChangedNotice() override
+    {
+        return ioChangedNotices.exchange (0) > 0;
+    }
+
+    double tailSeconds() override
+    {
+        const auto samples = dispatch (vst2::effGetTailSize);
+        return currentSampleRate > 0.0 ? static_cast<double> (samples) / currentSampleRate : 0.0;
+    }
+
+    long long tailSizeSamples() override { return static_cast<long long> (dispatch (vst2::effGetTailSize)); }
+
+    bool outputPin (int index, int& flags, std::string& label, size_t& shortLabelLength) override
+    {
+        // Room behind the record, as hosts leave it: the short label may be written one byte long.
+        struct
+        {
+            vst2::VstPinProperties properties;
+            char slack[16];
+        } pin {};
+        if (dispatch (vst2::effGetOutputProperties, index, 0, &pin.properties) == 0)
+            return false;
+        flags = pin.properties.flags;
+        label = std::string (pin.properties.label, strnlen (pin.properties.label, sizeof (pin.properties.label)));
+        shortLabelLength = strnlen (pin.properties.shortLabel, sizeof (pin.properties.shortLabel) + sizeof (pin.slack));
+        return true;
+    }
+
+    int numOutputs() override { return effect->numOutputs; }
+    int numInputs() override { return effect->numInputs; }
+    long long category() override { return static_cast<long long> (dispatch (vst2::effGetPlugCategory)); }
+    long long canDo (const std::string& what) override
+    {
+        std::string copy = what;
+        return static_cast<long long> (dispatch (vst2::effCanDo, 0, 0, copy.data()));
+    }
+
+    std::vector<std::uint8_t> saveState() override
+    {
+        void* data = nullptr;
+        const auto size = dispatch (vst2::effGetChunk, 0, 0, &data);
+        if (data == nullptr || size <= 0)
+            return {};
+        const auto* bytes = static_cast<const std::uint8_t*> (data);
+        return { bytes, bytes + size };
+    }
+
+    bool loadState (const std::vector<std::uint8_t>& state) override
+    {
+        auto copy = state;
+        return dispatch (vst2::effSetChunk, 0, static_cast<vst2::VstIntPtr> (copy.size()), copy.data()) != 0;
+    }
+
+    bool hasEditor() override { return (effect->flags & vst2::effFlagsHasEditor) != 0; }
+
+    bool openAndCloseEditor (int idleMilliseconds) override
+    {
+        X11ParentWindow parent (900, 626);
+        if (! parent.isValid())
+            return false;
+
+        vst2::ERect* rect = nullptr;
+        dispatch (vst2::effEditGetRect, 0, 0, &rect);
+        if (dispatch (vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (parent.handle())) == 0)
+            return false;
+
+        if (rect == nullptr || rect->right - rect->left <= 0 || rect->bottom - rect->top <= 0)
+        {
+            dispatch (vst2::effEditClose);
+            return false;
+        }
+        idle (idleMilliseconds);
+        dispatch (vst2::effEditClose);
+        return true;
+    }
+
+    void idle (int milliseconds) override
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        do
+        {
+            dispatch (vst2::effEditIdle);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        } while (std::chrono::steady_clock::now() < end);
+    }
+
+    vst2::VstIntPtr onHostCallback (int opcode, int index, vst2::VstIntPtr value, void* ptr, float opt)
+    {
+        (void)index;
+        (void)value;
+        (void)opt;
+        switch (opcode)
+        {
+            case vst2::audioMasterVersion:
+                return hostVstVersion;
+            case vst2::audioMasterIOChanged:
+                ++ioChangedNotices;
+                return 1;
+            case vst2::audioMasterGetTime:
+                return transport.hasTransport ? reinterpret_cast<vst2::VstIntPtr> (fillTimeInfo()) : 0;
+            case vst2::audioMasterGetSampleRate:
+                return static_cast<vst2::VstIntPtr> (currentSampleRate);
+            case vst2::audioMasterGetBlockSize:
+                return currentBlockSize;
+            case vst2::audioMasterGetProductString:
+                std::strcpy (static_cast<char*> (ptr), "Cantiflora test host");
+                return 1;
+            case vst2::audioMasterGetVendorString:
+                std::strcpy (static_cast<char*> (ptr), "Quillmoore tests");
+                return 1;
+            default:
+                return 0;
+        }
+    }
+
+    AEffect* const effect;
+
+private:
+    std::string readString (int opcode, size_t capacity, int index = 0)
+    {
+        std::vector<char> text (capacity + 64, 0);
+        dispatch (opcode, index, 0, text.data());
+        return text.data();
+    }
+
+    void sendEvents (const std::vector<MidiEvent>& events)
+    {
+        if (events.empty())
+            return;
+
+        const auto count = std::min<size_t> (events.size(), maxEventsPerBlock);
+        midiEvents.assign (count, {});
+        eventStorage.assign (sizeof (vst2::VstEvents) + count * sizeof (vst2::VstEvent*), 0);
+        auto* list = reinterpret_cast<vst2::VstEvents*> (eventStorage.data());
+        list->numEvents = static_cast<int> (count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            auto& event = midiEvents[i];
+            event.type = vst2::kVstMidiType;
+            event.byteSize = sizeof (vst2::VstMidiEvent);
+            event.deltaFrames = events[i].sampleOffset;
+            event.midiData[0] = events[i].status;
+            event.midiData[1] = events[i].data1;
+            event.midiData[2] = events[i].data2;
+            list->events[i] = reinterpret_cast<vst2::VstEvent*> (&event);
+        }
+        dispatch (vst2::effProcessEvents, 0, 0, list);
+    }
+
+    vst2::VstTimeInfo* fillTimeInfo()
+    {
+        timeInfo = {};
+        timeInfo.sampleRate = currentSampleRate;
+        timeInfo.samplePos = static_cast<double> (samplePosition);
+        timeInfo.tempo = transport.tempo;
+        timeInfo.timeSigNumerator = 4;
+        timeInfo.timeSigDenominator = 4;
+        timeInfo.ppqPos = timeInfo.samplePos / currentSampleRate * transport.tempo / 60.0;
+        timeInfo.flags = vst2::kVstTempoValid | vst2::kVstPpqPosValid | vst2::kVstTransportPlaying;
+        return &timeInfo;
+    }
+
+    bool active = false;
+    int outputChannels = 2;
+    double currentSampleRate = 44100.0;
+    int currentBlockSize = 512;
+    long long samplePosition = 0;
+    std::atomic<int> ioChangedNotices { 0 };
+    Transport transport;
+    vst2::VstTimeInfo timeInfo {};
+    std::vector<vst2::VstMidiEvent> midiEvents;
+    std::vector<std::uint8_t> eventStorage;
+};
+
+vst2::VstIntPtr hostCallback (AEffect* effect, int opcode, int index, vst2::VstIntPtr value, void* ptr, float opt)
+{
+    if (effect != nullptr && effect->user != nullptr)
+        return static_cast<Vst2Instance*> (effect->user)->onHostCallback (opcode, index, value, ptr, opt);
+
+    return opcode == vst2::audioMasterVersion ? hostVstVersion : 0;
+}
+
+class Vst2Library final : public PluginLibrary
+{
+public:
+    explicit Vst2Library (void* openedHandle)
+        : handle (openedHandle)
+    {
+    }
+
+    ~Vst2Library() override { dlclose (handle); }
+
+    std::unique_ptr<PluginInstance> createInstance() override
+    {
+        using EntryPoint = AEffect* (*)(vst2::audioMasterCallback);
+        auto entry = reinterpret_cast<EntryPoint> (dlsym (handle, "VSTPluginMain"));
+        if (entry == nullptr)
+            return nullptr;
+
+        AEffect* effect = entry (hostCallback);
+        if (effect == nullptr || effect->magic != vst2::kEffectMagic)
+            return nullptr;
+
+        return std::make_unique<Vst2Instance> (effect);
+    }
+
+private:
+    void* const handle;
+};
+} // namespace
+
+std::unique_ptr<PluginLibrary> loadVst2Library (const std::string& path, std::string& error)
+{
+    void* handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+    {
+        error = dlerror();
+        return nullptr;
+    }
+
+    if (dlsym (handle, "VSTPluginMain") == nullptr || dlsym (handle, "main") == nullptr)
+    {
+        error = "missing VST2 entry points";
+        dlclose (handle);
+        return nullptr;
+    }
+
+    return std::make_unique<Vst2Library> (handle);
+}
+} // namespace hosttest
