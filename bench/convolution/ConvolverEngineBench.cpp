@@ -99,7 +99,7 @@ double runSeconds()
 
 double cpuSeconds (clockid_t clock)
 {
-    timespec now{};
+    timespec now {};
     clock_gettime (clock, &now);
     return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
 }

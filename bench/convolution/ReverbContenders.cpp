@@ -79,7 +79,7 @@ void ZitaConvolver::process (const float* in, float* out, int n)
 }
 
 JuceConvolution::JuceConvolution (const std::vector<float>& response, int blockSize)
-    : convolution (juce::dsp::Convolution::NonUniform{ juceHeadSize })
+    : convolution (juce::dsp::Convolution::NonUniform { juceHeadSize })
 {
     juce::AudioBuffer<float> buffer (1, static_cast<int> (response.size()));
     buffer.copyFrom (0, 0, response.data(), buffer.getNumSamples());

@@ -36,7 +36,7 @@ public:
                 if (n > std::numeric_limits<std::size_t>::max() / sizeof (Sample))
                     throw std::bad_alloc();
 
-                data = static_cast<Sample*> (::operator new (n * sizeof (Sample), std::align_val_t{ alignmentBytes }));
+                data = static_cast<Sample*> (::operator new (n * sizeof (Sample), std::align_val_t { alignmentBytes }));
                 size = n;
             }
         }
@@ -53,7 +53,7 @@ public:
     void release() noexcept
     {
         if (size > 0)
-            ::operator delete (data, std::align_val_t{ alignmentBytes });
+            ::operator delete (data, std::align_val_t { alignmentBytes });
 
         data = nullptr;
         size = 0;

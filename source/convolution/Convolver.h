@@ -36,7 +36,7 @@ private:
 
     /** True from a hand-over until its step has finished (release/acquire hand-over of the
         background buffers). */
-    std::atomic<bool> stepInFlight{ false };
+    std::atomic<bool> stepInFlight { false };
     WakeSignal stepFinished;
     std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
 };

@@ -250,10 +250,10 @@ private:
     void applyFades (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void advanceCountdown (int numSamples) noexcept;
 
-    std::atomic<int> resetRequested{ 0 };
-    std::atomic<int> rerenderCountdown{ countdownDisarmed };
-    std::atomic<int> rerenderState{ -1 };
-    std::atomic<double> progress{ 10.0 };
+    std::atomic<int> resetRequested { 0 };
+    std::atomic<int> rerenderCountdown { countdownDisarmed };
+    std::atomic<int> rerenderState { -1 };
+    std::atomic<double> progress { 10.0 };
     double lastRenderMs = 0.0;
     double renderStartMs = 0.0;
     FadeRamp fadeInRamp;
@@ -270,9 +270,9 @@ private:
     juce::AudioBuffer<float> renderedBuffer;
     juce::AudioBuffer<float> wetBuffer;
     juce::AudioBuffer<float> fileBuffer;
-    std::atomic<bool> ready{ false };
-    std::atomic<bool> renderDone{ false };
-    std::atomic<bool> settingsChanged{ true };
+    std::atomic<bool> ready { false };
+    std::atomic<bool> renderDone { false };
+    std::atomic<bool> settingsChanged { true };
     std::array<std::unique_ptr<Convolver>, 2> convolvers;
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioFormatManager formatManager;
@@ -281,22 +281,22 @@ private:
     std::array<SvfFilter, 2> toneFilters;
     SvfFilter attackFilter;
     RenderSettings settings;
-    std::atomic<int> timerTicks{ 0 };
-    std::atomic<bool> busy{ false };
+    std::atomic<int> timerTicks { 0 };
+    std::atomic<bool> busy { false };
     double sourceSeconds = 42.42;
     double renderedSeconds = 42.42;
-    std::atomic<std::int64_t> renderedLength{ 0 };
+    std::atomic<std::int64_t> renderedLength { 0 };
     int minTailBlockSize = 8192;
 
     /** A render job has been posted to the engine thread and has not ended. */
-    std::atomic<bool> renderInFlight{ false };
+    std::atomic<bool> renderInFlight { false };
     /** Ask the render on the engine thread to stop at its next checkpoint. */
-    std::atomic<bool> stopRenderRequested{ false };
+    std::atomic<bool> stopRenderRequested { false };
     /** Reset the installed convolvers before the posted render (they were ready). */
-    std::atomic<bool> resetBeforeRender{ false };
+    std::atomic<bool> resetBeforeRender { false };
     /** A change message the audio thread could not send itself. */
-    std::atomic<bool> changeMessagePending{ false };
-    std::atomic<int> rerenderFaults{ 0 };
+    std::atomic<bool> changeMessagePending { false };
+    std::atomic<int> rerenderFaults { 0 };
     /** Wakes the engine thread for a posted render (lock-free, so the audio thread may post). */
     WakeSignal engineWake;
     /** Guards `settings` between the setters and the render chain (never the audio thread). */

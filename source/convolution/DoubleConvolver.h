@@ -74,7 +74,7 @@ protected:
 private:
     void handOverTailBlock() noexcept;
 
-    std::atomic<bool> ready{ false };
+    std::atomic<bool> ready { false };
     int irLength = 0;
     int headBlockSize = 0;
     int tailBlockSize = 0;
@@ -93,7 +93,7 @@ private:
     /** A step was handed over and has not been collected in time (caller's thread only). */
     bool backgroundStepLate = false;
     /** Set by the caller before a start; the step then restarts the stage's history first. */
-    std::atomic<bool> backgroundResetPending{ false };
-    std::atomic<int> missedTailBlocks{ 0 };
+    std::atomic<bool> backgroundResetPending { false };
+    std::atomic<int> missedTailBlocks { 0 };
 };
 } // namespace torvel

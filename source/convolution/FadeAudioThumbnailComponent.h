@@ -42,10 +42,10 @@ private:
 
     std::unique_ptr<juce::Viewport> viewport;
     std::unique_ptr<InternalFadeAudioThumbnailComponent> inner;
-    std::atomic<float> zoom{ 1.0f };
-    std::atomic<float> scrollPosition{ 0.0f };
+    std::atomic<float> zoom { 1.0f };
+    std::atomic<float> scrollPosition { 0.0f };
     juce::DrawableRectangle positionMarker;
-    std::atomic<double> position{ 1.0e-10 };
+    std::atomic<double> position { 1.0e-10 };
     double sampleRate = 44100.0;
     double lengthInSamples = 1.0;
 

@@ -59,10 +59,10 @@ public:
     /** The base b of the curve: the gains are (b^(2j/N) - 1) / (b^2 - 1). */
     static double curveBase (float curve, float rangeDb) noexcept;
 
-    std::atomic<float> fadeIn{ 0.0f };
-    std::atomic<float> fadeInCurve{ 0.5f };
-    std::atomic<float> fadeOut{ 1.0f };
-    std::atomic<float> fadeOutCurve{ 0.5f };
-    std::atomic<float> rangeDb{ defaultRangeDb };
+    std::atomic<float> fadeIn { 0.0f };
+    std::atomic<float> fadeInCurve { 0.5f };
+    std::atomic<float> fadeOut { 1.0f };
+    std::atomic<float> fadeOutCurve { 0.5f };
+    std::atomic<float> rangeDb { defaultRangeDb };
 };
 } // namespace torvel

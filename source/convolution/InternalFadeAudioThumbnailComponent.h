@@ -29,20 +29,20 @@ public:
     const juce::AudioThumbnail& getThumbnail() const noexcept { return thumbnail; }
     const juce::AudioBuffer<float>& getShownBuffer() const noexcept { return buffer; }
 
-    std::atomic<float> fadeIn{ 0.0f };
-    std::atomic<float> fadeOut{ 1.0f };
-    std::atomic<float> fadeInCurve{ 0.5f };
-    std::atomic<float> fadeOutCurve{ 0.5f };
-    std::atomic<float> rangeDb{ 80.0f };
+    std::atomic<float> fadeIn { 0.0f };
+    std::atomic<float> fadeOut { 1.0f };
+    std::atomic<float> fadeInCurve { 0.5f };
+    std::atomic<float> fadeOutCurve { 0.5f };
+    std::atomic<float> rangeDb { 80.0f };
     bool showFades = true;
-    juce::Colour fadeColour{ juce::Colour (0xffbe5a22).darker (0.2f) };
+    juce::Colour fadeColour { juce::Colour (0xffbe5a22).darker (0.2f) };
 
     static constexpr juce::uint32 waveformColour = 0xff828486;
 
 private:
     // The format manager goes first: the thumbnail keeps a reference to it.
     juce::AudioFormatManager formatManager;
-    juce::AudioThumbnailCache thumbnailCache{ 5 };
+    juce::AudioThumbnailCache thumbnailCache { 5 };
     juce::AudioThumbnail thumbnail;
     juce::AudioBuffer<float> buffer;
 

@@ -18,7 +18,7 @@ bool isValidSize (std::uint64_t n) noexcept
 int log2OfPowerOfTwo (std::size_t n) noexcept
 {
     int bits = 0;
-    while ((std::size_t{ 1 } << bits) < n)
+    while ((std::size_t { 1 } << bits) < n)
         ++bits;
     return bits;
 }
@@ -32,8 +32,8 @@ void permuteBitReversed (double* a, std::size_t count, std::int32_t* scratch) no
     const int bits = log2OfPowerOfTwo (count);
     const int lowBits = (bits + 1) / 2;
     const int highBits = bits - lowBits;
-    const std::size_t lowCount = std::size_t{ 1 } << lowBits;
-    const std::size_t highCount = std::size_t{ 1 } << highBits;
+    const std::size_t lowCount = std::size_t { 1 } << lowBits;
+    const std::size_t highCount = std::size_t { 1 } << highBits;
 
     // Reversal over lowBits bits, built by doubling: bit k of the index lands on bit lowBits-1-k.
     scratch[0] = 0;

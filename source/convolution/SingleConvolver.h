@@ -51,8 +51,8 @@ private:
     void build (int blockSizeSamples, const float* response, int length);
     void waitWhileResetting() const;
 
-    std::atomic<bool> ready{ false };
-    std::atomic<bool> resetting{ false };
+    std::atomic<bool> ready { false };
+    std::atomic<bool> resetting { false };
     int blockSize = 0;
     int segmentSize = 0;
     int segmentCount = 0;

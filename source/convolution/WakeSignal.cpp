@@ -39,7 +39,7 @@ bool WakeSignal::waitFor (int timeoutMs) noexcept
     if (timeoutMs == 0)
         return sem_trywait (&semaphore) == 0;
 
-    timespec deadline{};
+    timespec deadline {};
     clock_gettime (CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += timeoutMs / 1000;
     deadline.tv_nsec += static_cast<long> (timeoutMs % 1000) * nanosecondsPerMillisecond;

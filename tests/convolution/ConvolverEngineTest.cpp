@@ -80,7 +80,7 @@ TEST_P (ReverbThroughTheEngine, ImpulseInGivesThePreparedResponseOutAtOnce)
 
 INSTANTIATE_TEST_SUITE_P (HostRates,
                           ReverbThroughTheEngine,
-                          testing::Values (RateCase{ 44100.0, 512 }, RateCase{ 48000.0, 256 }, RateCase{ 96000.0, 1024 }, RateCase{ 44100.0, 37 }));
+                          testing::Values (RateCase { 44100.0, 512 }, RateCase { 48000.0, 256 }, RateCase { 96000.0, 1024 }, RateCase { 44100.0, 37 }));
 
 TEST (ConvolverEngine, AtTheResponseRateTheResponseIsCopiedOnlyNormalised)
 {
@@ -136,7 +136,7 @@ TEST_P (CabinetThroughTheEngine, EachChannelBecomes115TimesItsOwnConvolution)
 
 INSTANTIATE_TEST_SUITE_P (HostRates,
                           CabinetThroughTheEngine,
-                          testing::Values (RateCase{ 44100.0, 512 }, RateCase{ 48000.0, 64 }, RateCase{ 96000.0, 333 }));
+                          testing::Values (RateCase { 44100.0, 512 }, RateCase { 48000.0, 64 }, RateCase { 96000.0, 333 }));
 
 TEST (ConvolverEngine, CabinetWithTheMixRampAtZeroLeavesTheBlockUnchanged)
 {
@@ -198,15 +198,15 @@ TEST_P (EngineBlockSizes, HeadCoversAHostBlockAndTheTailAtLeastTwoHeads)
 
 INSTANTIATE_TEST_SUITE_P (Table,
                           EngineBlockSizes,
-                          testing::Values (BlockSizeCase{ 512, 512, 8192, 4096 },
-                                           BlockSizeCase{ 1, 1, 8192, 4096 },
-                                           BlockSizeCase{ 0, 1, 8192, 4096 },
-                                           BlockSizeCase{ -5, 128, 8192, 4096 },
-                                           BlockSizeCase{ 2, 2, 8192, 4096 },
-                                           BlockSizeCase{ 3, 4, 8192, 4096 },
-                                           BlockSizeCase{ 513, 1024, 8192, 4096 },
-                                           BlockSizeCase{ 4096, 4096, 8192, 4096 },
-                                           BlockSizeCase{ 4097, 8192, 16384, 4098 }));
+                          testing::Values (BlockSizeCase { 512, 512, 8192, 4096 },
+                                           BlockSizeCase { 1, 1, 8192, 4096 },
+                                           BlockSizeCase { 0, 1, 8192, 4096 },
+                                           BlockSizeCase { -5, 128, 8192, 4096 },
+                                           BlockSizeCase { 2, 2, 8192, 4096 },
+                                           BlockSizeCase { 3, 4, 8192, 4096 },
+                                           BlockSizeCase { 513, 1024, 8192, 4096 },
+                                           BlockSizeCase { 4096, 4096, 8192, 4096 },
+                                           BlockSizeCase { 4097, 8192, 16384, 4098 }));
 
 TEST (ConvolverEngine, RampsFollowTheHostRate)
 {
@@ -249,13 +249,13 @@ struct GainCase
 
 TEST (ConvolverEngine, GainScalesOrNormalisesWithinItsLimits)
 {
-    const std::vector<float> norm1000{ 600.0f, 800.0f }; // sqrt (600^2 + 800^2) = 1000
-    const std::vector<float> norm01{ 0.06f, 0.08f };     // 0.1
-    const std::vector<float> norm2{ 1.2f, 1.6f };        // 2
-    const std::vector<float> norm4{ 2.4f, 3.2f };        // 4
-    const std::vector<float> silent{ 0.0f, 0.0f };
+    const std::vector<float> norm1000 { 600.0f, 800.0f }; // sqrt (600^2 + 800^2) = 1000
+    const std::vector<float> norm01 { 0.06f, 0.08f };     // 0.1
+    const std::vector<float> norm2 { 1.2f, 1.6f };        // 2
+    const std::vector<float> norm4 { 2.4f, 3.2f };        // 4
+    const std::vector<float> silent { 0.0f, 0.0f };
 
-    const std::vector<GainCase> cases{
+    const std::vector<GainCase> cases {
         { "fixed 0.5", { norm2 }, 0.5f, 0.5 },
         { "fixed 1", { norm2 }, 1.0f, 1.0 },
         { "normalised", { norm2 }, -1.0f, 0.5 },
@@ -283,7 +283,7 @@ TEST (ConvolverEngine, LinearFadeInStaysInsideTheResponse)
         int fadeInSamples;
         std::vector<float> expected;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { 4, { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f } },
         { 10, { 0.0f, 0.1f, 0.2f, 0.3f, 0.4f } }, // longer than the response: limited to it
         { 0, { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f } },
@@ -308,7 +308,7 @@ TEST (ConvolverEngine, UnreadableOrMissingDataLeavesTheReverbDryAndTheCabinetUnt
         const void* data;
         std::size_t size;
     };
-    const std::vector<Case> cases{ { "null", nullptr, 100 }, { "empty", garbage.data(), 0 }, { "not audio", garbage.data(), garbage.size() } };
+    const std::vector<Case> cases { { "null", nullptr, 100 }, { "empty", garbage.data(), 0 }, { "not audio", garbage.data(), garbage.size() } };
 
     for (const auto& c : cases)
     {

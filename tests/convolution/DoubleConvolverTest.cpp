@@ -98,16 +98,16 @@ TEST_P (DoubleConvolverAgainstDirect, MatchesDirectConvolutionSampleBySample)
 
 INSTANTIATE_TEST_SUITE_P (Table,
                           DoubleConvolverAgainstDirect,
-                          testing::Values (DoubleCase{ 16, 64, 50, 7 },     // head only
-                                           DoubleCase{ 16, 64, 64, -64 },   // exactly one tail block
-                                           DoubleCase{ 16, 64, 100, 13 },   // head and first tail, no background
-                                           DoubleCase{ 16, 64, 1000, -1 },  // one sample per call
-                                           DoubleCase{ 16, 64, 1000, 7 },   // odd lengths
-                                           DoubleCase{ 16, 64, 1000, -16 }, // whole head blocks
-                                           DoubleCase{ 16, 64, 1000, 200 }, // calls longer than the tail block
-                                           DoubleCase{ 16, 64, 1000, -5000 },
-                                           DoubleCase{ 1, 64, 700, 3 },     // head block of one sample
-                                           DoubleCase{ 10, 40, 900, 33 })); // sizes rounded up to 16 and 64
+                          testing::Values (DoubleCase { 16, 64, 50, 7 },     // head only
+                                           DoubleCase { 16, 64, 64, -64 },   // exactly one tail block
+                                           DoubleCase { 16, 64, 100, 13 },   // head and first tail, no background
+                                           DoubleCase { 16, 64, 1000, -1 },  // one sample per call
+                                           DoubleCase { 16, 64, 1000, 7 },   // odd lengths
+                                           DoubleCase { 16, 64, 1000, -16 }, // whole head blocks
+                                           DoubleCase { 16, 64, 1000, 200 }, // calls longer than the tail block
+                                           DoubleCase { 16, 64, 1000, -5000 },
+                                           DoubleCase { 1, 64, 700, 3 },     // head block of one sample
+                                           DoubleCase { 10, 40, 900, 33 })); // sizes rounded up to 16 and 64
 
 TEST (DoubleConvolver, ImpulseAnywhereGivesTheTrimmedResponseFromTheSameSample)
 {
@@ -138,7 +138,7 @@ TEST (DoubleConvolver, ImpulseAnywhereGivesTheTrimmedResponseFromTheSameSample)
 TEST (DoubleConvolver, SilentOrEmptyResponsesLeaveItNotReadyAndTheOutputUntouched)
 {
     const std::vector<float> quiet (5000, 9e-7f);
-    const std::vector<std::pair<const float*, int>> cases{ { quiet.data(), 5000 }, { quiet.data(), 0 }, { nullptr, 10 } };
+    const std::vector<std::pair<const float*, int>> cases { { quiet.data(), 5000 }, { quiet.data(), 0 }, { nullptr, 10 } };
 
     for (const auto& [response, length] : cases)
     {

@@ -23,7 +23,7 @@ protected:
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         const juce::Point<float> at (x, 50.0f);
         const juce::MouseEvent event (source, at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 0, false);
-        juce::MouseWheelDetails details{};
+        juce::MouseWheelDetails details {};
         details.deltaY = deltaY;
         view.mouseWheelMove (event, details);
     }
@@ -39,7 +39,7 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    torvel::FadeAudioThumbnailComponent view{ 64 };
+    torvel::FadeAudioThumbnailComponent view { 64 };
 };
 
 juce::AudioBuffer<float> tone (int length)

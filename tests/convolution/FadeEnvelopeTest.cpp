@@ -32,7 +32,7 @@ TEST (FadeEnvelope, CurveBasesOverEightyDecibels)
         float curve;
         double base;
     };
-    for (const auto& c : { Case{ 0.0f, 9999.0 }, Case{ 0.25f, 140.25 }, Case{ 0.5f, 0.99526 }, Case{ 0.75f, 0.0071300 }, Case{ 1.0f, 0.00010003 } })
+    for (const auto& c : { Case { 0.0f, 9999.0 }, Case { 0.25f, 140.25 }, Case { 0.5f, 0.99526 }, Case { 0.75f, 0.0071300 }, Case { 1.0f, 0.00010003 } })
         EXPECT_NEAR (torvel::FadeEnvelope::curveBase (c.curve, 80.0f), c.base, c.base * 2e-4) << c.curve;
 }
 
@@ -43,7 +43,7 @@ TEST (FadeEnvelope, GainsOfAFourSampleFadeRiseLateLinearlyOrAtOnce)
         float curve;
         std::vector<double> expected;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { 0.0f, { 0.000001, 0.0001, 0.01, 1.0 } },
         { 0.5f, { 0.25089, 0.50119, 0.75089, 1.0 } },
         { 1.0f, { 0.99000, 0.99990, 0.999999, 1.0 } },
@@ -128,7 +128,7 @@ TEST (FadeEnvelope, FadeLengthsRoundToNearestWithTiesToEven)
     };
     const auto g2 = gains (0.5f, 2);
     const auto g4 = gains (0.5f, 4);
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { 100, 0.001f, { 0.0f, 1.0f, 1.0f } },                                                                            // N = 0: only sample 0 is silenced
         { 10, 0.25f, { 0.0f, static_cast<float> (g2[0]), 1.0f } },                                                        // 2.5 -> 2
         { 40, 0.1f, { 0.0f, static_cast<float> (g4[0]), static_cast<float> (g4[1]), static_cast<float> (g4[2]), 1.0f } }, // N = 4
@@ -152,7 +152,7 @@ TEST (FadeEnvelope, FractionsAndLengthsOutsideTheirRangesStayInsideTheBuffer)
         float fadeIn, fadeOut;
         int length;
     };
-    for (const auto& c : { Case{ 3.0f, 1.0f, 10 }, Case{ 0.0f, -2.0f, 10 }, Case{ 5.0f, -5.0f, 10 }, Case{ 0.5f, 0.5f, 50 }, Case{ 0.5f, 0.5f, 1 } })
+    for (const auto& c : { Case { 3.0f, 1.0f, 10 }, Case { 0.0f, -2.0f, 10 }, Case { 5.0f, -5.0f, 10 }, Case { 0.5f, 0.5f, 50 }, Case { 0.5f, 0.5f, 1 } })
     {
         torvel::FadeEnvelope envelope;
         envelope.set (c.fadeIn, 0.3f, c.fadeOut, 0.7f, 80.0f);

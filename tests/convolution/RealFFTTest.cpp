@@ -58,7 +58,7 @@ struct Spectrum
 
 Spectrum forward (torvel::RealFFT& fft, const std::vector<float>& x)
 {
-    Spectrum s{ std::vector<float> (x.size() / 2 + 1), std::vector<float> (x.size() / 2 + 1) };
+    Spectrum s { std::vector<float> (x.size() / 2 + 1), std::vector<float> (x.size() / 2 + 1) };
     fft.fft (x.data(), s.re.data(), s.im.data());
     return s;
 }
@@ -137,7 +137,7 @@ TEST (RealFFT, AnalyticSpectraOfImpulseConstantAlternatingAndFirstHarmonic)
     cosLine[1] = { n / 2.0, 0.0 };
     sinLine[1] = { 0.0, -(n / 2.0) };
 
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { "impulse", impulse, flat },
         { "constant", constant, dc },
         { "alternating", alternating, nyquist },
@@ -160,7 +160,7 @@ TEST (RealFFT, SizeTwoIsSumAndDifference)
 {
     torvel::RealFFT fft;
     ASSERT_TRUE (fft.init (2));
-    const std::vector<float> x{ 3.0f, -1.25f };
+    const std::vector<float> x { 3.0f, -1.25f };
     const auto s = forward (fft, x);
     EXPECT_FLOAT_EQ (s.re[0], 1.75f);
     EXPECT_FLOAT_EQ (s.re[1], 4.25f);

@@ -80,7 +80,7 @@ TEST (RenderChain, TrimKeepsTheChosenRangeAndNeverReadsPastTheEnd)
         float start, end;
         int expectedFirst, expectedLength;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { "quarter to half", 1000, 0.25f, 0.5f, 250, 250 },
         { "empty range keeps 64", 1000, 0.5f, 0.5f, 500, 64 },
         { "empty range of a short response keeps 1", 40, 0.5f, 0.5f, 20, 1 },
@@ -111,7 +111,7 @@ TEST (RenderChain, SpeedStretchesOrShortensAndKeepsTheArea)
     const auto h = sampledSmoothResponse (4000, 50.0, 1500.0);
     const double area = std::accumulate (h.begin(), h.end(), 0.0);
 
-    for (const auto& c : { Case{ 0.0f, 8.0 }, Case{ 0.25f, 4.5 }, Case{ 0.75f, 0.75 }, Case{ 1.0f, 0.5 }, Case{ 7.0f, 0.5 } })
+    for (const auto& c : { Case { 0.0f, 8.0 }, Case { 0.25f, 4.5 }, Case { 0.75f, 0.75 }, Case { 1.0f, 0.5 }, Case { 7.0f, 0.5 } })
     {
         auto s = neutral();
         s.speed = c.speed;
@@ -128,19 +128,19 @@ TEST (RenderChain, ReverseAndPolarity)
 {
     auto s = neutral();
     s.reverse = true;
-    EXPECT_EQ (renderMono ({ 1.0f, 2.0f, 3.0f }, s), (std::vector<float>{ 3.0f, 2.0f, 1.0f }));
+    EXPECT_EQ (renderMono ({ 1.0f, 2.0f, 3.0f }, s), (std::vector<float> { 3.0f, 2.0f, 1.0f }));
 
     s.invert = true;
-    EXPECT_EQ (renderMono ({ 1.0f, 2.0f, 3.0f }, s), (std::vector<float>{ -3.0f, -2.0f, -1.0f }));
+    EXPECT_EQ (renderMono ({ 1.0f, 2.0f, 3.0f }, s), (std::vector<float> { -3.0f, -2.0f, -1.0f }));
 }
 
 TEST (RenderChain, PostGainScalesANegativeOneActsAsOneAndZeroSilences)
 {
     auto s = neutral();
     s.postGain = 0.5f;
-    EXPECT_EQ (renderMono ({ 1.0f, 2.0f }, s), (std::vector<float>{ 0.5f, 1.0f }));
+    EXPECT_EQ (renderMono ({ 1.0f, 2.0f }, s), (std::vector<float> { 0.5f, 1.0f }));
     s.postGain = -3.0f;
-    EXPECT_EQ (renderMono ({ 1.0f, 2.0f }, s), (std::vector<float>{ 1.0f, 2.0f }));
+    EXPECT_EQ (renderMono ({ 1.0f, 2.0f }, s), (std::vector<float> { 1.0f, 2.0f }));
 
     // Silent after the post gain: ready, but the convolvers are not, so the cabinet stays dry.
     s.postGain = 0.0f;

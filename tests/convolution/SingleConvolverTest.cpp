@@ -49,15 +49,15 @@ TEST_P (SingleConvolverAgainstDirect, MatchesDirectConvolutionForAnyCallLengths)
 
 INSTANTIATE_TEST_SUITE_P (Table,
                           SingleConvolverAgainstDirect,
-                          testing::Values (SingleCase{ 1, 7, 0 }, // FFT size 2
-                                           SingleCase{ 1, 5, 3 },
-                                           SingleCase{ 64, 64, 0 },   // one partition, no history
-                                           SingleCase{ 64, 1000, 0 }, // last partition zero-padded
-                                           SingleCase{ 64, 1000, 1 }, // one sample per call
-                                           SingleCase{ 64, 1000, 37 },
-                                           SingleCase{ 64, 1000, 500 }, // calls longer than a block
-                                           SingleCase{ 256, 3001, 255 },
-                                           SingleCase{ 16, 2, 7 }));
+                          testing::Values (SingleCase { 1, 7, 0 }, // FFT size 2
+                                           SingleCase { 1, 5, 3 },
+                                           SingleCase { 64, 64, 0 },   // one partition, no history
+                                           SingleCase { 64, 1000, 0 }, // last partition zero-padded
+                                           SingleCase { 64, 1000, 1 }, // one sample per call
+                                           SingleCase { 64, 1000, 37 },
+                                           SingleCase { 64, 1000, 500 }, // calls longer than a block
+                                           SingleCase { 256, 3001, 255 },
+                                           SingleCase { 16, 2, 7 }));
 
 TEST (SingleConvolver, InPlaceProcessingGivesTheSameOutput)
 {
