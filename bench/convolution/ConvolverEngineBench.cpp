@@ -1,12 +1,14 @@
 // CPU per second of audio and worst block time of the reverb convolution at 48 kHz with host
 // blocks of 64 to 1024 samples: our engine beside zita-convolver and JUCE's dsp::Convolution, all
-// on the same normalised response (624,000 samples, the reverb's length), each checked against a
+// on the same normalised response (the organ's embedded reverb, 624,000 samples), each checked against a
 // double-precision reference. The timed runs are paced in real time, as a host would call them,
 // so that background workers meet their deadlines as they would live. CPU counts the calling
 // thread's CPU time inside the process calls plus all CPU time of every other thread (the
 // contenders' workers), over the audio time; the pacing itself is left out. Set
-// CANTIFLORA_BENCH_SECONDS to change the 6 s per run.
+// CANTIFLORA_BENCH_SECONDS to change the 6 s per run, and CANTIFLORA_BENCH_TRIMMED to give every
+// contender the response without its trailing samples below 1e-6, as our convolvers keep it.
 #include "ReverbContenders.h"
+#include "core/EmbeddedResources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,10 +70,27 @@ Measurement median (std::vector<Measurement> runs)
     return m;
 }
 
-/** Decaying noise, normalised to unit energy as the engine normalises the reverb. */
+/** The organ's reverb response as the engine prepares it at 48 kHz (normalised to unit energy),
+    handed to every contender; decaying noise of the same length when the embedded response
+    cannot be read. */
 const std::vector<float>& normalisedResponse()
 {
     static const std::vector<float> response = [] {
+        torvel::ConvolverEngine engine;
+        engine.loadImpulseResponseFromMemory (EmbeddedResources::reverb_wav, static_cast<std::size_t> (EmbeddedResources::reverb_wavSize), 0, false, false, sampleRate, 512, -1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, false, 0, 20000.0f, 0.707f, false, 100, 20000.0f);
+        const auto& prepared = engine.getRenderedBuffer();
+        if (engine.isReady() && prepared.getNumSamples() == responseLength)
+        {
+            std::vector<float> samples (prepared.getReadPointer (0), prepared.getReadPointer (0) + responseLength);
+
+            // Our convolvers drop the trailing samples below 1e-6 (-120 dB); with
+            // CANTIFLORA_BENCH_TRIMMED set, every contender gets the response without them.
+            if (std::getenv ("CANTIFLORA_BENCH_TRIMMED") != nullptr)
+                while (! samples.empty() && std::abs (samples.back()) < 1.0e-6f)
+                    samples.pop_back();
+            return samples;
+        }
+
         std::mt19937 generator (2024u);
         std::normal_distribution<double> noise (0.0, 1.0);
         std::vector<double> h (responseLength);
@@ -112,7 +131,7 @@ void measureAccuracy (int contender, int blockSize, Measurement& m)
     auto convolver = makeContender (contender, h, blockSize);
     convolver->setWaitForBackgroundWork (true);
 
-    const int total = responseLength + 4 * static_cast<int> (sampleRate);
+    const int total = static_cast<int> (h.size()) + 4 * static_cast<int> (sampleRate);
     std::vector<float> input (static_cast<std::size_t> (total), 0.0f), output (input.size(), 0.0f);
     std::mt19937 generator (7u);
     std::uniform_int_distribution<int> place (0, 4 * static_cast<int> (sampleRate) - 1);
@@ -213,9 +232,9 @@ void reverbAtBlockSize (benchmark::State& state, int contender, int blockSize)
 void printRatios()
 {
     const char* names[] = { "cantiflora", "zita", "juce" };
-    std::printf ("\nReverb, %d samples at 48 kHz, paced in real time (CPU: %% of one core, all threads;"
+    std::printf ("\nReverb, %zu samples at 48 kHz, paced in real time (CPU: %% of one core, all threads;"
                  " medians of %zu runs)\n",
-                 responseLength,
+                 normalisedResponse().size(),
                  results().begin()->second.size());
     std::printf ("%6s | %-28s | %-28s | %-28s | %-17s | %-17s\n", "block", "cpu %  cantiflora/zita/juce", "worst us  cantiflora/zita/juce", "error dB  cantiflora/zita/juce", "cpu ratio c/zita", "cpu ratio c/juce");
     for (const int block : blockSizes)
