@@ -3,6 +3,7 @@
 #include "CantifloraParameters.h"
 #include "EffectOrder.h"
 #include "MidiLearnState.h"
+#include "OnScreenKeyboardQueue.h"
 #include "TorvelProcessor.h"
 
 #include "../engine/CantifloraClickSynth.h"
@@ -176,6 +177,7 @@ public:
     std::unique_ptr<torvel::TorvelLookAndFeel> lookAndFeel;
     std::shared_ptr<SharedData> sharedData;
     juce::MidiKeyboardState keyboardState;
+    OnScreenKeyboardQueue keyboardQueue { keyboardState };
 
 private:
     static BusesProperties organBuses();

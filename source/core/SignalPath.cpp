@@ -102,7 +102,7 @@ void CantifloraProcessor::prepareSliceMidi (const juce::MidiBuffer& midi, int mi
             renderMidi.addEvent (allNotesOff, 3, 0);
         }
 
-    keyboardState.processNextMidiBuffer (renderMidi, 0, numSamples, true);
+    keyboardQueue.exchange (renderMidi);
 }
 
 void CantifloraProcessor::renderOrganTone (juce::AudioBuffer<float>& output, int numSamples) noexcept

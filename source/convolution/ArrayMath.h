@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ComplexBuffer.h"
+
+namespace torvel
+{
+/** result[k] += a[k] * b[k] for every bin below result.size, in complex arithmetic. All three
+    spectra must hold at least result.size bins. Audio thread: allocation-free. */
+void complexMultiplyAccumulate (ComplexBuffer& result, const ComplexBuffer& a, const ComplexBuffer& b) noexcept;
+
+/** The same on split arrays of n bins. The six arrays must be 16-byte aligned: four bins at a time
+    use aligned vector loads and stores, the remainder one at a time. */
+void complexMultiplyAccumulate (float* resultRe,
+                                float* resultIm,
+                                const float* aRe,
+                                const float* aIm,
+                                const float* bRe,
+                                const float* bIm,
+                                int n) noexcept;
+
+/** result[k] = sum over j < count of a_j[k] * b_j[k] (complex), for k < n: the sum of many
+    spectrum products in one pass over the bins, each bin's sum kept in registers. Overwrites
+    result (zeros when count is 0). Any alignment; uses AVX2 with fused multiply-add where the
+    processor has them. Audio thread: allocation-free. */
+void complexMultiplySum (float* resultRe,
+                         float* resultIm,
+                         const float* const* aRe,
+                         const float* const* aIm,
+                         const float* const* bRe,
+                         const float* const* bIm,
+                         int count,
+                         int n) noexcept;
+
+/** out[k] = a[k] + b[k] for k < n; does nothing when a or b is null. Any alignment. */
+void addArrays (float* out, const float* a, const float* b, int n) noexcept;
+} // namespace torvel

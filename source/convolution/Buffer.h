@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace torvel
+{
+/** An owned array of samples whose storage is aligned to 16 bytes, so that four-wide vector loads
+    and stores may be used on it. Sizing fills it with zeros; two buffers are exchanged by swapping
+    their storage, never their contents. Not thread-safe; allocation only in allocate(). */
+template <typename Sample>
+class Buffer
+{
+public:
+    static constexpr std::size_t alignmentBytes = 16;
+
+    Buffer() = default;
+    virtual ~Buffer() { release(); }
+
+    Buffer (const Buffer&) = delete;
+    Buffer& operator= (const Buffer&) = delete;
+
+    /** Leaves the buffer holding n zeros. The storage is kept when n equals the current size.
+        Throws std::bad_alloc when storage cannot be had; the buffer is then empty, never a null
+        pointer with a non-zero size. */
+    void allocate (std::size_t n)
+    {
+        if (n != size)
+        {
+            release();
+
+            if (n > 0)
+            {
+                if (n > std::numeric_limits<std::size_t>::max() / sizeof (Sample))
+                    throw std::bad_alloc();
+
+                data = static_cast<Sample*> (::operator new (n * sizeof (Sample), std::align_val_t { alignmentBytes }));
+                size = n;
+            }
+        }
+
+        fillZero();
+    }
+
+    void fillZero() noexcept
+    {
+        if (size > 0)
+            std::memset (data, 0, size * sizeof (Sample));
+    }
+
+    void release() noexcept
+    {
+        if (size > 0)
+            ::operator delete (data, std::align_val_t { alignmentBytes });
+
+        data = nullptr;
+        size = 0;
+    }
+
+    /** Exchanges storage and size with another buffer; no sample is copied. */
+    void swapWith (Buffer& other) noexcept
+    {
+        auto* const otherData = other.data;
+        const auto otherSize = other.size;
+        other.data = data;
+        other.size = size;
+        data = otherData;
+        size = otherSize;
+    }
+
+    bool isEmpty() const noexcept { return size == 0; }
+
+    Sample* data = nullptr;
+    std::size_t size = 0;
+};
+} // namespace torvel

@@ -1,1 +1,0 @@
-// The convolution engine lands here.

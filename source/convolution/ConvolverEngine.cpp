@@ -1,0 +1,548 @@
+#include "ConvolverEngine.h"
+
+#include "ResponseShaping.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace torvel
+{
+namespace
+{
+/** Another load, preparation or render is waited for in these steps, at most this many times. */
+constexpr int busyWaitStepMs = 110;
+constexpr int busyWaitSteps = 15;
+constexpr int initialWetBufferSamples = 4096;
+/** Output gain ramp: 10 ms. */
+constexpr double outputGainRampSeconds = 0.01;
+/** The fades around a re-render: 25 ms each. */
+constexpr float rerenderFadeSeconds = 0.025f;
+/** Head block of a host that reports a negative block size. */
+constexpr int fallbackHeadBlockSize = 128;
+/** Largest host block size taken at face value; a larger one is limited to it. */
+constexpr int largestHostBlockSize = 1 << 20;
+constexpr double fallbackSampleRate = 44100.0;
+/** Rates closer than this are the same rate: the response is copied, not resampled. */
+constexpr double sameRateTolerance = 1.0e-6;
+constexpr int engineStopTimeoutMs = 3000;
+
+int headBlockSizeFor (int hostBlock) noexcept
+{
+    if (hostBlock < 0)
+        return fallbackHeadBlockSize;
+    if (hostBlock <= 1)
+        return 1;
+
+    int head = 2;
+    while (head < hostBlock)
+        head *= 2;
+    return head;
+}
+} // namespace
+
+ConvolverEngine::ConvolverEngine()
+    : juce::Thread ("ConvolverEngineParameters")
+{
+    outputGain.setCurrentAndTarget (1.0f);
+    wetBuffer.setSize (2, initialWetBufferSamples);
+    fadeEnvelope.reset();
+
+    formatManager.registerFormat (new juce::WavAudioFormat(), true);
+    formatManager.registerFormat (new juce::AiffAudioFormat(), false);
+    formatManager.registerFormat (new juce::OggVorbisAudioFormat(), false);
+
+    convolvers[0] = std::make_unique<Convolver>();
+    convolvers[1] = std::make_unique<Convolver>();
+}
+
+ConvolverEngine::~ConvolverEngine()
+{
+    stopTimer();
+    stopRenderRequested.store (true);
+    signalThreadShouldExit();
+    engineWake.post();
+    stopThread (engineStopTimeoutMs);
+
+    // The convolvers (and with them their background threads) go before the buffers.
+    convolvers[1].reset();
+    convolvers[0].reset();
+}
+
+bool ConvolverEngine::claimBusy()
+{
+    for (int step = 0;; ++step)
+    {
+        bool expected = false;
+        if (busy.compare_exchange_strong (expected, true))
+            return true;
+
+        if (step == busyWaitSteps)
+            return false;
+
+        juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + busyWaitStepMs);
+    }
+}
+
+int ConvolverEngine::getMissedTailBlocks() const noexcept
+{
+    int missed = 0;
+    for (const auto& convolver : convolvers)
+        if (convolver != nullptr)
+            missed += convolver->getMissedTailBlocks();
+    return missed;
+}
+
+//==============================================================================
+void ConvolverEngine::loadImpulseResponseFromMemory (const void* data,
+                                                     std::size_t size,
+                                                     int fadeInSamples,
+                                                     bool renderChain,
+                                                     bool reverse,
+                                                     double hostRate,
+                                                     double blockSize,
+                                                     float gain,
+                                                     float postGain,
+                                                     float speed,
+                                                     float trimStart,
+                                                     float trimEnd,
+                                                     float fadeIn,
+                                                     float fadeInCurve,
+                                                     float fadeOut,
+                                                     float fadeOutCurve,
+                                                     bool invert,
+                                                     bool filterOn,
+                                                     int filterMode,
+                                                     float filterCutoff,
+                                                     float filterResonance,
+                                                     bool attackFilterOn,
+                                                     int attackLength,
+                                                     float attackCutoff)
+{
+    if (! claimBusy())
+        return;
+
+    ready.store (false);
+    double fileRate = 0.0;
+    bool decoded = false;
+
+    if (data != nullptr && size > 0)
+    {
+        try
+        {
+            // The bytes are read in place; the reader owns the stream and lives until the next load.
+            auto stream = std::make_unique<juce::MemoryInputStream> (data, size, false);
+            reader.reset (formatManager.createReaderFor (std::move (stream)));
+
+            if (reader != nullptr)
+            {
+                numSamples = static_cast<int> (std::clamp<juce::int64> (reader->lengthInSamples, 0, INT_MAX));
+                fileBuffer.setSize (static_cast<int> (reader->numChannels), numSamples);
+                fileBuffer.clear();
+                reader->read (&fileBuffer, 0, numSamples, 0, true, true);
+                fileRate = reader->sampleRate;
+                decoded = true;
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            reader.reset();
+            fileBuffer.setSize (0, 0);
+        }
+    }
+
+    busy.store (false);
+
+    if (! decoded)
+        return;
+
+    prepareConvolvers (fileBuffer,
+                       fadeInSamples,
+                       renderChain,
+                       reverse,
+                       invert,
+                       fileRate,
+                       hostRate,
+                       blockSize,
+                       gain,
+                       postGain,
+                       speed,
+                       trimStart,
+                       trimEnd,
+                       fadeIn,
+                       fadeInCurve,
+                       fadeOut,
+                       fadeOutCurve,
+                       filterOn,
+                       filterMode,
+                       filterCutoff,
+                       filterResonance,
+                       attackFilterOn,
+                       attackLength,
+                       attackCutoff);
+}
+
+void ConvolverEngine::loadImpulseResponseFromMemory (const void* data,
+                                                     std::size_t size,
+                                                     int fadeInSamples,
+                                                     const RenderSettings& chain,
+                                                     double hostRate,
+                                                     double blockSize,
+                                                     float gain)
+{
+    loadImpulseResponseFromMemory (data,
+                                   size,
+                                   fadeInSamples,
+                                   true,
+                                   chain.reverse,
+                                   hostRate,
+                                   blockSize,
+                                   gain,
+                                   chain.postGain,
+                                   chain.speed,
+                                   chain.trimStart,
+                                   chain.trimEnd,
+                                   chain.fadeIn,
+                                   chain.fadeInCurve,
+                                   chain.fadeOut,
+                                   chain.fadeOutCurve,
+                                   chain.invert,
+                                   chain.filterOn,
+                                   chain.filterMode,
+                                   chain.filterCutoff,
+                                   chain.filterResonance,
+                                   chain.attackFilterOn,
+                                   chain.attackLength,
+                                   chain.attackCutoff);
+}
+
+//==============================================================================
+void ConvolverEngine::prepareConvolvers (const juce::AudioBuffer<float>& buffer,
+                                         int fadeInSamples,
+                                         bool renderChain,
+                                         bool reverse,
+                                         bool invert,
+                                         double responseRate,
+                                         double hostRate,
+                                         double blockSize,
+                                         float gain,
+                                         float postGain,
+                                         float speed,
+                                         float trimStart,
+                                         float trimEnd,
+                                         float fadeIn,
+                                         float fadeInCurve,
+                                         float fadeOut,
+                                         float fadeOutCurve,
+                                         bool filterOn,
+                                         int filterMode,
+                                         float filterCutoff,
+                                         float filterResonance,
+                                         bool attackFilterOn,
+                                         int attackLength,
+                                         float attackCutoff)
+{
+    if (! claimBusy())
+        return;
+
+    ready.store (false);
+    progress.store (0.5);
+
+    try
+    {
+        prepareSource (buffer, fadeInSamples, responseRate, hostRate, blockSize, gain);
+    }
+    catch (const std::bad_alloc&)
+    {
+        busy.store (false);
+        progress.store (10.0);
+        return;
+    }
+
+    if (renderChain)
+    {
+        busy.store (false);
+        runChainOnThisThread ({ postGain,
+                                speed,
+                                trimStart,
+                                trimEnd,
+                                fadeIn,
+                                fadeInCurve,
+                                fadeOut,
+                                fadeOutCurve,
+                                reverse,
+                                invert,
+                                filterOn,
+                                filterMode,
+                                filterCutoff,
+                                filterResonance,
+                                attackFilterOn,
+                                attackLength,
+                                attackCutoff });
+        return;
+    }
+
+    bool built = false;
+    try
+    {
+        prepareChannels (sourceBuffer, renderedBuffer, responseSampleRate, sampleRate);
+        progress.store (6.0);
+        built = buildConvolvers();
+    }
+    catch (const std::bad_alloc&)
+    {
+        built = false;
+    }
+
+    busy.store (false);
+    if (built)
+    {
+        renderDone.store (true);
+        ready.store (true);
+        sendChangeMessage();
+    }
+    progress.store (10.0);
+}
+
+void ConvolverEngine::prepareConvolvers (const juce::AudioBuffer<float>& buffer,
+                                         int fadeInSamples,
+                                         const RenderSettings& chain,
+                                         double responseRate,
+                                         double hostRate,
+                                         double blockSize,
+                                         float gain)
+{
+    prepareConvolvers (buffer,
+                       fadeInSamples,
+                       true,
+                       chain.reverse,
+                       chain.invert,
+                       responseRate,
+                       hostRate,
+                       blockSize,
+                       gain,
+                       chain.postGain,
+                       chain.speed,
+                       chain.trimStart,
+                       chain.trimEnd,
+                       chain.fadeIn,
+                       chain.fadeInCurve,
+                       chain.fadeOut,
+                       chain.fadeOutCurve,
+                       chain.filterOn,
+                       chain.filterMode,
+                       chain.filterCutoff,
+                       chain.filterResonance,
+                       chain.attackFilterOn,
+                       chain.attackLength,
+                       chain.attackCutoff);
+}
+
+void ConvolverEngine::prepareSource (const juce::AudioBuffer<float>& buffer, int fadeInSamples, double responseRate, double hostRate, double blockSize, float gain)
+{
+    if (! (hostRate > 0.0) || ! std::isfinite (hostRate))
+        hostRate = fallbackSampleRate;
+    if (! (responseRate > 0.0) || ! std::isfinite (responseRate))
+        responseRate = hostRate; // a file without a usable rate is taken at the host's
+
+    // Output gain: a pending ramp is cut short; new ramps take 10 ms at this rate.
+    outputGain.reset (hostRate, outputGainRampSeconds);
+
+    // Block sizes: the head covers one host block, the tail at least two heads and 8192 samples.
+    const double limitedBlock = std::isfinite (blockSize) ? std::clamp (blockSize, -1.0, static_cast<double> (largestHostBlockSize)) : -1.0;
+    hostBlockSize = static_cast<int> (limitedBlock);
+    headBlockSize = headBlockSizeFor (hostBlockSize);
+    tailBlockSize = std::max (2 * headBlockSize, minTailBlockSize);
+
+    if (hostBlockSize > wetBuffer.getNumSamples())
+    {
+        wetBuffer.setSize (2, hostBlockSize + 1);
+        wetBuffer.clear();
+    }
+
+    rerenderState.store (-1);
+    fadeInRamp.falling = 0;
+    fadeInRamp.restart();
+    fadeOutRamp.falling = 1;
+    fadeOutRamp.restart();
+    fadeInRamp.step = fadeOutRamp.step = 1.0f / (rerenderFadeSeconds * static_cast<float> (hostRate));
+    progress.store (2.0);
+
+    numChannels = buffer.getNumChannels();
+    numSamples = buffer.getNumSamples();
+    sampleRate = hostRate;
+    responseSampleRate = responseRate;
+
+    sourceBuffer.setSize (numChannels, numSamples);
+    sourceBuffer.clear();
+    progress.store (3.0);
+
+    for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
+        sourceBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+
+    sourceSeconds = numSamples / responseSampleRate;
+    progress.store (4.0);
+
+    if (gain > 0.0f)
+        responseGain = gain;
+    else
+        responseGain = responseshaping::normalisationGain (sourceBuffer, numChannels > 1);
+
+    sourceBuffer.applyGain (static_cast<float> (responseGain));
+    responseshaping::applyLinearFadeIn (sourceBuffer, fadeInSamples);
+    progress.store (5.0);
+}
+
+void ConvolverEngine::prepareChannels (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, double responseRate, double hostRate)
+{
+    if (std::abs (responseRate - hostRate) >= sameRateTolerance && hostRate > 0.0 && responseRate > 0.0)
+        responseshaping::resample (interpolators, source, destination, responseRate / hostRate, numChannels > 1);
+    else
+        destination.makeCopyOf (source);
+}
+
+bool ConvolverEngine::buildConvolvers()
+{
+    // New convolvers first: when their construction fails, the old ones stay in place.
+    auto left = std::make_unique<Convolver>();
+    auto right = std::make_unique<Convolver>();
+    installConvolvers (std::move (left), std::move (right));
+    progress.store (7.0);
+
+    const int length = numChannels > 0 ? renderedBuffer.getNumSamples() : 0;
+    renderedLength.store (length);
+
+    const float* first = length > 0 ? renderedBuffer.getReadPointer (0) : nullptr;
+    const float* second = length > 0 && numChannels > 1 ? renderedBuffer.getReadPointer (1) : first;
+
+    const bool leftBuilt = convolvers[0]->init (headBlockSize, tailBlockSize, first, length);
+    const bool rightBuilt = convolvers[1]->init (headBlockSize, tailBlockSize, second, length);
+    progress.store (8.0);
+    return leftBuilt && rightBuilt;
+}
+
+void ConvolverEngine::installConvolvers (std::unique_ptr<Convolver> left, std::unique_ptr<Convolver> right)
+{
+    // The old convolvers are destroyed here, which stops their background threads.
+    convolvers[0] = std::move (left);
+    convolvers[1] = std::move (right);
+}
+
+//==============================================================================
+void ConvolverEngine::processReplacing (juce::AudioBuffer<float>& buffer, int blockLength) noexcept
+{
+    if (resetRequested.load() != 0)
+    {
+        resetConvolvers();
+        return;
+    }
+
+    if (! ready.load())
+        return;
+
+    advanceProtocol();
+
+    blockLength = std::min (blockLength, buffer.getNumSamples());
+    if (blockLength > 0 && buffer.getNumChannels() > 0)
+    {
+        float* const block = buffer.getWritePointer (0);
+        float* const wet = wetBuffer.getWritePointer (0);
+        const int sliceLength = wetBuffer.getNumSamples();
+
+        Convolver* const convolver = renderDone.load() ? convolvers[0].get() : nullptr;
+        const bool convolve = convolver != nullptr && convolver->isReady();
+
+        // A block longer than the prepared maximum is convolved in slices of the wet buffer.
+        for (int start = 0; start < blockLength; start += sliceLength)
+        {
+            const int length = std::min (sliceLength, blockLength - start);
+
+            if (convolve)
+                convolver->process (block + start, wet, length);
+            else
+                std::memcpy (wet, block + start, static_cast<std::size_t> (length) * sizeof (float));
+
+            for (int i = 0; i < length; ++i)
+                block[start + i] = outputGain.getNextValue() * wet[i];
+        }
+    }
+
+    applyFades (buffer, blockLength);
+    advanceCountdown (blockLength);
+}
+
+void ConvolverEngine::processBlended (juce::AudioBuffer<float>& buffer, int blockLength, LinearRamp& mixRamp) noexcept
+{
+    if (resetRequested.load() != 0)
+    {
+        resetConvolvers();
+        return;
+    }
+
+    advanceProtocol();
+
+    blockLength = std::min (blockLength, buffer.getNumSamples());
+
+    // The convolvers are looked at only while renderDone says no render is replacing them.
+    const bool usable = ready.load() && renderDone.load();
+    Convolver* const left = usable ? convolvers[0].get() : nullptr;
+    Convolver* const right = usable ? convolvers[1].get() : nullptr;
+    const bool convolve = left != nullptr && right != nullptr && left->isReady() && right->isReady() && buffer.getNumChannels() >= 2;
+
+    if (convolve && blockLength > 0)
+    {
+        float* const dryLeft = buffer.getWritePointer (0);
+        float* const dryRight = buffer.getWritePointer (1);
+        float* const wetLeft = wetBuffer.getWritePointer (0);
+        float* const wetRight = wetBuffer.getWritePointer (1);
+        const int sliceLength = wetBuffer.getNumSamples();
+
+        for (int start = 0; start < blockLength; start += sliceLength)
+        {
+            const int length = std::min (sliceLength, blockLength - start);
+            left->process (dryLeft + start, wetLeft, length);
+            right->process (dryRight + start, wetRight, length);
+
+            for (int i = 0; i < length; ++i)
+            {
+                const float mix = mixRamp.getNextValue();
+                const float gain = outputGain.getNextValue();
+                const float l = dryLeft[start + i];
+                const float r = dryRight[start + i];
+                dryLeft[start + i] = (wetLeft[i] * gain - l) * mix + l;
+                dryRight[start + i] = (wetRight[i] * gain - r) * mix + r;
+            }
+        }
+    }
+
+    applyFades (buffer, blockLength);
+    advanceCountdown (blockLength);
+}
+
+void ConvolverEngine::resetConvolvers() noexcept
+{
+    ready.store (false);
+
+    // Nothing is built or destroyed on the audio thread: the convolvers are marked not ready and
+    // stay in place, idle, until the next preparation replaces them.
+    for (auto& convolver : convolvers)
+        if (convolver != nullptr)
+            convolver->clearReady();
+
+    // Two channels of one sample, shrunk within the memory the buffer already holds (sixteen
+    // samples leave room for the two and the channel list), so that neither an allocation nor a
+    // clear of the whole response happens here.
+    const int heldSamples = renderedBuffer.getNumChannels() * renderedBuffer.getNumSamples();
+    if (heldSamples >= 16 && (renderedBuffer.getNumChannels() != 2 || renderedBuffer.getNumSamples() != 1))
+        renderedBuffer.setSize (2, 1, false, true, true);
+
+    if (! renderedBuffer.hasBeenCleared())
+        renderedBuffer.clear(); // at most sixteen samples by now
+
+    renderedLength.store (0);
+    resetRequested.store (0);
+    changeMessagePending.store (true);
+}
+} // namespace torvel

@@ -1,0 +1,270 @@
+#include "DoubleConvolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace torvel
+{
+namespace
+{
+constexpr float silenceThreshold = 1.0e-6f;
+
+int roundUpToPowerOfTwo (int n) noexcept
+{
+    int rounded = 1;
+    while (rounded < n && rounded < (1 << 30))
+        rounded *= 2;
+    return rounded;
+}
+
+void addInto (float* output, const float* source, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        output[i] += source[i];
+}
+} // namespace
+
+bool DoubleConvolver::init (int headBlockSizeSamples, int tailBlockSizeSamples, const float* response, int length)
+{
+    // A step of an earlier response may still be running on the background stage.
+    if (! waitForBackgroundProcessing (backgroundWaitLimitMs))
+        return false;
+
+    ready.store (false, std::memory_order_release);
+    release();
+
+    if (length <= 0 || response == nullptr)
+        return true;
+
+    while (length > 0 && std::abs (response[length - 1]) < silenceThreshold)
+        --length;
+
+    if (length == 0)
+        return true;
+
+    const int head = roundUpToPowerOfTwo (headBlockSizeSamples);
+    const int tail = roundUpToPowerOfTwo (tailBlockSizeSamples);
+    if (tail < head)
+        return false;
+
+    irLength = length;
+    headBlockSize = head;
+    tailBlockSize = tail;
+
+    try
+    {
+        bool built = headStage.init (head, response, std::min (tail, length), false);
+
+        if (length > tail)
+        {
+            built = built && firstTailStage.init (head, response + tail, std::min (length - tail, tail), false);
+            firstTailOutput.allocate (static_cast<std::size_t> (tail));
+            firstTailPlay.allocate (static_cast<std::size_t> (tail));
+        }
+
+        if (length - tail > tail)
+        {
+            built = built && backgroundStage.init (tail, response + 2 * tail, length - 2 * tail, false);
+            backgroundOutput.allocate (static_cast<std::size_t> (tail));
+            backgroundPlay.allocate (static_cast<std::size_t> (tail));
+            backgroundInput.allocate (static_cast<std::size_t> (tail));
+        }
+
+        if (! firstTailPlay.isEmpty() || ! backgroundPlay.isEmpty())
+            tailInput.allocate (static_cast<std::size_t> (tail));
+
+        if (! built)
+            throw std::bad_alloc();
+    }
+    catch (const std::bad_alloc&)
+    {
+        release();
+        return false;
+    }
+
+    tailInputFill = 0;
+    playPosition = 0;
+    backgroundStepLate = false;
+    backgroundResetPending.store (false);
+    ready.store (true, std::memory_order_release);
+    return true;
+}
+
+void DoubleConvolver::process (const float* input, float* output, int length) noexcept
+{
+    if (! ready.load (std::memory_order_acquire))
+        return;
+
+    headStage.process (input, output, length);
+
+    if (tailInput.isEmpty() || length <= 0)
+        return;
+
+    const int head = headBlockSize;
+    const int tail = tailBlockSize;
+    int done = 0;
+
+    while (done < length)
+    {
+        // A chunk never crosses a head block boundary of the tail input.
+        const int n = std::min (length - done, head - (tailInputFill % head));
+
+        if (! firstTailPlay.isEmpty())
+            addInto (output + done, firstTailPlay.data + playPosition, n);
+
+        if (! backgroundPlay.isEmpty())
+            addInto (output + done, backgroundPlay.data + playPosition, n);
+
+        playPosition += n;
+
+        std::memcpy (tailInput.data + tailInputFill, input + done, static_cast<std::size_t> (n) * sizeof (float));
+        tailInputFill += n;
+
+        if (! firstTailPlay.isEmpty() && tailInputFill % head == 0)
+        {
+            const int start = tailInputFill - head;
+            firstTailStage.process (tailInput.data + start, firstTailOutput.data + start, head);
+
+            if (tailInputFill == tail)
+                firstTailOutput.swapWith (firstTailPlay);
+        }
+
+        if (! backgroundPlay.isEmpty() && tailInputFill == tail)
+            handOverTailBlock();
+
+        if (tailInputFill == tail)
+        {
+            tailInputFill = 0;
+            playPosition = 0;
+        }
+
+        done += n;
+    }
+}
+
+void DoubleConvolver::handOverTailBlock() noexcept
+{
+    if (backgroundInput.size != static_cast<std::size_t> (tailBlockSize) || backgroundOutput.size != static_cast<std::size_t> (tailBlockSize))
+        return;
+
+    // After a missed hand-over, do not stall again: only look whether the late step is back.
+    const int waitMs = backgroundStepLate ? 0 : backgroundWaitLimitMs;
+
+    if (! waitForBackgroundProcessing (waitMs))
+    {
+        // The step for the previous block is not back: play silence in place of its result
+        // rather than stale samples, and keep the running step's buffers untouched.
+        backgroundPlay.fillZero();
+        backgroundStepLate = true;
+        missedTailBlocks.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+
+    if (backgroundStepLate)
+    {
+        // The late result belongs to a block whose time has passed, and the stage missed at least
+        // one block of input: drop it and let the stage start a fresh history.
+        backgroundPlay.fillZero();
+        backgroundResetPending.store (true, std::memory_order_relaxed);
+        backgroundStepLate = false;
+    }
+    else
+    {
+        backgroundOutput.swapWith (backgroundPlay);
+    }
+
+    std::memcpy (backgroundInput.data, tailInput.data, static_cast<std::size_t> (tailBlockSize) * sizeof (float));
+    startBackgroundProcessing();
+}
+
+void DoubleConvolver::runBackgroundStep() noexcept
+{
+    if (backgroundResetPending.exchange (false, std::memory_order_relaxed))
+        backgroundStage.reset();
+
+    backgroundStage.process (backgroundInput.data, backgroundOutput.data, tailBlockSize);
+}
+
+void DoubleConvolver::startBackgroundProcessing() noexcept
+{
+    runBackgroundStep();
+}
+
+bool DoubleConvolver::waitForBackgroundProcessing (int) noexcept
+{
+    return true;
+}
+
+void DoubleConvolver::reset() noexcept
+{
+    const bool wasReady = ready.exchange (false, std::memory_order_acq_rel);
+    const bool stepIsBack = waitForBackgroundProcessing (backgroundStepLate ? 0 : backgroundWaitLimitMs);
+
+    headStage.reset();
+    firstTailStage.reset();
+    firstTailOutput.fillZero();
+    firstTailPlay.fillZero();
+    backgroundPlay.fillZero();
+    tailInput.fillZero();
+
+    if (stepIsBack)
+    {
+        backgroundStage.reset();
+        backgroundOutput.fillZero();
+        backgroundInput.fillZero();
+        backgroundResetPending.store (false);
+        backgroundStepLate = false;
+    }
+    else
+    {
+        // The running step owns the background buffers; its result is dropped when it comes
+        // back, and the stage is cleared by the next step.
+        backgroundStepLate = true;
+    }
+
+    tailInputFill = 0;
+    playPosition = 0;
+    ready.store (wasReady, std::memory_order_release);
+}
+
+void DoubleConvolver::release() noexcept
+{
+    ready.store (false, std::memory_order_release);
+    const bool stepIsBack = waitForBackgroundProcessing (backgroundStepLate ? 0 : backgroundWaitLimitMs);
+
+    playPosition = 0;
+    irLength = 0;
+    headBlockSize = 0;
+    tailBlockSize = 0;
+    tailInputFill = 0;
+
+    headStage.release();
+    firstTailStage.release();
+    firstTailOutput.release();
+    firstTailPlay.release();
+    backgroundPlay.release();
+    tailInput.release();
+
+    // A step that is still running keeps its stage and buffers until it is back (or until the
+    // object is destroyed, after its thread); freeing them under it would be a use after free.
+    if (stepIsBack)
+    {
+        backgroundStage.release();
+        backgroundOutput.release();
+        backgroundInput.release();
+        backgroundStepLate = false;
+    }
+}
+
+void DoubleConvolver::releaseStages() noexcept
+{
+    const bool stepIsBack = waitForBackgroundProcessing (backgroundStepLate ? 0 : backgroundWaitLimitMs);
+
+    headStage.release();
+    firstTailStage.release();
+    if (stepIsBack)
+        backgroundStage.release();
+}
+} // namespace torvel

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Buffer.h"
+#include "SingleConvolver.h"
+
+#include <atomic>
+
+namespace torvel
+{
+/** Zero-latency convolution with a response of any length at a cost on the calling thread that
+    does not grow with the response: the response is cut into a head [0, T) and a first tail block
+    [T, 2T), both convolved at the small block size H on the calling thread, and the rest [2T, L),
+    convolved at the large block size T by a background step once per tail block of input.
+    The first tail's result is played T samples later and the background result 2T samples later,
+    which is exactly their offsets in the response.
+
+    This base class runs the background step synchronously; Convolver runs it on a thread of its
+    own. The wait for a late step is bounded: when a step has not come back in time, the tail of
+    that block is dropped (silence in place of the background part), the fault is counted, and the
+    stage starts a fresh history once the step has come back. */
+class DoubleConvolver
+{
+public:
+    /** How long the caller waits for a background step that is still running when its result is
+        due. A healthy step takes a few milliseconds; the limit only guards against a worker that
+        died or never started. */
+    static constexpr int backgroundWaitLimitMs = 250;
+
+    DoubleConvolver() = default;
+    virtual ~DoubleConvolver() = default;
+
+    DoubleConvolver (const DoubleConvolver&) = delete;
+    DoubleConvolver& operator= (const DoubleConvolver&) = delete;
+
+    /** Splits and transforms the response (trailing samples below 1e-6 dropped; block sizes rounded
+        up to powers of two). Ready only when a sample of at least 1e-6 remains. A second init
+        replaces the first response. Returns false only when memory runs out or the block sizes are
+        unusable (the convolver is then released and not ready). Allocates; never the audio thread. */
+    bool init (int headBlockSizeSamples, int tailBlockSizeSamples, const float* response, int length);
+
+    /** Writes `length` samples of the input convolved with the response to output, which must not
+        be the input array. Leaves output untouched while not ready. Audio thread: allocation-free;
+        its one wait is the bounded hand-over of the background step. */
+    void process (const float* input, float* output, int length) noexcept;
+
+    /** Clears all signal history and keeps the response. Waits (bounded) for a background step in
+        flight; a step that does not come back in time is discarded when it does. */
+    void reset() noexcept;
+
+    /** Frees everything init built; process has no effect until the next init. */
+    void release() noexcept;
+
+    void clearReady() noexcept { ready.store (false, std::memory_order_release); }
+    /** Releases the three stages and keeps the work buffers. */
+    void releaseStages() noexcept;
+
+    bool isReady() const noexcept { return ready.load (std::memory_order_acquire); }
+    int getHeadBlockSize() const noexcept { return headBlockSize; }
+    int getTailBlockSize() const noexcept { return tailBlockSize; }
+    int getResponseLength() const noexcept { return irLength; }
+    /** Tail blocks whose background part was dropped because its step came back too late. */
+    int getMissedTailBlocks() const noexcept { return missedTailBlocks.load (std::memory_order_relaxed); }
+
+protected:
+    /** Hands the block in backgroundInput to the background step. Base: runs it at once. */
+    virtual void startBackgroundProcessing() noexcept;
+    /** Waits up to timeoutMs for the step in flight; true when no step is in flight any more. */
+    virtual bool waitForBackgroundProcessing (int timeoutMs) noexcept;
+
+    /** The background step itself: restarts the stage's history when asked, then convolves one
+        tail block from backgroundInput into backgroundOutput. */
+    void runBackgroundStep() noexcept;
+
+private:
+    void handOverTailBlock() noexcept;
+
+    std::atomic<bool> ready { false };
+    int irLength = 0;
+    int headBlockSize = 0;
+    int tailBlockSize = 0;
+    int tailInputFill = 0;
+    int playPosition = 0;
+    SingleConvolver headStage;
+    SingleConvolver firstTailStage;
+    SingleConvolver backgroundStage;
+    Buffer<float> firstTailOutput;
+    Buffer<float> firstTailPlay;
+    Buffer<float> backgroundOutput;
+    Buffer<float> backgroundPlay;
+    Buffer<float> tailInput;
+    Buffer<float> backgroundInput;
+
+    /** A step was handed over and has not been collected in time (caller's thread only). */
+    bool backgroundStepLate = false;
+    /** Set by the caller before a start; the step then restarts the stage's history first. */
+    std::atomic<bool> backgroundResetPending { false };
+    std::atomic<int> missedTailBlocks { 0 };
+};
+} // namespace torvel

@@ -1,0 +1,458 @@
+#include "OouraFFT.h"
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace torvel::details
+{
+namespace
+{
+constexpr double quarterPi = 0.7853981633974483;
+
+bool isValidSize (std::uint64_t n) noexcept
+{
+    return n >= 2 && (n & (n - 1)) == 0;
+}
+
+int log2OfPowerOfTwo (std::size_t n) noexcept
+{
+    int bits = 0;
+    while ((std::size_t { 1 } << bits) < n)
+        ++bits;
+    return bits;
+}
+
+/** Puts `count` interleaved complex values (count a power of two) into bit-reversed order.
+    The index is split into a low and a high half of its bits; scratch receives the reversal of
+    every low-half value (2^ceil(bits / 2) entries, at most the square root of twice count), and the
+    reversal of the whole index is put together from two look-ups. */
+void permuteBitReversed (double* a, std::size_t count, std::int32_t* scratch) noexcept
+{
+    const int bits = log2OfPowerOfTwo (count);
+    const int lowBits = (bits + 1) / 2;
+    const int highBits = bits - lowBits;
+    const std::size_t lowCount = std::size_t { 1 } << lowBits;
+    const std::size_t highCount = std::size_t { 1 } << highBits;
+
+    // Reversal over lowBits bits, built by doubling: bit k of the index lands on bit lowBits-1-k.
+    scratch[0] = 0;
+    for (std::size_t filled = 1, topBit = lowCount >> 1; filled < lowCount; filled <<= 1, topBit >>= 1)
+        for (std::size_t k = 0; k < filled; ++k)
+            scratch[filled + k] = scratch[k] + static_cast<std::int32_t> (topBit);
+
+    const int narrowing = lowBits - highBits; // 0 or 1: the high half may be one bit shorter
+
+    for (std::size_t high = 0; high < highCount; ++high)
+    {
+        const auto reversedHigh = static_cast<std::size_t> (scratch[high]) >> narrowing;
+
+        for (std::size_t low = 0; low < lowCount; ++low)
+        {
+            const std::size_t index = (high << lowBits) | low;
+            const std::size_t reversed = (static_cast<std::size_t> (scratch[low]) << highBits) | reversedHigh;
+
+            if (index < reversed)
+            {
+                std::swap (a[2 * index], a[2 * reversed]);
+                std::swap (a[2 * index + 1], a[2 * reversed + 1]);
+            }
+        }
+    }
+}
+
+/** The twiddles of radix-4 group g: w1 = W[g] from the bit-reversed table, w2 = w1^2 (which the
+    table holds at g/2, turned by a quarter for odd g), w3 = w1 * w2 by the triple-angle identities. */
+struct GroupTwiddles
+{
+    GroupTwiddles (const double* table, std::size_t group) noexcept
+    {
+        w1r = table[2 * group];
+        w1i = table[2 * group + 1];
+
+        const std::size_t half = group >> 1;
+        if ((group & 1) == 0)
+        {
+            w2r = table[2 * half];
+            w2i = table[2 * half + 1];
+        }
+        else
+        {
+            w2r = -table[2 * half + 1];
+            w2i = table[2 * half];
+        }
+
+        w3r = w1r - 2.0 * w2i * w1i;
+        w3i = 2.0 * w2i * w1r - w1i;
+    }
+
+    double w1r, w1i, w2r, w2i, w3r, w3i;
+};
+
+/** One radix-4 stage over groups of 4q complex values. Within a group the four sub-blocks are
+    combined as decimation in frequency on bit-reversed data: x0 = A0 + A1, x1 = A0 - A1,
+    x2 = A2 + A3, x3 = A2 - A3, then A0 = x0 + x2, A1 = w1 (x1 + i x3), A2 = w2 (x0 - x2),
+    A3 = w3 (x1 - i x3), with one set of twiddles per group. */
+void radix4Stage (double* a, std::size_t count, std::size_t q, const double* table) noexcept
+{
+    const std::size_t stride = 2 * q;
+
+    for (std::size_t group = 0, base = 0; base < count; ++group, base += 4 * q)
+    {
+        double* const block = a + 2 * base;
+
+        if (group == 0)
+        {
+            for (std::size_t j = 0; j < stride; j += 2)
+            {
+                double* const p0 = block + j;
+                double* const p1 = p0 + stride;
+                double* const p2 = p1 + stride;
+                double* const p3 = p2 + stride;
+
+                const double x0r = p0[0] + p1[0], x0i = p0[1] + p1[1];
+                const double x1r = p0[0] - p1[0], x1i = p0[1] - p1[1];
+                const double x2r = p2[0] + p3[0], x2i = p2[1] + p3[1];
+                const double x3r = p2[0] - p3[0], x3i = p2[1] - p3[1];
+
+                p0[0] = x0r + x2r;
+                p0[1] = x0i + x2i;
+                p2[0] = x0r - x2r;
+                p2[1] = x0i - x2i;
+                p1[0] = x1r - x3i;
+                p1[1] = x1i + x3r;
+                p3[0] = x1r + x3i;
+                p3[1] = x1i - x3r;
+            }
+            continue;
+        }
+
+        const GroupTwiddles w (table, group);
+
+        for (std::size_t j = 0; j < stride; j += 2)
+        {
+            double* const p0 = block + j;
+            double* const p1 = p0 + stride;
+            double* const p2 = p1 + stride;
+            double* const p3 = p2 + stride;
+
+            const double x0r = p0[0] + p1[0], x0i = p0[1] + p1[1];
+            const double x1r = p0[0] - p1[0], x1i = p0[1] - p1[1];
+            const double x2r = p2[0] + p3[0], x2i = p2[1] + p3[1];
+            const double x3r = p2[0] - p3[0], x3i = p2[1] - p3[1];
+
+            p0[0] = x0r + x2r;
+            p0[1] = x0i + x2i;
+
+            const double y2r = x0r - x2r, y2i = x0i - x2i;
+            p2[0] = w.w2r * y2r - w.w2i * y2i;
+            p2[1] = w.w2r * y2i + w.w2i * y2r;
+
+            const double y1r = x1r - x3i, y1i = x1i + x3r;
+            p1[0] = w.w1r * y1r - w.w1i * y1i;
+            p1[1] = w.w1r * y1i + w.w1i * y1r;
+
+            const double y3r = x1r + x3i, y3i = x1i - x3r;
+            p3[0] = w.w3r * y3r - w.w3i * y3i;
+            p3[1] = w.w3r * y3i + w.w3i * y3r;
+        }
+    }
+}
+
+/** The last stage when four sub-blocks of q values remain: one group, no twiddles. The inverse
+    transform conjugates its results here (its input was conjugated by the real-to-complex step). */
+void radix4LastStage (double* a, std::size_t q, bool conjugate) noexcept
+{
+    const std::size_t stride = 2 * q;
+    const double sign = conjugate ? -1.0 : 1.0;
+
+    for (std::size_t j = 0; j < stride; j += 2)
+    {
+        double* const p0 = a + j;
+        double* const p1 = p0 + stride;
+        double* const p2 = p1 + stride;
+        double* const p3 = p2 + stride;
+
+        const double x0r = p0[0] + p1[0], x0i = p0[1] + p1[1];
+        const double x1r = p0[0] - p1[0], x1i = p0[1] - p1[1];
+        const double x2r = p2[0] + p3[0], x2i = p2[1] + p3[1];
+        const double x3r = p2[0] - p3[0], x3i = p2[1] - p3[1];
+
+        p0[0] = x0r + x2r;
+        p0[1] = sign * (x0i + x2i);
+        p2[0] = x0r - x2r;
+        p2[1] = sign * (x0i - x2i);
+        p1[0] = x1r - x3i;
+        p1[1] = sign * (x1i + x3r);
+        p3[0] = x1r + x3i;
+        p3[1] = sign * (x1i - x3r);
+    }
+}
+
+/** The last stage when two halves of `half` values remain: sums and differences, no twiddles. */
+void radix2LastStage (double* a, std::size_t half, bool conjugate) noexcept
+{
+    const std::size_t stride = 2 * half;
+    const double sign = conjugate ? -1.0 : 1.0;
+
+    for (std::size_t j = 0; j < stride; j += 2)
+    {
+        double* const p0 = a + j;
+        double* const p1 = p0 + stride;
+
+        const double dr = p0[0] - p1[0], di = p0[1] - p1[1];
+        p0[0] = p0[0] + p1[0];
+        p0[1] = sign * (p0[1] + p1[1]);
+        p1[0] = dr;
+        p1[1] = sign * di;
+    }
+}
+
+/** Real-to-complex split after the complex FFT Z of the N/2 pairs z[m] = x[2m] + i x[2m+1]:
+    for 0 < k < N/4, with D = Z[k] - conj (Z[N/2 - k]) and w = (1 - sin t) / 2 + i cos t / 2
+    (t = 2 pi k / N, taken from the half-scaled table c), X[k] = Z[k] - D w and
+    X[N/2 - k] = Z[N/2 - k] + conj (D w). Bin N/4 is left as it is. */
+void splitRealForward (double* a, std::size_t n, std::size_t nc, const double* c) noexcept
+{
+    const std::size_t half = n / 2;
+
+    for (std::size_t j = 2, k = 1; j < half; j += 2, ++k)
+    {
+        const std::size_t mirror = n - j;
+        const double wr = 0.5 - c[nc - k];
+        const double wi = c[k];
+        const double xr = a[j] - a[mirror];
+        const double xi = a[j + 1] + a[mirror + 1];
+        const double yr = wr * xr - wi * xi;
+        const double yi = wr * xi + wi * xr;
+
+        a[j] -= yr;
+        a[j + 1] -= yi;
+        a[mirror] += yr;
+        a[mirror + 1] -= yi;
+    }
+}
+
+/** The inverse of splitRealForward, leaving the conjugate of Z (the last complex stage of the
+    inverse conjugates back): Z[k] = X[k] - E conj (w) with E = X[k] - conj (X[N/2 - k]). */
+void splitRealInverse (double* a, std::size_t n, std::size_t nc, const double* c) noexcept
+{
+    const std::size_t half = n / 2;
+
+    a[1] = -a[1];
+
+    for (std::size_t j = 2, k = 1; j < half; j += 2, ++k)
+    {
+        const std::size_t mirror = n - j;
+        const double wr = 0.5 - c[nc - k];
+        const double wi = c[k];
+        const double xr = a[j] - a[mirror];
+        const double xi = a[j + 1] + a[mirror + 1];
+        const double yr = wr * xr + wi * xi;
+        const double yi = wr * xi - wi * xr;
+
+        a[j] -= yr;
+        a[j + 1] = yi - a[j + 1];
+        a[mirror] += yr;
+        a[mirror + 1] = yi - a[mirror + 1];
+    }
+
+    a[half + 1] = -a[half + 1];
+}
+} // namespace
+
+bool OouraFFT::init (std::uint64_t n)
+{
+    if (n == size)
+        return isValidSize (n);
+
+    if (! isValidSize (n))
+    {
+        size = 0;
+        bitReversalWork.clear();
+        cosSinTable.clear();
+        workBuffer.clear();
+        return false;
+    }
+
+    const auto count = static_cast<std::size_t> (n);
+    bitReversalWork.resize (2 + static_cast<std::size_t> (std::sqrt (static_cast<double> (count))));
+    cosSinTable.resize (count / 2);
+    workBuffer.resize (count);
+    size = n;
+
+    double* const w = cosSinTable.data();
+    std::int32_t* const scratch = bitReversalWork.data() + 2;
+    const std::size_t nw = count / 4;
+
+    // Twiddles of the complex stages: exp (i 2 pi k / (N/2)) for k < N/8, built from one octant
+    // (cosine and sine swap roles in the second), then put in bit-reversed order.
+    bitReversalWork[0] = static_cast<std::int32_t> (nw);
+    bitReversalWork[1] = 1;
+    if (nw > 2)
+    {
+        const std::size_t h = nw / 2;
+        const double delta = quarterPi / static_cast<double> (h);
+
+        w[0] = 1.0;
+        w[1] = 0.0;
+        w[h] = std::cos (delta * static_cast<double> (h));
+        w[h + 1] = w[h];
+
+        for (std::size_t j = 2; j < h; j += 2)
+        {
+            const double x = std::cos (delta * static_cast<double> (j));
+            const double y = std::sin (delta * static_cast<double> (j));
+            w[j] = x;
+            w[j + 1] = y;
+            w[nw - j] = y;
+            w[nw - j + 1] = x;
+        }
+
+        if (h > 2)
+            permuteBitReversed (w, nw / 2, scratch);
+    }
+
+    // Half-scaled cosines and sines of 2 pi k / N for the real-to-complex split.
+    const std::size_t nc = nw;
+    bitReversalWork[1] = static_cast<std::int32_t> (nc);
+    if (nc > 1)
+    {
+        double* const c = w + nw;
+        const std::size_t h = nc / 2;
+        const double delta = quarterPi / static_cast<double> (h);
+
+        c[0] = std::cos (delta * static_cast<double> (h));
+        c[h] = 0.5 * c[0];
+
+        for (std::size_t j = 1; j < h; ++j)
+        {
+            c[j] = 0.5 * std::cos (delta * static_cast<double> (j));
+            c[nc - j] = 0.5 * std::sin (delta * static_cast<double> (j));
+        }
+    }
+
+    return true;
+}
+
+void OouraFFT::complexTransform (bool conjugateResult) noexcept
+{
+    double* const a = workBuffer.data();
+    const std::size_t count = static_cast<std::size_t> (size) / 2;
+    const double* const table = cosSinTable.data();
+
+    std::size_t q = 1;
+    if (count > 4)
+    {
+        radix4Stage (a, count, 1, table);
+        q = 4;
+        while (4 * q < count)
+        {
+            radix4Stage (a, count, q, table);
+            q *= 4;
+        }
+    }
+
+    if (4 * q == count)
+        radix4LastStage (a, q, conjugateResult);
+    else
+        radix2LastStage (a, q, conjugateResult);
+}
+
+void OouraFFT::forwardInPlace() noexcept
+{
+    double* const a = workBuffer.data();
+    const auto n = static_cast<std::size_t> (size);
+    const std::size_t nc = n / 4;
+
+    if (n > 4)
+    {
+        permuteBitReversed (a, n / 2, bitReversalWork.data() + 2);
+        complexTransform (false);
+        splitRealForward (a, n, nc, cosSinTable.data() + n / 4);
+    }
+    else if (n == 4)
+    {
+        complexTransform (false);
+    }
+
+    const double difference = a[0] - a[1];
+    a[0] += a[1];
+    a[1] = difference;
+}
+
+void OouraFFT::inverseInPlace() noexcept
+{
+    double* const a = workBuffer.data();
+    const auto n = static_cast<std::size_t> (size);
+    const std::size_t nc = n / 4;
+
+    a[1] = 0.5 * (a[0] - a[1]);
+    a[0] -= a[1];
+
+    if (n > 4)
+    {
+        splitRealInverse (a, n, nc, cosSinTable.data() + n / 4);
+        permuteBitReversed (a, n / 2, bitReversalWork.data() + 2);
+        complexTransform (true);
+    }
+    else if (n == 4)
+    {
+        complexTransform (false);
+    }
+}
+
+void OouraFFT::fft (const float* data, float* re, float* im) noexcept
+{
+    if (size == 0)
+        return;
+
+    const auto n = static_cast<std::size_t> (size);
+    double* const a = workBuffer.data();
+
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = static_cast<double> (data[i]);
+
+    forwardInPlace();
+
+    // The routine's imaginary parts carry the opposite sign of exp (-i 2 pi j k / N).
+    const std::size_t half = n / 2;
+    for (std::size_t k = 0; k < half; ++k)
+    {
+        re[k] = static_cast<float> (a[2 * k]);
+        im[k] = static_cast<float> (-a[2 * k + 1]);
+    }
+
+    re[half] = -im[0]; // the Nyquist bin travels in the imaginary slot of bin 0
+    im[0] = 0.0f;
+    im[half] = 0.0f;
+}
+
+void OouraFFT::ifft (float* data, const float* re, const float* im) noexcept
+{
+    if (size == 0)
+        return;
+
+    const auto n = static_cast<std::size_t> (size);
+    double* const a = workBuffer.data();
+    const std::size_t half = n / 2;
+
+    for (std::size_t k = 0; k < half; ++k)
+    {
+        a[2 * k] = static_cast<double> (re[k]);
+        a[2 * k + 1] = -static_cast<double> (im[k]);
+    }
+    a[1] = static_cast<double> (re[half]);
+
+    inverseInPlace();
+
+    const double scale = 2.0 / static_cast<double> (n);
+    for (std::size_t i = 0; i < n; ++i)
+        data[i] = static_cast<float> (a[i] * scale);
+}
+
+std::unique_ptr<AudioFFTImpl> makeFftImpl()
+{
+    return std::make_unique<OouraFFT>();
+}
+} // namespace torvel::details

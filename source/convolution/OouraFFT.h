@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace torvel::details
+{
+/** A real-input transform of one power-of-two size at a time: the forward transform gives the
+    half spectrum of N/2 + 1 bins, the inverse is scaled so that ifft (fft (x)) == x. */
+class AudioFFTImpl
+{
+public:
+    virtual ~AudioFFTImpl() = default;
+
+    /** Prepares for size N; returns false (and holds no size) when N is not a power of two of at
+        least 2. Allocates; a repeated call with the current size costs nothing. */
+    virtual bool init (std::uint64_t n) = 0;
+    /** Forward transform of N samples into N/2 + 1 bins, unscaled. Allocation-free. */
+    virtual void fft (const float* data, float* re, float* im) noexcept = 0;
+    /** Inverse transform of N/2 + 1 bins into N samples, scaled by 1/N. Allocation-free. */
+    virtual void ifft (float* data, const float* re, const float* im) noexcept = 0;
+};
+
+/** Ooura's real discrete Fourier transform (the rdft of his radix-4 FFT package, T. Ooura,
+    "General Purpose FFT Package", 1996-2001): the complex FFT of the N/2 even/odd sample pairs in
+    bit-reversed order with radix-4 stages, followed by the real-to-complex split. Computed in
+    64-bit floats; samples and spectra are exchanged as 32-bit floats. Not thread-safe: the work
+    buffer is shared by both directions. */
+class OouraFFT final : public AudioFFTImpl
+{
+public:
+    OouraFFT() = default;
+    ~OouraFFT() override = default;
+
+    bool init (std::uint64_t n) override;
+    void fft (const float* data, float* re, float* im) noexcept override;
+    void ifft (float* data, const float* re, const float* im) noexcept override;
+
+    std::uint64_t getSize() const noexcept { return size; }
+
+private:
+    void forwardInPlace() noexcept;
+    void inverseInPlace() noexcept;
+    void complexTransform (bool conjugateResult) noexcept;
+
+    std::uint64_t size = 0;
+    /** Entry 0: size of the sine table (N/4); entry 1: size of the cosine table (N/4); the rest is
+        the bit-reversal scratch (reversed indices of the low half of the index bits). */
+    std::vector<std::int32_t> bitReversalWork;
+    /** N/4 twiddle factors of the complex stages (bit-reversed), then N/4 half-scaled cosines and
+        sines of the real-to-complex split. */
+    std::vector<double> cosSinTable;
+    std::vector<double> workBuffer;
+};
+
+/** The transform the convolvers use. */
+std::unique_ptr<AudioFFTImpl> makeFftImpl();
+} // namespace torvel::details

@@ -1,0 +1,26 @@
+#include "RealFFT.h"
+
+namespace torvel
+{
+RealFFT::RealFFT()
+    : impl (details::makeFftImpl())
+{
+}
+
+RealFFT::~RealFFT() = default;
+
+bool RealFFT::init (std::uint64_t size)
+{
+    return impl->init (size);
+}
+
+void RealFFT::fft (const float* data, float* re, float* im) noexcept
+{
+    impl->fft (data, re, im);
+}
+
+void RealFFT::ifft (float* data, const float* re, const float* im) noexcept
+{
+    impl->ifft (data, re, im);
+}
+} // namespace torvel

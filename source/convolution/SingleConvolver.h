@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ComplexBuffer.h"
+#include "RealFFT.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace torvel
+{
+/** Uniformly partitioned FFT convolution with overlap-add (frequency-domain delay line): the
+    response is cut into partitions of B samples whose spectra (FFT size 2B) are computed once; each
+    input block's spectrum is kept for as many blocks as there are partitions. Zero latency: every
+    call returns its output at once, and a block that a call leaves unfinished is transformed again
+    on the next call. One thread at a time; process() allocates nothing. */
+class SingleConvolver
+{
+public:
+    SingleConvolver() = default;
+    virtual ~SingleConvolver() = default;
+
+    SingleConvolver (const SingleConvolver&) = delete;
+    SingleConvolver& operator= (const SingleConvolver&) = delete;
+
+    /** Builds the partition spectra of response[0, length) at block size B. With trimAndRound,
+        trailing samples below 1e-6 are dropped and B is rounded up to a power of two; without, B
+        must already be a power of two of at least 1. A repeated init replaces the earlier response.
+        Returns false (and leaves the convolver released, not ready) when memory runs out or B is
+        unusable; true otherwise. An empty or all-silent response with trimAndRound changes nothing.
+        Reads the response only during the call. Allocates: never on the audio thread. */
+    bool init (int blockSizeSamples, const float* response, int length, bool trimAndRound);
+
+    /** Writes `length` samples of the input convolved with the response. Input and output may be
+        the same array. Does nothing when not ready. Audio thread: allocation-free, lock-free. */
+    void process (const float* input, float* output, int length) noexcept;
+
+    /** Zeroes the signal history; keeps the response. The following output is the convolution of
+        the following input alone. */
+    void reset() noexcept;
+
+    /** Frees every spectrum and buffer; not ready until the next init. */
+    void release() noexcept;
+
+    bool isReady() const noexcept { return ready.load (std::memory_order_acquire); }
+    int getBlockSize() const noexcept { return blockSize; }
+    int getSegmentCount() const noexcept { return segmentCount; }
+
+private:
+    void build (int blockSizeSamples, const float* response, int length);
+    void waitWhileResetting() const;
+
+    std::atomic<bool> ready { false };
+    std::atomic<bool> resetting { false };
+    int blockSize = 0;
+    int segmentSize = 0;
+    int segmentCount = 0;
+    std::uint64_t complexSize = 0;
+    int newestSegment = 0;
+    int inputFill = 0;
+    std::vector<std::unique_ptr<ComplexBuffer>> inputSpectra;
+    std::vector<std::unique_ptr<ComplexBuffer>> irSpectra;
+    ComplexBuffer historySum;
+    ComplexBuffer currentSum;
+    Buffer<float> fftBuffer;
+    Buffer<float> overlap;
+    Buffer<float> inputBuffer;
+    /** The partners of the history sum, in ring order: partitions 1 .. S-1 and the input spectra
+        1 .. S-1 blocks old, refreshed once per block. */
+    std::vector<const float*> historyIrRe, historyIrIm, historyInRe, historyInIm;
+    RealFFT fft;
+};
+} // namespace torvel

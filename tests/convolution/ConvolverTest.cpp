@@ -1,0 +1,68 @@
+#include "convolution/Convolver.h"
+
+#include "ThreadCount.h"
+#include "convolution/ConvolutionReference.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace convolutiontest;
+
+namespace
+{
+/** Sparse input: impulses of random height at random places, so that the direct reference
+    stays cheap for responses of tens of thousands of samples. */
+std::vector<float> sparseImpulses (std::size_t length, int count, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_int_distribution<std::size_t> place (0, length - 1);
+    std::uniform_real_distribution<float> height (-1.0f, 1.0f);
+    std::vector<float> x (length, 0.0f);
+    for (int i = 0; i < count; ++i)
+        x[place (generator)] = height (generator);
+    return x;
+}
+} // namespace
+
+class ConvolverWithEngineBlockSizes : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (ConvolverWithEngineBlockSizes, MatchesDirectConvolutionWithTheTailOnItsThread)
+{
+    const int maxCall = GetParam();
+    constexpr int length = 30000;
+    constexpr int total = 70000;
+    const auto h = randomResponse (length, 100u, 0.0001);
+    const auto x = sparseImpulses (total, 40, 101u);
+
+    torvel::Convolver convolver;
+    ASSERT_TRUE (convolver.init (512, 8192, h.data(), length));
+    const auto lengths = maxCall < 0 ? fixedBlockLengths (total, -maxCall) : randomBlockLengths (total, maxCall, 102u);
+    const auto y = runInBlocks (x, lengths, [&] (const float* in, float* out, int n) { convolver.process (in, out, n); });
+
+    const auto mismatch = compare (y, directConvolution (x, h));
+    EXPECT_LT (mismatch.worst, 5e-5) << "at sample " << mismatch.at;
+    EXPECT_EQ (convolver.getMissedTailBlocks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (CallLengths, ConvolverWithEngineBlockSizes, testing::Values (-512, -300, 37, 511, 20000));
+
+TEST (Convolver, EachConvolverRunsOneBackgroundThreadUntilItIsDestroyed)
+{
+    const int before = countThreadsNamed ("ConvolutionBack");
+    {
+        auto first = std::make_unique<torvel::Convolver>();
+        auto second = std::make_unique<torvel::Convolver>();
+        EXPECT_TRUE (first->isBackgroundThreadRunning());
+        EXPECT_EQ (countThreadsNamed ("ConvolutionBack", before + 2), before + 2);
+
+        // Destruction with a step in flight: the step finishes, the thread ends.
+        const auto h = randomResponse (40000, 5u);
+        ASSERT_TRUE (first->init (64, 8192, h.data(), 40000));
+        std::vector<float> in (8192 * 2, 0.5f), out (8192 * 2);
+        first->process (in.data(), out.data(), 8192 * 2);
+    }
+    EXPECT_EQ (countThreadsNamed ("ConvolutionBack", before), before);
+}

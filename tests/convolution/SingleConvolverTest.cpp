@@ -1,0 +1,241 @@
+#include "convolution/SingleConvolver.h"
+
+#include "convolution/ArrayMath.h"
+#include "convolution/ConvolutionReference.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace convolutiontest;
+
+namespace
+{
+/** Error bound for unit-energy responses driven by signals in -1 .. 1 through float spectra. */
+constexpr double tolerance = 5e-5;
+
+std::vector<float> convolve (torvel::SingleConvolver& convolver, const std::vector<float>& x, const std::vector<int>& lengths)
+{
+    return runInBlocks (x, lengths, [&] (const float* in, float* out, int n) { convolver.process (in, out, n); });
+}
+} // namespace
+
+struct SingleCase
+{
+    int blockSize;
+    int responseLength;
+    int maxCallLength; // 0: whole blocks of blockSize
+};
+
+class SingleConvolverAgainstDirect : public testing::TestWithParam<SingleCase>
+{
+};
+
+TEST_P (SingleConvolverAgainstDirect, MatchesDirectConvolutionForAnyCallLengths)
+{
+    const auto param = GetParam();
+    const auto h = randomResponse (static_cast<std::size_t> (param.responseLength), 11u + static_cast<unsigned> (param.responseLength));
+    const auto x = randomSignal (4000, 21u);
+    const auto expected = directConvolution (x, h);
+
+    torvel::SingleConvolver convolver;
+    ASSERT_TRUE (convolver.init (param.blockSize, h.data(), param.responseLength, false));
+
+    const auto lengths = param.maxCallLength == 0 ? fixedBlockLengths (4000, param.blockSize)
+                                                  : randomBlockLengths (4000, param.maxCallLength, 31u);
+    const auto mismatch = compare (convolve (convolver, x, lengths), expected);
+    EXPECT_LT (mismatch.worst, tolerance) << "at sample " << mismatch.at;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          SingleConvolverAgainstDirect,
+                          testing::Values (SingleCase { 1, 7, 0 }, // FFT size 2
+                                           SingleCase { 1, 5, 3 },
+                                           SingleCase { 64, 64, 0 },   // one partition, no history
+                                           SingleCase { 64, 1000, 0 }, // last partition zero-padded
+                                           SingleCase { 64, 1000, 1 }, // one sample per call
+                                           SingleCase { 64, 1000, 37 },
+                                           SingleCase { 64, 1000, 500 }, // calls longer than a block
+                                           SingleCase { 256, 3001, 255 },
+                                           SingleCase { 16, 2, 7 }));
+
+TEST (SingleConvolver, InPlaceProcessingGivesTheSameOutput)
+{
+    const auto h = randomResponse (300, 3u);
+    const auto x = randomSignal (2000, 4u);
+    const auto lengths = randomBlockLengths (2000, 90, 5u);
+
+    torvel::SingleConvolver separate, inPlace;
+    ASSERT_TRUE (separate.init (32, h.data(), 300, false));
+    ASSERT_TRUE (inPlace.init (32, h.data(), 300, false));
+
+    const auto expected = convolve (separate, x, lengths);
+    auto buffer = x;
+    std::size_t position = 0;
+    for (const int n : lengths)
+    {
+        inPlace.process (buffer.data() + position, buffer.data() + position, n);
+        position += static_cast<std::size_t> (n);
+    }
+    EXPECT_EQ (buffer, expected);
+}
+
+TEST (SingleConvolver, TrimAndRoundDropsTrailingSilenceAndRoundsTheBlockSize)
+{
+    std::vector<float> h (700, 0.0f);
+    h[0] = 1.0f;
+    h[99] = 0.5f;
+    h[500] = 5e-7f; // below the silence threshold: ignored
+    torvel::SingleConvolver convolver;
+    ASSERT_TRUE (convolver.init (300, h.data(), 700, true));
+    EXPECT_EQ (convolver.getBlockSize(), 512);
+    EXPECT_EQ (convolver.getSegmentCount(), 1); // 100 samples kept
+
+    torvel::SingleConvolver silent;
+    const std::vector<float> quiet (100, 1e-7f);
+    EXPECT_TRUE (silent.init (64, quiet.data(), 100, true));
+    EXPECT_FALSE (silent.isReady());
+    EXPECT_EQ (silent.getSegmentCount(), 0);
+}
+
+TEST (SingleConvolver, ResetInTheMiddleOfABlockForgetsThePast)
+{
+    const auto h = randomResponse (500, 8u);
+    const auto x = randomSignal (3000, 9u);
+
+    torvel::SingleConvolver convolver;
+    ASSERT_TRUE (convolver.init (64, h.data(), 500, false));
+    std::vector<float> scratch (1000);
+    convolver.process (x.data(), scratch.data(), 1000 - 37); // ends inside a block
+    convolver.reset();
+
+    const std::vector<float> after (x.begin() + 1000, x.end());
+    const auto expected = directConvolution (after, h);
+    const auto mismatch = compare (convolve (convolver, after, randomBlockLengths (2000, 50, 10u)), expected);
+    EXPECT_LT (mismatch.worst, tolerance) << "at sample " << mismatch.at;
+}
+
+TEST (SingleConvolver, SecondInitReplacesTheResponse)
+{
+    const auto first = randomResponse (900, 12u);
+    const auto second = randomResponse (200, 13u);
+    const auto x = randomSignal (2000, 14u);
+
+    torvel::SingleConvolver convolver;
+    ASSERT_TRUE (convolver.init (64, first.data(), 900, false));
+    ASSERT_TRUE (convolver.init (64, second.data(), 200, false));
+    EXPECT_EQ (convolver.getSegmentCount(), 4);
+
+    const auto mismatch = compare (convolve (convolver, x, fixedBlockLengths (2000, 64)), directConvolution (x, second));
+    EXPECT_LT (mismatch.worst, tolerance) << "at sample " << mismatch.at;
+}
+
+TEST (SingleConvolver, NotReadyOrZeroLengthCallsLeaveTheOutputAlone)
+{
+    torvel::SingleConvolver unprepared;
+    std::vector<float> in (64, 1.0f), out (64, 42.0f);
+    unprepared.process (in.data(), out.data(), 64);
+    EXPECT_EQ (out, std::vector<float> (64, 42.0f));
+
+    torvel::SingleConvolver empty;
+    ASSERT_TRUE (empty.init (16, nullptr, 0, false));
+    EXPECT_TRUE (empty.isReady());
+    empty.process (in.data(), out.data(), 64);
+    EXPECT_EQ (out, std::vector<float> (64, 42.0f));
+
+    const auto h = randomResponse (10, 1u);
+    torvel::SingleConvolver ready;
+    ASSERT_TRUE (ready.init (16, h.data(), 10, false));
+    ready.process (in.data(), out.data(), 0);
+    ready.process (in.data(), out.data(), -5);
+    EXPECT_EQ (out, std::vector<float> (64, 42.0f));
+
+    ready.release();
+    ready.process (in.data(), out.data(), 64);
+    EXPECT_EQ (out, std::vector<float> (64, 42.0f));
+}
+
+TEST (SingleConvolver, RefusesABlockSizeThatIsNotAPowerOfTwoWithoutRounding)
+{
+    const auto h = randomResponse (10, 1u);
+    torvel::SingleConvolver convolver;
+    EXPECT_FALSE (convolver.init (300, h.data(), 10, false));
+    EXPECT_FALSE (convolver.isReady());
+}
+
+TEST (ArrayMath, ComplexMultiplyAccumulateMatchesScalarArithmeticForEveryRemainder)
+{
+    for (const std::size_t bins : { 1u, 3u, 4u, 5u, 8u, 13u })
+    {
+        torvel::ComplexBuffer result, a, b;
+        result.allocate (bins);
+        a.allocate (bins);
+        b.allocate (bins);
+        for (std::size_t k = 0; k < bins; ++k)
+        {
+            const auto f = static_cast<float> (k);
+            a.re.data[k] = 1.0f + f;
+            a.im.data[k] = -2.0f + f;
+            b.re.data[k] = 0.5f * f;
+            b.im.data[k] = 3.0f;
+            result.re.data[k] = 10.0f;
+            result.im.data[k] = -10.0f;
+        }
+        torvel::complexMultiplyAccumulate (result, a, b);
+        for (std::size_t k = 0; k < bins; ++k)
+        {
+            const auto f = static_cast<float> (k);
+            EXPECT_FLOAT_EQ (result.re.data[k], 10.0f + (1.0f + f) * 0.5f * f - (-2.0f + f) * 3.0f) << bins << "/" << k;
+            EXPECT_FLOAT_EQ (result.im.data[k], -10.0f + (1.0f + f) * 3.0f + (-2.0f + f) * 0.5f * f) << bins << "/" << k;
+        }
+    }
+}
+
+TEST (ArrayMath, AddArraysWithANullSourceLeavesTheOutputAlone)
+{
+    std::vector<float> out (7, 5.0f), a (7, 1.0f), b (7, 2.0f);
+    torvel::addArrays (out.data(), nullptr, b.data(), 7);
+    torvel::addArrays (out.data(), a.data(), nullptr, 7);
+    EXPECT_EQ (out, std::vector<float> (7, 5.0f));
+    torvel::addArrays (out.data(), a.data(), b.data(), 7);
+    EXPECT_EQ (out, std::vector<float> (7, 3.0f));
+}
+
+TEST (ArrayMath, ComplexMultiplySumMatchesTheSumOfScalarProducts)
+{
+    std::mt19937 generator (17u);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+
+    for (const int bins : { 1, 7, 8, 9, 16, 17, 33, 65 })
+        for (const int count : { 0, 1, 3, 40 })
+        {
+            std::vector<std::vector<float>> ar (static_cast<std::size_t> (count), std::vector<float> (static_cast<std::size_t> (bins)));
+            auto ai = ar, br = ar, bi = ar;
+            std::vector<const float*> arp, aip, brp, bip;
+            for (int j = 0; j < count; ++j)
+            {
+                for (auto* v : { &ar, &ai, &br, &bi })
+                    for (auto& x : (*v)[static_cast<std::size_t> (j)])
+                        x = value (generator);
+                arp.push_back (ar[static_cast<std::size_t> (j)].data());
+                aip.push_back (ai[static_cast<std::size_t> (j)].data());
+                brp.push_back (br[static_cast<std::size_t> (j)].data());
+                bip.push_back (bi[static_cast<std::size_t> (j)].data());
+            }
+
+            std::vector<float> re (static_cast<std::size_t> (bins), 99.0f), im (static_cast<std::size_t> (bins), 99.0f);
+            torvel::complexMultiplySum (re.data(), im.data(), arp.data(), aip.data(), brp.data(), bip.data(), count, bins);
+
+            for (std::size_t k = 0; k < static_cast<std::size_t> (bins); ++k)
+            {
+                double expectedRe = 0.0, expectedIm = 0.0;
+                for (std::size_t j = 0; j < static_cast<std::size_t> (count); ++j)
+                {
+                    expectedRe += static_cast<double> (ar[j][k]) * br[j][k] - static_cast<double> (ai[j][k]) * bi[j][k];
+                    expectedIm += static_cast<double> (ar[j][k]) * bi[j][k] + static_cast<double> (ai[j][k]) * br[j][k];
+                }
+                EXPECT_NEAR (re[k], expectedRe, 1e-4) << bins << " bins, " << count << " products, bin " << k;
+                EXPECT_NEAR (im[k], expectedIm, 1e-4) << bins << " bins, " << count << " products, bin " << k;
+            }
+        }
+}

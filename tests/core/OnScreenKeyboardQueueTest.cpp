@@ -1,0 +1,86 @@
+// Notes between the on-screen keyboard and the audio thread, in both directions.
+#include "core/OnScreenKeyboardQueue.h"
+#include "core/CantifloraProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::vector<std::array<int, 4>> eventsOf (const juce::MidiBuffer& midi)
+{
+    std::vector<std::array<int, 4>> events;
+    for (const auto metadata : midi)
+        events.push_back ({ metadata.samplePosition, metadata.data[0], metadata.data[1], metadata.data[2] });
+    return events;
+}
+
+TEST (OnScreenKeyboardQueue, MergesTheUsersNotesAtTheStartOfTheNextSlice)
+{
+    juce::MidiKeyboardState keys;
+    OnScreenKeyboardQueue queue (keys);
+    keys.noteOn (1, 60, 1.0f);
+    keys.noteOn (3, 64, 0.5f);
+    keys.noteOff (1, 60, 0.0f);
+
+    juce::MidiBuffer midi;
+    queue.exchange (midi);
+    const std::vector<std::array<int, 4>> expected { { 0, 0x90, 60, 127 }, { 0, 0x92, 64, 64 }, { 0, 0x80, 60, 0 } };
+    EXPECT_EQ (eventsOf (midi), expected);
+
+    juce::MidiBuffer next;
+    queue.exchange (next);
+    EXPECT_TRUE (next.isEmpty());
+}
+
+TEST (OnScreenKeyboardQueue, ShowsTheHostsNotesWithoutPlayingThemAgain)
+{
+    juce::MidiKeyboardState keys;
+    OnScreenKeyboardQueue queue (keys);
+
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::noteOn (2, 48, static_cast<juce::uint8> (100)), 17);
+    host.addEvent (juce::MidiMessage::noteOn (1, 52, static_cast<juce::uint8> (100)), 20);
+    host.addEvent (juce::MidiMessage::noteOff (1, 52), 30);
+    queue.exchange (host);
+    EXPECT_FALSE (keys.isNoteOn (2, 48));
+
+    queue.showHostNotes();
+    EXPECT_TRUE (keys.isNoteOn (2, 48));
+    EXPECT_FALSE (keys.isNoteOn (1, 52));
+
+    juce::MidiBuffer next;
+    queue.exchange (next);
+    EXPECT_TRUE (next.isEmpty()) << "notes shown for the host must not come back as the user's";
+}
+
+TEST (OnScreenKeyboardQueue, AFullQueueDropsNotesInsteadOfBlocking)
+{
+    juce::MidiKeyboardState keys;
+    OnScreenKeyboardQueue queue (keys);
+    for (int i = 0; i < 4 * OnScreenKeyboardQueue::capacity; ++i)
+        keys.noteOn (1, i % 128, 1.0f);
+
+    juce::MidiBuffer midi;
+    queue.exchange (midi);
+    EXPECT_GT (midi.getNumEvents(), 0);
+    EXPECT_LT (midi.getNumEvents(), OnScreenKeyboardQueue::capacity);
+}
+
+TEST (OnScreenKeyboardQueue, TheProcessorPlaysNotesOfTheOnScreenKeyboard)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    CantifloraProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor.keyboardState.noteOn (1, 69, 1.0f);
+    float peak = 0.0f;
+    for (int block = 0; block < 40; ++block)
+    {
+        processor.processBlock (buffer, midi);
+        peak = std::max (peak, buffer.getMagnitude (0, 0, 256));
+    }
+    EXPECT_GT (peak, 0.001f);
+}
+} // namespace
