@@ -77,4 +77,43 @@ void CantifloraClickSynth::handleMidiEvent (const juce::MidiMessage& message)
     else if (message.isController())
         handleController (channel, message.getControllerNumber(), message.getControllerValue());
 }
+juce::SynthesiserVoice* CantifloraClickSynth::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int, int midiNoteNumber) const
+{
+    auto isOlder = [] (const juce::SynthesiserVoice* candidate, const juce::SynthesiserVoice* best) {
+        return best == nullptr || candidate->wasStartedBefore (*best);
+    };
+
+    juce::SynthesiserVoice* lowest = nullptr;
+    juce::SynthesiserVoice* highest = nullptr;
+    for (auto* voice : voices)
+    {
+        if (! voice->canPlaySound (soundToPlay) || ! voice->isVoiceActive())
+            continue;
+        if (voice->getCurrentlyPlayingNote() == midiNoteNumber)
+            return voice;
+        if (lowest == nullptr || voice->getCurrentlyPlayingNote() < lowest->getCurrentlyPlayingNote())
+            lowest = voice;
+        if (highest == nullptr || voice->getCurrentlyPlayingNote() > highest->getCurrentlyPlayingNote())
+            highest = voice;
+    }
+
+    juce::SynthesiserVoice* oldestReleased = nullptr;
+    juce::SynthesiserVoice* oldestUnprotected = nullptr;
+    juce::SynthesiserVoice* oldest = nullptr;
+    for (auto* voice : voices)
+    {
+        if (! voice->canPlaySound (soundToPlay))
+            continue;
+        if (isOlder (voice, oldest))
+            oldest = voice;
+        if (! voice->isKeyDown() && ! voice->isSostenutoPedalDown() && ! voice->isSustainPedalDown() && isOlder (voice, oldestReleased))
+            oldestReleased = voice;
+        if (voice != lowest && voice != highest && isOlder (voice, oldestUnprotected))
+            oldestUnprotected = voice;
+    }
+
+    if (oldestReleased != nullptr)
+        return oldestReleased;
+    return oldestUnprotected != nullptr ? oldestUnprotected : oldest;
+}
 } // namespace torvel

@@ -33,5 +33,11 @@ public:
 
 protected:
     void handleMidiEvent (const juce::MidiMessage& message) override;
+
+    /** Chooses the voice a new click takes when all twelve are busy, without allocating (JUCE's
+        own choice builds a list on the heap): the voice already playing the note, else the oldest
+        released voice, else the oldest voice that plays neither the lowest nor the highest note,
+        else the oldest. Audio thread. */
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const override;
 };
 } // namespace torvel

@@ -1,8 +1,8 @@
 #include "convolution/ConvolverEngine.h"
 
-#include "AllocationProbe.h"
 #include "EngineTestSupport.h"
 #include "ThreadCount.h"
+#include "support/AllocationProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -219,12 +219,15 @@ TEST_F (SignalPath, RenderAllocatesNothing)
     std::vector<juce::uint8> longSysEx (200, 0x11);
     midi.addEvent (juce::MidiMessage::createSysExMessage (longSysEx.data(), static_cast<int> (longSysEx.size())), 6);
 
+    // The blocks' MIDI is built before counting: copying a MidiBuffer allocates in the test itself.
+    std::vector<juce::MidiBuffer> blocksMidi (20);
+    blocksMidi[0] = midi;
+    for (auto& blockMidi : blocksMidi)
+        blockMidi.ensureSize (4096);
+
     const testsupport::ScopedAllocationCounter allocations;
-    for (int block = 0; block < 20; ++block)
-    {
-        auto blockMidi = block == 0 ? midi : juce::MidiBuffer();
+    for (auto& blockMidi : blocksMidi)
         processor.processBlock (buffer, blockMidi);
-    }
     EXPECT_EQ (allocations.count(), 0);
 }
 

@@ -6,89 +6,11 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 namespace
 {
-thread_local bool isCountingAllocations = false;
-thread_local int allocationCount = 0;
-
 std::atomic<int> nextFolderNumber { 0 };
-
-void* allocate (std::size_t size) noexcept
-{
-    if (isCountingAllocations)
-        ++allocationCount;
-
-    return std::malloc (size == 0 ? 1 : size);
-}
-
-// GCC sees operator new inlined into free here and warns of a mismatch; in these replacements the
-// memory always comes from malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void release (void* memory) noexcept
-{
-    std::free (memory);
-}
-#pragma GCC diagnostic pop
 } // namespace
-
-// Every allocation of the test program passes through here, so a test can prove that a code path
-// allocates nothing on its thread. Each form takes its memory from malloc and gives it back to free,
-// so that every pairing of new and delete matches (AddressSanitizer checks that).
-void* operator new (std::size_t size)
-{
-    if (void* memory = allocate (size))
-        return memory;
-
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)
-{
-    return operator new (size);
-}
-
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate (size);
-}
-
-void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new (size, tag);
-}
-
-void operator delete (void* memory, const std::nothrow_t&) noexcept
-{
-    release (memory);
-}
-
-void operator delete[] (void* memory, const std::nothrow_t&) noexcept
-{
-    release (memory);
-}
-
-void operator delete (void* memory) noexcept
-{
-    release (memory);
-}
-
-void operator delete[] (void* memory) noexcept
-{
-    release (memory);
-}
-
-void operator delete (void* memory, std::size_t) noexcept
-{
-    release (memory);
-}
-
-void operator delete[] (void* memory, std::size_t) noexcept
-{
-    release (memory);
-}
 
 namespace testsupport
 {
@@ -132,20 +54,9 @@ ScopedEnvironment::~ScopedEnvironment()
         unsetenv (variableName);
 }
 
-ScopedAllocationCounter::ScopedAllocationCounter()
-{
-    allocationCount = 0;
-    isCountingAllocations = true;
-}
-
-ScopedAllocationCounter::~ScopedAllocationCounter()
-{
-    isCountingAllocations = false;
-}
-
 int ScopedAllocationCounter::count() const
 {
-    return allocationCount;
+    return static_cast<int> (counter.allocations());
 }
 
 ProcessorFixture::ProcessorFixture()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/AllocationProbe.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -45,10 +47,10 @@ private:
 class ScopedAllocationCounter
 {
 public:
-    ScopedAllocationCounter();
-    ~ScopedAllocationCounter();
-
     int count() const;
+
+private:
+    allocationprobe::ScopedCount counter;
 };
 
 /** A fresh processor with the message manager it needs, in its own data folder. */

@@ -1,10 +1,10 @@
 // The audio-thread paths of the overdrive clipper and the echo and phaser pedals: after construction and
 // prepare they must not touch the heap, whatever the block size, rate or settings changes.
-#include "AllocationCounter.h"
 #include "engine/DiodeClipper.h"
 #include "engine/Echo.h"
 #include "engine/LfoTable.h"
 #include "engine/Phaser.h"
+#include "support/AllocationProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST (EffectsAllocationTest, RenderResetAndSettersAllocateNothing)
     mix.setCurrentAndTarget (0.5f);
     enable.setCurrentAndTarget (1.0f);
 
-    const ScopedAllocationCount count;
+    const allocationprobe::ScopedCount count;
     for (const int blockSize : { 1, 7, 256, 4096 })
     {
         clipper.setDiodeType (3);
