@@ -31,15 +31,16 @@ constexpr double defaultSoundTargetFactor = 200.0;
 constexpr double worstBlockTargetShare = 0.25;
 constexpr float silenceLevel = 1.0e-6f;
 
-std::string cpuModel()
+/** The first value of a /proc/cpuinfo field ("model name", "cpu MHz"); empty when missing. */
+std::string cpuInfoField (const std::string& field)
 {
     std::ifstream cpuInfo ("/proc/cpuinfo");
     std::string line;
     while (std::getline (cpuInfo, line))
-        if (line.rfind ("model name", 0) == 0)
-            if (const auto colon = line.find (':'); colon != std::string::npos)
+        if (line.rfind (field, 0) == 0)
+            if (const auto colon = line.find (':'); colon != std::string::npos && colon + 1 < line.size())
                 return line.substr (line.find_first_not_of (" \t", colon + 1));
-    return "unknown CPU";
+    return {};
 }
 
 void printMachine()
@@ -50,8 +51,12 @@ void printMachine()
     double load[3] {};
     const bool haveLoad = getloadavg (load, 3) == 3;
 
-    std::printf ("Machine: %s, %u logical cores (%d usable by this process)\n",
-                 cpuModel().c_str(),
+    const auto model = cpuInfoField ("model name");
+    const auto megahertz = cpuInfoField ("cpu MHz");
+    const auto clock = megahertz.empty() ? std::string() : " (" + megahertz + " MHz)";
+    std::printf ("Machine: %s%s, %u logical cores (%d usable by this process)\n",
+                 model.empty() ? "unknown CPU" : model.c_str(),
+                 clock.c_str(),
                  std::thread::hardware_concurrency(),
                  usable);
     if (haveLoad)
