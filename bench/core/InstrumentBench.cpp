@@ -3,8 +3,11 @@
 // targets at 128 samples, and the peak memory of one and of eight instances.
 //
 //     cantiflora-bench-instrument [--seconds <timed seconds per cell, 10>] [--warm-up <seconds, 1>]
+//                                 [--render-core <core>]
 //
-// Run it pinned to one core on an otherwise idle machine: taskset -c 2 cantiflora-bench-instrument
+// Run it pinned to one core on an otherwise idle machine: taskset -c 2 cantiflora-bench-instrument.
+// That puts the convolvers' background threads on the rendering thread's core as well; with
+// --render-core only the rendering thread is held to one core while it is timed.
 #include "InstrumentRender.h"
 #include "PeakMemory.h"
 
@@ -104,7 +107,7 @@ struct Row
     CellResult atTargetBlockSize;
 };
 
-std::vector<Row> printTimingTable (double warmUpSeconds, double measureSeconds)
+std::vector<Row> printTimingTable (double warmUpSeconds, double measureSeconds, int renderCore)
 {
     std::printf ("\nRendering at %.0f Hz stereo through CantifloraProcessor, a fresh instance per cell, keys held "
                  "throughout: %.1f s warm-up, then %.1f s timed.\n"
@@ -113,6 +116,10 @@ std::vector<Row> printTimingTable (double warmUpSeconds, double measureSeconds)
                  sampleRate,
                  warmUpSeconds,
                  measureSeconds);
+    if (renderCore >= 0)
+        std::printf ("The rendering thread runs on core %d alone while it is timed; the other threads of the process "
+                     "on any core this process may use.\n\n",
+                     renderCore);
     std::printf ("| Scenario | Block | RTF process | RTF audio thread | Worst block (ms) | Worst / budget | Peak out |\n");
     std::printf ("|---|---:|---:|---:|---:|---:|---:|\n");
 
@@ -122,7 +129,7 @@ std::vector<Row> printTimingTable (double warmUpSeconds, double measureSeconds)
         Row row { scenario, {} };
         for (const int blockSize : blockSizes)
         {
-            const auto cell = renderCell (scenario, blockSize, warmUpSeconds, measureSeconds);
+            const auto cell = renderCell (scenario, blockSize, warmUpSeconds, measureSeconds, renderCore);
             std::printf ("| %s | %d | %.1fx | %.1fx | %.3f | %.1f%% | %.2f |\n",
                          scenario.name.c_str(),
                          blockSize,
@@ -232,6 +239,20 @@ void printMemory()
     }
 }
 
+/** The whole number after an option, or fallback when the option is absent or the number is not
+    in 0 .. highest. */
+int wholeArgument (int argc, char** argv, const std::string& name, int highest, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i] == name)
+        {
+            char* end = nullptr;
+            const long value = std::strtol (argv[i + 1], &end, 10);
+            return end != argv[i + 1] && *end == '\0' && value >= 0 && value <= highest ? static_cast<int> (value) : fallback;
+        }
+    return fallback;
+}
+
 double secondsArgument (int argc, char** argv, const std::string& name, double fallback)
 {
     for (int i = 1; i + 1 < argc; ++i)
@@ -258,12 +279,13 @@ int main (int argc, char** argv)
 
     const double measureSeconds = secondsArgument (argc, argv, "--seconds", 10.0);
     const double warmUpSeconds = secondsArgument (argc, argv, "--warm-up", 1.0);
+    const int renderCore = wholeArgument (argc, argv, "--render-core", CPU_SETSIZE - 1, -1);
 
     printMachine();
     int misses = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juce;
-        misses = printTargets (printTimingTable (warmUpSeconds, measureSeconds));
+        misses = printTargets (printTimingTable (warmUpSeconds, measureSeconds, renderCore));
     }
     printMemory();
     std::printf ("\n%d target%s missed at %d samples.\n", misses, misses == 1 ? "" : "s", targetBlockSize);

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <ctime>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace instrumentbench
 {
 namespace
@@ -19,6 +22,35 @@ double cpuSeconds (clockid_t clock)
     clock_gettime (clock, &now);
     return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
 }
+
+/** Runs the calling thread on one core while it lives, then on the cores it had before. Threads
+    started meanwhile would inherit the one core, so nothing is started under it. */
+class ScopedCorePin
+{
+public:
+    explicit ScopedCorePin (int core)
+    {
+        if (core < 0 || pthread_getaffinity_np (pthread_self(), sizeof (previous), &previous) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO (&one);
+        CPU_SET (static_cast<size_t> (core), &one);
+        pinned = pthread_setaffinity_np (pthread_self(), sizeof (one), &one) == 0;
+    }
+
+    ~ScopedCorePin()
+    {
+        if (pinned)
+            pthread_setaffinity_np (pthread_self(), sizeof (previous), &previous);
+    }
+
+    ScopedCorePin (const ScopedCorePin&) = delete;
+    ScopedCorePin& operator= (const ScopedCorePin&) = delete;
+
+private:
+    cpu_set_t previous {};
+    bool pinned = false;
+};
 
 void switchOn (torvel::TorvelParameterBool* parameter, bool on)
 {
@@ -110,7 +142,7 @@ std::vector<int> heldNotes (int numKeys)
     return notes;
 }
 
-CellResult renderCell (const Scenario& scenario, int blockSize, double warmUpSeconds, double measureSeconds)
+CellResult renderCell (const Scenario& scenario, int blockSize, double warmUpSeconds, double measureSeconds, int renderCore)
 {
     auto processor = std::make_unique<CantifloraProcessor>();
     applyScenario (*processor, scenario);
@@ -134,6 +166,7 @@ CellResult renderCell (const Scenario& scenario, int blockSize, double warmUpSec
         processor->processBlock (buffer, midi); // the processor empties midi after the first block
 
     const int measuredBlocks = std::max (1, blocksFor (measureSeconds));
+    const ScopedCorePin pin (renderCore);
     double worst = 0.0;
     float peak = 0.0f;
     const double processStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
