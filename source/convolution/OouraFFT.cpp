@@ -1,5 +1,6 @@
 #include "OouraFFT.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -443,6 +444,56 @@ void OouraFFT::ifft (float* data, const float* re, const float* im) noexcept
         a[2 * k + 1] = -static_cast<double> (im[k]);
     }
     a[1] = static_cast<double> (re[half]);
+
+    inverseInPlace();
+
+    const double scale = 2.0 / static_cast<double> (n);
+    for (std::size_t i = 0; i < n; ++i)
+        data[i] = static_cast<float> (a[i] * scale);
+}
+
+void OouraFFT::fftPacked (const float* data, std::uint64_t count, float* re, float* im) noexcept
+{
+    if (size == 0)
+        return;
+
+    const auto n = static_cast<std::size_t> (size);
+    const auto given = std::min (static_cast<std::size_t> (count), n);
+    double* const a = workBuffer.data();
+
+    for (std::size_t i = 0; i < given; ++i)
+        a[i] = static_cast<double> (data[i]);
+    for (std::size_t i = given; i < n; ++i)
+        a[i] = 0.0;
+
+    forwardInPlace();
+
+    const std::size_t half = n / 2;
+    re[0] = static_cast<float> (a[0]);
+    im[0] = static_cast<float> (a[1]); // Nyquist
+    for (std::size_t k = 1; k < half; ++k)
+    {
+        re[k] = static_cast<float> (a[2 * k]);
+        im[k] = static_cast<float> (-a[2 * k + 1]);
+    }
+}
+
+void OouraFFT::ifftPacked (float* data, const float* re, const float* im) noexcept
+{
+    if (size == 0)
+        return;
+
+    const auto n = static_cast<std::size_t> (size);
+    double* const a = workBuffer.data();
+    const std::size_t half = n / 2;
+
+    a[0] = static_cast<double> (re[0]);
+    a[1] = static_cast<double> (im[0]);
+    for (std::size_t k = 1; k < half; ++k)
+    {
+        a[2 * k] = static_cast<double> (re[k]);
+        a[2 * k + 1] = -static_cast<double> (im[k]);
+    }
 
     inverseInPlace();
 
