@@ -273,6 +273,8 @@ bool OouraFFT::init (std::uint64_t n)
         bitReversalWork.clear();
         cosSinTable.clear();
         workBuffer.clear();
+        reversedIndex.clear();
+        exchangePairs.clear();
         return false;
     }
 
@@ -312,6 +314,30 @@ bool OouraFFT::init (std::uint64_t n)
 
         if (h > 2)
             permuteBitReversed (w, nw / 2, scratch);
+    }
+
+    // The permutation as a table: each index is sent through the same routine once.
+    const std::size_t pairs = count / 2;
+    reversedIndex.assign (pairs, 0);
+    exchangePairs.clear();
+    if (pairs >= 2)
+    {
+        std::vector<double> indices (2 * pairs);
+        for (std::size_t m = 0; m < pairs; ++m)
+            indices[2 * m] = static_cast<double> (m);
+        permuteBitReversed (indices.data(), pairs, scratch);
+        for (std::size_t m = 0; m < pairs; ++m)
+        {
+            // indices[2 r] now holds the m that moved to r.
+            const auto from = static_cast<std::size_t> (indices[2 * m]);
+            reversedIndex[from] = static_cast<std::uint32_t> (m);
+        }
+        for (std::size_t m = 0; m < pairs; ++m)
+            if (m < reversedIndex[m])
+            {
+                exchangePairs.push_back (static_cast<std::uint32_t> (m));
+                exchangePairs.push_back (reversedIndex[m]);
+            }
     }
 
     // Half-scaled cosines and sines of 2 pi k / N for the real-to-complex split.
@@ -368,7 +394,7 @@ void OouraFFT::forwardInPlace() noexcept
 
     if (n > 4)
     {
-        permuteBitReversed (a, n / 2, bitReversalWork.data() + 2);
+        permuteByTable();
         complexTransform (false);
         splitRealForward (a, n, nc, cosSinTable.data() + n / 4);
     }
@@ -380,6 +406,34 @@ void OouraFFT::forwardInPlace() noexcept
     const double difference = a[0] - a[1];
     a[0] += a[1];
     a[1] = difference;
+}
+
+void OouraFFT::forwardFromReversed() noexcept
+{
+    double* const a = workBuffer.data();
+    const auto n = static_cast<std::size_t> (size);
+
+    complexTransform (false);
+    splitRealForward (a, n, n / 4, cosSinTable.data() + n / 4);
+
+    const double difference = a[0] - a[1];
+    a[0] += a[1];
+    a[1] = difference;
+}
+
+void OouraFFT::permuteByTable() noexcept
+{
+    double* const a = workBuffer.data();
+    const std::uint32_t* const pairs = exchangePairs.data();
+    const std::size_t count = exchangePairs.size();
+
+    for (std::size_t p = 0; p < count; p += 2)
+    {
+        const std::size_t i = 2 * static_cast<std::size_t> (pairs[p]);
+        const std::size_t r = 2 * static_cast<std::size_t> (pairs[p + 1]);
+        std::swap (a[i], a[r]);
+        std::swap (a[i + 1], a[r + 1]);
+    }
 }
 
 void OouraFFT::inverseInPlace() noexcept
@@ -394,7 +448,7 @@ void OouraFFT::inverseInPlace() noexcept
     if (n > 4)
     {
         splitRealInverse (a, n, nc, cosSinTable.data() + n / 4);
-        permuteBitReversed (a, n / 2, bitReversalWork.data() + 2);
+        permuteByTable();
         complexTransform (true);
     }
     else if (n == 4)
@@ -461,12 +515,34 @@ void OouraFFT::fftPacked (const float* data, std::uint64_t count, float* re, flo
     const auto given = std::min (static_cast<std::size_t> (count), n);
     double* const a = workBuffer.data();
 
-    for (std::size_t i = 0; i < given; ++i)
-        a[i] = static_cast<double> (data[i]);
-    for (std::size_t i = given; i < n; ++i)
-        a[i] = 0.0;
-
-    forwardInPlace();
+    if (n > 4)
+    {
+        // Loading and the bit-reversal permutation in one pass: sample pair m goes straight to
+        // its reversed place, and the zero padding is written where it lands.
+        const std::uint32_t* const reversed = reversedIndex.data();
+        const std::size_t fullPairs = given / 2;
+        for (std::size_t m = 0; m < fullPairs; ++m)
+        {
+            double* const to = a + 2 * static_cast<std::size_t> (reversed[m]);
+            to[0] = static_cast<double> (data[2 * m]);
+            to[1] = static_cast<double> (data[2 * m + 1]);
+        }
+        for (std::size_t m = fullPairs; m < n / 2; ++m)
+        {
+            double* const to = a + 2 * static_cast<std::size_t> (reversed[m]);
+            to[0] = 2 * m < given ? static_cast<double> (data[2 * m]) : 0.0;
+            to[1] = 0.0;
+        }
+        forwardFromReversed();
+    }
+    else
+    {
+        for (std::size_t i = 0; i < given; ++i)
+            a[i] = static_cast<double> (data[i]);
+        for (std::size_t i = given; i < n; ++i)
+            a[i] = 0.0;
+        forwardInPlace();
+    }
 
     const std::size_t half = n / 2;
     re[0] = static_cast<float> (a[0]);

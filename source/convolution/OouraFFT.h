@@ -50,6 +50,10 @@ public:
 
 private:
     void forwardInPlace() noexcept;
+    /** forwardInPlace after its bit-reversal permutation (which fftPacked does while loading). */
+    void forwardFromReversed() noexcept;
+    /** Bit-reversal permutation of the N/2 complex values by the precomputed exchanges. */
+    void permuteByTable() noexcept;
     void inverseInPlace() noexcept;
     void complexTransform (bool conjugateResult) noexcept;
 
@@ -61,6 +65,10 @@ private:
         sines of the real-to-complex split. */
     std::vector<double> cosSinTable;
     std::vector<double> workBuffer;
+    /** reversedIndex[m]: where complex value m goes in bit-reversed order (N/2 entries), and the
+        exchanges of the in-place permutation as pairs (m, reversed m) with m < reversed m. */
+    std::vector<std::uint32_t> reversedIndex;
+    std::vector<std::uint32_t> exchangePairs;
 };
 
 /** The transform the convolvers use. */
