@@ -1,5 +1,6 @@
 #include "ArrayMath.h"
 
+#include <algorithm>
 #include <immintrin.h>
 
 namespace torvel
@@ -301,14 +302,20 @@ __attribute__ ((target ("avx2,fma"))) void packedMultiplyAccumulateAvx2 (float* 
     }
     else
     {
-        // Long spectra (a multiple of the tile): partition by partition within a tile.
+        // Long spectra: partition by partition within a tile.
         for (std::size_t tile = 0; tile < n; tile += tileBins)
+        {
+            const std::size_t tileEnd = std::min (n, tile + tileBins);
             for (int j = 0; j < count; ++j)
             {
-                const std::size_t at = static_cast<std::size_t> (j) * stride + tile;
-                for (std::size_t k = 0; k < tileBins; k += 32)
-                    accumulate32BinsAvx2 (accRe + tile + k, accIm + tile + k, a + at + k, b + at + k, n, stride, 1);
+                const std::size_t at = static_cast<std::size_t> (j) * stride;
+                std::size_t k = tile;
+                for (; k + 32 <= tileEnd; k += 32)
+                    accumulate32BinsAvx2 (accRe + k, accIm + k, a + at + k, b + at + k, n, stride, 1);
+                for (; k < tileEnd; k += 8)
+                    accumulate8BinsAvx2 (accRe + k, accIm + k, a + at + k, b + at + k, n, stride, 1);
             }
+        }
     }
 
     accumulator[0] = dc;
