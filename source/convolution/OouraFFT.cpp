@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <immintrin.h>
 #include <utility>
 
 namespace torvel::details
@@ -209,6 +210,100 @@ void radix2LastStage (double* a, std::size_t half, bool conjugate) noexcept
     }
 }
 
+/** The same stages two butterflies at a time (two neighbouring complex values per 256-bit vector),
+    for q >= 2. Every value goes through the same operations in the same order as above, so the
+    results are bit for bit the same. */
+__attribute__ ((target ("avx"), always_inline)) inline __m256d swapPairs (__m256d v) noexcept
+{
+    return _mm256_permute_pd (v, 0x5); // (re, im) -> (im, re) in both lanes
+}
+
+/** y * w for a twiddle w, as (yr wr - yi wi, yi wr + yr wi). */
+__attribute__ ((target ("avx"), always_inline)) inline __m256d twiddle (__m256d y, double wr, double wi) noexcept
+{
+    return _mm256_addsub_pd (_mm256_mul_pd (y, _mm256_set1_pd (wr)), _mm256_mul_pd (swapPairs (y), _mm256_set1_pd (wi)));
+}
+
+__attribute__ ((target ("avx"))) void radix4StageAvx (double* a, std::size_t count, std::size_t q, const double* table) noexcept
+{
+    const std::size_t stride = 2 * q;
+    const __m256d negate = _mm256_set1_pd (-0.0);
+
+    for (std::size_t group = 0, base = 0; base < count; ++group, base += 4 * q)
+    {
+        double* const block = a + 2 * base;
+        const GroupTwiddles w (table, group == 0 ? 1 : group);
+
+        for (std::size_t j = 0; j < stride; j += 4)
+        {
+            double* const p0 = block + j;
+            double* const p1 = p0 + stride;
+            double* const p2 = p1 + stride;
+            double* const p3 = p2 + stride;
+
+            const __m256d a0 = _mm256_loadu_pd (p0), a1 = _mm256_loadu_pd (p1);
+            const __m256d a2 = _mm256_loadu_pd (p2), a3 = _mm256_loadu_pd (p3);
+            const __m256d x0 = _mm256_add_pd (a0, a1), x1 = _mm256_sub_pd (a0, a1);
+            const __m256d x2 = _mm256_add_pd (a2, a3), x3 = _mm256_sub_pd (a2, a3);
+            const __m256d x3Swapped = swapPairs (x3);
+
+            // y1 = (x1r - x3i, x1i + x3r), y3 = (x1r + x3i, x1i - x3r)
+            const __m256d y0 = _mm256_add_pd (x0, x2), y2 = _mm256_sub_pd (x0, x2);
+            const __m256d y1 = _mm256_addsub_pd (x1, x3Swapped);
+            const __m256d y3 = _mm256_addsub_pd (x1, _mm256_xor_pd (x3Swapped, negate));
+
+            _mm256_storeu_pd (p0, y0);
+            if (group == 0)
+            {
+                _mm256_storeu_pd (p1, y1);
+                _mm256_storeu_pd (p2, y2);
+                _mm256_storeu_pd (p3, y3);
+            }
+            else
+            {
+                _mm256_storeu_pd (p1, twiddle (y1, w.w1r, w.w1i));
+                _mm256_storeu_pd (p2, twiddle (y2, w.w2r, w.w2i));
+                _mm256_storeu_pd (p3, twiddle (y3, w.w3r, w.w3i));
+            }
+        }
+    }
+}
+
+__attribute__ ((target ("avx"))) void radix4LastStageAvx (double* a, std::size_t q, bool conjugate) noexcept
+{
+    const std::size_t stride = 2 * q;
+    const __m256d sign = conjugate ? _mm256_set_pd (-1.0, 1.0, -1.0, 1.0) : _mm256_set1_pd (1.0);
+    const __m256d negate = _mm256_set1_pd (-0.0);
+
+    for (std::size_t j = 0; j < stride; j += 4)
+    {
+        double* const p0 = a + j;
+        double* const p1 = p0 + stride;
+        double* const p2 = p1 + stride;
+        double* const p3 = p2 + stride;
+
+        const __m256d a0 = _mm256_loadu_pd (p0), a1 = _mm256_loadu_pd (p1);
+        const __m256d a2 = _mm256_loadu_pd (p2), a3 = _mm256_loadu_pd (p3);
+        const __m256d x0 = _mm256_add_pd (a0, a1), x1 = _mm256_sub_pd (a0, a1);
+        const __m256d x2 = _mm256_add_pd (a2, a3), x3 = _mm256_sub_pd (a2, a3);
+        const __m256d x3Swapped = swapPairs (x3);
+
+        _mm256_storeu_pd (p0, _mm256_mul_pd (sign, _mm256_add_pd (x0, x2)));
+        _mm256_storeu_pd (p2, _mm256_mul_pd (sign, _mm256_sub_pd (x0, x2)));
+        _mm256_storeu_pd (p1, _mm256_mul_pd (sign, _mm256_addsub_pd (x1, x3Swapped)));
+        _mm256_storeu_pd (p3, _mm256_mul_pd (sign, _mm256_addsub_pd (x1, _mm256_xor_pd (x3Swapped, negate))));
+    }
+}
+
+bool processorHasAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx");
+}
+
+/** Chosen once, before main, from what the processor offers. */
+const bool useAvx = processorHasAvx();
+
 /** Real-to-complex split after the complex FFT Z of the N/2 pairs z[m] = x[2m] + i x[2m+1]:
     for 0 < k < N/4, with D = Z[k] - conj (Z[N/2 - k]) and w = (1 - sin t) / 2 + i cos t / 2
     (t = 2 pi k / N, taken from the half-scaled table c), X[k] = Z[k] - D w and
@@ -375,15 +470,25 @@ void OouraFFT::complexTransform (bool conjugateResult) noexcept
         q = 4;
         while (4 * q < count)
         {
-            radix4Stage (a, count, q, table);
+            if (useAvx)
+                radix4StageAvx (a, count, q, table);
+            else
+                radix4Stage (a, count, q, table);
             q *= 4;
         }
     }
 
     if (4 * q == count)
-        radix4LastStage (a, q, conjugateResult);
+    {
+        if (useAvx && q >= 2)
+            radix4LastStageAvx (a, q, conjugateResult);
+        else
+            radix4LastStage (a, q, conjugateResult);
+    }
     else
+    {
         radix2LastStage (a, q, conjugateResult);
+    }
 }
 
 void OouraFFT::forwardInPlace() noexcept

@@ -12,10 +12,10 @@ namespace torvel
 /** Uniformly partitioned FFT convolution with overlap-add (frequency-domain delay line): the
     response is cut into partitions of B samples whose spectra (FFT size 2B) are computed once; each
     input block's spectrum is kept for as many blocks as there are partitions. The spectra are kept
-    packed and contiguous, so that the sum over the partitions streams forward through memory, and
-    it is computed once per block, not once per call. Zero latency: every
-    call returns its output at once, and a block that a call leaves unfinished is transformed again
-    on the next call. One thread at a time; process() allocates nothing. */
+    packed and contiguous, so that the sum over the partitions streams forward through memory; the
+    older blocks' products are summed once per block, not once per call. Zero latency: every call
+    returns its output at once, and a block that a call leaves unfinished is transformed again on
+    the next call. One thread at a time; process() allocates nothing. */
 class SingleConvolver
 {
 public:
