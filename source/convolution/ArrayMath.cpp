@@ -340,6 +340,24 @@ void multiplyAccumulatePackedSpectra (float* accumulator, const float* a, const 
         packedMultiplyAccumulate (accumulator, a, b, stride, count, bins);
 }
 
+void portable::multiplyAccumulatePackedSpectra (float* accumulator, const float* a, const float* b, std::size_t stride, int count, int bins) noexcept
+{
+    if (count > 0 && bins > 0)
+        packedMultiplyAccumulateGeneric (accumulator, a, b, stride, count, bins);
+}
+
+void portable::complexMultiplySum (float* resultRe,
+                                   float* resultIm,
+                                   const float* const* aRe,
+                                   const float* const* aIm,
+                                   const float* const* bRe,
+                                   const float* const* bIm,
+                                   int count,
+                                   int n) noexcept
+{
+    multiplySumSse (resultRe, resultIm, aRe, aIm, bRe, bIm, count, n);
+}
+
 void addArrays (float* out, const float* a, const float* b, int n) noexcept
 {
     if (a == nullptr || b == nullptr)

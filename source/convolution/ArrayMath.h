@@ -42,6 +42,20 @@ void complexMultiplySum (float* resultRe,
     allocation-free. */
 void multiplyAccumulatePackedSpectra (float* accumulator, const float* a, const float* b, std::size_t stride, int count, int bins) noexcept;
 
+/** The two sums above without the AVX2 code: what runs on processors that lack it. */
+namespace portable
+{
+void complexMultiplySum (float* resultRe,
+                         float* resultIm,
+                         const float* const* aRe,
+                         const float* const* aIm,
+                         const float* const* bRe,
+                         const float* const* bIm,
+                         int count,
+                         int n) noexcept;
+void multiplyAccumulatePackedSpectra (float* accumulator, const float* a, const float* b, std::size_t stride, int count, int bins) noexcept;
+} // namespace portable
+
 /** out[k] = a[k] + b[k] for k < n; does nothing when a or b is null. Any alignment. */
 void addArrays (float* out, const float* a, const float* b, int n) noexcept;
 } // namespace torvel

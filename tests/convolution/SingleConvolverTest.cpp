@@ -205,7 +205,19 @@ TEST (ArrayMath, AddArraysWithANullSourceLeavesTheOutputAlone)
     EXPECT_EQ (out, std::vector<float> (7, 3.0f));
 }
 
-TEST (ArrayMath, ComplexMultiplySumMatchesTheSumOfScalarProducts)
+/** The sums as dispatched for this processor, and their portable form for processors without AVX2. */
+struct SumVariant
+{
+    const char* name;
+    decltype (&torvel::complexMultiplySum) multiplySum;
+    decltype (&torvel::multiplyAccumulatePackedSpectra) packedMultiplyAccumulate;
+};
+
+class ArrayMathSums : public testing::TestWithParam<SumVariant>
+{
+};
+
+TEST_P (ArrayMathSums, ComplexMultiplySumMatchesTheSumOfScalarProducts)
 {
     std::mt19937 generator (17u);
     std::uniform_real_distribution<float> value (-1.0f, 1.0f);
@@ -228,7 +240,7 @@ TEST (ArrayMath, ComplexMultiplySumMatchesTheSumOfScalarProducts)
             }
 
             std::vector<float> re (static_cast<std::size_t> (bins), 99.0f), im (static_cast<std::size_t> (bins), 99.0f);
-            torvel::complexMultiplySum (re.data(), im.data(), arp.data(), aip.data(), brp.data(), bip.data(), count, bins);
+            GetParam().multiplySum (re.data(), im.data(), arp.data(), aip.data(), brp.data(), bip.data(), count, bins);
 
             for (std::size_t k = 0; k < static_cast<std::size_t> (bins); ++k)
             {
@@ -244,7 +256,7 @@ TEST (ArrayMath, ComplexMultiplySumMatchesTheSumOfScalarProducts)
         }
 }
 
-TEST (ArrayMath, PackedSpectraMultiplyAccumulateMatchesComplexProductsAndRealEdgeBins)
+TEST_P (ArrayMathSums, PackedSpectraMultiplyAccumulateMatchesComplexProductsAndRealEdgeBins)
 {
     std::mt19937 generator (23u);
     std::uniform_real_distribution<float> value (-1.0f, 1.0f);
@@ -280,9 +292,15 @@ TEST (ArrayMath, PackedSpectraMultiplyAccumulateMatchesComplexProductsAndRealEdg
                     }
                 }
 
-                torvel::multiplyAccumulatePackedSpectra (accumulator.data(), a.data(), b.data(), stride, count, bins);
+                GetParam().packedMultiplyAccumulate (accumulator.data(), a.data(), b.data(), stride, count, bins);
 
                 for (std::size_t k = 0; k < 2 * n; ++k)
                     ASSERT_NEAR (accumulator[k], expected[k], 1e-4) << bins << " slots, " << count << " products, padding " << padding << ", float " << k;
             }
 }
+
+INSTANTIATE_TEST_SUITE_P (Code,
+                          ArrayMathSums,
+                          testing::Values (SumVariant { "dispatched", &torvel::complexMultiplySum, &torvel::multiplyAccumulatePackedSpectra },
+                                           SumVariant { "portable", &torvel::portable::complexMultiplySum, &torvel::portable::multiplyAccumulatePackedSpectra }),
+                          [] (const testing::TestParamInfo<SumVariant>& variant) { return std::string (variant.param.name); });
