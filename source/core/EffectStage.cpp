@@ -37,23 +37,37 @@ void CantifloraProcessor::renderEffects (juce::AudioBuffer<float>& output, int n
     speakerEngine.processBlended (output, numSamples, params.speakers->valueRamp.audioRamp());
 }
 
-float CantifloraProcessor::overdriveSample (float x) noexcept
+template <bool isRamping>
+void CantifloraProcessor::clipAndMixOverdrive (float* data, const float* shaped, int length, float m) noexcept
 {
-    const float amount = params.overdriveAmount->valueRamp.getNextValue();
-    const float on = params.overdrive->valueRamp.getNextValue();
-    const float m = on * amount;
+    auto& amountRamp = params.overdriveAmount->valueRamp.audioRamp();
+    auto& onRamp = params.overdrive->valueRamp.audioRamp();
+    auto clipper = diodeClipper.beginClosedForm (0);
+    auto post = overdriveShelves.post.begin();
+    auto deEmphasis = overdriveShelves.deEmphasis.begin();
+    const float outputGain = overdriveShelves.outputGain;
 
-    // The chain runs whatever the mix, so that its filters and the clipper keep their state.
-    float y = overdriveShelves.preEmphasis.processSingleSampleRaw (x * preEmphasisDrive);
-    y = 2.0f * std::atan (y * 0.5f * halfPi) / halfPi;
-    y = diodeClipper.processSample (0, y);
-    y = overdriveShelves.post.processSingleSampleRaw (y);
-    y = overdriveShelves.deEmphasis.processSingleSampleRaw (y);
+    for (int i = 0; i < length; ++i)
+    {
+        if constexpr (isRamping)
+        {
+            const float amount = amountRamp.getNextValue();
+            const float on = onRamp.getNextValue();
+            m = on * amount;
+        }
 
-    // With the overdrive off the sample passes bit for bit, whatever the chain holds.
-    if (m == 0.0f)
-        return x;
-    return y * overdriveShelves.outputGain * m + (1.0f - m) * x;
+        float y = clipper.process (shaped[i]);
+        y = post.process (y);
+        y = deEmphasis.process (y);
+
+        // With the overdrive off the sample passes bit for bit, whatever the chain holds.
+        const float x = data[i];
+        data[i] = m == 0.0f ? x : y * outputGain * m + (1.0f - m) * x;
+    }
+
+    diodeClipper.endClosedForm (0, clipper);
+    overdriveShelves.post.store (post);
+    overdriveShelves.deEmphasis.store (deEmphasis);
 }
 
 void CantifloraProcessor::renderOverdrive (float* channel, int numSamples) noexcept
@@ -64,9 +78,37 @@ void CantifloraProcessor::renderOverdrive (float* channel, int numSamples) noexc
 
     auto upsampled = oversampler.processSamplesUp (block);
     float* data = upsampled.getChannelPointer (0);
-    const auto length = upsampled.getNumSamples();
-    for (size_t i = 0; i < length; ++i)
-        data[i] = overdriveSample (data[i]);
+    const int length = juce::jmin (static_cast<int> (upsampled.getNumSamples()), overdriveBuffer.getNumSamples());
+
+    // The chain runs whatever the mix, so that its filters and the clipper keep their state. The
+    // pre-emphasis and the soft limiter (a library call) run as one pass into overdriveBuffer; the
+    // clipper's per-sample recursion, which bounds the stage's speed, then runs with the remaining
+    // filters and the mix alongside it.
+    float* shaped = overdriveBuffer.getWritePointer (0);
+    auto preEmphasis = overdriveShelves.preEmphasis.begin();
+    for (int i = 0; i < length; ++i)
+    {
+        const float y = preEmphasis.process (data[i] * preEmphasisDrive);
+        shaped[i] = 2.0f * std::atan (y * 0.5f * halfPi) / halfPi;
+    }
+    overdriveShelves.preEmphasis.store (preEmphasis);
+
+    // Both ramps advance once per up-sampled sample; settled, they give one mix for the block.
+    // The organ's clipper always uses its closed form.
+    jassert (diodeClipper.usesClosedForm());
+    auto& amountRamp = params.overdriveAmount->valueRamp.audioRamp();
+    auto& onRamp = params.overdrive->valueRamp.audioRamp();
+    if (amountRamp.isRunning() || onRamp.isRunning())
+    {
+        clipAndMixOverdrive<true> (data, shaped, length, 0.0f);
+    }
+    else
+    {
+        // A settled ramp gives its target and stays as it is.
+        const float amount = amountRamp.getNextValue();
+        const float on = onRamp.getNextValue();
+        clipAndMixOverdrive<false> (data, shaped, length, on * amount);
+    }
 
     oversampler.processSamplesDown (block);
 }
