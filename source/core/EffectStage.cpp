@@ -2,6 +2,8 @@
 // case knock, the reverb, the three pedals in the chosen order and the speaker cabinet.
 #include "CantifloraProcessor.h"
 
+#include "../engine/FloatAtan.h"
+
 #include <cmath>
 
 namespace
@@ -81,15 +83,15 @@ void CantifloraProcessor::renderOverdrive (float* channel, int numSamples) noexc
     const int length = juce::jmin (static_cast<int> (upsampled.getNumSamples()), overdriveBuffer.getNumSamples());
 
     // The chain runs whatever the mix, so that its filters and the clipper keep their state. The
-    // pre-emphasis and the soft limiter (a library call) run as one pass into overdriveBuffer; the
-    // clipper's per-sample recursion, which bounds the stage's speed, then runs with the remaining
-    // filters and the mix alongside it.
+    // pre-emphasis and the soft limiter (the library's atanf, inline) run as one pass into
+    // overdriveBuffer; the clipper's per-sample recursion, which bounds the stage's speed, then
+    // runs with the remaining filters and the mix alongside it.
     float* shaped = overdriveBuffer.getWritePointer (0);
     auto preEmphasis = overdriveShelves.preEmphasis.begin();
     for (int i = 0; i < length; ++i)
     {
         const float y = preEmphasis.process (data[i] * preEmphasisDrive);
-        shaped[i] = 2.0f * std::atan (y * 0.5f * halfPi) / halfPi;
+        shaped[i] = 2.0f * torvel::atanFloat (y * 0.5f * halfPi) / halfPi;
     }
     overdriveShelves.preEmphasis.store (preEmphasis);
 
