@@ -52,7 +52,9 @@ inline float exp (float x) noexcept
 
     const float whole = floorOf (u);
     const float fraction = u - whole;
-    const float power = 1.0f + fraction * (0.6931472f + fraction * (0.22741129f + fraction * 0.07944154f));
+    // The cubic in Estrin's form: its two halves are computed side by side.
+    const float fractionSquared = fraction * fraction;
+    const float power = (1.0f + fraction * 0.6931472f) + fractionSquared * (0.22741129f + fraction * 0.07944154f);
 
     const int exponent = whole > 127.0f ? 127 : static_cast<int> (whole);
     const auto bits = static_cast<std::uint32_t> (exponent + 127) << 23;
@@ -72,12 +74,14 @@ inline float wrightOmega (float x) noexcept
     if (x < lowBreak)
         guess = 0.0f;
     else if (x < highBreak)
-        guess = ((-0.0013142931f * x + 0.047759313f) * x + 0.36319527f) * x + 0.63131833f;
+        guess = (0.36319527f * x + 0.63131833f) + (x * x) * (-0.0013142931f * x + 0.047759313f); // Estrin's form
     else
         guess = x - logPositive (x);
 
+    // The reciprocal is ready long before the exponential, so the Newton step ends in a multiply.
+    const float reciprocal = 1.0f / (1.0f + guess);
     const float expTerm = exp (x - guess);
-    return guess - (guess - expTerm) / (1.0f + guess);
+    return guess - (guess - expTerm) * reciprocal;
 }
 } // namespace fastmath
 } // namespace torvel
