@@ -168,8 +168,8 @@ public:
         torvel::IirBlockFilter deEmphasis;
         float outputGain = 0.9179098f;
     } overdriveShelves;
-    /** The up-sampled block after the pre-emphasis and the soft limiter: oversamplingFactor x
-        blockSize samples, sized by the prepare step. */
+    /** The up-sampled block after the pre-emphasis and the soft limiter's arctangent:
+        oversamplingFactor x blockSize samples, sized by the prepare step. */
     juce::AudioBuffer<float> overdriveBuffer;
     torvel::Echo echo;
     torvel::Phaser phaser;

@@ -58,7 +58,7 @@ void CantifloraProcessor::clipAndMixOverdrive (float* data, const float* shaped,
             m = on * amount;
         }
 
-        float y = clipper.process (shaped[i]);
+        float y = clipper.process (2.0f * shaped[i] / halfPi);
         y = post.process (y);
         y = deEmphasis.process (y);
 
@@ -83,17 +83,16 @@ void CantifloraProcessor::renderOverdrive (float* channel, int numSamples) noexc
     const int length = juce::jmin (static_cast<int> (upsampled.getNumSamples()), overdriveBuffer.getNumSamples());
 
     // The chain runs whatever the mix, so that its filters and the clipper keep their state. The
-    // pre-emphasis and the soft limiter (the library's atanf, inline) run as one pass into
-    // overdriveBuffer; the clipper's per-sample recursion, which bounds the stage's speed, then
-    // runs with the remaining filters and the mix alongside it.
+    // pre-emphasis runs as one pass into overdriveBuffer and the soft limiter's arctangent (the
+    // library's atanf, four samples at a time) as another; the clipper's per-sample recursion,
+    // which bounds the stage's speed, then runs with the rest of the limiter, the remaining
+    // filters and the mix alongside it.
     float* shaped = overdriveBuffer.getWritePointer (0);
     auto preEmphasis = overdriveShelves.preEmphasis.begin();
     for (int i = 0; i < length; ++i)
-    {
-        const float y = preEmphasis.process (data[i] * preEmphasisDrive);
-        shaped[i] = 2.0f * torvel::atanFloat (y * 0.5f * halfPi) / halfPi;
-    }
+        shaped[i] = preEmphasis.process (data[i] * preEmphasisDrive) * 0.5f * halfPi;
     overdriveShelves.preEmphasis.store (preEmphasis);
+    torvel::atanFloat (shaped, shaped, length);
 
     // Both ramps advance once per up-sampled sample; settled, they give one mix for the block.
     // The organ's clipper always uses its closed form.

@@ -1,4 +1,4 @@
-// The inline arctangent against the C library's atanf.
+// The inline arctangent against the C library's atanf, and its four-lane form against the scalar one.
 #include "engine/FloatAtan.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gnu/libc-version.h>
 
@@ -78,5 +79,41 @@ TEST (AtanFloat, EqualsTheLibraryOnEveryFloatOfTheOverdrivesRange)
         worst = std::max ({ worst, ulpDistance (torvel::atanFloat (x), std::atan (x)), ulpDistance (torvel::atanFloat (-x), std::atan (-x)) });
     }
     EXPECT_LE (worst, allowedUlps());
+}
+} // namespace
+
+namespace
+{
+TEST (AtanFloatBlock, EqualsTheScalarFormOnEveryLaneAndTail)
+{
+    // Every exponent and sign, NaN and the infinities, in blocks whose lengths leave tails of 0 to 3.
+    std::vector<float> input;
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 2039)
+        input.push_back (fromBits (static_cast<std::uint32_t> (bits)));
+    for (std::uint32_t bits = 0x3e000000u; bits <= 0x41000000u; bits += 101) // 0.125 .. 8, densely
+    {
+        input.push_back (fromBits (bits));
+        input.push_back (-fromBits (bits));
+    }
+    for (const float x : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 0.0f, -0.0f })
+        input.push_back (x);
+
+    for (const size_t tail : { 0u, 1u, 2u, 3u })
+    {
+        const auto length = input.size() - input.size() % 4 - (tail == 0 ? 0 : 4 - tail);
+        std::vector<float> output (length);
+        torvel::atanFloat (input.data(), output.data(), static_cast<int> (length));
+        size_t mismatches = 0;
+        for (size_t i = 0; i < length; ++i)
+            if (bitsOf (output[i]) != bitsOf (torvel::atanFloat (input[i])) && ! (std::isnan (output[i]) && std::isnan (input[i])))
+                ++mismatches;
+        EXPECT_EQ (mismatches, 0u) << "tail " << tail;
+    }
+
+    // In place.
+    auto inPlace = input;
+    torvel::atanFloat (inPlace.data(), inPlace.data(), static_cast<int> (inPlace.size()));
+    for (size_t i = 0; i < input.size(); i += 997)
+        EXPECT_TRUE (bitsOf (inPlace[i]) == bitsOf (torvel::atanFloat (input[i])) || std::isnan (input[i]));
 }
 } // namespace
