@@ -76,8 +76,10 @@ void clipperBlockAtOversamplingFactor (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
-/** The whole overdrive stage as the organ runs it: JUCE's polyphase IIR half-band oversampler, the
-    +9 dB pre-emphasis shelf, the atan soft limiter, the clipper and the two output shelves. */
+/** The overdrive chain written sample by sample through the library's calls, the form its output is
+    checked against: JUCE's polyphase IIR half-band oversampler, the +9 dB pre-emphasis shelf, the
+    atan soft limiter, the clipper and the two output shelves. cantiflora-bench-overdrive times the
+    processor's own stage. */
 void overdriveAtOversamplingFactor (benchmark::State& state)
 {
     const int stages = static_cast<int> (state.range (0));
