@@ -230,10 +230,10 @@ private:
     void renderEffects (juce::AudioBuffer<float>& output, int numSamples) noexcept;
     void renderCaseKnock (float* channel, int numSamples) noexcept;
     void renderPedals (juce::AudioBuffer<float>& output, int numSamples) noexcept;
-    /** The clipper, the post and de-emphasis shelves and the mix over the up-sampled block, with
+    /** The overdrive chain and the mix over the up-sampled block in data, shaped its scratch, with
         the overdrive's ramps stepped per sample (isRamping) or a settled mix m. */
     template <bool isRamping>
-    void clipAndMixOverdrive (float* data, const float* shaped, int length, float m) noexcept;
+    void runOverdriveChain (float* data, float* shaped, int length, float m) noexcept;
 
     /** The MIDI of the slice being rendered, after filtering and merging. Sized by the prepare step. */
     juce::MidiBuffer renderMidi;

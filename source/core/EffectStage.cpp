@@ -40,17 +40,22 @@ void CantifloraProcessor::renderEffects (juce::AudioBuffer<float>& output, int n
 }
 
 template <bool isRamping>
-void CantifloraProcessor::clipAndMixOverdrive (float* data, const float* shaped, int length, float m) noexcept
+void CantifloraProcessor::runOverdriveChain (float* data, float* shaped, int length, float m) noexcept
 {
     auto& amountRamp = params.overdriveAmount->valueRamp.audioRamp();
     auto& onRamp = params.overdrive->valueRamp.audioRamp();
+    auto preEmphasis = overdriveShelves.preEmphasis.begin();
     auto clipper = diodeClipper.beginClosedForm (0);
     auto post = overdriveShelves.post.begin();
     auto deEmphasis = overdriveShelves.deEmphasis.begin();
     const float outputGain = overdriveShelves.outputGain;
 
-    for (int i = 0; i < length; ++i)
-    {
+    // The pre-emphasis and the soft limiter's argument, into shaped.
+    const auto emphasise = [&] (int i) {
+        shaped[i] = preEmphasis.process (data[i] * preEmphasisDrive) * 0.5f * halfPi;
+    };
+    // The rest of the limiter, the clipper, the post and de-emphasis shelves and the mix.
+    const auto clipAndMix = [&] (int i) {
         if constexpr (isRamping)
         {
             const float amount = amountRamp.getNextValue();
@@ -65,8 +70,33 @@ void CantifloraProcessor::clipAndMixOverdrive (float* data, const float* shaped,
         // With the overdrive off the sample passes bit for bit, whatever the chain holds.
         const float x = data[i];
         data[i] = m == 0.0f ? x : y * outputGain * m + (1.0f - m) * x;
+    };
+
+    // The clipper's per-sample recursion bounds the stage's speed. It runs piece by piece, and the
+    // pre-emphasis of the next piece (another recursion) runs alongside it; the arctangent of that
+    // piece then follows four samples at a time.
+    constexpr int pieceLength = 64;
+    const int firstEnd = juce::jmin (pieceLength, length);
+    for (int i = 0; i < firstEnd; ++i)
+        emphasise (i);
+    torvel::atanFloat (shaped, shaped, firstEnd);
+
+    for (int start = 0; start < length; start += pieceLength)
+    {
+        const int end = juce::jmin (start + pieceLength, length);
+        const int nextEnd = juce::jmin (end + pieceLength, length);
+        int i = start;
+        for (int next = end; next < nextEnd; ++i, ++next)
+        {
+            clipAndMix (i);
+            emphasise (next);
+        }
+        for (; i < end; ++i)
+            clipAndMix (i);
+        torvel::atanFloat (shaped + end, shaped + end, nextEnd - end);
     }
 
+    overdriveShelves.preEmphasis.store (preEmphasis);
     diodeClipper.endClosedForm (0, clipper);
     overdriveShelves.post.store (post);
     overdriveShelves.deEmphasis.store (deEmphasis);
@@ -82,33 +112,23 @@ void CantifloraProcessor::renderOverdrive (float* channel, int numSamples) noexc
     float* data = upsampled.getChannelPointer (0);
     const int length = juce::jmin (static_cast<int> (upsampled.getNumSamples()), overdriveBuffer.getNumSamples());
 
-    // The chain runs whatever the mix, so that its filters and the clipper keep their state. The
-    // pre-emphasis runs as one pass into overdriveBuffer and the soft limiter's arctangent (the
-    // library's atanf, four samples at a time) as another; the clipper's per-sample recursion,
-    // which bounds the stage's speed, then runs with the rest of the limiter, the remaining
-    // filters and the mix alongside it.
-    float* shaped = overdriveBuffer.getWritePointer (0);
-    auto preEmphasis = overdriveShelves.preEmphasis.begin();
-    for (int i = 0; i < length; ++i)
-        shaped[i] = preEmphasis.process (data[i] * preEmphasisDrive) * 0.5f * halfPi;
-    overdriveShelves.preEmphasis.store (preEmphasis);
-    torvel::atanFloat (shaped, shaped, length);
-
-    // Both ramps advance once per up-sampled sample; settled, they give one mix for the block.
-    // The organ's clipper always uses its closed form.
+    // The chain runs whatever the mix, so that its filters and the clipper keep their state. Both
+    // ramps advance once per up-sampled sample; settled, they give one mix for the block. The
+    // organ's clipper always uses its closed form.
     jassert (diodeClipper.usesClosedForm());
+    float* shaped = overdriveBuffer.getWritePointer (0);
     auto& amountRamp = params.overdriveAmount->valueRamp.audioRamp();
     auto& onRamp = params.overdrive->valueRamp.audioRamp();
     if (amountRamp.isRunning() || onRamp.isRunning())
     {
-        clipAndMixOverdrive<true> (data, shaped, length, 0.0f);
+        runOverdriveChain<true> (data, shaped, length, 0.0f);
     }
     else
     {
         // A settled ramp gives its target and stays as it is.
         const float amount = amountRamp.getNextValue();
         const float on = onRamp.getNextValue();
-        clipAndMixOverdrive<false> (data, shaped, length, on * amount);
+        runOverdriveChain<false> (data, shaped, length, on * amount);
     }
 
     oversampler.processSamplesDown (block);
