@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -50,8 +51,35 @@ void clipperAtOversamplingFactor (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
-/** The whole overdrive stage as the organ runs it: JUCE's polyphase IIR half-band oversampler, the
-    +9 dB pre-emphasis shelf, the atan soft limiter, the clipper and the two output shelves. */
+/** The clipper's block path (the one the overdrive runs) at factor x 48 kHz. */
+void clipperBlockAtOversamplingFactor (benchmark::State& state)
+{
+    const int factor = static_cast<int> (state.range (0));
+    const double rate = hostRate * factor;
+    torvel::DiodeClipper clipper;
+    clipper.prepare (blockSize * factor, 1, rate);
+    clipper.setDiodeType (3);
+    clipper.setTemperature (2.8);
+    clipper.setResistanceAndCutoff (10000.0, 19088.04);
+    clipper.reset();
+
+    const auto input = organLikeSignal (blockSize * factor, rate);
+    auto work = input;
+    for (auto _ : state)
+    {
+        std::copy (input.begin(), input.end(), work.begin());
+        float* channels[] = { work.data() };
+        clipper.process (channels, 1, 0, static_cast<int> (work.size()));
+        benchmark::DoNotOptimize (work.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+/** The overdrive chain written sample by sample through the library's calls, the form its output is
+    checked against: JUCE's polyphase IIR half-band oversampler, the +9 dB pre-emphasis shelf, the
+    atan soft limiter, the clipper and the two output shelves. cantiflora-bench-overdrive times the
+    processor's own stage. */
 void overdriveAtOversamplingFactor (benchmark::State& state)
 {
     const int stages = static_cast<int> (state.range (0));
@@ -157,6 +185,7 @@ void phaserStage (benchmark::State& state)
 } // namespace
 
 BENCHMARK (clipperAtOversamplingFactor)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Arg (16);
+BENCHMARK (clipperBlockAtOversamplingFactor)->Arg (1)->Arg (16);
 BENCHMARK (overdriveAtOversamplingFactor)->DenseRange (0, 4);
 BENCHMARK (echoStage);
 BENCHMARK (phaserStage);

@@ -245,6 +245,7 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
     reportLatency();
 
     const double oversampledRate = oversamplingFactor * sampleRate;
+    fitBuffer (overdriveBuffer, 1, oversamplingFactor * blockSize);
     diodeClipper.prepare (oversamplingFactor * blockSize, 1, oversampledRate);
     diodeClipper.setDiodeType (3);
     diodeClipper.setTemperature (2.8);

@@ -12,6 +12,7 @@
 #include "../engine/DiodeClipper.h"
 #include "../engine/Echo.h"
 #include "../engine/Flanger.h"
+#include "../engine/IirBlockFilter.h"
 #include "../engine/LinearRamp.h"
 #include "../engine/Phaser.h"
 #include "../engine/SvfFilter.h"
@@ -98,6 +99,10 @@ public:
         increment. Publishes the sample, position and speed before the start flag. Message thread. */
     void triggerCaseKnock (int index, double speedOffset) noexcept;
 
+    /** The overdrive stage in place on channel (numSamples, at most the prepared block size):
+        up-sampling, the chain at the oversampled rate, down-sampling. Audio thread. */
+    void renderOverdrive (float* channel, int numSamples) noexcept;
+
     /** Number of oversamplers, one per "Oversampling" choice. */
     static constexpr int numOversamplers = 5;
 
@@ -154,14 +159,18 @@ public:
     std::atomic<bool> prepareRequested { false };
     int page = 0;
     torvel::DiodeClipper diodeClipper;
-    /** Pre-emphasis, post and de-emphasis high shelves around the clipper, and the output gain. */
+    /** Pre-emphasis, post and de-emphasis high shelves around the clipper, and the output gain.
+        juce::IIRFilters that the render also runs in inline loops. */
     struct OverdriveShelves
     {
-        juce::IIRFilter preEmphasis;
-        juce::IIRFilter post;
-        juce::IIRFilter deEmphasis;
+        torvel::IirBlockFilter preEmphasis;
+        torvel::IirBlockFilter post;
+        torvel::IirBlockFilter deEmphasis;
         float outputGain = 0.9179098f;
     } overdriveShelves;
+    /** The up-sampled block after the pre-emphasis and the soft limiter's arctangent:
+        oversamplingFactor x blockSize samples, sized by the prepare step. */
+    juce::AudioBuffer<float> overdriveBuffer;
     torvel::Echo echo;
     torvel::Phaser phaser;
     torvel::Flanger flanger;
@@ -219,11 +228,12 @@ private:
     void renderReverb (juce::AudioBuffer<float>& output, int numSamples) noexcept;
     /** The stages after the key clicks: overdrive, clamp, case knock, reverb, pedals, cabinet. */
     void renderEffects (juce::AudioBuffer<float>& output, int numSamples) noexcept;
-    void renderOverdrive (float* channel, int numSamples) noexcept;
     void renderCaseKnock (float* channel, int numSamples) noexcept;
     void renderPedals (juce::AudioBuffer<float>& output, int numSamples) noexcept;
-    /** The overdrive chain on one up-sampled sample. */
-    float overdriveSample (float x) noexcept;
+    /** The overdrive chain and the mix over the up-sampled block in data, shaped its scratch, with
+        the overdrive's ramps stepped per sample (isRamping) or a settled mix m. */
+    template <bool isRamping>
+    void runOverdriveChain (float* data, float* shaped, int length, float m) noexcept;
 
     /** The MIDI of the slice being rendered, after filtering and merging. Sized by the prepare step. */
     juce::MidiBuffer renderMidi;

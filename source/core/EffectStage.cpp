@@ -2,6 +2,8 @@
 // case knock, the reverb, the three pedals in the chosen order and the speaker cabinet.
 #include "CantifloraProcessor.h"
 
+#include "../engine/FloatAtan.h"
+
 #include <cmath>
 
 namespace
@@ -37,23 +39,67 @@ void CantifloraProcessor::renderEffects (juce::AudioBuffer<float>& output, int n
     speakerEngine.processBlended (output, numSamples, params.speakers->valueRamp.audioRamp());
 }
 
-float CantifloraProcessor::overdriveSample (float x) noexcept
+template <bool isRamping>
+void CantifloraProcessor::runOverdriveChain (float* data, float* shaped, int length, float m) noexcept
 {
-    const float amount = params.overdriveAmount->valueRamp.getNextValue();
-    const float on = params.overdrive->valueRamp.getNextValue();
-    const float m = on * amount;
+    auto& amountRamp = params.overdriveAmount->valueRamp.audioRamp();
+    auto& onRamp = params.overdrive->valueRamp.audioRamp();
+    auto preEmphasis = overdriveShelves.preEmphasis.begin();
+    auto clipper = diodeClipper.beginClosedForm (0);
+    auto post = overdriveShelves.post.begin();
+    auto deEmphasis = overdriveShelves.deEmphasis.begin();
+    const float outputGain = overdriveShelves.outputGain;
 
-    // The chain runs whatever the mix, so that its filters and the clipper keep their state.
-    float y = overdriveShelves.preEmphasis.processSingleSampleRaw (x * preEmphasisDrive);
-    y = 2.0f * std::atan (y * 0.5f * halfPi) / halfPi;
-    y = diodeClipper.processSample (0, y);
-    y = overdriveShelves.post.processSingleSampleRaw (y);
-    y = overdriveShelves.deEmphasis.processSingleSampleRaw (y);
+    // The pre-emphasis and the soft limiter's argument, into shaped.
+    const auto emphasise = [&] (int i) {
+        shaped[i] = preEmphasis.process (data[i] * preEmphasisDrive) * 0.5f * halfPi;
+    };
+    // The rest of the limiter, the clipper, the post and de-emphasis shelves and the mix.
+    const auto clipAndMix = [&] (int i) {
+        if constexpr (isRamping)
+        {
+            const float amount = amountRamp.getNextValue();
+            const float on = onRamp.getNextValue();
+            m = on * amount;
+        }
 
-    // With the overdrive off the sample passes bit for bit, whatever the chain holds.
-    if (m == 0.0f)
-        return x;
-    return y * overdriveShelves.outputGain * m + (1.0f - m) * x;
+        float y = clipper.process (2.0f * shaped[i] / halfPi);
+        y = post.process (y);
+        y = deEmphasis.process (y);
+
+        // With the overdrive off the sample passes bit for bit, whatever the chain holds.
+        const float x = data[i];
+        data[i] = m == 0.0f ? x : y * outputGain * m + (1.0f - m) * x;
+    };
+
+    // The clipper's per-sample recursion bounds the stage's speed. It runs piece by piece, and the
+    // pre-emphasis of the next piece (another recursion) runs alongside it; the arctangent of that
+    // piece then follows four samples at a time.
+    constexpr int pieceLength = 64;
+    const int firstEnd = juce::jmin (pieceLength, length);
+    for (int i = 0; i < firstEnd; ++i)
+        emphasise (i);
+    torvel::atanFloat (shaped, shaped, firstEnd);
+
+    for (int start = 0; start < length; start += pieceLength)
+    {
+        const int end = juce::jmin (start + pieceLength, length);
+        const int nextEnd = juce::jmin (end + pieceLength, length);
+        int i = start;
+        for (int next = end; next < nextEnd; ++i, ++next)
+        {
+            clipAndMix (i);
+            emphasise (next);
+        }
+        for (; i < end; ++i)
+            clipAndMix (i);
+        torvel::atanFloat (shaped + end, shaped + end, nextEnd - end);
+    }
+
+    overdriveShelves.preEmphasis.store (preEmphasis);
+    diodeClipper.endClosedForm (0, clipper);
+    overdriveShelves.post.store (post);
+    overdriveShelves.deEmphasis.store (deEmphasis);
 }
 
 void CantifloraProcessor::renderOverdrive (float* channel, int numSamples) noexcept
@@ -64,9 +110,26 @@ void CantifloraProcessor::renderOverdrive (float* channel, int numSamples) noexc
 
     auto upsampled = oversampler.processSamplesUp (block);
     float* data = upsampled.getChannelPointer (0);
-    const auto length = upsampled.getNumSamples();
-    for (size_t i = 0; i < length; ++i)
-        data[i] = overdriveSample (data[i]);
+    const int length = juce::jmin (static_cast<int> (upsampled.getNumSamples()), overdriveBuffer.getNumSamples());
+
+    // The chain runs whatever the mix, so that its filters and the clipper keep their state. Both
+    // ramps advance once per up-sampled sample; settled, they give one mix for the block. The
+    // organ's clipper always uses its closed form.
+    jassert (diodeClipper.usesClosedForm());
+    float* shaped = overdriveBuffer.getWritePointer (0);
+    auto& amountRamp = params.overdriveAmount->valueRamp.audioRamp();
+    auto& onRamp = params.overdrive->valueRamp.audioRamp();
+    if (amountRamp.isRunning() || onRamp.isRunning())
+    {
+        runOverdriveChain<true> (data, shaped, length, 0.0f);
+    }
+    else
+    {
+        // A settled ramp gives its target and stays as it is.
+        const float amount = amountRamp.getNextValue();
+        const float on = onRamp.getNextValue();
+        runOverdriveChain<false> (data, shaped, length, on * amount);
+    }
 
     oversampler.processSamplesDown (block);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FloatAtan.h"
 #include "IirFilter.h"
 #include "TptSvfFilter.h"
 
@@ -91,7 +92,7 @@ public:
             x = z;
         }
 
-        return std::atan (x * shaperInGain) * shaperOutGain;
+        return atanFloat (x * shaperInGain) * shaperOutGain;
     }
 
     /** Pushes one input sample into the channel's memory, unfiltered and unclipped. */

@@ -116,6 +116,9 @@ void DiodeClipper::updateCoefficients() noexcept
     kTerm = -2.0 * saturationCurrent * resistance * filterGain;
     inverseK = 1.0 / kTerm;
     logTerm = std::log (-inverseNVt / inverseK);
+    stateArgumentGain = (1.0 - filterGain) * inverseNVt;
+    inputArgumentGain = filterGain * inverseNVt;
+    argumentOffset = kTerm * inverseNVt + logTerm;
 
     // An acosh argument at or below 1 has no finite limit: the iterations then run unlimited.
     const double limitArgument = 0.5 * nVt / (resistance * saturationCurrent * filterGain);
@@ -148,6 +151,26 @@ float DiodeClipper::stepIterative (int channel, float input) noexcept
     return dcBlock (channel, y);
 }
 
+DiodeClipper::ClosedFormRun DiodeClipper::beginClosedForm (int channel) noexcept
+{
+    if (isStale)
+        updateCoefficients();
+
+    const auto index = static_cast<size_t> (channel);
+    ClosedFormRun run (*this);
+    run.state = filterState[index];
+    run.dc = dcState[index];
+    run.dcGain = dcGain;
+    return run;
+}
+
+void DiodeClipper::endClosedForm (int channel, const ClosedFormRun& run) noexcept
+{
+    const auto index = static_cast<size_t> (channel);
+    filterState[index] = run.state;
+    dcState[index] = run.dc;
+}
+
 void DiodeClipper::process (float* const* channels, int numChannels, int startSample, int numSamples) noexcept
 {
     if (isStale)
@@ -156,8 +179,16 @@ void DiodeClipper::process (float* const* channels, int numChannels, int startSa
     for (int channel = 0; channel < numChannels; ++channel)
     {
         float* data = channels[channel] + startSample;
+        if (isClosedForm)
+        {
+            auto run = beginClosedForm (channel);
+            for (int i = 0; i < numSamples; ++i)
+                data[i] = run.process (data[i]);
+            endClosedForm (channel, run);
+            continue;
+        }
         for (int i = 0; i < numSamples; ++i)
-            data[i] = isClosedForm ? stepClosedForm (channel, data[i]) : stepIterative (channel, data[i]);
+            data[i] = stepIterative (channel, data[i]);
     }
 }
 } // namespace torvel

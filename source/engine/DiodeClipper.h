@@ -58,15 +58,51 @@ public:
     /** Processes numSamples of every channel in place from startSample. Audio thread. */
     void process (float* const* channels, int numChannels, int startSample, int numSamples) noexcept;
 
+    bool usesClosedForm() const noexcept { return isClosedForm; }
+
+    /** The closed-form solver of one channel with its states copied into locals, for loops that
+        run the clipper among other per-sample work: process (x) equals processSample (channel, x)
+        sample for sample. Taken with beginClosedForm, written back with endClosedForm; between the
+        two nothing else may touch the clipper. */
+    class ClosedFormRun
+    {
+    public:
+        float process (float input) noexcept
+        {
+            const float y = owner.solveStep (state, input);
+            // The DC blocker (see dcBlock) on its state in a register.
+            const float m = (y - dc) * dcGain;
+            const float lowPassed = dc + m;
+            dc = lowPassed + m;
+            return y - lowPassed;
+        }
+
+    private:
+        friend class DiodeClipper;
+        explicit ClosedFormRun (const DiodeClipper& clipper) noexcept
+            : owner (clipper)
+        {
+        }
+
+        const DiodeClipper& owner;
+        double state = 0.0;
+        float dc = 0.0f;
+        float dcGain = 0.0f;
+    };
+
+    /** Refreshes stale coefficients and copies out the channel's states (closed form only). */
+    ClosedFormRun beginClosedForm (int channel) noexcept;
+    void endClosedForm (int channel, const ClosedFormRun& run) noexcept;
+
     /** Output voltage of the RC stage and diode for the stage's linear prediction v (volts), before the
         DC blocker, with the current coefficients; the static curve of the clipper. */
     float solveClosedForm (double prediction) const noexcept
     {
-        // With u = (v + K - y) / (n Vt) the implicit equation becomes u + ln u = (v + K) / (n Vt) + ln (|K| / (n Vt)).
-        const double p = -prediction * inverseK - 1.0;
-        const auto omegaArgument = static_cast<float> (p * -inverseNVt * kTerm + logTerm);
+        // With u = (v + K - y) / (n Vt) the implicit equation becomes u + ln u = (v + K) / (n Vt) + ln (|K| / (n Vt)),
+        // so y = v + K - n Vt omega ((v + K) / (n Vt) + ln (|K| / (n Vt))).
+        const auto omegaArgument = static_cast<float> (prediction * inverseNVt + argumentOffset);
         const float omega = fastmath::wrightOmega (omegaArgument);
-        return static_cast<float> (-p * kTerm - nVt * static_cast<double> (omega));
+        return static_cast<float> (prediction + kTerm - nVt * static_cast<double> (omega));
     }
 
     double getThermalVoltage() const noexcept { return thermalVoltage; }
@@ -87,12 +123,26 @@ private:
         return sample - lowPassed;
     }
 
+    /** One step of the RC stage and diode on the integrator state: returns the node voltage y
+        (before the DC blocker) and leaves 2 y - state in state. */
+    float solveStep (double& state, float input) const noexcept
+    {
+        // The omega argument (v + K) / (n Vt) + L is linear in the state: written as state x b + (x a + c)
+        // it costs one multiply and one add after the previous sample's state, which is what bounds
+        // the speed of this recursion.
+        const auto x = static_cast<double> (input);
+        const double prediction = (x - state) * filterGain + state;
+        const auto omegaArgument = static_cast<float> (state * stateArgumentGain + (x * inputArgumentGain + argumentOffset));
+        const float omega = fastmath::wrightOmega (omegaArgument);
+        const auto y = static_cast<float> (prediction + kTerm - nVt * static_cast<double> (omega));
+        state = 2.0 * static_cast<double> (y) - state;
+        return y;
+    }
+
     float stepClosedForm (int channel, float input) noexcept
     {
-        auto& state = filterState[static_cast<size_t> (channel)];
-        const double y = solveClosedForm ((static_cast<double> (input) - state) * filterGain + state);
-        state = 2.0 * y - state;
-        return dcBlock (channel, y);
+        const float y = solveStep (filterState[static_cast<size_t> (channel)], input);
+        return dcBlock (channel, static_cast<double> (y));
     }
 
     float stepIterative (int channel, float input) noexcept;
@@ -120,6 +170,10 @@ private:
     double inverseK = 1.0;
     double kTerm = 1.0;
     double logTerm = 1.0;
+    // The omega argument per sample: state (1 - G) / (n Vt) + input G / (n Vt) + K / (n Vt) + L.
+    double stateArgumentGain = 0.0;
+    double inputArgumentGain = 1.0;
+    double argumentOffset = 2.0;
     float dcGain = 0.0f;
     std::vector<float> dcState;
     double sampleRate = 44100.0;

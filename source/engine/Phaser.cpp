@@ -82,19 +82,23 @@ void Phaser::process (float* left, float* right, int numSamples, LinearRamp& mix
         const float dry[2] = { left[i], right[i] };
         float wet[2] = { dry[0] + feedbackSample[0] * a, dry[1] + feedbackSample[1] * a };
 
-        for (size_t channel = 0; channel < 2; ++channel)
+        // The two cascades step side by side: each stage waits for the one before it, so the
+        // channels' chains overlap instead of running one after the other.
+        float signalLeft = wet[0];
+        float signalRight = wet[1];
+        auto& statesLeft = stageState[0];
+        auto& statesRight = stageState[1];
+        for (size_t stage = 0; stage < static_cast<size_t> (stageCount); ++stage)
         {
-            float signal = wet[channel];
-            auto& states = stageState[channel];
-            for (int stage = 0; stage < stageCount; ++stage)
-            {
-                auto& s = states[static_cast<size_t> (stage)];
-                const float y = -d * signal + s;
-                s = signal + d * y;
-                signal = y;
-            }
-            wet[channel] = signal;
+            const float yLeft = -d * signalLeft + statesLeft[stage];
+            const float yRight = -d * signalRight + statesRight[stage];
+            statesLeft[stage] = signalLeft + d * yLeft;
+            statesRight[stage] = signalRight + d * yRight;
+            signalLeft = yLeft;
+            signalRight = yRight;
         }
+        wet[0] = signalLeft;
+        wet[1] = signalRight;
 
         feedbackSample[0] = feedbackFilter.processSample (std::tanh (wet[0]), 0);
         feedbackSample[1] = feedbackFilter.processSample (std::tanh (wet[1]), 1);

@@ -27,6 +27,21 @@ inline float logPositive (float x) noexcept
     return (log2Mantissa + exponent - 2.2134752f) * 0.6931472f;
 }
 
+/** floor (x), exactly, except that -0 gives +0 (all the exponential below needs). Below 2^22 in magnitude x is rounded to the nearest integer by adding and
+    removing 1.5 x 2^23 (all such sums have no fraction bits left) and stepped down where that
+    rounded up: a few additions instead of the float-to-integer round trip of std::floor without
+    SSE4.1. Needs the default round-to-nearest mode. */
+inline float floorOf (float x) noexcept
+{
+    constexpr float roundingConstant = 12582912.0f; // 1.5 x 2^23
+    constexpr float exactRange = 4194304.0f;        // 2^22
+    if (! (x < exactRange && x > -exactRange))
+        return std::floor (x);
+
+    const float nearest = (x + roundingConstant) - roundingConstant;
+    return nearest > x ? nearest - 1.0f : nearest;
+}
+
 /** e^x as 2^u with u = x / ln 2: a cubic fit of 2^f on the fraction f and the integer part i placed
     straight into the float's exponent. Returns 0 below 2^-126; saturates at 2^127 on overflow. */
 inline float exp (float x) noexcept
@@ -35,9 +50,11 @@ inline float exp (float x) noexcept
     if (u < -126.0f)
         return 0.0f;
 
-    const float whole = std::floor (u);
+    const float whole = floorOf (u);
     const float fraction = u - whole;
-    const float power = 1.0f + fraction * (0.6931472f + fraction * (0.22741129f + fraction * 0.07944154f));
+    // The cubic in Estrin's form: its two halves are computed side by side.
+    const float fractionSquared = fraction * fraction;
+    const float power = (1.0f + fraction * 0.6931472f) + fractionSquared * (0.22741129f + fraction * 0.07944154f);
 
     const int exponent = whole > 127.0f ? 127 : static_cast<int> (whole);
     const auto bits = static_cast<std::uint32_t> (exponent + 127) << 23;
@@ -57,12 +74,14 @@ inline float wrightOmega (float x) noexcept
     if (x < lowBreak)
         guess = 0.0f;
     else if (x < highBreak)
-        guess = ((-0.0013142931f * x + 0.047759313f) * x + 0.36319527f) * x + 0.63131833f;
+        guess = (0.36319527f * x + 0.63131833f) + (x * x) * (-0.0013142931f * x + 0.047759313f); // Estrin's form
     else
         guess = x - logPositive (x);
 
+    // The reciprocal is ready long before the exponential, so the Newton step ends in a multiply.
+    const float reciprocal = 1.0f / (1.0f + guess);
     const float expTerm = exp (x - guess);
-    return guess - (guess - expTerm) / (1.0f + guess);
+    return guess - (guess - expTerm) * reciprocal;
 }
 } // namespace fastmath
 } // namespace torvel

@@ -265,3 +265,126 @@ TEST (EffectStages, RenderWithEveryStageOnAllocatesNothing)
     }
 }
 } // namespace
+
+namespace
+{
+/** The overdrive as one sample at a time runs it: the library's shelves through
+    processSingleSampleRaw and the clipper's processSample, at the oversampled rate, with its own
+    copies of the two ramps. */
+struct SampleBySampleOverdrive
+{
+    SampleBySampleOverdrive (int stages, double hostRate, int maxBlock)
+        : oversampler (1)
+    {
+        const double rate = hostRate * (1 << stages);
+        if (stages > 0)
+        {
+            oversampler.clearOversamplingStages();
+            for (int stage = 0; stage < stages; ++stage)
+                oversampler.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, 0.05f, -90.0f, 0.05f, -80.0f);
+            oversampler.setUsingIntegerLatency (true);
+        }
+        oversampler.initProcessing (static_cast<size_t> (maxBlock));
+        oversampler.reset();
+
+        clipper.prepare (maxBlock << stages, 1, rate);
+        clipper.setDiodeType (3);
+        clipper.setTemperature (2.8);
+        clipper.setResistanceAndCutoff (10000.0, 19088.04);
+        clipper.reset();
+        constexpr double q = 0.70710678118654746;
+        pre.setCoefficients (juce::IIRCoefficients::makeHighShelf (rate, 700.0, q, 1.690908f));
+        post.setCoefficients (juce::IIRCoefficients::makeHighShelf (rate, 500.0, q, 1.1868614f));
+        deEmphasis.setCoefficients (juce::IIRCoefficients::makeHighShelf (rate, 700.0, q, 0.59139824f));
+    }
+
+    void process (float* channel, int numSamples)
+    {
+        float* channels[] = { channel };
+        juce::dsp::AudioBlock<float> block (channels, 1, static_cast<size_t> (numSamples));
+        auto up = oversampler.processSamplesUp (block);
+        float* data = up.getChannelPointer (0);
+        for (size_t i = 0; i < up.getNumSamples(); ++i)
+        {
+            const float amount = amountRamp.getNextValue();
+            const float m = onRamp.getNextValue() * amount;
+            const float x = data[i];
+            float y = pre.processSingleSampleRaw (x * 2.818383f);
+            y = 2.0f * std::atan (y * 0.5f * 1.5707964f) / 1.5707964f;
+            y = clipper.processSample (0, y);
+            y = deEmphasis.processSingleSampleRaw (post.processSingleSampleRaw (y));
+            if (m != 0.0f)
+                data[i] = y * 0.9179098f * m + (1.0f - m) * x;
+        }
+        oversampler.processSamplesDown (block);
+    }
+
+    juce::dsp::Oversampling<float> oversampler;
+    torvel::DiodeClipper clipper;
+    juce::IIRFilter pre, post, deEmphasis;
+    torvel::LinearRamp amountRamp, onRamp;
+};
+
+class OverdriveStage : public testing::TestWithParam<int>
+{
+};
+} // namespace
+
+TEST_P (OverdriveStage, EqualsTheChainRunSampleBySampleWhileItsRampsMoveAndRest)
+{
+    const int stages = GetParam();
+    constexpr double rate = 48000.0;
+    constexpr int block = 128;
+    QuietProcessor quiet (rate);
+    auto& processor = quiet.processor;
+    auto& overdrive = testsupport::parameterNamed (processor, "Overdrive");
+    auto& amount = testsupport::parameterNamed (processor, "Overdrive Amount");
+    overdrive.setValue (1.0f);
+    amount.setValue (0.8f);
+    testsupport::parameterNamed (processor, "Oversampling").setValue (static_cast<float> (stages) / 4.0f);
+    processor.prepareToPlay (rate, block);
+    ASSERT_EQ (processor.oversamplingFactor, 1 << stages);
+
+    SampleBySampleOverdrive reference (stages, rate, block);
+    reference.amountRamp = processor.params.overdriveAmount->valueRamp.audioRamp();
+    reference.onRamp = processor.params.overdrive->valueRamp.audioRamp();
+
+    // Switch changes between blocks: the amount glides, the overdrive goes off (its chain keeps
+    // running) and on again, and the amount glides to full.
+    const std::vector<std::pair<int, std::pair<juce::AudioProcessorParameter*, float>>> changes {
+        { 20, { &amount, 0.3f } },
+        { 45, { &overdrive, 0.0f } },
+        { 70, { &overdrive, 1.0f } },
+        { 95, { &amount, 1.0f } }
+    };
+    std::vector<float> expected, actual;
+    juce::Random random (11);
+    double phase = 0.0;
+    for (int b = 0; b < 120; ++b)
+    {
+        for (const auto& change : changes)
+            if (change.first == b)
+            {
+                change.second.first->setValue (change.second.second);
+                reference.amountRamp.setTarget (processor.params.overdriveAmount->valueRamp.getTargetValue());
+                reference.onRamp.setTarget (processor.params.overdrive->valueRamp.getTargetValue());
+            }
+
+        std::vector<float> input (block);
+        for (auto& sample : input)
+        {
+            phase += 2.0 * juce::MathConstants<double>::pi * 330.0 / rate;
+            sample = static_cast<float> (1.2 * std::sin (phase) + 0.3 * std::sin (7.1 * phase)) + 0.02f * (random.nextFloat() - 0.5f);
+        }
+        auto ours = input;
+        processor.renderOverdrive (ours.data(), block);
+        reference.process (input.data(), block);
+        actual.insert (actual.end(), ours.begin(), ours.end());
+        expected.insert (expected.end(), input.begin(), input.end());
+    }
+
+    EXPECT_EQ (actual, expected);
+    EXPECT_GT (*std::max_element (actual.begin(), actual.end()), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryFactor, OverdriveStage, testing::Range (0, 5), [] (const testing::TestParamInfo<int>& param) { return std::to_string (1 << param.param) + "X"; });

@@ -1,0 +1,132 @@
+// The fast Wright omega function: its exact floor, its rounding against the plainly written form
+// and its distance from the function.
+#include "engine/WrightOmega.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+float fromBits (std::uint32_t bits)
+{
+    float value = 0.0f;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
+
+bool sameFloat (float a, float b)
+{
+    return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof (a)) == 0;
+}
+
+TEST (FloorOf, EqualsStdFloorOnEdgeCases)
+{
+    // The one difference: -0 gives +0, which the exponential treats alike.
+    EXPECT_TRUE (sameFloat (torvel::fastmath::floorOf (-0.0f), 0.0f));
+
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float x : { 0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f, 0.99999994f, -0.99999994f, -126.3f, 127.99999f, 4194303.5f, -4194303.5f, 4194304.0f, -4194304.0f, 6291455.5f, 8388607.5f, -8388607.5f, 1.0e30f, -1.0e30f, 1.0e-40f, -1.0e-40f, inf, -inf, std::numeric_limits<float>::quiet_NaN() })
+        EXPECT_TRUE (sameFloat (torvel::fastmath::floorOf (x), std::floor (x))) << x;
+}
+
+TEST (FloorOf, EqualsStdFloorAcrossEveryExponent)
+{
+    // A stride that is prime to every power of two reaches all exponents and mantissa patterns.
+    constexpr std::uint64_t stride = 9973;
+    int mismatches = 0;
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += stride)
+    {
+        const float x = fromBits (static_cast<std::uint32_t> (bits));
+        if (! sameFloat (torvel::fastmath::floorOf (x), std::floor (x)))
+            ++mismatches;
+    }
+    EXPECT_EQ (mismatches, 0);
+}
+
+TEST (FloorOf, EqualsStdFloorForEveryFloatTheExponentialMeets)
+{
+    // The exponential of the Wright omega step floors u = (x - w0) / ln 2, which lies between -126
+    // and 128: every float from 2^-24 to 130 in magnitude is checked (anything smaller floors to 0
+    // or -1 like its neighbours, which the stride test covers).
+    constexpr std::uint32_t first = 0x33800000u; // 2^-24
+    constexpr std::uint32_t last = 0x43020000u;  // 130
+    int mismatches = 0;
+    for (std::uint32_t bits = first; bits <= last; ++bits)
+    {
+        const float x = fromBits (bits);
+        if (! sameFloat (torvel::fastmath::floorOf (x), std::floor (x)) || ! sameFloat (torvel::fastmath::floorOf (-x), std::floor (-x)))
+            ++mismatches;
+    }
+    EXPECT_EQ (mismatches, 0);
+}
+} // namespace
+
+namespace
+{
+/** The approximation written the plain way: Horner's polynomials and a division in the Newton
+    step, with the library's floor. */
+float wrightOmegaHorner (float x)
+{
+    float guess = 0.0f;
+    if (x < -3.3414595f)
+        guess = 0.0f;
+    else if (x < 8.0f)
+        guess = ((-0.0013142931f * x + 0.047759313f) * x + 0.36319527f) * x + 0.63131833f;
+    else
+        guess = x - torvel::fastmath::logPositive (x);
+
+    const float u = (x - guess) * 1.442695f;
+    float expTerm = 0.0f;
+    if (u >= -126.0f)
+    {
+        const float whole = std::floor (u);
+        const float fraction = u - whole;
+        const float power = 1.0f + fraction * (0.6931472f + fraction * (0.22741129f + fraction * 0.07944154f));
+        expTerm = std::ldexp (power, whole > 127.0f ? 127 : static_cast<int> (whole));
+    }
+    return guess - (guess - expTerm) / (1.0f + guess);
+}
+
+/** The w with w + ln w = x, by Newton's method in double precision. */
+double wrightOmegaReference (double x)
+{
+    double w = x > 1.0 ? x - std::log (x) : std::exp (x);
+    for (int i = 0; i < 100; ++i)
+        w -= (w + std::log (w) - x) / (1.0 + 1.0 / w);
+    return w;
+}
+
+TEST (WrightOmega, DiffersFromThePlainlyWrittenFormOnlyInRounding)
+{
+    // Estrin's polynomials and the reciprocal change the last places only: a few units at most
+    // relative to the result's size (absolute near zero crossings of the guess).
+    double worst = 0.0;
+    for (float x = -30.0f; x < 60.0f; x += 0.00137f)
+    {
+        const double fast = torvel::fastmath::wrightOmega (x);
+        const double plain = wrightOmegaHorner (x);
+        worst = std::max (worst, std::abs (fast - plain) / std::max (std::abs (plain), 1.0e-3));
+    }
+    EXPECT_LT (worst, 8.0 * std::numeric_limits<float>::epsilon());
+}
+
+TEST (WrightOmega, IsAsCloseToTheFunctionAsThePlainlyWrittenForm)
+{
+    // One Newton step from the piecewise guess: about 4 % at worst (just above the guess's lower
+    // break, where it starts from 0), far closer elsewhere; the faster evaluation is no worse.
+    double worstFast = 0.0;
+    double worstPlain = 0.0;
+    for (float x = -30.0f; x < 60.0f; x += 0.00137f)
+    {
+        const double reference = wrightOmegaReference (static_cast<double> (x));
+        worstFast = std::max (worstFast, std::abs (torvel::fastmath::wrightOmega (x) - reference) / reference);
+        worstPlain = std::max (worstPlain, std::abs (wrightOmegaHorner (x) - reference) / reference);
+    }
+    EXPECT_LT (worstPlain, 0.04);
+    EXPECT_LE (worstFast, worstPlain + 1.0e-6);
+}
+} // namespace
