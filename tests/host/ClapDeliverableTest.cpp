@@ -1,6 +1,7 @@
 // The built Cantiflora.clap as a host sees it: entry, descriptor, extensions, state through
 // streams, the embedded editor, and loading it many times in one process.
 #include "ClapHost.h"
+#include "ProcessThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,6 @@ std::unique_ptr<ClapLibrary> load (const ClapHostOptions& options = {})
     auto library = hosttest::loadClapLibrary (clapPath, error, options);
     EXPECT_NE (library, nullptr) << error;
     return library;
-}
-
-int threadCount()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator ("/proc/self/task"))
-        ++count;
-    return count;
 }
 
 void expectNoViolations (ClapInstance& instance)
@@ -189,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P (Chunks, ClapDeliverableState, testing::Values (StreamC
 
 TEST (ClapDeliverable, SurvivesTwentyLoadRunUnloadCyclesWithoutLeavingThreads)
 {
-    const int threadsBefore = threadCount();
+    const int threadsBefore = hosttest::threadCount();
 
     for (int cycle = 0; cycle < 20; ++cycle)
     {
@@ -209,7 +202,7 @@ TEST (ClapDeliverable, SurvivesTwentyLoadRunUnloadCyclesWithoutLeavingThreads)
 
         // Nothing of the library stays loaded, and no thread of it lives on.
         EXPECT_EQ (dlopen (clapPath.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "cycle " << cycle;
-        EXPECT_EQ (threadCount(), threadsBefore) << "cycle " << cycle;
+        EXPECT_EQ (hosttest::threadCountSettlingAt (threadsBefore), threadsBefore) << "cycle " << cycle;
     }
 }
 
@@ -242,7 +235,7 @@ TEST (ClapDeliverable, RunsSeveralInstancesAtOnce)
 
 TEST (ClapDeliverable, WorksOnItsOwnMessageThreadWhenTheHostHasNoTimer)
 {
-    const int threadsBefore = threadCount();
+    const int threadsBefore = hosttest::threadCount();
     {
         ClapHostOptions options;
         options.offerTimerSupport = false;
@@ -259,6 +252,6 @@ TEST (ClapDeliverable, WorksOnItsOwnMessageThreadWhenTheHostHasNoTimer)
         instance->idle (50);
         expectNoViolations (*instance);
     }
-    EXPECT_EQ (threadCount(), threadsBefore);
+    EXPECT_EQ (hosttest::threadCountSettlingAt (threadsBefore), threadsBefore);
 }
 } // namespace

@@ -2,18 +2,15 @@
 // with the response the engine prepares for the host's rate, at their output gains, and the
 // responses are prepared again only when the rate or the block size changes.
 #include "OrganHostFixture.h"
+#include "ProcessThreads.h"
 
 #include "convolution/ConvolverEngine.h"
 #include "core/EmbeddedResources.h"
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace hosttest
 {
@@ -49,34 +46,6 @@ double convolvedAt (const std::vector<float>& signal, const std::vector<double>&
     for (size_t k = 0; k <= n && k < response.size(); ++k)
         sum += response[k] * static_cast<double> (signal[n - k]);
     return sum;
-}
-
-/** Kernel ids of this process's threads with the given name. */
-std::set<std::string> threadsNamedOnce (const std::string& name)
-{
-    std::set<std::string> ids;
-    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
-    {
-        std::ifstream comm (task.path() / "comm");
-        std::string threadName;
-        std::getline (comm, threadName);
-        if (threadName == name)
-            ids.insert (task.path().filename().string());
-    }
-    return ids;
-}
-
-/** The same, looked at again for up to a second while their number differs from expected: a
-    thread that has been joined can still be listed for a moment while it exits. */
-std::set<std::string> threadsNamed (const std::string& name, size_t expected)
-{
-    auto ids = threadsNamedOnce (name);
-    for (int attempt = 0; attempt < 100 && ids.size() != expected; ++attempt)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        ids = threadsNamedOnce (name);
-    }
-    return ids;
 }
 
 bool disjoint (const std::set<std::string>& a, const std::set<std::string>& b)
@@ -166,11 +135,11 @@ TEST_P (ConvolutionStagesHostTest, ResponsesArePreparedAgainOnlyWhenRateOrBlockS
         instance->release();
         EXPECT_TRUE (instance->prepare (rate, maxBlock));
         render (2, std::min (maxBlock, blockSize));
-        return threadsNamed (backgroundThread, 4);
+        return threadIdsNamedSettlingAt (backgroundThread, 4);
     };
 
     ASSERT_TRUE (instance->prepare (48000.0, 256));
-    const auto first = threadsNamed (backgroundThread, 4);
+    const auto first = threadIdsNamedSettlingAt (backgroundThread, 4);
     EXPECT_EQ (first.size(), 4u);
 
     // The same rate and block size keep the prepared convolvers and their threads.
@@ -192,12 +161,12 @@ TEST_P (ConvolutionStagesHostTest, EachInstanceRunsFourBackgroundThreadsAndLeave
     ASSERT_TRUE (instance->prepare (44100.0, 128));
     auto second = library->createInstance();
     ASSERT_TRUE (second->prepare (96000.0, 1024));
-    EXPECT_EQ (threadsNamed (backgroundThread, 8).size(), 8u);
+    EXPECT_EQ (threadIdsNamedSettlingAt (backgroundThread, 8).size(), 8u);
 
     second.reset();
-    EXPECT_EQ (threadsNamed (backgroundThread, 4).size(), 4u);
+    EXPECT_EQ (threadIdsNamedSettlingAt (backgroundThread, 4).size(), 4u);
     instance.reset();
-    EXPECT_TRUE (threadsNamed (backgroundThread, 0).empty());
+    EXPECT_TRUE (threadIdsNamedSettlingAt (backgroundThread, 0).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ConvolutionStagesHostTest, testing::ValuesIn (allFormats()), formatLabel);

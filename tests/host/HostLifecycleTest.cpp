@@ -1,20 +1,11 @@
 // Hosts load, scan and unload plug-ins many times in one process, and run several at once.
 #include "HostFixture.h"
-
-#include <filesystem>
+#include "ProcessThreads.h"
 
 namespace hosttest
 {
 namespace
 {
-int threadCount()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator ("/proc/self/task"))
-        ++count;
-    return count;
-}
-
 class LifecycleTest : public testing::TestWithParam<Format>
 {
 };
@@ -40,7 +31,7 @@ TEST_P (LifecycleTest, LoadsRunsAndUnloadsTwentyTimesWithoutLeavingThreads)
             instance->idle (20);
         }
         library.reset();
-        EXPECT_EQ (threadCount(), threadsBefore) << "round " << round;
+        EXPECT_EQ (threadCountSettlingAt (threadsBefore), threadsBefore) << "round " << round;
     }
 }
 
