@@ -45,11 +45,17 @@ public:
         const double x = static_cast<double> (input);
         const double previous = lastEnvelope[c];
 
+        // Attack when the envelope would rise under either solution; the release solution is only
+        // needed when the attack solution would not raise it.
         const double yAttack = solveCompressed (c, x, attackCoef);
-        const double yRelease = solveCompressed (c, x, releaseCoef);
+        if (std::abs (yAttack) >= previous)
+        {
+            advance (c, std::abs (yAttack), attackCoef);
+            return static_cast<float> (yAttack);
+        }
 
-        // Attack when the envelope would rise under either solution.
-        const bool rising = std::abs (yAttack) >= previous || std::abs (yRelease) > previous;
+        const double yRelease = solveCompressed (c, x, releaseCoef);
+        const bool rising = std::abs (yRelease) > previous;
         const double y = rising ? yAttack : yRelease;
         advance (c, std::abs (y), rising ? attackCoef : releaseCoef);
         return static_cast<float> (y);

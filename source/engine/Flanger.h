@@ -51,6 +51,8 @@ public:
     void setBbdMode (bool mode) noexcept;
     /** Linear level of the noise added at the delay input; ramped. */
     void setNoiseLevel (float level) noexcept { noiseLevel.setTargetValue (-1, level); }
+    /** Restarts the noise generator from a fixed seed, so that a render can be repeated exactly. */
+    void setNoiseSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
     void prepare (int maxBlockSize, int numChannels, double sampleRate);
     void reset() noexcept;

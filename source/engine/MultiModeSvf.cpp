@@ -218,6 +218,26 @@ void MultiModeSvf<T>::process (juce::dsp::AudioBlock<T> block) noexcept
             for (size_t i = 0; i < numSamples; ++i)
                 samples[i] = processSample (ch, samples[i]);
         }
+        else if (saturation == noSaturation)
+        {
+            // Settled weights and linear states: the states live in registers for the whole block.
+            const T wL = lowGain.getTargetValue (ch);
+            const T wB = bandGain.getTargetValue (ch);
+            const T wH = highGain.getTargetValue (ch);
+            T s1 = state1[c];
+            T s2 = state2[c];
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                const T yH = (samples[i] - gPlusK * s1 - s2) * h;
+                const T yB = s1 + g * yH;
+                s1 = yB + g * yH;
+                const T yL = s2 + g * yB;
+                s2 = yL + g * yB;
+                samples[i] = wL * yL + wB * yB + wH * yH;
+            }
+            state1[c] = s1;
+            state2[c] = s2;
+        }
         else
         {
             const T wL = lowGain.getTargetValue (ch);
