@@ -12,8 +12,8 @@ constexpr double shelfReferenceRate = 44100.0;
 } // namespace
 
 BbdDelayLine::BbdDelayLine (int maxDelay)
-    : memory (maxDelay)
-    , maxDelaySamples (maxDelay)
+    : maxDelaySamples (maxDelay)
+    , memorySize (std::max (4, maxDelay + 1))
 {
     // Q of the four sections of an eighth-order Butterworth low-pass: 1 / (2 cos ((2i + 1) pi / 16)).
     for (size_t i = 0; i < sections.size(); ++i)
@@ -37,7 +37,9 @@ void BbdDelayLine::prepare (juce::uint32 maxBlockSize, int newNumChannels, doubl
     sampleRate = newSampleRate;
 
     const auto channels = static_cast<size_t> (std::max (1, numChannels));
-    memory.prepare ({ sampleRate, maxBlockSize, static_cast<juce::uint32> (channels) });
+    memory.assign (channels * static_cast<size_t> (memorySize), 0.0f);
+    readPositions.assign (channels, 0);
+    writePositions.assign (channels, 0);
 
     shelf.setCutoff (static_cast<float> (sampleRate * static_cast<double> (shelfCutoffHz) / shelfReferenceRate));
     shelf.prepare (static_cast<int> (maxBlockSize), numChannels, sampleRate);
@@ -62,7 +64,9 @@ void BbdDelayLine::reset() noexcept
     if (sampleRate < 0.0 || channelDelay.empty())
         return;
 
-    memory.reset();
+    std::fill (memory.begin(), memory.end(), 0.0f);
+    std::fill (readPositions.begin(), readPositions.end(), 0);
+    std::fill (writePositions.begin(), writePositions.end(), 0);
     shelf.reset (0.0f);
     std::fill (channelDelay.begin(), channelDelay.end(), static_cast<double> (numStages) / (2.0 * clockRate));
     for (auto& section : sections)

@@ -18,7 +18,9 @@ namespace torvel
     Butterworth low-pass tuned to the clock (four TPT sections), followed by a sub-audio low shelf
     and a soft arctangent output clipper that keeps every output within -1..1.
 
-    The memory is a third-order Lagrange delay line, one per channel. Per sample and channel the
+    The memory is a third-order Lagrange delay line, one ring per channel, which pops the sample at
+    the set fractional delay and pushes afterwards (the arithmetic of JUCE's dsp::DelayLine with
+    Lagrange3rd interpolation, here without its per-sample modulo and function calls). Per sample and channel the
     owner calls setClockRate, updateClock, read, then write: a read never sees the sample written
     in the same step. Process only after prepare(), which allocates; everything else runs on the
     audio thread without allocation or locks. */
@@ -69,7 +71,7 @@ public:
     /** The delayed sample of the channel, held, filtered, shelved and soft-clipped. */
     float read (int channel) noexcept
     {
-        float x = memory.popSample (channel);
+        float x = popSample (channel);
 
         if (filteringEnabled)
         {
@@ -96,7 +98,12 @@ public:
     }
 
     /** Pushes one input sample into the channel's memory, unfiltered and unclipped. */
-    void write (int channel, float sample) noexcept { memory.pushSample (channel, sample); }
+    void write (int channel, float sample) noexcept
+    {
+        auto& position = writePositions[static_cast<size_t> (channel)];
+        memory[static_cast<size_t> (channel) * static_cast<size_t> (memorySize) + static_cast<size_t> (position)] = sample;
+        position = position == 0 ? memorySize - 1 : position - 1;
+    }
 
     /** Recomputes every channel's delay and the filter cut-off without touching memory or hold. */
     void updateAllChannels() noexcept;
@@ -115,7 +122,68 @@ private:
     /** Delay in samples, at least one sample and at most the memory's capacity. */
     void setMemoryDelay (double delaySeconds) noexcept
     {
-        memory.setDelay (std::clamp (static_cast<float> (delaySeconds * sampleRate), 1.0f, static_cast<float> (maxDelaySamples)));
+        const Taps taps = tapsFor (delaySeconds);
+        delayWhole = taps.whole;
+        delayFraction = taps.fraction;
+    }
+
+    /** Where the third-order Lagrange interpolator reads: the whole part of the delay, lowered by one
+        so that the four taps straddle the delay, and the fraction above it (1..2 once lowered). */
+    struct Taps
+    {
+        int whole = 0;
+        float fraction = 0.0f;
+    };
+
+    Taps tapsFor (double delaySeconds) const noexcept
+    {
+        const float delay = std::clamp (static_cast<float> (delaySeconds * sampleRate), 1.0f, static_cast<float> (maxDelaySamples));
+        Taps taps;
+        taps.whole = static_cast<int> (std::floor (delay));
+        taps.fraction = delay - static_cast<float> (taps.whole);
+        if (taps.whole >= 1)
+        {
+            taps.fraction += 1.0f;
+            --taps.whole;
+        }
+        return taps;
+    }
+
+    /** The four Lagrange weights of a fraction; the first multiplies the oldest tap, the other three
+        are scaled by the fraction once more when applied. */
+    static std::array<float, 4> lagrangeWeights (float fraction) noexcept
+    {
+        const float d1 = fraction - 1.0f;
+        const float d2 = fraction - 2.0f;
+        const float d3 = fraction - 3.0f;
+        return { -d1 * d2 * d3 / 6.0f, d2 * d3 * 0.5f, -d1 * d3 * 0.5f, d1 * d2 / 6.0f };
+    }
+
+    /** Interpolated sample delayInt..delayInt + 3 places behind the read position of a channel's ring. */
+    float interpolate (const float* ring, int readPosition, int whole, float fraction, const std::array<float, 4>& w) const noexcept
+    {
+        int index1 = readPosition + whole;
+        int index2 = index1 + 1;
+        int index3 = index2 + 1;
+        int index4 = index3 + 1;
+        if (index4 >= memorySize)
+        {
+            index1 %= memorySize;
+            index2 %= memorySize;
+            index3 %= memorySize;
+            index4 %= memorySize;
+        }
+        const auto at = [ring] (int i) { return ring[static_cast<size_t> (i)]; };
+        return at (index1) * w[0] + fraction * (at (index2) * w[1] + at (index3) * w[2] + at (index4) * w[3]);
+    }
+
+    float popSample (int channel) noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+        const float* ring = memory.data() + c * static_cast<size_t> (memorySize);
+        const float result = interpolate (ring, readPositions[c], delayWhole, delayFraction, lagrangeWeights (delayFraction));
+        readPositions[c] = readPositions[c] == 0 ? memorySize - 1 : readPositions[c] - 1;
+        return result;
     }
 
     /** The reconstruction filter follows the clock: cutoffFactor times half the clock rate, at least
@@ -147,8 +215,12 @@ private:
     bool filteringEnabled = true;
     float holdAmount = 1.0f;
     bool shelfEnabled = true;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> memory;
+    std::vector<float> memory; // one ring of memorySize samples per channel
     int maxDelaySamples;
+    int memorySize;
+    std::vector<int> readPositions, writePositions; // per channel; both run backwards through the ring
+    int delayWhole = 0;
+    float delayFraction = 0.0f;
     std::array<TptSvfFilter<float>, 4> sections;
     IirFilter<float> shelf;
     HoldState hold;

@@ -38,36 +38,74 @@ public:
     void prepare (int maxBlockSize, int numChannels, double sampleRate);
     void reset() noexcept;
 
+    /** The envelope state of one channel, held in locals while a block runs. */
+    struct Envelope
+    {
+        double follower = 0.0;
+        double smoother = 0.0;
+        double last = 0.0;
+    };
+
+    Envelope loadEnvelope (int channel) const noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+        return { followerState[c], smootherState[c], lastEnvelope[c] };
+    }
+
+    void storeEnvelope (int channel, const Envelope& envelope) noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+        followerState[c] = envelope.follower;
+        smootherState[c] = envelope.smoother;
+        lastEnvelope[c] = envelope.last;
+    }
+
     /** One compressor sample: y = x / level, the level following |y| itself. */
     float compress (int channel, float input) noexcept
     {
-        const auto c = static_cast<size_t> (channel);
-        const double x = static_cast<double> (input);
-        const double previous = lastEnvelope[c];
-
-        // Attack when the envelope would rise under either solution; the release solution is only
-        // needed when the attack solution would not raise it.
-        const double yAttack = solveCompressed (c, x, attackCoef);
-        if (std::abs (yAttack) >= previous)
-        {
-            advance (c, std::abs (yAttack), attackCoef);
-            return static_cast<float> (yAttack);
-        }
-
-        const double yRelease = solveCompressed (c, x, releaseCoef);
-        const bool rising = std::abs (yRelease) > previous;
-        const double y = rising ? yAttack : yRelease;
-        advance (c, std::abs (y), rising ? attackCoef : releaseCoef);
-        return static_cast<float> (y);
+        Envelope envelope = loadEnvelope (channel);
+        const float y = compress (envelope, input);
+        storeEnvelope (channel, envelope);
+        return y;
     }
 
     /** One expander sample: x times the envelope of x. */
     float expand (int channel, float input) noexcept
     {
-        const auto c = static_cast<size_t> (channel);
+        Envelope envelope = loadEnvelope (channel);
+        const float y = expand (envelope, input);
+        storeEnvelope (channel, envelope);
+        return y;
+    }
+
+    /** The compressor on a channel's envelope state. */
+    float compress (Envelope& envelope, float input) const noexcept
+    {
+        const double x = static_cast<double> (input);
+        const double previous = envelope.last;
+
+        // Attack when the envelope would rise under either solution; the release solution is only
+        // needed when the attack solution would not raise it.
+        const double yAttack = solveCompressed (envelope, x, attackCoef);
+        if (std::abs (yAttack) >= previous)
+        {
+            advance (envelope, std::abs (yAttack), attackCoef);
+            return static_cast<float> (yAttack);
+        }
+
+        const double yRelease = solveCompressed (envelope, x, releaseCoef);
+        const bool rising = std::abs (yRelease) > previous;
+        const double y = rising ? yAttack : yRelease;
+        advance (envelope, std::abs (y), rising ? attackCoef : releaseCoef);
+        return static_cast<float> (y);
+    }
+
+    /** The expander on a channel's envelope state. */
+    float expand (Envelope& envelope, float input) const noexcept
+    {
         const double x = static_cast<double> (input);
         const double rectified = std::abs (x);
-        const double level = advance (c, rectified, lastEnvelope[c] <= rectified ? attackCoef : releaseCoef);
+        const double level = advance (envelope, rectified, envelope.last <= rectified ? attackCoef : releaseCoef);
         return static_cast<float> (x * level);
     }
 
@@ -82,24 +120,24 @@ private:
     static double coefficientFor (double seconds, double sampleRate) noexcept;
 
     /** Advances follower and smoother with the rectified level; returns the smoothed level. */
-    double advance (size_t c, double rectified, double followerCoef) noexcept
+    double advance (Envelope& e, double rectified, double followerCoef) const noexcept
     {
-        const double v = (rectified - followerState[c]) * followerCoef;
-        const double envelope = followerState[c] + v;
-        followerState[c] = envelope + v;
-        lastEnvelope[c] = envelope;
+        const double v = (rectified - e.follower) * followerCoef;
+        const double envelope = e.follower + v;
+        e.follower = envelope + v;
+        e.last = envelope;
 
-        const double w = (envelope - smootherState[c]) * smoothingCoef;
-        const double level = smootherState[c] + w;
-        smootherState[c] = level + w;
+        const double w = (envelope - e.smoother) * smoothingCoef;
+        const double level = e.smoother + w;
+        e.smoother = level + w;
         return level;
     }
 
     /** Solves a s y |y| + c y - x = 0, where the level would be c + a s |y|; 0 when no root fits. */
-    double solveCompressed (size_t channel, double x, double a) const noexcept
+    double solveCompressed (const Envelope& e, double x, double a) const noexcept
     {
         const double s = smoothingCoef;
-        const double c = smootherState[channel] + s * ((1.0 - a) * followerState[channel] - smootherState[channel]);
+        const double c = e.smoother + s * ((1.0 - a) * e.follower - e.smoother);
         const double k = a * s;
 
         const double positive = c * c + 4.0 * k * x;

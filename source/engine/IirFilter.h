@@ -58,6 +58,23 @@ public:
         return y;
     }
 
+    /** Designs now if a setter asked for it; true when the filter is prepared and of second order,
+        the form that owners may run on local copies of the coefficients and states. */
+    bool isReadySecondOrder() noexcept
+    {
+        if (! prepared)
+            return false;
+        if (designPending)
+            updateCoefficients();
+        return a.size() == 2;
+    }
+
+    /** Numerator coefficient i (0..order) and denominator coefficient i (0..order - 1, a0 = 1 left out). */
+    T getNumerator (size_t i) const noexcept { return b[i]; }
+    T getDenominator (size_t i) const noexcept { return a[i]; }
+    T getState (int channel, size_t i) const noexcept { return state[static_cast<size_t> (channel)][i]; }
+    void setState (int channel, size_t i, T value) noexcept { state[static_cast<size_t> (channel)][i] = value; }
+
     /** In place over the block's channels. */
     void process (juce::dsp::AudioBlock<T> block) noexcept;
 

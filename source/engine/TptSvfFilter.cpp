@@ -44,8 +44,7 @@ void TptSvfFilter<T>::setResonance (T q) noexcept
 template <typename T>
 void TptSvfFilter<T>::updateCoefficients() noexcept
 {
-    const T omega = juce::MathConstants<T>::pi * cutoff;
-    g = static_cast<T> (std::tan (static_cast<double> (omega) / sampleRate));
+    g = tuningFor (cutoff, sampleRate);
     r2 = T (1) / resonance;
     updateDamping();
 }

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
 #include <vector>
 
 namespace torvel
@@ -49,6 +50,29 @@ public:
 
     /** Quality factor Q; 0.70710677 is Butterworth. */
     void setResonance (T q) noexcept;
+
+    /** The tuning coefficient g = tan (pi hz / rate) of a cut-off, as setCutoff computes it. */
+    static T tuningFor (T hz, double sampleRate) noexcept
+    {
+        const T omega = juce::MathConstants<T>::pi * hz;
+        return static_cast<T> (std::tan (static_cast<double> (omega) / sampleRate));
+    }
+
+    /** 1 / Q, the damping the coefficients are made from. */
+    T getDamping() const noexcept { return r2; }
+
+    /** The two integrator states of a channel, for owners that run the filter on local copies. */
+    void getStates (int channel, T& s1, T& s2) const noexcept
+    {
+        s1 = state1[static_cast<size_t> (channel)];
+        s2 = state2[static_cast<size_t> (channel)];
+    }
+
+    void setStates (int channel, T s1, T s2) noexcept
+    {
+        state1[static_cast<size_t> (channel)] = s1;
+        state2[static_cast<size_t> (channel)] = s2;
+    }
 
     int getType() const noexcept { return type; }
     T getCutoff() const noexcept { return cutoff; }
