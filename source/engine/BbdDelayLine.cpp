@@ -97,4 +97,113 @@ void BbdDelayLine::process (juce::dsp::AudioBlock<float> block) noexcept
         }
     }
 }
+
+void BbdDelayLine::Tuning::resize (size_t numSamples)
+{
+    delaySeconds.resize (numSamples);
+    whole.resize (numSamples);
+    fraction.resize (numSamples);
+    weights.resize (numSamples);
+    cutoffHz.resize (numSamples);
+    g.resize (numSamples);
+    h.resize (numSamples);
+    gPlusR2.resize (numSamples);
+    holdLength.resize (numSamples);
+}
+
+void BbdDelayLine::tune (const double* clockHz, int numSamples, Tuning& tuning) const noexcept
+{
+    const auto count = std::min (static_cast<size_t> (std::max (0, numSamples)), tuning.capacity());
+    std::array<float, 4> damping {};
+    for (size_t k = 0; k < sections.size(); ++k)
+        damping[k] = sections[k].getDamping();
+
+    float lastCutoff = 0.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double clock = clockHz[i];
+        const double delaySeconds = static_cast<double> (numStages) / (2.0 * clock);
+        tuning.delaySeconds[i] = delaySeconds;
+
+        const Taps taps = tapsFor (delaySeconds);
+        tuning.whole[i] = taps.whole;
+        tuning.fraction[i] = taps.fraction;
+        tuning.weights[i] = lagrangeWeights (taps.fraction);
+
+        // The cut-off often stays put (pinned at its ceiling); a new one costs a tangent.
+        const float cutoff = cutoffFor (clock);
+        tuning.cutoffHz[i] = cutoff;
+        if (i > 0 && cutoff == lastCutoff)
+        {
+            tuning.g[i] = tuning.g[i - 1];
+            tuning.h[i] = tuning.h[i - 1];
+            tuning.gPlusR2[i] = tuning.gPlusR2[i - 1];
+        }
+        else
+        {
+            const float g = TptSvfFilter<float>::tuningFor (cutoff, sampleRate);
+            tuning.g[i] = g;
+            for (size_t k = 0; k < sections.size(); ++k)
+            {
+                tuning.h[i][k] = 1.0f / (1.0f + g * (g + damping[k]));
+                tuning.gPlusR2[i][k] = g + damping[k];
+            }
+        }
+        lastCutoff = cutoff;
+
+        tuning.holdLength[i] = holdLengthFor (clock);
+    }
+}
+
+void BbdDelayLine::applyTuning (const Tuning& tuning, size_t index, int channel) noexcept
+{
+    channelDelay[static_cast<size_t> (channel)] = tuning.delaySeconds[index];
+    delayWhole = tuning.whole[index];
+    delayFraction = tuning.fraction[index];
+    if (tuning.cutoffHz[index] != sections[0].getCutoff())
+    {
+        sections[0].setCutoff (tuning.cutoffHz[index]);
+        for (size_t i = 1; i < sections.size(); ++i)
+            sections[i].setCutoffLike (sections[0]);
+    }
+    hold.holdLength = tuning.holdLength[index];
+}
+
+BbdDelayLine::ChannelRun BbdDelayLine::beginRun (int channel) noexcept
+{
+    const auto c = static_cast<size_t> (channel);
+    ChannelRun run {};
+    run.ring = memory.data() + c * static_cast<size_t> (memorySize);
+    run.readPosition = readPositions[c];
+    run.writePosition = writePositions[c];
+    run.size = memorySize;
+    for (size_t k = 0; k < sections.size(); ++k)
+        sections[k].getStates (channel, run.s1[k], run.s2[k]);
+    run.shelf0 = shelf.getState (channel, 0);
+    run.shelf1 = shelf.getState (channel, 1);
+    run.b0 = shelf.getNumerator (0);
+    run.b1 = shelf.getNumerator (1);
+    run.b2 = shelf.getNumerator (2);
+    run.a1 = shelf.getDenominator (0);
+    run.a2 = shelf.getDenominator (1);
+    run.counter = hold.counters[c];
+    run.held = hold.heldValues[c];
+    run.holdAmount = holdAmount;
+    run.inGain = shaperInGain;
+    run.outGain = shaperOutGain;
+    return run;
+}
+
+void BbdDelayLine::endRun (int channel, const ChannelRun& run) noexcept
+{
+    const auto c = static_cast<size_t> (channel);
+    readPositions[c] = run.readPosition;
+    writePositions[c] = run.writePosition;
+    for (size_t k = 0; k < sections.size(); ++k)
+        sections[k].setStates (channel, run.s1[k], run.s2[k]);
+    shelf.setState (channel, 0, run.shelf0);
+    shelf.setState (channel, 1, run.shelf1);
+    hold.counters[c] = run.counter;
+    hold.heldValues[c] = run.held;
+}
 } // namespace torvel

@@ -61,11 +61,7 @@ public:
         setMemoryDelay (delaySeconds);
         setSectionCutoffs();
 
-        // One clock period in samples, between 1 and 100.
-        if (clockRate >= sampleRate)
-            hold.holdLength = 1;
-        else
-            hold.holdLength = static_cast<int> (std::min (sampleRate / clockRate, maximumHoldSamples));
+        hold.holdLength = holdLengthFor (clockRate);
     }
 
     /** The delayed sample of the channel, held, filtered, shelved and soft-clipped. */
@@ -103,6 +99,91 @@ public:
         auto& position = writePositions[static_cast<size_t> (channel)];
         memory[static_cast<size_t> (channel) * static_cast<size_t> (memorySize) + static_cast<size_t> (position)] = sample;
         position = position == 0 ? memorySize - 1 : position - 1;
+    }
+
+    /** What updateClock derives from the clock, sample by sample for a run of clock rates: worked out
+        once per block and shared by every channel whose clock runs the same. */
+    struct Tuning
+    {
+        std::vector<double> delaySeconds;
+        std::vector<int> whole;
+        std::vector<float> fraction;
+        std::vector<std::array<float, 4>> weights; // Lagrange weights
+        std::vector<float> cutoffHz;
+        std::vector<float> g;
+        std::vector<std::array<float, 4>> h;       // per section
+        std::vector<std::array<float, 4>> gPlusR2; // per section
+        std::vector<int> holdLength;
+
+        void resize (size_t numSamples);
+        size_t capacity() const noexcept { return delaySeconds.size(); }
+    };
+
+    /** Fills the tuning for numSamples clock rates (at most its capacity). */
+    void tune (const double* clockHz, int numSamples, Tuning& tuning) const noexcept;
+
+    /** Makes entry index of the tuning the line's present setting, as updateClock for the channel. */
+    void applyTuning (const Tuning& tuning, size_t index, int channel) noexcept;
+
+    /** What one channel carries from sample to sample, with the fixed coefficients beside it, held in
+        locals while a tuned block runs. */
+    struct ChannelRun
+    {
+        float* ring;
+        int readPosition, writePosition, size;
+        std::array<float, 4> s1, s2;
+        float shelf0, shelf1;
+        float b0, b1, b2, a1, a2;
+        int counter;
+        float held;
+        float holdAmount, inGain, outGain;
+    };
+
+    /** True when the tuned path applies: output filter and shelf on, the shelf of second order. */
+    bool canRunTuned() noexcept { return filteringEnabled && shelfEnabled && shelf.isReadySecondOrder(); }
+
+    ChannelRun beginRun (int channel) noexcept;
+    void endRun (int channel, const ChannelRun& run) noexcept;
+
+    /** read() with the setting of entry i of the tuning (filtering and shelf on). */
+    float readTuned (ChannelRun& r, const Tuning& t, size_t i) const noexcept
+    {
+        const float x = interpolate (r.ring, r.readPosition, t.whole[i], t.fraction[i], t.weights[i]);
+        r.readPosition = r.readPosition == 0 ? r.size - 1 : r.readPosition - 1;
+
+        const float g = t.g[i];
+        const auto& h = t.h[i];
+        const auto& gr = t.gPlusR2[i];
+        const auto section = [g, &h, &gr, &r] (size_t k, float in) {
+            const float yH = (in - gr[k] * r.s1[k] - r.s2[k]) * h[k];
+            const float yB = r.s1[k] + g * yH;
+            r.s1[k] = yB + g * yH;
+            const float yL = r.s2[k] + g * yB;
+            r.s2[k] = yL + g * yB;
+            return yL;
+        };
+
+        const float y = section (0, x);
+        if (++r.counter >= t.holdLength[i])
+        {
+            r.counter = 0;
+            r.held = y;
+        }
+        float z = y + r.holdAmount * (r.held - y);
+        z = section (1, z);
+        z = section (2, z);
+        z = section (3, z);
+
+        const float shelved = r.b0 * z + r.shelf0;
+        r.shelf0 = r.b1 * z - r.a1 * shelved + r.shelf1;
+        r.shelf1 = r.b2 * z - r.a2 * shelved;
+        return atanFloat (shelved * r.inGain) * r.outGain;
+    }
+
+    static void writeTuned (ChannelRun& r, float sample) noexcept
+    {
+        r.ring[static_cast<size_t> (r.writePosition)] = sample;
+        r.writePosition = r.writePosition == 0 ? r.size - 1 : r.writePosition - 1;
     }
 
     /** Recomputes every channel's delay and the filter cut-off without touching memory or hold. */
@@ -190,18 +271,32 @@ private:
         20 Hz and at most 0.49 times the sample rate. */
     void setSectionCutoffs() noexcept
     {
-        float cutoff = 0.49f * static_cast<float> (sampleRate);
-        if (cutoffFactor > 0.0f)
-        {
-            const float clocked = static_cast<float> (clockRate * 0.5 * static_cast<double> (cutoffFactor));
-            cutoff = clocked < minimumCutoffHz ? minimumCutoffHz : std::min (cutoff, clocked);
-        }
+        const float cutoff = cutoffFor (clockRate);
         if (cutoff == sections[0].getCutoff())
             return;
 
         sections[0].setCutoff (cutoff);
         for (size_t i = 1; i < sections.size(); ++i)
             sections[i].setCutoffLike (sections[0]);
+    }
+
+    float cutoffFor (double clockHz) const noexcept
+    {
+        float cutoff = 0.49f * static_cast<float> (sampleRate);
+        if (cutoffFactor > 0.0f)
+        {
+            const float clocked = static_cast<float> (clockHz * 0.5 * static_cast<double> (cutoffFactor));
+            cutoff = clocked < minimumCutoffHz ? minimumCutoffHz : std::min (cutoff, clocked);
+        }
+        return cutoff;
+    }
+
+    /** One clock period in samples, between 1 and 100. */
+    int holdLengthFor (double clockHz) const noexcept
+    {
+        if (clockHz >= sampleRate)
+            return 1;
+        return static_cast<int> (std::min (sampleRate / clockHz, maximumHoldSamples));
     }
 
     static constexpr float minimumCutoffHz = 20.0f;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace torvel
 {
@@ -122,6 +124,11 @@ void Flanger::prepare (int maxBlockSize, int newNumChannels, double newSampleRat
 
     // The stereo work buffer; kept when the size is unchanged so a repeated prepare never allocates.
     wetBuffer.setSize (2, std::max (1, maxBlockSize), false, false, true);
+    const auto workSize = static_cast<size_t> (std::max (1, maxBlockSize));
+    clockBuffer.resize (workSize);
+    leadTuning.resize (workSize);
+    ownTuning.resize (workSize);
+    noiseBuffer.resize (workSize);
 
     reset();
 }
@@ -161,8 +168,12 @@ Flanger::Sweep Flanger::sweepFor (float setting) const noexcept
     const double stages = static_cast<double> (numStages);
     sweep.longestClockHz = stages / (2.0 * (sweep.centreSeconds + sweep.halfWidthSeconds));
     sweep.shortestClockHz = stages / (2.0 * (sweep.centreSeconds - sweep.halfWidthSeconds));
-    sweep.logLongest = std::log10 (sweep.longestClockHz);
-    sweep.logShortest = std::log10 (sweep.shortestClockHz);
+    // The logarithms only serve the curved sweeps.
+    if (modulationCurve > 0.0f)
+    {
+        sweep.logLongest = std::log10 (sweep.longestClockHz);
+        sweep.logShortest = std::log10 (sweep.shortestClockHz);
+    }
     return sweep;
 }
 
@@ -215,12 +226,126 @@ void Flanger::processWet (juce::dsp::AudioBlock<float> block) noexcept
         return;
 
     auto wet = block.getSubsetChannelBlock (0, channels);
-    Sweep sweep = sweepFor (delayTime.getTargetValue (0));
+    const Sweep sweep = sweepFor (delayTime.getTargetValue (0));
     const bool delayMoving = delayTime.isSmoothing (-1);
+    const auto numSamples = wet.getNumSamples();
+
+    if (numSamples > clockBuffer.size() || ! bbd.canRunTuned())
+    {
+        processWetPerSample (wet, sweep, delayMoving);
+        return;
+    }
+
+    // A channel whose LFO (and moving delay ramp) stands where channel 0's does runs the very same
+    // clocks: the organ's two channels sweep in step, so the delay line is tuned once per block.
+    constexpr size_t maxFollowers = 64;
+    std::uint64_t follows = 0;
+    for (size_t c = 1; c < std::min (channels, maxFollowers); ++c)
+    {
+        const auto channel = static_cast<int> (c);
+        if (lfo.channelsInStep (0, channel) && (! delayMoving || delayTime.sameState (channel, delayTime, 0)))
+            follows |= std::uint64_t { 1 } << c;
+    }
 
     preEmphasis.process (wet);
 
+    const auto n = static_cast<int> (numSamples);
     for (size_t c = 0; c < channels; ++c)
+    {
+        const auto channel = static_cast<int> (c);
+        const BbdDelayLine::Tuning* tuning = &leadTuning;
+        if (((follows >> c) & 1u) != 0)
+        {
+            lfo.copyChannel (0, channel);
+            if (delayMoving)
+                delayTime.copyState (channel, delayTime, 0);
+        }
+        else
+        {
+            auto& own = c == 0 ? leadTuning : ownTuning;
+            fillClocks (channel, n, sweep, delayMoving);
+            bbd.tune (clockBuffer.data(), n, own);
+            tuning = &own;
+        }
+
+        runTunedChannel (channel, wet.getChannelPointer (c), n, *tuning);
+        bbd.applyTuning (*tuning, numSamples - 1, channel);
+    }
+
+    deEmphasis.process (wet);
+}
+
+void Flanger::fillClocks (int channel, int numSamples, Sweep sweep, bool delayMoving) noexcept
+{
+    for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+    {
+        const double t = static_cast<double> (lfo.getNextValue (channel));
+        if (delayMoving)
+            sweep = sweepFor (delayTime.getNextValue (channel));
+        clockBuffer[i] = clockFor (sweep, t);
+    }
+}
+
+// The noise of one channel's block, drawn from the generator in processing order: juce::Random's
+// 48-bit congruential step and its float conversion, inline.
+void Flanger::fillNoise (int numSamples) noexcept
+{
+    constexpr float scale = static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f;
+    constexpr float belowOne = 1.0f - std::numeric_limits<float>::epsilon();
+    auto seed = static_cast<juce::uint64> (random.getSeed());
+    for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+    {
+        seed = (seed * 0x5deece66dull + 11u) & 0xffffffffffffull;
+        const float uniform = static_cast<float> (static_cast<juce::uint32> (seed >> 16)) / scale;
+        noiseBuffer[i] = 2.0f * (uniform == 1.0f ? belowOne : uniform) - 1.0f;
+    }
+    random.setSeed (static_cast<juce::int64> (seed));
+}
+
+void Flanger::runTunedChannel (int channel, float* samples, int numSamples, const BbdDelayLine::Tuning& tuning) noexcept
+{
+    fillNoise (numSamples);
+
+    auto run = bbd.beginRun (channel);
+    auto compressed = compressor.loadEnvelope (channel);
+    auto expanded = expander.loadEnvelope (channel);
+    const bool noiseMoving = noiseLevel.isSmoothing (channel);
+    const bool feedbackMoving = feedback.isSmoothing (channel);
+    const float noiseTarget = noiseLevel.getTargetValue (channel);
+    const float feedbackTarget = feedback.getTargetValue (channel);
+    const float* noise = noiseBuffer.data();
+
+    for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+    {
+        const float x = samples[i];
+        const float delayed = bbd.readTuned (run, tuning, i);
+        const float noiseGain = noiseMoving ? noiseLevel.getNextValue (channel) : noiseTarget;
+        const float feedbackGain = feedbackMoving ? feedback.getNextValue (channel) : feedbackTarget;
+
+        if (companderEnabled)
+        {
+            BbdDelayLine::writeTuned (run, compressor.compress (compressed, x) + noise[i] * noiseGain + feedbackGain * delayed);
+            samples[i] = x + expander.expand (expanded, delayed);
+        }
+        else
+        {
+            BbdDelayLine::writeTuned (run, x + noise[i] * noiseGain + feedbackGain * delayed);
+            samples[i] = x + delayed;
+        }
+    }
+
+    bbd.endRun (channel, run);
+    compressor.storeEnvelope (channel, compressed);
+    expander.storeEnvelope (channel, expanded);
+}
+
+// Sample by sample through the delay line's own interface: blocks longer than the work space, and
+// voicings the block path does not cover.
+void Flanger::processWetPerSample (juce::dsp::AudioBlock<float> wet, Sweep sweep, bool delayMoving) noexcept
+{
+    preEmphasis.process (wet);
+
+    for (size_t c = 0; c < wet.getNumChannels(); ++c)
     {
         const auto channel = static_cast<int> (c);
         auto* samples = wet.getChannelPointer (c);

@@ -85,6 +85,10 @@ private:
     };
 
     Sweep sweepFor (float setting) const noexcept;
+    void processWetPerSample (juce::dsp::AudioBlock<float> wet, Sweep sweep, bool delayMoving) noexcept;
+    void fillClocks (int channel, int numSamples, Sweep sweep, bool delayMoving) noexcept;
+    void fillNoise (int numSamples) noexcept;
+    void runTunedChannel (int channel, float* samples, int numSamples, const BbdDelayLine::Tuning& tuning) noexcept;
     double clockFor (const Sweep& sweep, double lfoValue) const noexcept;
     float wetSample (int channel, float x, const Sweep& sweep) noexcept;
     void applyStereoPhase() noexcept;
@@ -106,5 +110,13 @@ private:
     double sampleRate = 44100.0;
     int numChannels = -1;
     juce::AudioBuffer<float> wetBuffer;
+
+    // Work space of the block path, sized by prepare: the clock of every sample, the delay line's
+    // settings for channel 0's clocks and for a channel that does not sweep in step with it, and the
+    // noise of one channel.
+    std::vector<double> clockBuffer;
+    BbdDelayLine::Tuning leadTuning;
+    BbdDelayLine::Tuning ownTuning;
+    std::vector<float> noiseBuffer;
 };
 } // namespace torvel

@@ -61,6 +61,21 @@ public:
         return depthRamps[static_cast<size_t> (channel)].getNextValue (0) * static_cast<T> (value);
     }
 
+    /** True when channel b's phase and depth ramp equal channel a's: both give the same output. */
+    bool channelsInStep (int a, int b) const noexcept
+    {
+        const auto ca = static_cast<size_t> (a);
+        const auto cb = static_cast<size_t> (b);
+        return phases[ca] == phases[cb] && depthRamps[cb].sameState (0, depthRamps[ca], 0);
+    }
+
+    /** Channel 'to' takes over the phase and depth ramp of channel 'from'. */
+    void copyChannel (int from, int to) noexcept
+    {
+        phases[static_cast<size_t> (to)] = phases[static_cast<size_t> (from)];
+        depthRamps[static_cast<size_t> (to)].copyState (0, depthRamps[static_cast<size_t> (from)], 0);
+    }
+
     /** Overwrites each channel of the block with that channel's output. */
     void process (juce::dsp::AudioBlock<T> block) noexcept;
 

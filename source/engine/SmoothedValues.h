@@ -46,6 +46,26 @@ public:
     T getTargetValue (int channel) const noexcept { return target[static_cast<size_t> (channel)]; }
     T getCurrentValue (int channel) const noexcept { return current[static_cast<size_t> (channel)]; }
 
+    /** True when the channel's ramp stands exactly where the other ramp's channel stands, so that
+        both give the same values from now on. */
+    bool sameState (int channel, const SmoothedValues& other, int otherChannel) const noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+        const auto o = static_cast<size_t> (otherChannel);
+        return current[c] == other.current[o] && target[c] == other.target[o] && step[c] == other.step[o] && countdown[c] == other.countdown[o] && stepsToTarget == other.stepsToTarget;
+    }
+
+    /** The channel's ramp takes over the other ramp's channel's state. */
+    void copyState (int channel, const SmoothedValues& other, int otherChannel) noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+        const auto o = static_cast<size_t> (otherChannel);
+        current[c] = other.current[o];
+        target[c] = other.target[o];
+        step[c] = other.step[o];
+        countdown[c] = other.countdown[o];
+    }
+
     /** True when the channel (or, for -1, any channel) is still ramping. */
     bool isSmoothing (int channel) const noexcept;
 
