@@ -230,4 +230,74 @@ TEST (BbdDelayLine, BlockProcessDelaysEveryChannel)
     EXPECT_NEAR (buffer.getSample (1, 15), -1.0e-4f, 1e-10f);
     EXPECT_EQ (buffer.getSample (0, 12), 0.0f);
 }
+
+// The block path (one tuning for a run of clocks, the channel's state in locals) must give what the
+// per-sample interface gives, bit for bit: swept clocks across the pinned cut-off and hold lengths
+// from 1 to dozens of samples, two channels sharing one tuning, blocks of every size.
+TEST (BbdDelayLine, TunedBlocksMatchTheSampleInterface)
+{
+    for (const double sampleRate : { 44100.0, 96000.0 })
+    {
+        BbdDelayLine perSample (4410), tuned (4410);
+        for (auto* line : { &perSample, &tuned })
+        {
+            line->setNumStages (256);
+            line->setCutoffFactor (1.1f);
+            line->setHoldAmount (0.5f);
+            line->prepare (64, 2, sampleRate);
+        }
+        ASSERT_TRUE (tuned.canRunTuned());
+
+        BbdDelayLine::Tuning tuning;
+        tuning.resize (64);
+        std::vector<double> clocks (64);
+        juce::Random random (3);
+        int sample = 0;
+        for (int block = 0; block < 300; ++block)
+        {
+            const int n = 1 + (block * 37) % 64;
+            for (int i = 0; i < n; ++i, ++sample)
+                clocks[static_cast<size_t> (i)] = 2000.0 + 300000.0 * (0.5 + 0.5 * std::sin (sample * 0.003)); // 0.4 ms .. 64 ms
+
+            std::vector<float> input (static_cast<size_t> (n));
+            for (auto& x : input)
+                x = random.nextFloat() - 0.5f;
+
+            tuned.tune (clocks.data(), n, tuning);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                auto run = tuned.beginRun (channel);
+                for (size_t i = 0; i < static_cast<size_t> (n); ++i)
+                {
+                    perSample.setClockRate (clocks[i]);
+                    perSample.updateClock (channel);
+                    const float expected = perSample.read (channel);
+                    const float feed = input[i] + 0.5f * expected;
+                    perSample.write (channel, feed);
+
+                    const float actual = tuned.readTuned (run, tuning, i);
+                    BbdDelayLine::writeTuned (run, input[i] + 0.5f * actual);
+                    ASSERT_EQ (actual, expected) << sampleRate << " block " << block << " sample " << i;
+                }
+                tuned.endRun (channel, run);
+                tuned.applyTuning (tuning, static_cast<size_t> (n - 1), channel);
+                EXPECT_EQ (tuned.getDelaySeconds (channel), perSample.getDelaySeconds (channel));
+            }
+            EXPECT_EQ (tuned.getCutoffHz(), perSample.getCutoffHz());
+            EXPECT_EQ (tuned.getHoldLength(), perSample.getHoldLength());
+        }
+
+        // After a tuned run the per-sample interface carries on from the same state.
+        perSample.setClockRate (30000.0);
+        tuned.setClockRate (30000.0);
+        for (int i = 0; i < 200; ++i)
+        {
+            perSample.updateClock (1);
+            tuned.updateClock (1);
+            ASSERT_EQ (tuned.read (1), perSample.read (1));
+            perSample.write (1, 0.25f);
+            tuned.write (1, 0.25f);
+        }
+    }
+}
 } // namespace

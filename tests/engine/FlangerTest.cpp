@@ -387,4 +387,61 @@ TEST (Flanger, StaysBoundedAtFullRegenerationAndEveryRate)
         }
     }
 }
+
+// processWet takes blocks up to the prepared size through its block path (the delay line tuned once
+// for the channels that sweep in step) and longer ones sample by sample through the delay line's
+// own interface. Both must render the same wet signal bit for bit, whether the channels sweep in
+// step or not, while the ramps move, with and without the compander.
+TEST (Flanger, BlockPathMatchesTheSamplePath)
+{
+    struct Case
+    {
+        float stereoPhase;
+        bool compander;
+        float curve;
+    };
+    const std::vector<Case> cases { { 0.0f, true, 0.0f }, { 1.0f, true, 0.5f }, { 0.0f, false, 1.0f }, { 4.0f, true, 0.25f } };
+
+    for (const auto& c : cases)
+    {
+        Flanger blockPath, samplePath;
+        for (auto* f : { &blockPath, &samplePath })
+        {
+            configureLikeTheOrgan (*f);
+            f->setLfoDepth (1.0f);
+            f->setLfoRate (3.0f);
+            f->setFeedback (0.6f);
+            f->setStereoPhase (c.stereoPhase);
+            f->setCompanderEnabled (c.compander);
+            f->setModulationCurve (c.curve);
+            f->setNoiseLevel (0.01f);
+            f->setNoiseSeed (77);
+        }
+        blockPath.prepare (256, 2, 48000.0);
+        samplePath.prepare (16, 2, 48000.0);
+
+        for (int block = 0; block < 60; ++block)
+        {
+            if (block == 20)
+            {
+                for (auto* f : { &blockPath, &samplePath })
+                {
+                    f->setDelayTime (0.2f);
+                    f->setFeedback (-0.3f);
+                    f->setNoiseLevel (0.002f);
+                    f->setLfoDepth (0.6f);
+                }
+            }
+
+            Stereo a = noise (256, 20 + block), b = a;
+            float* aChannels[] { a.left.data(), a.right.data() };
+            float* bChannels[] { b.left.data(), b.right.data() };
+            blockPath.processWet (juce::dsp::AudioBlock<float> (aChannels, 2, 256));
+            samplePath.processWet (juce::dsp::AudioBlock<float> (bChannels, 2, 256));
+            ASSERT_EQ (a.left, b.left) << "stereo phase " << c.stereoPhase << ", block " << block;
+            ASSERT_EQ (a.right, b.right) << "stereo phase " << c.stereoPhase << ", block " << block;
+            ASSERT_EQ (blockPath.getDelayLine().getDelaySeconds (1), samplePath.getDelayLine().getDelaySeconds (1));
+        }
+    }
+}
 } // namespace
