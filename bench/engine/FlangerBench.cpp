@@ -82,6 +82,6 @@ void flangerBypassed (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (flangerProcess)->Args ({ 64, 0 })->Args ({ 512, 0 })->Args ({ 512, 50 })->Args ({ 512, 100 });
+BENCHMARK (flangerProcess)->Args ({ 64, 0 })->Args ({ 128, 0 })->Args ({ 512, 0 })->Args ({ 512, 50 })->Args ({ 512, 100 });
 BENCHMARK (flangerBypassed)->Arg (512);
 BENCHMARK_MAIN();
