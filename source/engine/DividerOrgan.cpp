@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace torvel
 {
 namespace
@@ -270,10 +272,13 @@ void DividerOrgan::stepEnvelopes() noexcept
 void DividerOrgan::insertStep (std::uint32_t edgeTime, float amplitude) noexcept
 {
     // The top eight fraction bits choose the kernel row; the slot is the edge's sample modulo 256.
-    const auto& taps = dividerOrganKernel.taps[(edgeTime >> 16) & 0xff];
+    // Four taps at a time: each slot gets slot + amplitude * tap, as one tap at a time would.
+    static_assert (DividerOrganKernel::numTaps % 4 == 0, "whole SSE vectors of taps");
+    const float* taps = dividerOrganKernel.taps[(edgeTime >> 16) & 0xff];
     float* slot = ring + (edgeTime >> 24);
-    for (int n = 0; n < DividerOrganKernel::numTaps; ++n)
-        slot[n] += amplitude * taps[n];
+    const __m128 scale = _mm_set1_ps (amplitude);
+    for (int n = 0; n < DividerOrganKernel::numTaps; n += 4)
+        _mm_storeu_ps (slot + n, _mm_add_ps (_mm_loadu_ps (slot + n), _mm_mul_ps (scale, _mm_load_ps (taps + n))));
 }
 
 void DividerOrgan::startEdgeGroup (int index) noexcept
@@ -306,22 +311,28 @@ void DividerOrgan::clockDividers (int index, std::uint32_t chunkEnd) noexcept
 {
     auto& generator = generators[index];
     const auto period = static_cast<std::uint32_t> (generator.period);
+    // Local copies: the ring's floats could alias the generator's fields for the compiler.
+    std::uint32_t nextEdge = generator.nextEdge;
+    int edgeInGroup = generator.edgeInGroup;
 
     // Edges are inserted only once they fall inside the chunk being rendered, so no kernel reaches
     // more than 31 samples beyond the chunk start and the signed distance to the next edge never
     // exceeds one period, whatever the rate and tuning.
-    while (static_cast<std::int32_t> (generator.nextEdge - chunkEnd) < 0)
+    while (static_cast<std::int32_t> (nextEdge - chunkEnd) < 0)
     {
-        if (generator.edgeInGroup == 0)
+        if (edgeInGroup == 0)
             startEdgeGroup (index);
 
-        const float amplitude = generator.amplitudes[generator.edgeInGroup];
+        const float amplitude = generator.amplitudes[edgeInGroup];
         if (amplitude != 0.0f)
-            insertStep (generator.nextEdge, amplitude);
+            insertStep (nextEdge, amplitude);
 
-        generator.nextEdge += period;
-        generator.edgeInGroup = (generator.edgeInGroup + 1) & 7;
+        nextEdge += period;
+        edgeInGroup = (edgeInGroup + 1) & 7;
     }
+
+    generator.nextEdge = nextEdge;
+    generator.edgeInGroup = edgeInGroup;
 }
 
 void DividerOrgan::renderChunk (float* out) noexcept
