@@ -2,13 +2,12 @@
 
 #include "DividerOrganKernel.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace torvel
 {
@@ -37,6 +36,33 @@ const std::array<double, DividerOrgan::numGenerators> edgeRatePerHz = [] {
     return ratios;
 }();
 constexpr int octave = 12;
+
+/** Flush-to-zero and denormals-are-zero for a scope, like juce::ScopedNoDenormals, but without
+    writing the control register when the caller (the tone generator's block) has set them already:
+    the write stalls the pipeline, and the chunk runs over a thousand times a second. */
+class FlushDenormals
+{
+public:
+    FlushDenormals() noexcept
+        : saved (_mm_getcsr())
+        , changes ((saved & flushBits) != flushBits)
+    {
+        if (changes)
+            _mm_setcsr (saved | flushBits);
+    }
+    ~FlushDenormals()
+    {
+        if (changes)
+            _mm_setcsr (saved);
+    }
+    FlushDenormals (const FlushDenormals&) = delete;
+    FlushDenormals& operator= (const FlushDenormals&) = delete;
+
+private:
+    static constexpr unsigned flushBits = 0x8040; // FTZ (bit 15) and DAZ (bit 6)
+    const unsigned saved;
+    const bool changes;
+};
 
 constexpr std::uint8_t subContact = 0x01;
 constexpr std::uint8_t unisonContact = 0x02;
@@ -99,6 +125,9 @@ void DividerOrgan::reset() noexcept
     attackSeconds = 0.01f;
     releaseSeconds = 0.2f;
     highestOutput = numOutputs;
+    highestOutputRate = -1.0f;
+    std::fill (std::begin (ratioCents), std::end (ratioCents), 0.0);
+    std::fill (std::begin (detuneRatios), std::end (detuneRatios), 1.0);
 
     setReferencePitch (fallbackPitchHz);
     updateEnvelopeCoefficients();
@@ -123,8 +152,13 @@ void DividerOrgan::updatePeriods() noexcept
     for (int i = 0; i < numGenerators; ++i)
     {
         const double cents = std::isfinite (detune[i]) ? static_cast<double> (detune[i]) : 0.0;
-        const double detuneRatio = cents == 0.0 ? 1.0 : std::exp2 (cents / 1200.0);
-        const double hz = edgeRatePerHz[static_cast<size_t> (i)] * static_cast<double> (referencePitch) * detuneRatio;
+        // The vibrato retunes every chunk with the detune unchanged: its ratio is kept.
+        if (cents != ratioCents[i])
+        {
+            ratioCents[i] = cents;
+            detuneRatios[i] = cents == 0.0 ? 1.0 : std::exp2 (cents / 1200.0);
+        }
+        const double hz = edgeRatePerHz[static_cast<size_t> (i)] * static_cast<double> (referencePitch) * detuneRatios[i];
         const float period = oneSampleF * sampleRate / static_cast<float> (hz);
         // Below 2^31 so that the period fits its signed field and the next edge stays within the
         // half of the Q24 time circle that the signed comparison can see.
@@ -135,6 +169,11 @@ void DividerOrgan::updatePeriods() noexcept
 
 void DividerOrgan::updateHighestOutput() noexcept
 {
+    // Depends on the rate only; retuning at the same rate finds the same output.
+    if (sampleRate == highestOutputRate)
+        return;
+    highestOutputRate = sampleRate;
+
     const double note = std::log2 (highestNoteFraction * static_cast<double> (sampleRate) / 440.0) * 12.0 + 69.0;
     const int highest = std::isfinite (note) ? static_cast<int> (std::clamp (note, 0.0, static_cast<double> (numOutputs))) : 0;
 
@@ -337,7 +376,7 @@ void DividerOrgan::clockDividers (int index, std::uint32_t chunkEnd) noexcept
 
 void DividerOrgan::renderChunk (float* out) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const FlushDenormals noDenormals;
 
     if (rebuildRequested)
     {

@@ -149,5 +149,9 @@ private:
     bool sustainPedal = false;
     float detune[numGenerators] {};
     float baseDetune[numGenerators] {};
+    // Caches of what the retune computes from unchanged inputs.
+    float highestOutputRate = -1.0f;
+    double ratioCents[numGenerators] {};
+    double detuneRatios[numGenerators] = { 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0 };
 };
 } // namespace torvel
