@@ -408,12 +408,17 @@ void DividerOrgan::renderChunk (float* out) noexcept
         }
     }
 
+    // The integrator stays in a register: out could alias the member for the compiler, which
+    // would then store and reload it on every sample of the recursion.
+    float sum = integrator;
+    float* slots = ring + start;
     for (int i = 0; i < chunkSize; ++i)
     {
-        integrator = integratorLeak * integrator + ring[start + i];
-        ring[start + i] = 0.0f;
-        out[i] = integrator;
+        sum = integratorLeak * sum + slots[i];
+        slots[i] = 0.0f;
+        out[i] = sum;
     }
+    integrator = sum;
 }
 
 float DividerOrgan::clampParameter (int index, float value) noexcept
