@@ -320,7 +320,7 @@ void DividerOrgan::insertStep (std::uint32_t edgeTime, float amplitude) noexcept
         _mm_storeu_ps (slot + n, _mm_add_ps (_mm_loadu_ps (slot + n), _mm_mul_ps (scale, _mm_load_ps (taps + n))));
 }
 
-void DividerOrgan::startEdgeGroup (int index) noexcept
+[[gnu::always_inline]] inline void DividerOrgan::startEdgeGroup (int index) noexcept
 {
     auto& generator = generators[index];
     const int top = numOutputs - 1 - index;
@@ -346,7 +346,8 @@ void DividerOrgan::startEdgeGroup (int index) noexcept
     std::copy (std::begin (pattern), std::end (pattern), std::begin (generator.amplitudes));
 }
 
-void DividerOrgan::clockDividers (int index, std::uint32_t chunkEnd) noexcept
+// Inlined into the chunk loop: twelve calls a chunk, each with a handful of edges.
+[[gnu::always_inline]] inline void DividerOrgan::clockDividers (int index, std::uint32_t chunkEnd) noexcept
 {
     auto& generator = generators[index];
     const auto period = static_cast<std::uint32_t> (generator.period);
