@@ -102,6 +102,7 @@ void DividerOrgan::reset() noexcept
     std::fill (std::begin (ring), std::end (ring), 0.0f);
     std::fill (std::begin (outputLevels), std::end (outputLevels), 0.0f);
     std::fill (std::begin (targetLevels), std::end (targetLevels), 0.0f);
+    envelopesSettled = false;
     std::fill (std::begin (contacts), std::end (contacts), std::uint8_t { 0 });
     std::fill (std::begin (heldMarks), std::end (heldMarks), std::uint8_t { 0 });
     std::fill (std::begin (detune), std::end (detune), 0.0f);
@@ -178,8 +179,11 @@ void DividerOrgan::updateHighestOutput() noexcept
     const int highest = std::isfinite (note) ? static_cast<int> (std::clamp (note, 0.0, static_cast<double> (numOutputs))) : 0;
 
     if (highest != highestOutput && highest < numOutputs)
+    {
         for (int o = highest; o < numOutputs; ++o)
             outputLevels[o] = targetLevels[o] = 0.0f;
+        envelopesSettled = false;
+    }
 
     highestOutput = highest;
 }
@@ -197,6 +201,7 @@ void DividerOrgan::updateEnvelopeCoefficients() noexcept
     const float chunkRate = sampleRate / static_cast<float> (chunkSize);
     attackCoefficient = 1.0f - std::pow (0.1f, 1.0f / (chunkRate * attackSeconds + 1.0f));
     releaseCoefficient = 1.0f - std::pow (0.1f, 1.0f / (chunkRate * releaseSeconds + 1.0f));
+    envelopesSettled = false;
 }
 
 void DividerOrgan::setMixLevels (const float (&levels)[numContacts]) noexcept
@@ -227,6 +232,7 @@ void DividerOrgan::handleNote (int note, bool on) noexcept
         const auto bit = static_cast<std::uint8_t> (1u << contact);
         contacts[output] = on ? static_cast<std::uint8_t> (contacts[output] | bit) : static_cast<std::uint8_t> (contacts[output] & ~bit);
         targetLevels[output] += sign * mixLevels[contact];
+        envelopesSettled = false;
     };
 
     if (on)
@@ -257,6 +263,7 @@ void DividerOrgan::clearVoices (bool alsoLevels) noexcept
     std::fill (std::begin (contacts), std::end (contacts), std::uint8_t { 0 });
     std::fill (std::begin (heldMarks), std::end (heldMarks), std::uint8_t { 0 });
     keysDown = 0;
+    envelopesSettled = false;
     if (alsoLevels)
         std::fill (std::begin (outputLevels), std::end (outputLevels), 0.0f);
 }
@@ -297,15 +304,25 @@ void DividerOrgan::rebuildTargets() noexcept
         targetLevels[o] = low[contacts[o] & 0x0f] + high[contacts[o] >> 4];
     for (int o = highestOutput; o < numOutputs; ++o)
         targetLevels[o] = outputLevels[o] = 0.0f;
+    envelopesSettled = false;
 }
 
 void DividerOrgan::stepEnvelopes() noexcept
 {
+    // A step that moved no level moves none the next time either, until a target, a level or a
+    // coefficient changes: held keys spend most of their time there, and silence all of it.
+    if (envelopesSettled)
+        return;
+
+    bool moved = false;
     for (int o = 0; o < numOutputs; ++o)
     {
         const float difference = targetLevels[o] - outputLevels[o];
-        outputLevels[o] += std::max (difference, 0.0f) * attackCoefficient + std::min (difference, 0.0f) * releaseCoefficient;
+        const float level = outputLevels[o] + (std::max (difference, 0.0f) * attackCoefficient + std::min (difference, 0.0f) * releaseCoefficient);
+        moved |= level != outputLevels[o];
+        outputLevels[o] = level;
     }
+    envelopesSettled = ! moved;
 }
 
 void DividerOrgan::insertStep (std::uint32_t edgeTime, float amplitude) noexcept

@@ -145,6 +145,8 @@ private:
     int highestOutput = numOutputs;
     int keysDown = 0;
     bool rebuildRequested = false;
+    /** The last envelope step left every level as it was (see stepEnvelopes). */
+    bool envelopesSettled = false;
     std::uint8_t heldMarks[numOutputs] {};
     bool sustainPedal = false;
     float detune[numGenerators] {};
