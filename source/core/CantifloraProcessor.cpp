@@ -24,6 +24,8 @@ constexpr double minWindowScale = 0.5;
 constexpr double maxWindowScale = 2.0;
 constexpr double skinAdjustLimit = 0.5;
 constexpr double overdriveShelfQ = 0.70710678118654746;
+constexpr float reverbOutputGain = 0.25f;
+constexpr float speakerOutputGain = 1.15f;
 
 /** An option limited to its range; a stored value that is not a number gives the default. */
 double limitedOption (double value, double lowest, double highest, double fallback)
@@ -198,6 +200,18 @@ void CantifloraProcessor::resizeWorkBuffers (int numSamples)
     fitBuffer (reverbDryBuffer, 1, numSamples);
 }
 
+void CantifloraProcessor::loadImpulseResponses()
+{
+    // Both responses are prepared (normalised, resampled, partitioned) for this rate and block
+    // size; the chain's settings leave them as recorded.
+    const auto load = [this] (torvel::ConvolverEngine& engine, const char* data, int size, float outputGain) {
+        engine.loadImpulseResponseFromMemory (data, static_cast<std::size_t> (size), 0, false, false, sampleRate, static_cast<double> (blockSize), -1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, false, 0, 20000.0f, 0.707f, false, 100, 20000.0f);
+        engine.outputGain.setTarget (outputGain);
+    };
+    load (reverbEngine, EmbeddedResources::reverb_wav, EmbeddedResources::reverb_wavSize, reverbOutputGain);
+    load (speakerEngine, EmbeddedResources::speakers_wav, EmbeddedResources::speakers_wavSize, speakerOutputGain);
+}
+
 void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : fallbackSampleRate;
@@ -211,6 +225,7 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
     {
         loadedSampleRate = sampleRate;
         loadedBlockSize = blockSize;
+        loadImpulseResponses();
     }
 
     echo.prepare (sampleRate);
@@ -244,6 +259,7 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
 
     compensationRamp.reset (sampleRate, gainRampSeconds);
     loadingRamp.reset (sampleRate, gainRampSeconds);
+    reverbOriginalRamp.reset (sampleRate, gainRampSeconds);
     // Every voice-path filter follows the host's rate, so that its cut-off holds in Hz and the organ
     // sounds the same at every rate (the output high-pass as well as the six bus filters).
     for (auto& filter : busFilters)

@@ -6,6 +6,7 @@
 #include "OnScreenKeyboardQueue.h"
 #include "TorvelProcessor.h"
 
+#include "../convolution/ConvolverEngine.h"
 #include "../engine/CantifloraClickSynth.h"
 #include "../engine/CantifloraToneGenerator.h"
 #include "../engine/DiodeClipper.h"
@@ -114,7 +115,8 @@ public:
 
     CantifloraParameters params;
     bool voxIIIOriginal = true;
-    bool reverbOriginal = false;
+    /** Right-only reverb placement (the "ReverbOriginal" option); read by the render once a block. */
+    std::atomic<bool> reverbOriginal { false };
     bool globalTuning = false;
     bool keyRangeOriginal = false;
     /** Raised by the window when the key-range option changes; the render then sends all-notes-off
@@ -137,7 +139,15 @@ public:
     torvel::LinearRamp loadingRamp;
     /** Number of footage switches on, 0 to 3. */
     float footageCount = 0.0f;
+    /** The reverb's input (a copy of the mono signal), then its wet signal. */
     juce::AudioBuffer<float> reverbDryBuffer;
+    /** Mono spring reverb from the embedded response, output gain 0.25. */
+    torvel::ConvolverEngine reverbEngine;
+    /** Follows the "Reverb" switch (20 ms): with reverbOriginal set it takes the dry signal out of
+        the right channel as the reverb comes in. */
+    torvel::LinearRamp reverbOriginalRamp;
+    /** Stereo speaker cabinet from the embedded response, output gain 1.15. */
+    torvel::ConvolverEngine speakerEngine;
     juce::OwnedArray<juce::dsp::Oversampling<float>> oversamplers;
     int oversamplerIndex = 0;
     int oversamplingFactor = 1;
@@ -183,6 +193,8 @@ private:
     static BusesProperties organBuses();
     void decodeCaseKnockSamples();
     void resizeWorkBuffers (int numSamples);
+    /** Prepares the reverb and cabinet responses for sampleRate and blockSize. Preparing thread. */
+    void loadImpulseResponses();
     void reportLatency() noexcept;
     double tempoFromPlayHead() const noexcept;
     /** Renders numSamples of stereo into output from sample 0, playing the MIDI events that lie at
@@ -203,6 +215,8 @@ private:
     void setUpVoicePathFilters() noexcept;
     /** Steps 15 to 22 of the parameter mapping: the three pedals. */
     void mapPedals() noexcept;
+    /** Mixes the reverb into the mono signal in channel 0 and makes the output stereo. */
+    void renderReverb (juce::AudioBuffer<float>& output, int numSamples) noexcept;
     /** The stages after the key clicks: overdrive, clamp, case knock, reverb, pedals, cabinet. */
     void renderEffects (juce::AudioBuffer<float>& output, int numSamples) noexcept;
     void renderOverdrive (float* channel, int numSamples) noexcept;

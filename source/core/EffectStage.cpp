@@ -11,6 +11,8 @@ constexpr float halfPi = 1.5707964f;
 constexpr float outputLimit = 3.0f;
 constexpr double caseKnockLevel = 0.49;
 constexpr double caseKnockLevelPerOffset = 0.5;
+// With the reverb on the right only, that channel is lifted to match the loudness of the left.
+constexpr float rightOnlyReverbGain = 1.026f;
 
 constexpr int echoId = 0;
 constexpr int phaserId = 1;
@@ -30,12 +32,9 @@ void CantifloraProcessor::renderEffects (juce::AudioBuffer<float>& output, int n
     if (output.getNumChannels() < 2)
         return;
 
-    // Until the reverb joins, its stage only turns the mono signal into stereo.
-    output.copyFrom (1, 0, output, 0, 0, numSamples);
-
+    renderReverb (output, numSamples);
     renderPedals (output, numSamples);
-
-    // The speaker cabinet passes the signal unchanged until it joins.
+    speakerEngine.processBlended (output, numSamples, params.speakers->valueRamp.audioRamp());
 }
 
 float CantifloraProcessor::overdriveSample (float x) noexcept
@@ -114,6 +113,39 @@ void CantifloraProcessor::renderCaseKnock (float* channel, int numSamples) noexc
     // and the new knock plays from the next block on.
     if (caseKnockPosition.compare_exchange_strong (startPosition, position, std::memory_order_relaxed) && ! playing)
         caseKnockPlaying.store (false, std::memory_order_relaxed);
+}
+
+void CantifloraProcessor::renderReverb (juce::AudioBuffer<float>& output, int numSamples) noexcept
+{
+    // The engine convolves whether or not "Reverb" is on, so that its tail is there the moment
+    // the switch turns it up. An engine that is not ready leaves the dry copy as its "wet" signal.
+    reverbDryBuffer.copyFrom (0, 0, output, 0, 0, numSamples);
+    reverbEngine.processReplacing (reverbDryBuffer, numSamples);
+
+    float* wet = reverbDryBuffer.getWritePointer (0);
+    auto& on = params.reverb->valueRamp;
+    auto& amount = params.reverbAmount->valueRamp;
+    for (int i = 0; i < numSamples; ++i)
+        wet[i] *= on.getNextValue();
+    for (int i = 0; i < numSamples; ++i)
+        wet[i] *= amount.getNextValue();
+
+    float* left = output.getWritePointer (0);
+    float* right = output.getWritePointer (1);
+    if (! reverbOriginal.load (std::memory_order_relaxed))
+    {
+        juce::FloatVectorOperations::add (left, wet, numSamples);
+        juce::FloatVectorOperations::copy (right, left, numSamples);
+        return;
+    }
+
+    // The reverb on the right only: the left stays dry, and the right fades from the dry signal
+    // to the wet signal alone as "Reverb" comes on.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float q = reverbOriginalRamp.getNextValue();
+        right[i] = (left[i] + wet[i] - left[i] * q) * rightOnlyReverbGain;
+    }
 }
 
 void CantifloraProcessor::renderPedals (juce::AudioBuffer<float>& output, int numSamples) noexcept

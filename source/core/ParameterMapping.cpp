@@ -53,6 +53,7 @@ void CantifloraProcessor::updateDspFromParameters() noexcept
     clickSynth.setClickLevel (clickLevelScale * click * params.keyClick->getValue());
 
     mapPedals();
+    reverbOriginalRamp.setTarget (isOn (params.reverb) ? 1.0f : 0.0f);
 
     // "Bypass" works as an on switch: the organ plays while it is on. While it is off the blocks'
     // MIDI is dropped, so every note stops now rather than sounding on when the organ returns.

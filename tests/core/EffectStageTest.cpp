@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -181,13 +182,71 @@ TEST (PedalOrder, RenderTakesThePublishedOrderAndSkipsUnknownIds)
     EXPECT_EQ (first, last);
     EXPECT_NE (first, none);
 }
+
+/** Both channels of a chord on a quiet processor with "Reverb" on or off and the reverb placed in
+    both channels or (the "ReverbOriginal" option) on the right only, after the ramps have settled. */
+std::array<std::vector<float>, 2> playReverb (bool reverbOn, bool rightOnly)
+{
+    QuietProcessor quiet (48000.0);
+    auto& processor = quiet.processor;
+    testsupport::parameterNamed (processor, "Reverb").setValue (reverbOn ? 1.0f : 0.0f);
+    testsupport::parameterNamed (processor, "Reverb Amount").setValue (1.0f);
+    processor.reverbOriginal = rightOnly;
+    processor.prepareToPlay (48000.0, blockSize);
+    quiet.render (4);
+
+    std::array<std::vector<float>, 2> out;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int block = 0; block < 16; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+            for (const int note : { 48, 55, 64 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            out[static_cast<size_t> (c)].insert (out[static_cast<size_t> (c)].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + blockSize);
+    }
+    return out;
+}
+
+TEST (ReverbPlacement, RightOnlyKeepsTheLeftDryAndGivesTheRightTheWetSignal)
+{
+    constexpr float rightGain = 1.026f;
+    const auto dry = playReverb (false, false);
+    const auto mixed = playReverb (true, false);
+    const auto rightOnlyOff = playReverb (false, true);
+    const auto rightOnlyOn = playReverb (true, true);
+
+    EXPECT_EQ (dry[0], dry[1]);
+    EXPECT_EQ (mixed[0], mixed[1]);
+    EXPECT_NE (mixed[0], dry[0]);
+    EXPECT_EQ (rightOnlyOff[0], dry[0]);
+    EXPECT_EQ (rightOnlyOn[0], dry[0]);
+
+    double worstOff = 0.0;
+    double worstOn = 0.0;
+    double wetPeak = 0.0;
+    for (size_t i = 0; i < dry[0].size(); ++i)
+    {
+        // Reverb off: the dry signal, lifted; on: the wet signal alone, lifted.
+        worstOff = std::max (worstOff, static_cast<double> (std::abs (rightOnlyOff[1][i] - rightGain * dry[0][i])));
+        const double wet = static_cast<double> (mixed[0][i]) - dry[0][i];
+        worstOn = std::max (worstOn, std::abs (rightOnlyOn[1][i] - rightGain * wet));
+        wetPeak = std::max (wetPeak, std::abs (wet));
+    }
+    EXPECT_EQ (worstOff, 0.0);
+    EXPECT_GT (wetPeak, 0.01);
+    EXPECT_LT (worstOn, 1.0e-5);
+}
+
 TEST (EffectStages, RenderWithEveryStageOnAllocatesNothing)
 {
     for (const int oversampling : { 0, 4 })
     {
         QuietProcessor quiet (44100.0);
         auto& processor = quiet.processor;
-        for (const char* name : { "Overdrive", "Echo Enable", "Phaser Enable", "Flanger Enable" })
+        for (const char* name : { "Overdrive", "Reverb", "Speakers", "Echo Enable", "Phaser Enable", "Flanger Enable" })
             testsupport::parameterNamed (processor, name).setValue (1.0f);
         testsupport::parameterNamed (processor, "Oversampling").setValue (static_cast<float> (oversampling) / 4.0f);
         processor.prepareToPlay (44100.0, blockSize);

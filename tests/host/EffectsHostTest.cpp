@@ -1,6 +1,6 @@
 // The stages after the voice as a host hears them: the oversampled overdrive and its latency, the
 // output clamp, the echo and phaser switched off, and the pedal order.
-#include "HostFixture.h"
+#include "OrganHostFixture.h"
 
 #include <algorithm>
 #include <map>
@@ -14,29 +14,9 @@ constexpr int blockSize = 256;
 constexpr double sampleRate = 48000.0;
 constexpr int settleBlocks = 4; // longer than the 10 ms parameter ramps
 
-class EffectsHostTest : public HostTest
+class EffectsHostTest : public OrganHostTest
 {
 protected:
-    void set (const std::string& name, double normalised)
-    {
-        if (indexByName.empty())
-            for (int i = 0; i < instance->numParameters(); ++i)
-                indexByName[instance->parameterInfo (i).name] = i;
-        const auto found = indexByName.find (name);
-        ASSERT_NE (found, indexByName.end()) << name;
-        instance->setParameterNormalised (found->second, normalised);
-    }
-
-    /** A plain organ with every effect off: one bus, one footage, no clicks or drift. */
-    void plainOrgan()
-    {
-        for (const char* name : { "VOX II", "VOX III", "VOX IV", "VOX V", "Octave 4", "Octave 2", "Vibrato", "Key Click", "Oscillators Drift Amount", "Overdrive", "Echo Enable", "Phaser Enable", "Flanger Enable", "Reverb", "Speakers" })
-            set (name, 0.0);
-        for (const char* name : { "VOX I", "Octave 8", "Bypass" })
-            set (name, 1.0);
-        set ("Volume", 0.5);
-    }
-
     /** Silent blocks (in which a changed "Oversampling" takes effect and the parameter ramps
         settle), then a chord held for numBlocks blocks; returns both channels of the chord's blocks. */
     std::vector<std::vector<float>> playChord (int numBlocks, std::vector<MidiEvent> chord = { noteOn (48), noteOn (55), noteOn (60) })
@@ -46,8 +26,6 @@ protected:
     }
 
     static void setOversampling (EffectsHostTest& test, int index) { test.set ("Oversampling", index / 4.0); }
-
-    std::map<std::string, int> indexByName;
 };
 
 /** The lag (0 .. maxLag) at which delayed best matches reference. */
@@ -79,8 +57,7 @@ TEST_P (EffectsHostTest, OverdriveAtNoDepthLeavesTheSignalBitForBit)
     ASSERT_GT (peak (off[0]), 0.01f);
 
     // The same chord on a fresh instance with the overdrive switched on at no depth.
-    instance = library->createInstance();
-    indexByName.clear();
+    freshInstance();
     ASSERT_TRUE (instance->prepare (sampleRate, blockSize));
     plainOrgan();
     setOversampling (*this, 0);
@@ -101,8 +78,7 @@ TEST_P (EffectsHostTest, ReportedLatencyIsTheDelayOfTheOversampledChain)
     for (int index = 1; index <= 4; ++index)
     {
         SCOPED_TRACE ("oversampling choice " + std::to_string (index));
-        instance = library->createInstance();
-        indexByName.clear();
+        freshInstance();
         ASSERT_TRUE (instance->prepare (sampleRate, blockSize));
         plainOrgan();
         // A touch of overdrive on a quiet organ keeps the clipper close to linear.
@@ -147,8 +123,7 @@ TEST_P (EffectsHostTest, EchoAndPhaserSwitchedOffPassTheSignal)
         std::vector<std::vector<std::vector<float>>> renders;
         for (const double mix : { 0.0, 1.0 })
         {
-            instance = library->createInstance();
-            indexByName.clear();
+            freshInstance();
             ASSERT_TRUE (instance->prepare (sampleRate, blockSize));
             plainOrgan();
             set (c.mix, mix);
@@ -178,8 +153,7 @@ TEST_P (EffectsHostTest, PedalOrderChangesTheSoundOfTwoPedals)
     std::vector<std::vector<float>> renders;
     for (const bool swapped : { false, true })
     {
-        instance = library->createInstance();
-        indexByName.clear();
+        freshInstance();
         ASSERT_TRUE (instance->prepare (sampleRate, blockSize));
         plainOrgan();
         set ("Echo Enable", 1.0);

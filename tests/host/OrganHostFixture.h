@@ -1,0 +1,43 @@
+#pragma once
+
+#include "HostFixture.h"
+
+#include <map>
+#include <string>
+
+namespace hosttest
+{
+/** A host test that sets the organ's parameters by their display names. */
+class OrganHostTest : public HostTest
+{
+protected:
+    void set (const std::string& name, double normalised)
+    {
+        if (indexByName.empty())
+            for (int i = 0; i < instance->numParameters(); ++i)
+                indexByName[instance->parameterInfo (i).name] = i;
+        const auto found = indexByName.find (name);
+        ASSERT_NE (found, indexByName.end()) << name;
+        instance->setParameterNormalised (found->second, normalised);
+    }
+
+    /** Replaces the instance with a fresh one from the same library. */
+    void freshInstance()
+    {
+        instance = library->createInstance();
+        indexByName.clear();
+    }
+
+    /** A plain organ with every effect off: one bus, one footage, no clicks or drift. */
+    void plainOrgan()
+    {
+        for (const char* name : { "VOX II", "VOX III", "VOX IV", "VOX V", "Octave 4", "Octave 2", "Vibrato", "Key Click", "Oscillators Drift Amount", "Overdrive", "Echo Enable", "Phaser Enable", "Flanger Enable", "Reverb", "Speakers" })
+            set (name, 0.0);
+        for (const char* name : { "VOX I", "Octave 8", "Bypass" })
+            set (name, 1.0);
+        set ("Volume", 0.5);
+    }
+
+    std::map<std::string, int> indexByName;
+};
+} // namespace hosttest
