@@ -25,6 +25,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 constexpr int blocksPerSecond = static_cast<int> (sampleRate) / blockSize;
+constexpr int blocksPerMessageStep = 4;
 constexpr float fourTimesOversampling = 0.5f; // "4X" of "OFF", "2X", "4X", "8X", "16X"
 constexpr int boundControllers[] = { 1, 7, 11, 74 };
 constexpr const char* controlledParameters[] = { "Vibrato Amount", "Volume", "Overdrive Amount", "Phaser Rate" };
@@ -40,8 +41,8 @@ struct BlockRecord
     std::size_t locks = 0;
     std::size_t waits = 0;
     const char* firstWait = nullptr;
-    /** The block served a re-prepare request (a new "Oversampling" value, or a state that set it). */
-    bool reprepared = false;
+    /** The block re-prepared for a new oversampling factor (automation, or a state that set it). */
+    bool newOversampling = false;
     bool suspended = false;
     float peak = 0.0f;
 };
@@ -94,13 +95,15 @@ protected:
         EXPECT_TRUE (processor.savePresetFile (presetB.getFullPathName()).wasOk());
         processor.getStateInformation (chunkB);
 
+        // As the format adapters do: the re-prepare step takes the rate and block size from the base.
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
     /** The host's audio thread for numBlocks blocks: automation first (the CLAP adapter applies
         parameter events inside its process call), then the block's notes and learned controllers,
         then processBlock under the processor's callback lock, as both format adapters call it. */
-    void renderOnAudioThread (std::vector<BlockRecord>& records, bool automateOversampling)
+    void renderOnAudioThread (std::vector<BlockRecord>& records, bool automateOversampling, std::atomic<int>& blocksDone)
     {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
@@ -123,33 +126,37 @@ protected:
             for (const int controller : boundControllers)
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, (b * 7 + controller) % 128), (b * 13 + controller) % blockSize);
 
-            const juce::ScopedLock callbackLock (processor.getCallbackLock());
             auto& record = records[block];
-            record.reprepared = processor.prepareRequested.load();
-            record.suspended = processor.isSuspended();
             {
-                const allocationprobe::ScopedCount allocations;
-                const lockprobe::ScopedCount waits;
-
-                for (size_t i = 0; i < automated.size(); ++i)
-                    automated[i]->setValue (static_cast<float> ((b * 3 + static_cast<int> (i) * 17) % 100) / 100.0f);
-                if (automateOversampling && block % 32 == 16)
+                const juce::ScopedLock callbackLock (processor.getCallbackLock());
+                record.suspended = processor.isSuspended();
+                const int factorBefore = processor.oversamplingFactor;
                 {
-                    oversampling.setValue (static_cast<float> ((block / 32) % 5) / 4.0f);
-                    record.reprepared = true;
+                    const allocationprobe::ScopedCount allocations;
+                    const lockprobe::ScopedCount waits;
+
+                    for (size_t i = 0; i < automated.size(); ++i)
+                        automated[i]->setValue (static_cast<float> ((b * 3 + static_cast<int> (i) * 17) % 100) / 100.0f);
+                    if (automateOversampling && block % 32 == 16)
+                        oversampling.setValue (static_cast<float> ((block / 32) % 5) / 4.0f);
+
+                    if (record.suspended)
+                        buffer.clear();
+                    else
+                        processor.processBlock (buffer, midi);
+
+                    record.allocations = allocations.allocations();
+                    record.locks = waits.locks();
+                    record.waits = waits.waits();
+                    record.firstWait = waits.firstWait();
                 }
-
-                if (record.suspended)
-                    buffer.clear();
-                else
-                    processor.processBlock (buffer, midi);
-
-                record.allocations = allocations.allocations();
-                record.locks = waits.locks();
-                record.waits = waits.waits();
-                record.firstWait = waits.firstWait();
+                record.newOversampling = processor.oversamplingFactor != factorBefore;
             }
             record.peak = buffer.getMagnitude (0, blockSize);
+            blocksDone.store (b + 1);
+            // The host waits for the sound card between blocks; without this pause a suspended
+            // processor would let the audio thread retake the callback lock at once, again and again.
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
         }
     }
 
@@ -204,28 +211,35 @@ protected:
     int presetsLoaded = 0;
 };
 
-TEST_P (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocksOutsideARePrepare)
+TEST_P (RealTimeSafety, AudioCallbackNeitherAllocatesNorWaitsOutsideANewOversamplingFactor)
 {
     // Five seconds of audio in the ordinary build; sanitizer builds look at a shorter stretch.
     const int numBlocks = sanitizerbuild::repetitions (5 * blocksPerSecond, 5);
     std::vector<BlockRecord> records (static_cast<size_t> (numBlocks));
     std::atomic<bool> rendering { true };
+    std::atomic<int> blocksDone { 0 };
 
     std::thread audio ([&] {
-        renderOnAudioThread (records, GetParam().automateOversampling);
+        renderOnAudioThread (records, GetParam().automateOversampling, blocksDone);
         rendering = false;
     });
+    // One step of the message thread every few blocks, however the two threads are scheduled; each
+    // step runs while the audio thread goes on rendering.
     int steps = 0;
     while (rendering)
     {
-        messageThreadStep (steps++);
-        std::this_thread::sleep_for (std::chrono::microseconds (500));
+        if (blocksDone.load() >= blocksPerMessageStep * steps)
+            messageThreadStep (steps++);
+        else
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
     }
     audio.join();
 
     int rendered = 0;
-    int reprepares = 0;
+    int factorChanges = 0;
     std::size_t locks = 0;
+    std::size_t reprepareAllocations = 0;
+    std::size_t reprepareWaits = 0;
     float peak = 0.0f;
     for (size_t block = 0; block < records.size(); ++block)
     {
@@ -233,9 +247,11 @@ TEST_P (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocksOutsideARePrepare)
         rendered += record.suspended ? 0 : 1;
         locks += record.locks;
         peak = std::max (peak, record.peak);
-        if (record.reprepared)
+        if (record.newOversampling)
         {
-            ++reprepares;
+            ++factorChanges;
+            reprepareAllocations += record.allocations;
+            reprepareWaits += record.waits;
             continue;
         }
         EXPECT_EQ (record.allocations, 0u) << "block " << block;
@@ -246,14 +262,15 @@ TEST_P (RealTimeSafety, AudioCallbackNeitherAllocatesNorLocksOutsideARePrepare)
     // and the learned controllers moved their parameters on the audio thread.
     EXPECT_GT (rendered, numBlocks / 2);
     EXPECT_GT (peak, 0.01f);
-    EXPECT_GT (steps, 16);
+    EXPECT_GT (steps, numBlocks / blocksPerMessageStep / 2);
     EXPECT_GT (presetsLoaded, 0);
-    EXPECT_LT (reprepares, numBlocks / 2);
+    EXPECT_EQ (factorChanges > 0, GetParam().automateOversampling);
     EXPECT_GE (processor.midiLearn.getControllerForParameter (indexOf (processor, "Phaser Feedback")), 0);
     // Locks found free are counted but allowed: juce::Synthesiser takes its own lock around every
     // key-click block and event (no other thread takes it once the processor is built), and a
     // learned controller notifies the host through the parameter's listener lock.
-    std::cout << "[ note     ] " << locks << " free locks taken in " << numBlocks << " blocks\n";
+    std::cout << "[ note     ] " << locks << " free locks taken in " << numBlocks << " blocks; " << factorChanges << " changes of the oversampling factor made "
+              << reprepareAllocations << " allocations and " << reprepareWaits << " waits\n";
     if (! lockprobe::countsLocks())
         std::cout << "[ note     ] lock and wait calls are not counted in this sanitizer build\n";
     if (! allocationprobe::countsMalloc())
@@ -270,11 +287,12 @@ TEST (LockProbe, CountsLocksAndWaitsOfThisThreadOnly)
     if (! lockprobe::countsLocks())
         GTEST_SKIP() << "the sanitizer runtime intercepts these calls in this build";
 
+    std::mutex free;
+    std::condition_variable condition;
     std::timed_mutex mutex;
-    std::condition_variable_any condition;
     const lockprobe::ScopedCount counted;
     {
-        std::unique_lock<std::timed_mutex> lock (mutex);          // free: a lock, not a wait
+        std::unique_lock<std::mutex> lock (free);                 // free: a lock, not a wait
         condition.wait_for (lock, std::chrono::microseconds (1)); // a wait
     }
     EXPECT_EQ (counted.locks(), 2u);
