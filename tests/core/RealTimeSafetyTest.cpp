@@ -75,6 +75,11 @@ struct LiveSetCase
     bool automateOversampling;
 };
 
+void PrintTo (const LiveSetCase& liveSet, std::ostream* out)
+{
+    *out << liveSet.name;
+}
+
 class RealTimeSafety : public testing::TestWithParam<LiveSetCase>
 {
 protected:
