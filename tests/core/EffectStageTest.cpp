@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "core/CantifloraProcessor.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST (EffectOrderWord, ReaderOnlyEverSeesWholeOrders)
     const EffectOrder::Ids second { { 2, 2, 7 } };
     std::atomic<bool> done { false };
     std::thread writer ([&] {
-        for (int i = 0; i < 200000; ++i)
+        for (int i = 0; i < sanitizerbuild::repetitions (200000); ++i)
             order = (i % 2 == 0) ? second : first;
         done = true;
     });
