@@ -6,7 +6,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 builds="${CANTIFLORA_TEST_BUILD_DIR:-$root/build}"
-jobs="$(nproc)"
+jobs="${CANTIFLORA_TEST_JOBS:-$(nproc)}"
 
 "$root/tools/install-deps.sh"
 
