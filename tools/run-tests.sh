@@ -56,7 +56,8 @@ sanitizer_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDE
 # files, clipboard text, the MIDI-learn map and the settings stores.
 begin_stage "AddressSanitizer and UndefinedBehaviorSanitizer: host surface and outside input"
 cmake -S "$root" -B "$builds/asan" -G Ninja "${sanitizer_flags[@]}" -DCANTIFLORA_SANITIZE=address,undefined
-cmake --build "$builds/asan" -j "$jobs" --target cantiflora-tests-host cantiflora-tests-core
+cmake --build "$builds/asan" -j "$jobs" --target cantiflora-tests-host cantiflora-tests-host-clap cantiflora-tests-host-clap-adapter \
+    cantiflora-tests-host-clap-window cantiflora-tests-core
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run_ctest "$builds/asan" -L host
 run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|ChunkPage|BadPresetFile|StateXml|MidiLearnMapFile|SettingsStoreFiles|SettingsValueReading)\."
