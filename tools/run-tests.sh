@@ -14,12 +14,15 @@ run_ctest() {
     (cd "$1" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" --timeout 900 "${@:2}")
 }
 
-# CPU seconds (user + system) of every finished child process of this script so far.
-children_cpu_seconds() {
-    times | awk 'NR == 2 {
+# The CPU time (user + system) of every finished child process of this script, in seconds, into
+# cpu_seconds. "times" runs here, in this shell: in a subshell it would see none of the children.
+times_file="$(mktemp)"
+read_children_cpu() {
+    times > "$times_file"
+    cpu_seconds="$(awk 'NR == 2 {
         total = 0
         for (i = 1; i <= 2; ++i) { split ($i, part, "m"); sub ("s", "", part[2]); total += part[1] * 60 + part[2] }
-        printf "%.1f", total }'
+        printf "%.1f", total }' "$times_file")"
 }
 
 stage_name=""
@@ -28,18 +31,24 @@ stage_wall_start=0
 begin_stage() {
     end_stage
     stage_name="$1"
-    stage_cpu_start="$(children_cpu_seconds)"
+    read_children_cpu
+    stage_cpu_start="$cpu_seconds"
     stage_wall_start="$SECONDS"
     echo "== $stage_name"
 }
 end_stage() {
     if [[ -n "$stage_name" ]]; then
-        awk -v name="$stage_name" -v cpu="$(children_cpu_seconds)" -v start="$stage_cpu_start" -v wall="$((SECONDS - stage_wall_start))" \
+        read_children_cpu
+        awk -v name="$stage_name" -v cpu="$cpu_seconds" -v start="$stage_cpu_start" -v wall="$((SECONDS - stage_wall_start))" \
             'BEGIN { printf "== %s: %.1f CPU minutes, %d s\n", name, (cpu - start) / 60, wall }'
         stage_name=""
     fi
 }
-trap end_stage EXIT
+finish() {
+    end_stage
+    rm -f "$times_file"
+}
+trap finish EXIT
 
 begin_stage "Release build: every test"
 cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCANTIFLORA_WERROR=ON
