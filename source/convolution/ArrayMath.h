@@ -2,6 +2,8 @@
 
 #include "ComplexBuffer.h"
 
+#include <cstddef>
+
 namespace torvel
 {
 /** result[k] += a[k] * b[k] for every bin below result.size, in complex arithmetic. All three
@@ -30,6 +32,29 @@ void complexMultiplySum (float* resultRe,
                          const float* const* bIm,
                          int count,
                          int n) noexcept;
+
+/** Packed spectra, the convolvers' working form: `bins` slots (a multiple of 8) stored as `bins`
+    real parts followed by `bins` imaginary parts; slot 0 carries the two real bins, DC in its real
+    and Nyquist in its imaginary part, and is multiplied as two real numbers.
+    accumulator += sum over j < count of a_j * b_j, where a_j = a + j * stride and
+    b_j = b + j * stride (stride in floats). One pass over the partitions per 32 bins with the sums
+    in registers; AVX2 with fused multiply-add where the processor has them. Audio thread:
+    allocation-free. */
+void multiplyAccumulatePackedSpectra (float* accumulator, const float* a, const float* b, std::size_t stride, int count, int bins) noexcept;
+
+/** The two sums above without the AVX2 code: what runs on processors that lack it. */
+namespace portable
+{
+void complexMultiplySum (float* resultRe,
+                         float* resultIm,
+                         const float* const* aRe,
+                         const float* const* aIm,
+                         const float* const* bRe,
+                         const float* const* bIm,
+                         int count,
+                         int n) noexcept;
+void multiplyAccumulatePackedSpectra (float* accumulator, const float* a, const float* b, std::size_t stride, int count, int bins) noexcept;
+} // namespace portable
 
 /** out[k] = a[k] + b[k] for k < n; does nothing when a or b is null. Any alignment. */
 void addArrays (float* out, const float* a, const float* b, int n) noexcept;

@@ -55,14 +55,9 @@ bool DoubleConvolver::init (int headBlockSizeSamples, int tailBlockSizeSamples, 
 
     try
     {
-        bool built = headStage.init (head, response, std::min (tail, length), false);
-
-        if (length > tail)
-        {
-            built = built && firstTailStage.init (head, response + tail, std::min (length - tail, tail), false);
-            firstTailOutput.allocate (static_cast<std::size_t> (tail));
-            firstTailPlay.allocate (static_cast<std::size_t> (tail));
-        }
+        // The head and the first tail block, [0, min (2T, L)), at block size H.
+        const int headLength = length - tail > tail ? 2 * tail : length;
+        bool built = headStage.init (head, response, headLength, false);
 
         if (length - tail > tail)
         {
@@ -70,10 +65,8 @@ bool DoubleConvolver::init (int headBlockSizeSamples, int tailBlockSizeSamples, 
             backgroundOutput.allocate (static_cast<std::size_t> (tail));
             backgroundPlay.allocate (static_cast<std::size_t> (tail));
             backgroundInput.allocate (static_cast<std::size_t> (tail));
-        }
-
-        if (! firstTailPlay.isEmpty() || ! backgroundPlay.isEmpty())
             tailInput.allocate (static_cast<std::size_t> (tail));
+        }
 
         if (! built)
             throw std::bad_alloc();
@@ -102,40 +95,23 @@ void DoubleConvolver::process (const float* input, float* output, int length) no
     if (tailInput.isEmpty() || length <= 0)
         return;
 
-    const int head = headBlockSize;
     const int tail = tailBlockSize;
     int done = 0;
 
     while (done < length)
     {
-        // A chunk never crosses a head block boundary of the tail input.
-        const int n = std::min (length - done, head - (tailInputFill % head));
+        // A chunk never crosses a tail block boundary.
+        const int n = std::min (length - done, tail - tailInputFill);
 
-        if (! firstTailPlay.isEmpty())
-            addInto (output + done, firstTailPlay.data + playPosition, n);
-
-        if (! backgroundPlay.isEmpty())
-            addInto (output + done, backgroundPlay.data + playPosition, n);
-
+        addInto (output + done, backgroundPlay.data + playPosition, n);
         playPosition += n;
 
         std::memcpy (tailInput.data + tailInputFill, input + done, static_cast<std::size_t> (n) * sizeof (float));
         tailInputFill += n;
 
-        if (! firstTailPlay.isEmpty() && tailInputFill % head == 0)
-        {
-            const int start = tailInputFill - head;
-            firstTailStage.process (tailInput.data + start, firstTailOutput.data + start, head);
-
-            if (tailInputFill == tail)
-                firstTailOutput.swapWith (firstTailPlay);
-        }
-
-        if (! backgroundPlay.isEmpty() && tailInputFill == tail)
-            handOverTailBlock();
-
         if (tailInputFill == tail)
         {
+            handOverTailBlock();
             tailInputFill = 0;
             playPosition = 0;
         }
@@ -203,9 +179,6 @@ void DoubleConvolver::reset() noexcept
     const bool stepIsBack = waitForBackgroundProcessing (backgroundStepLate ? 0 : backgroundWaitLimitMs);
 
     headStage.reset();
-    firstTailStage.reset();
-    firstTailOutput.fillZero();
-    firstTailPlay.fillZero();
     backgroundPlay.fillZero();
     tailInput.fillZero();
 
@@ -241,9 +214,6 @@ void DoubleConvolver::release() noexcept
     tailInputFill = 0;
 
     headStage.release();
-    firstTailStage.release();
-    firstTailOutput.release();
-    firstTailPlay.release();
     backgroundPlay.release();
     tailInput.release();
 
@@ -263,7 +233,6 @@ void DoubleConvolver::releaseStages() noexcept
     const bool stepIsBack = waitForBackgroundProcessing (backgroundStepLate ? 0 : backgroundWaitLimitMs);
 
     headStage.release();
-    firstTailStage.release();
     if (stepIsBack)
         backgroundStage.release();
 }

@@ -10,9 +10,13 @@ namespace torvel
 /** Zero-latency convolution with a response of any length at a cost on the calling thread that
     does not grow with the response: the response is cut into a head [0, T) and a first tail block
     [T, 2T), both convolved at the small block size H on the calling thread, and the rest [2T, L),
-    convolved at the large block size T by a background step once per tail block of input.
-    The first tail's result is played T samples later and the background result 2T samples later,
-    which is exactly their offsets in the response.
+    convolved at the large block size T by a background step once per tail block of input, whose
+    result is played 2T samples later: exactly its offset in the response.
+
+    Head and first tail block share one delay line of H-sized partitions (the first tail block's
+    partitions are simply the later ones): both see the same input blocks, so one forward and one
+    inverse transform per head block serve both, and the first tail's products are summed once per
+    head block with the head's older ones.
 
     This base class runs the background step synchronously; Convolver runs it on a thread of its
     own. The wait for a late step is bounded: when a step has not come back in time, the tail of
@@ -51,7 +55,7 @@ public:
     void release() noexcept;
 
     void clearReady() noexcept { ready.store (false, std::memory_order_release); }
-    /** Releases the three stages and keeps the work buffers. */
+    /** Releases the stages and keeps the work buffers. */
     void releaseStages() noexcept;
 
     bool isReady() const noexcept { return ready.load (std::memory_order_acquire); }
@@ -80,11 +84,10 @@ private:
     int tailBlockSize = 0;
     int tailInputFill = 0;
     int playPosition = 0;
+    /** Response [0, min(2T, L)) at block size H: the head and the first tail block. */
     SingleConvolver headStage;
-    SingleConvolver firstTailStage;
+    /** Response [2T, L) at block size T, run by the background step. */
     SingleConvolver backgroundStage;
-    Buffer<float> firstTailOutput;
-    Buffer<float> firstTailPlay;
     Buffer<float> backgroundOutput;
     Buffer<float> backgroundPlay;
     Buffer<float> tailInput;

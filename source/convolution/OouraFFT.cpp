@@ -1,7 +1,9 @@
 #include "OouraFFT.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <immintrin.h>
 #include <utility>
 
 namespace torvel::details
@@ -208,6 +210,100 @@ void radix2LastStage (double* a, std::size_t half, bool conjugate) noexcept
     }
 }
 
+/** The same stages two butterflies at a time (two neighbouring complex values per 256-bit vector),
+    for q >= 2. Every value goes through the same operations in the same order as above, so the
+    results are bit for bit the same. */
+__attribute__ ((target ("avx"), always_inline)) inline __m256d swapPairs (__m256d v) noexcept
+{
+    return _mm256_permute_pd (v, 0x5); // (re, im) -> (im, re) in both lanes
+}
+
+/** y * w for a twiddle w, as (yr wr - yi wi, yi wr + yr wi). */
+__attribute__ ((target ("avx"), always_inline)) inline __m256d twiddle (__m256d y, double wr, double wi) noexcept
+{
+    return _mm256_addsub_pd (_mm256_mul_pd (y, _mm256_set1_pd (wr)), _mm256_mul_pd (swapPairs (y), _mm256_set1_pd (wi)));
+}
+
+__attribute__ ((target ("avx"))) void radix4StageAvx (double* a, std::size_t count, std::size_t q, const double* table) noexcept
+{
+    const std::size_t stride = 2 * q;
+    const __m256d negate = _mm256_set1_pd (-0.0);
+
+    for (std::size_t group = 0, base = 0; base < count; ++group, base += 4 * q)
+    {
+        double* const block = a + 2 * base;
+        const GroupTwiddles w (table, group == 0 ? 1 : group);
+
+        for (std::size_t j = 0; j < stride; j += 4)
+        {
+            double* const p0 = block + j;
+            double* const p1 = p0 + stride;
+            double* const p2 = p1 + stride;
+            double* const p3 = p2 + stride;
+
+            const __m256d a0 = _mm256_loadu_pd (p0), a1 = _mm256_loadu_pd (p1);
+            const __m256d a2 = _mm256_loadu_pd (p2), a3 = _mm256_loadu_pd (p3);
+            const __m256d x0 = _mm256_add_pd (a0, a1), x1 = _mm256_sub_pd (a0, a1);
+            const __m256d x2 = _mm256_add_pd (a2, a3), x3 = _mm256_sub_pd (a2, a3);
+            const __m256d x3Swapped = swapPairs (x3);
+
+            // y1 = (x1r - x3i, x1i + x3r), y3 = (x1r + x3i, x1i - x3r)
+            const __m256d y0 = _mm256_add_pd (x0, x2), y2 = _mm256_sub_pd (x0, x2);
+            const __m256d y1 = _mm256_addsub_pd (x1, x3Swapped);
+            const __m256d y3 = _mm256_addsub_pd (x1, _mm256_xor_pd (x3Swapped, negate));
+
+            _mm256_storeu_pd (p0, y0);
+            if (group == 0)
+            {
+                _mm256_storeu_pd (p1, y1);
+                _mm256_storeu_pd (p2, y2);
+                _mm256_storeu_pd (p3, y3);
+            }
+            else
+            {
+                _mm256_storeu_pd (p1, twiddle (y1, w.w1r, w.w1i));
+                _mm256_storeu_pd (p2, twiddle (y2, w.w2r, w.w2i));
+                _mm256_storeu_pd (p3, twiddle (y3, w.w3r, w.w3i));
+            }
+        }
+    }
+}
+
+__attribute__ ((target ("avx"))) void radix4LastStageAvx (double* a, std::size_t q, bool conjugate) noexcept
+{
+    const std::size_t stride = 2 * q;
+    const __m256d sign = conjugate ? _mm256_set_pd (-1.0, 1.0, -1.0, 1.0) : _mm256_set1_pd (1.0);
+    const __m256d negate = _mm256_set1_pd (-0.0);
+
+    for (std::size_t j = 0; j < stride; j += 4)
+    {
+        double* const p0 = a + j;
+        double* const p1 = p0 + stride;
+        double* const p2 = p1 + stride;
+        double* const p3 = p2 + stride;
+
+        const __m256d a0 = _mm256_loadu_pd (p0), a1 = _mm256_loadu_pd (p1);
+        const __m256d a2 = _mm256_loadu_pd (p2), a3 = _mm256_loadu_pd (p3);
+        const __m256d x0 = _mm256_add_pd (a0, a1), x1 = _mm256_sub_pd (a0, a1);
+        const __m256d x2 = _mm256_add_pd (a2, a3), x3 = _mm256_sub_pd (a2, a3);
+        const __m256d x3Swapped = swapPairs (x3);
+
+        _mm256_storeu_pd (p0, _mm256_mul_pd (sign, _mm256_add_pd (x0, x2)));
+        _mm256_storeu_pd (p2, _mm256_mul_pd (sign, _mm256_sub_pd (x0, x2)));
+        _mm256_storeu_pd (p1, _mm256_mul_pd (sign, _mm256_addsub_pd (x1, x3Swapped)));
+        _mm256_storeu_pd (p3, _mm256_mul_pd (sign, _mm256_addsub_pd (x1, _mm256_xor_pd (x3Swapped, negate))));
+    }
+}
+
+bool processorHasAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx");
+}
+
+/** Chosen once, before main, from what the processor offers. */
+const bool useAvx = processorHasAvx();
+
 /** Real-to-complex split after the complex FFT Z of the N/2 pairs z[m] = x[2m] + i x[2m+1]:
     for 0 < k < N/4, with D = Z[k] - conj (Z[N/2 - k]) and w = (1 - sin t) / 2 + i cos t / 2
     (t = 2 pi k / N, taken from the half-scaled table c), X[k] = Z[k] - D w and
@@ -272,6 +368,8 @@ bool OouraFFT::init (std::uint64_t n)
         bitReversalWork.clear();
         cosSinTable.clear();
         workBuffer.clear();
+        reversedIndex.clear();
+        exchangePairs.clear();
         return false;
     }
 
@@ -313,6 +411,30 @@ bool OouraFFT::init (std::uint64_t n)
             permuteBitReversed (w, nw / 2, scratch);
     }
 
+    // The permutation as a table: each index is sent through the same routine once.
+    const std::size_t pairs = count / 2;
+    reversedIndex.assign (pairs, 0);
+    exchangePairs.clear();
+    if (pairs >= 2)
+    {
+        std::vector<double> indices (2 * pairs);
+        for (std::size_t m = 0; m < pairs; ++m)
+            indices[2 * m] = static_cast<double> (m);
+        permuteBitReversed (indices.data(), pairs, scratch);
+        for (std::size_t m = 0; m < pairs; ++m)
+        {
+            // indices[2 r] now holds the m that moved to r.
+            const auto from = static_cast<std::size_t> (indices[2 * m]);
+            reversedIndex[from] = static_cast<std::uint32_t> (m);
+        }
+        for (std::size_t m = 0; m < pairs; ++m)
+            if (m < reversedIndex[m])
+            {
+                exchangePairs.push_back (static_cast<std::uint32_t> (m));
+                exchangePairs.push_back (reversedIndex[m]);
+            }
+    }
+
     // Half-scaled cosines and sines of 2 pi k / N for the real-to-complex split.
     const std::size_t nc = nw;
     bitReversalWork[1] = static_cast<std::int32_t> (nc);
@@ -348,15 +470,25 @@ void OouraFFT::complexTransform (bool conjugateResult) noexcept
         q = 4;
         while (4 * q < count)
         {
-            radix4Stage (a, count, q, table);
+            if (useAvx)
+                radix4StageAvx (a, count, q, table);
+            else
+                radix4Stage (a, count, q, table);
             q *= 4;
         }
     }
 
     if (4 * q == count)
-        radix4LastStage (a, q, conjugateResult);
+    {
+        if (useAvx && q >= 2)
+            radix4LastStageAvx (a, q, conjugateResult);
+        else
+            radix4LastStage (a, q, conjugateResult);
+    }
     else
+    {
         radix2LastStage (a, q, conjugateResult);
+    }
 }
 
 void OouraFFT::forwardInPlace() noexcept
@@ -367,7 +499,7 @@ void OouraFFT::forwardInPlace() noexcept
 
     if (n > 4)
     {
-        permuteBitReversed (a, n / 2, bitReversalWork.data() + 2);
+        permuteByTable();
         complexTransform (false);
         splitRealForward (a, n, nc, cosSinTable.data() + n / 4);
     }
@@ -379,6 +511,34 @@ void OouraFFT::forwardInPlace() noexcept
     const double difference = a[0] - a[1];
     a[0] += a[1];
     a[1] = difference;
+}
+
+void OouraFFT::forwardFromReversed() noexcept
+{
+    double* const a = workBuffer.data();
+    const auto n = static_cast<std::size_t> (size);
+
+    complexTransform (false);
+    splitRealForward (a, n, n / 4, cosSinTable.data() + n / 4);
+
+    const double difference = a[0] - a[1];
+    a[0] += a[1];
+    a[1] = difference;
+}
+
+void OouraFFT::permuteByTable() noexcept
+{
+    double* const a = workBuffer.data();
+    const std::uint32_t* const pairs = exchangePairs.data();
+    const std::size_t count = exchangePairs.size();
+
+    for (std::size_t p = 0; p < count; p += 2)
+    {
+        const std::size_t i = 2 * static_cast<std::size_t> (pairs[p]);
+        const std::size_t r = 2 * static_cast<std::size_t> (pairs[p + 1]);
+        std::swap (a[i], a[r]);
+        std::swap (a[i + 1], a[r + 1]);
+    }
 }
 
 void OouraFFT::inverseInPlace() noexcept
@@ -393,7 +553,7 @@ void OouraFFT::inverseInPlace() noexcept
     if (n > 4)
     {
         splitRealInverse (a, n, nc, cosSinTable.data() + n / 4);
-        permuteBitReversed (a, n / 2, bitReversalWork.data() + 2);
+        permuteByTable();
         complexTransform (true);
     }
     else if (n == 4)
@@ -443,6 +603,78 @@ void OouraFFT::ifft (float* data, const float* re, const float* im) noexcept
         a[2 * k + 1] = -static_cast<double> (im[k]);
     }
     a[1] = static_cast<double> (re[half]);
+
+    inverseInPlace();
+
+    const double scale = 2.0 / static_cast<double> (n);
+    for (std::size_t i = 0; i < n; ++i)
+        data[i] = static_cast<float> (a[i] * scale);
+}
+
+void OouraFFT::fftPacked (const float* data, std::uint64_t count, float* re, float* im) noexcept
+{
+    if (size == 0)
+        return;
+
+    const auto n = static_cast<std::size_t> (size);
+    const auto given = std::min (static_cast<std::size_t> (count), n);
+    double* const a = workBuffer.data();
+
+    if (n > 4)
+    {
+        // Loading and the bit-reversal permutation in one pass: sample pair m goes straight to
+        // its reversed place, and the zero padding is written where it lands.
+        const std::uint32_t* const reversed = reversedIndex.data();
+        const std::size_t fullPairs = given / 2;
+        for (std::size_t m = 0; m < fullPairs; ++m)
+        {
+            double* const to = a + 2 * static_cast<std::size_t> (reversed[m]);
+            to[0] = static_cast<double> (data[2 * m]);
+            to[1] = static_cast<double> (data[2 * m + 1]);
+        }
+        for (std::size_t m = fullPairs; m < n / 2; ++m)
+        {
+            double* const to = a + 2 * static_cast<std::size_t> (reversed[m]);
+            to[0] = 2 * m < given ? static_cast<double> (data[2 * m]) : 0.0;
+            to[1] = 0.0;
+        }
+        forwardFromReversed();
+    }
+    else
+    {
+        for (std::size_t i = 0; i < given; ++i)
+            a[i] = static_cast<double> (data[i]);
+        for (std::size_t i = given; i < n; ++i)
+            a[i] = 0.0;
+        forwardInPlace();
+    }
+
+    const std::size_t half = n / 2;
+    re[0] = static_cast<float> (a[0]);
+    im[0] = static_cast<float> (a[1]); // Nyquist
+    for (std::size_t k = 1; k < half; ++k)
+    {
+        re[k] = static_cast<float> (a[2 * k]);
+        im[k] = static_cast<float> (-a[2 * k + 1]);
+    }
+}
+
+void OouraFFT::ifftPacked (float* data, const float* re, const float* im) noexcept
+{
+    if (size == 0)
+        return;
+
+    const auto n = static_cast<std::size_t> (size);
+    double* const a = workBuffer.data();
+    const std::size_t half = n / 2;
+
+    a[0] = static_cast<double> (re[0]);
+    a[1] = static_cast<double> (im[0]);
+    for (std::size_t k = 1; k < half; ++k)
+    {
+        a[2 * k] = static_cast<double> (re[k]);
+        a[2 * k + 1] = -static_cast<double> (im[k]);
+    }
 
     inverseInPlace();
 

@@ -20,6 +20,13 @@ public:
     virtual void fft (const float* data, float* re, float* im) noexcept = 0;
     /** Inverse transform of N/2 + 1 bins into N samples, scaled by 1/N. Allocation-free. */
     virtual void ifft (float* data, const float* re, const float* im) noexcept = 0;
+
+    /** Forward transform of data[0, count) followed by N - count zeros (count <= N), into the
+        packed half spectrum of N/2 slots: re[k], im[k] for bins 1 .. N/2 - 1 as fft() gives them,
+        and bin 0 carrying the two real bins, DC in re[0] and Nyquist in im[0]. Allocation-free. */
+    virtual void fftPacked (const float* data, std::uint64_t count, float* re, float* im) noexcept = 0;
+    /** Inverse of fftPacked: N/2 packed slots in, N samples out, scaled by 1/N. */
+    virtual void ifftPacked (float* data, const float* re, const float* im) noexcept = 0;
 };
 
 /** Ooura's real discrete Fourier transform (the rdft of his radix-4 FFT package, T. Ooura,
@@ -36,11 +43,17 @@ public:
     bool init (std::uint64_t n) override;
     void fft (const float* data, float* re, float* im) noexcept override;
     void ifft (float* data, const float* re, const float* im) noexcept override;
+    void fftPacked (const float* data, std::uint64_t count, float* re, float* im) noexcept override;
+    void ifftPacked (float* data, const float* re, const float* im) noexcept override;
 
     std::uint64_t getSize() const noexcept { return size; }
 
 private:
     void forwardInPlace() noexcept;
+    /** forwardInPlace after its bit-reversal permutation (which fftPacked does while loading). */
+    void forwardFromReversed() noexcept;
+    /** Bit-reversal permutation of the N/2 complex values by the precomputed exchanges. */
+    void permuteByTable() noexcept;
     void inverseInPlace() noexcept;
     void complexTransform (bool conjugateResult) noexcept;
 
@@ -52,6 +65,10 @@ private:
         sines of the real-to-complex split. */
     std::vector<double> cosSinTable;
     std::vector<double> workBuffer;
+    /** reversedIndex[m]: where complex value m goes in bit-reversed order (N/2 entries), and the
+        exchanges of the in-place permutation as pairs (m, reversed m) with m < reversed m. */
+    std::vector<std::uint32_t> reversedIndex;
+    std::vector<std::uint32_t> exchangePairs;
 };
 
 /** The transform the convolvers use. */

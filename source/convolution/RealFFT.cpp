@@ -23,4 +23,14 @@ void RealFFT::ifft (float* data, const float* re, const float* im) noexcept
 {
     impl->ifft (data, re, im);
 }
+
+void RealFFT::fftPacked (const float* data, std::uint64_t count, float* re, float* im) noexcept
+{
+    impl->fftPacked (data, count, re, im);
+}
+
+void RealFFT::ifftPacked (float* data, const float* re, const float* im) noexcept
+{
+    impl->ifftPacked (data, re, im);
+}
 } // namespace torvel

@@ -30,6 +30,12 @@ public:
     /** data: N samples out; re, im: N/2 + 1 bins in (im[0] and im[N/2] are ignored). */
     void ifft (float* data, const float* re, const float* im) noexcept;
 
+    /** The convolvers' form: data[0, count) then zeros up to N in; N/2 packed slots out, bin 0
+        holding DC in re[0] and Nyquist in im[0] (both real). Allocation-free. */
+    void fftPacked (const float* data, std::uint64_t count, float* re, float* im) noexcept;
+    /** N/2 packed slots in (as fftPacked gives them); N samples out, round trip the identity. */
+    void ifftPacked (float* data, const float* re, const float* im) noexcept;
+
 private:
     std::unique_ptr<details::AudioFFTImpl> impl;
 };

@@ -19,6 +19,8 @@ constexpr float silenceThreshold = 1.0e-6f;
 /** A reset on another thread is waited for in these steps, at most this many times. */
 constexpr int resetWaitStepMs = 110;
 constexpr int resetWaitSteps = 15;
+/** Packed spectra hold at least one vector of eight slots. */
+constexpr int minimumPackedBins = 8;
 
 bool isPowerOfTwo (int n) noexcept
 {
@@ -88,52 +90,30 @@ void SingleConvolver::build (int blockSizeSamples, const float* response, int le
     // Partitions: the length over B, rounded up (exact in integers; B is a power of two).
     segmentCount = length / blockSize + (length % blockSize != 0 ? 1 : 0);
     complexSize = RealFFT::complexSize (static_cast<std::uint64_t> (segmentSize));
+    packedBins = std::max (blockSize, minimumPackedBins);
+    spectrumStride = 2 * static_cast<std::size_t> (packedBins);
 
     if (! fft.init (static_cast<std::uint64_t> (segmentSize)))
         throw std::bad_alloc();
 
-    fftBuffer.allocate (static_cast<std::size_t> (segmentSize));
-
     const auto count = static_cast<std::size_t> (segmentCount);
-    inputSpectra.reserve (count);
-    irSpectra.reserve (count);
-
-    for (std::size_t s = 0; s < count; ++s)
-    {
-        inputSpectra.push_back (std::make_unique<ComplexBuffer>());
-        inputSpectra.back()->allocate (complexSize);
-    }
+    inputSpectra.allocate (count * spectrumStride);
+    irSpectra.allocate (count * spectrumStride);
 
     for (int s = 0; s < segmentCount; ++s)
     {
-        auto spectrum = std::make_unique<ComplexBuffer>();
-        spectrum->allocate (complexSize);
-
+        // The last partition is zero-padded by the transform.
         const int offset = s * blockSize;
         const int copied = std::min (blockSize, length - offset);
-        fftBuffer.fillZero();
-        std::memcpy (fftBuffer.data, response + offset, static_cast<std::size_t> (copied) * sizeof (float));
-        fft.fft (fftBuffer.data, spectrum->re.data, spectrum->im.data);
-
-        irSpectra.push_back (std::move (spectrum));
+        float* const spectrum = irSpectra.data + static_cast<std::size_t> (s) * spectrumStride;
+        fft.fftPacked (response + offset, static_cast<std::uint64_t> (copied), spectrum, spectrum + packedBins);
     }
 
-    const auto partners = count > 0 ? count - 1 : 0;
-    historyIrRe.resize (partners);
-    historyIrIm.resize (partners);
-    historyInRe.resize (partners);
-    historyInIm.resize (partners);
-    for (std::size_t i = 0; i < partners; ++i)
-    {
-        historyIrRe[i] = irSpectra[i + 1]->re.data;
-        historyIrIm[i] = irSpectra[i + 1]->im.data;
-    }
-
-    historySum.allocate (complexSize);
-    currentSum.allocate (complexSize);
+    historySum.allocate (spectrumStride);
+    currentSum.allocate (spectrumStride);
+    fftBuffer.allocate (static_cast<std::size_t> (segmentSize));
     overlap.allocate (static_cast<std::size_t> (blockSize));
     inputBuffer.allocate (static_cast<std::size_t> (blockSize));
-    fftBuffer.fillZero();
 
     newestSegment = 0;
     inputFill = 0;
@@ -146,44 +126,51 @@ void SingleConvolver::process (const float* input, float* output, int length) no
     if (segmentCount == 0 || ! ready.load (std::memory_order_acquire) || length <= 0)
         return;
 
-    const auto bins = static_cast<int> (complexSize);
     const auto halfBytes = static_cast<std::size_t> (blockSize) * sizeof (float);
+    const auto stride = spectrumStride;
     int done = 0;
 
     while (done < length)
     {
         const int n = std::min (blockSize - inputFill, length - done);
+        const bool completesBlock = inputFill + n == blockSize;
 
-        // Copy the input first: input and output may share storage.
-        std::memcpy (inputBuffer.data + inputFill, input + done, static_cast<std::size_t> (n) * sizeof (float));
+        // The transform reads the whole block so far; a chunk that is a whole block is read in
+        // place. Either way the input is read before the output (which may share it) is written.
+        const float* blockSamples = input + done;
+        if (n != blockSize)
+        {
+            std::memcpy (inputBuffer.data + inputFill, input + done, static_cast<std::size_t> (n) * sizeof (float));
+            blockSamples = inputBuffer.data;
+        }
 
-        std::memcpy (fftBuffer.data, inputBuffer.data, halfBytes);
-        std::memset (fftBuffer.data + blockSize, 0, halfBytes);
-        auto& newest = *inputSpectra[static_cast<std::size_t> (newestSegment)];
-        fft.fft (fftBuffer.data, newest.re.data, newest.im.data);
+        float* const newest = inputSpectra.data + static_cast<std::size_t> (newestSegment) * stride;
+        fft.fftPacked (blockSamples, static_cast<std::uint64_t> (blockSize), newest, newest + packedBins);
 
         if (inputFill == 0)
         {
-            // The older blocks' products change only once per block; later calls reuse them.
-            for (int i = 1; i < segmentCount; ++i)
-            {
-                const auto& older = *inputSpectra[static_cast<std::size_t> ((newestSegment + i) % segmentCount)];
-                const auto slot = static_cast<std::size_t> (i - 1);
-                historyInRe[slot] = older.re.data;
-                historyInIm[slot] = older.im.data;
-            }
-            complexMultiplySum (historySum.re.data, historySum.im.data, historyIrRe.data(), historyIrIm.data(), historyInRe.data(), historyInIm.data(), segmentCount - 1, bins);
+            // Partition i meets the input block i blocks older, at ring slot newest + i (mod S):
+            // two runs of consecutive slots, each one forward stream.
+            historySum.fillZero();
+            const int firstRun = segmentCount - 1 - newestSegment;
+            multiplyAccumulatePackedSpectra (historySum.data, irSpectra.data + stride, newest + stride, stride, firstRun, packedBins);
+            multiplyAccumulatePackedSpectra (historySum.data, irSpectra.data + static_cast<std::size_t> (firstRun + 1) * stride, inputSpectra.data, stride, newestSegment, packedBins);
         }
 
-        currentSum.copyFrom (historySum);
-        const auto& first = *irSpectra[0];
-        complexMultiplyAccumulate (currentSum.re.data, currentSum.im.data, newest.re.data, newest.im.data, first.re.data, first.im.data, bins);
+        // The history is needed again only when a later call continues this block.
+        float* sum = historySum.data;
+        if (! completesBlock)
+        {
+            std::memcpy (currentSum.data, historySum.data, stride * sizeof (float));
+            sum = currentSum.data;
+        }
+        multiplyAccumulatePackedSpectra (sum, irSpectra.data, newest, stride, 1, packedBins);
 
-        fft.ifft (fftBuffer.data, currentSum.re.data, currentSum.im.data);
+        fft.ifftPacked (fftBuffer.data, sum, sum + packedBins);
         addArrays (output + done, fftBuffer.data + inputFill, overlap.data + inputFill, n);
 
         inputFill += n;
-        if (inputFill == blockSize)
+        if (completesBlock)
         {
             inputBuffer.fillZero();
             inputFill = 0;
@@ -200,9 +187,7 @@ void SingleConvolver::reset() noexcept
     const bool wasReady = ready.exchange (false, std::memory_order_acq_rel);
     resetting.store (true);
 
-    for (auto& spectrum : inputSpectra)
-        spectrum->fillZero();
-
+    inputSpectra.fillZero();
     fftBuffer.fillZero();
     overlap.fillZero();
     inputBuffer.fillZero();
@@ -221,15 +206,13 @@ void SingleConvolver::release() noexcept
     segmentSize = 0;
     segmentCount = 0;
     complexSize = 0;
+    packedBins = 0;
+    spectrumStride = 0;
     newestSegment = 0;
     inputFill = 0;
 
-    inputSpectra.clear();
-    irSpectra.clear();
-    historyIrRe.clear();
-    historyIrIm.clear();
-    historyInRe.clear();
-    historyInIm.clear();
+    inputSpectra.release();
+    irSpectra.release();
     fftBuffer.release();
     overlap.release();
     inputBuffer.release();

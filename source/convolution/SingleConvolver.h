@@ -1,20 +1,21 @@
 #pragma once
 
-#include "ComplexBuffer.h"
+#include "Buffer.h"
 #include "RealFFT.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace torvel
 {
 /** Uniformly partitioned FFT convolution with overlap-add (frequency-domain delay line): the
     response is cut into partitions of B samples whose spectra (FFT size 2B) are computed once; each
-    input block's spectrum is kept for as many blocks as there are partitions. Zero latency: every
-    call returns its output at once, and a block that a call leaves unfinished is transformed again
-    on the next call. One thread at a time; process() allocates nothing. */
+    input block's spectrum is kept for as many blocks as there are partitions. The spectra are kept
+    packed and contiguous, so that the sum over the partitions streams forward through memory; the
+    older blocks' products are summed once per block, not once per call. Zero latency: every call
+    returns its output at once, and a block that a call leaves unfinished is transformed again on
+    the next call. One thread at a time; process() allocates nothing. */
 class SingleConvolver
 {
 public:
@@ -57,18 +58,24 @@ private:
     int segmentSize = 0;
     int segmentCount = 0;
     std::uint64_t complexSize = 0;
+    /** Slots of a packed spectrum (see multiplyAccumulatePackedSpectra): B, at least 8 so that
+        the vector loops need no remainder; the slots beyond B stay zero. */
+    int packedBins = 0;
+    /** Floats from one packed spectrum to the next in the stores below. */
+    std::size_t spectrumStride = 0;
     int newestSegment = 0;
     int inputFill = 0;
-    std::vector<std::unique_ptr<ComplexBuffer>> inputSpectra;
-    std::vector<std::unique_ptr<ComplexBuffer>> irSpectra;
-    ComplexBuffer historySum;
-    ComplexBuffer currentSum;
+    /** The spectra of the last S input blocks, a ring of S packed spectra in one array. */
+    Buffer<float> inputSpectra;
+    /** The spectra of the S response partitions in order, packed, in one array. */
+    Buffer<float> irSpectra;
+    /** The products of partitions 1 .. S-1 with the older input blocks, once per block. */
+    Buffer<float> historySum;
+    /** historySum plus the newest block's product: the input of the inverse transform. */
+    Buffer<float> currentSum;
     Buffer<float> fftBuffer;
     Buffer<float> overlap;
     Buffer<float> inputBuffer;
-    /** The partners of the history sum, in ring order: partitions 1 .. S-1 and the input spectra
-        1 .. S-1 blocks old, refreshed once per block. */
-    std::vector<const float*> historyIrRe, historyIrIm, historyInRe, historyInIm;
     RealFFT fft;
 };
 } // namespace torvel

@@ -106,8 +106,12 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                            DoubleCase { 16, 64, 1000, -16 }, // whole head blocks
                                            DoubleCase { 16, 64, 1000, 200 }, // calls longer than the tail block
                                            DoubleCase { 16, 64, 1000, -5000 },
-                                           DoubleCase { 1, 64, 700, 3 },     // head block of one sample
-                                           DoubleCase { 10, 40, 900, 33 })); // sizes rounded up to 16 and 64
+                                           DoubleCase { 1, 64, 700, 3 },      // head block of one sample
+                                           DoubleCase { 10, 40, 900, 33 },    // sizes rounded up to 16 and 64
+                                           DoubleCase { 64, 512, 5000, -64 }, // host-sized head blocks
+                                           DoubleCase { 64, 512, 5000, 150 },
+                                           DoubleCase { 512, 1024, 5000, -512 }, // long tail spectra
+                                           DoubleCase { 256, 1024, 2000, 77 })); // head and first tail only
 
 TEST (DoubleConvolver, ImpulseAnywhereGivesTheTrimmedResponseFromTheSameSample)
 {

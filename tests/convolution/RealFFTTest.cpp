@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -235,4 +236,37 @@ TEST (RealFFT, ForwardLeavesItsInputUntouched)
     auto copy = x;
     forward (fft, copy);
     EXPECT_EQ (copy, x);
+}
+
+TEST (RealFFT, PackedFormIsTheHalfSpectrumOfTheZeroPaddedInputAndRoundTrips)
+{
+    for (std::uint64_t n = 2; n <= 4096; n *= 2)
+        for (const std::uint64_t given : { n, n / 2, std::uint64_t { 1 } })
+        {
+            torvel::RealFFT fft;
+            ASSERT_TRUE (fft.init (n));
+            auto x = randomSignal (n, 3u + static_cast<unsigned> (n + given));
+            std::fill (x.begin() + static_cast<std::ptrdiff_t> (given), x.end(), 0.0f);
+            const auto s = forward (fft, x);
+
+            // Garbage beyond `given` must not be read.
+            auto input = x;
+            std::fill (input.begin() + static_cast<std::ptrdiff_t> (given), input.end(), 1.0e6f);
+            std::vector<float> re (n / 2), im (n / 2);
+            fft.fftPacked (input.data(), given, re.data(), im.data());
+
+            const double tolerance = 1e-6 * std::sqrt (static_cast<double> (n));
+            EXPECT_NEAR (re[0], s.re[0], tolerance) << "DC, N = " << n;
+            EXPECT_NEAR (im[0], s.re[n / 2], tolerance) << "Nyquist, N = " << n;
+            for (std::size_t k = 1; k < n / 2; ++k)
+            {
+                EXPECT_NEAR (re[k], s.re[k], tolerance) << "bin " << k << ", N = " << n;
+                EXPECT_NEAR (im[k], s.im[k], tolerance) << "bin " << k << ", N = " << n;
+            }
+
+            std::vector<float> back (n);
+            fft.ifftPacked (back.data(), re.data(), im.data());
+            for (std::size_t i = 0; i < n; ++i)
+                EXPECT_NEAR (back[i], x[i], 1e-5) << "sample " << i << ", N = " << n;
+        }
 }

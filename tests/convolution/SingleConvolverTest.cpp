@@ -57,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                            SingleCase { 64, 1000, 37 },
                                            SingleCase { 64, 1000, 500 }, // calls longer than a block
                                            SingleCase { 256, 3001, 255 },
-                                           SingleCase { 16, 2, 7 }));
+                                           SingleCase { 16, 2, 7 },
+                                           SingleCase { 4, 50, 3 }, // spectra padded to eight slots
+                                           SingleCase { 8, 100, 0 },
+                                           SingleCase { 512, 3000, 0 }, // long spectra, summed in tiles
+                                           SingleCase { 1024, 3000, 301 }));
 
 TEST (SingleConvolver, InPlaceProcessingGivesTheSameOutput)
 {
@@ -201,7 +205,19 @@ TEST (ArrayMath, AddArraysWithANullSourceLeavesTheOutputAlone)
     EXPECT_EQ (out, std::vector<float> (7, 3.0f));
 }
 
-TEST (ArrayMath, ComplexMultiplySumMatchesTheSumOfScalarProducts)
+/** The sums as dispatched for this processor, and their portable form for processors without AVX2. */
+struct SumVariant
+{
+    const char* name;
+    decltype (&torvel::complexMultiplySum) multiplySum;
+    decltype (&torvel::multiplyAccumulatePackedSpectra) packedMultiplyAccumulate;
+};
+
+class ArrayMathSums : public testing::TestWithParam<SumVariant>
+{
+};
+
+TEST_P (ArrayMathSums, ComplexMultiplySumMatchesTheSumOfScalarProducts)
 {
     std::mt19937 generator (17u);
     std::uniform_real_distribution<float> value (-1.0f, 1.0f);
@@ -224,7 +240,7 @@ TEST (ArrayMath, ComplexMultiplySumMatchesTheSumOfScalarProducts)
             }
 
             std::vector<float> re (static_cast<std::size_t> (bins), 99.0f), im (static_cast<std::size_t> (bins), 99.0f);
-            torvel::complexMultiplySum (re.data(), im.data(), arp.data(), aip.data(), brp.data(), bip.data(), count, bins);
+            GetParam().multiplySum (re.data(), im.data(), arp.data(), aip.data(), brp.data(), bip.data(), count, bins);
 
             for (std::size_t k = 0; k < static_cast<std::size_t> (bins); ++k)
             {
@@ -239,3 +255,52 @@ TEST (ArrayMath, ComplexMultiplySumMatchesTheSumOfScalarProducts)
             }
         }
 }
+
+TEST_P (ArrayMathSums, PackedSpectraMultiplyAccumulateMatchesComplexProductsAndRealEdgeBins)
+{
+    std::mt19937 generator (23u);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+
+    for (const int bins : { 8, 16, 32, 64, 256, 264, 512, 1024 })
+        for (const int count : { 0, 1, 3, 40 })
+            for (const std::size_t padding : { std::size_t { 0 }, std::size_t { 16 } })
+            {
+                const auto n = static_cast<std::size_t> (bins);
+                const std::size_t stride = 2 * n + padding;
+                std::vector<float> a (stride * static_cast<std::size_t> (std::max (count, 1))), b (a.size());
+                for (auto& x : a)
+                    x = value (generator);
+                for (auto& x : b)
+                    x = value (generator);
+                std::vector<float> accumulator (2 * n);
+                for (auto& x : accumulator)
+                    x = value (generator);
+
+                // Reference in double: complex products in slots 1 .. bins-1, and slot 0 as the two
+                // real bins (DC in the real part, Nyquist in the imaginary part).
+                std::vector<double> expected (accumulator.begin(), accumulator.end());
+                for (std::size_t j = 0; j < static_cast<std::size_t> (count); ++j)
+                {
+                    const float* ar = a.data() + j * stride;
+                    const float* br = b.data() + j * stride;
+                    expected[0] += static_cast<double> (ar[0]) * br[0];
+                    expected[n] += static_cast<double> (ar[n]) * br[n];
+                    for (std::size_t k = 1; k < n; ++k)
+                    {
+                        expected[k] += static_cast<double> (ar[k]) * br[k] - static_cast<double> (ar[n + k]) * br[n + k];
+                        expected[n + k] += static_cast<double> (ar[k]) * br[n + k] + static_cast<double> (ar[n + k]) * br[k];
+                    }
+                }
+
+                GetParam().packedMultiplyAccumulate (accumulator.data(), a.data(), b.data(), stride, count, bins);
+
+                for (std::size_t k = 0; k < 2 * n; ++k)
+                    ASSERT_NEAR (accumulator[k], expected[k], 1e-4) << bins << " slots, " << count << " products, padding " << padding << ", float " << k;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P (Code,
+                          ArrayMathSums,
+                          testing::Values (SumVariant { "dispatched", &torvel::complexMultiplySum, &torvel::multiplyAccumulatePackedSpectra },
+                                           SumVariant { "portable", &torvel::portable::complexMultiplySum, &torvel::portable::multiplyAccumulatePackedSpectra }),
+                          [] (const testing::TestParamInfo<SumVariant>& variant) { return std::string (variant.param.name); });

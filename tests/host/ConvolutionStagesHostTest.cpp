@@ -7,11 +7,13 @@
 #include "core/EmbeddedResources.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace hosttest
 {
@@ -50,7 +52,7 @@ double convolvedAt (const std::vector<float>& signal, const std::vector<double>&
 }
 
 /** Kernel ids of this process's threads with the given name. */
-std::set<std::string> threadsNamed (const std::string& name)
+std::set<std::string> threadsNamedOnce (const std::string& name)
 {
     std::set<std::string> ids;
     for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
@@ -60,6 +62,19 @@ std::set<std::string> threadsNamed (const std::string& name)
         std::getline (comm, threadName);
         if (threadName == name)
             ids.insert (task.path().filename().string());
+    }
+    return ids;
+}
+
+/** The same, looked at again for up to a second while their number differs from expected: a
+    thread that has been joined can still be listed for a moment while it exits. */
+std::set<std::string> threadsNamed (const std::string& name, size_t expected)
+{
+    auto ids = threadsNamedOnce (name);
+    for (int attempt = 0; attempt < 100 && ids.size() != expected; ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        ids = threadsNamedOnce (name);
     }
     return ids;
 }
@@ -104,45 +119,43 @@ protected:
     }
 };
 
-TEST_P (ConvolutionStagesHostTest, ReverbAddsAQuarterOfTheOrganThroughThePreparedResponse)
+struct ConvolutionStage
 {
-    for (const double rate : hostRates)
-    {
-        SCOPED_TRACE ("host rate " + std::to_string (rate));
-        const auto dry = playChord (rate, [] {});
-        const auto wet = playChord (rate, [this] { set ("Reverb", 1.0); });
-        ASSERT_GT (peak (dry[0]), 0.01f);
-        // Reverb off: the organ alone, in both channels.
-        EXPECT_EQ (dry[0], dry[1]);
+    const char* switchName;
+    const char* response;
+    int responseSize;
+    double gain;
+    bool keepsDry;     // the reverb adds to the organ; the cabinet replaces it
+    bool sameChannels; // the mono reverb sounds alike in both channels
+};
 
-        const auto response = preparedResponse (EmbeddedResources::reverb_wav, EmbeddedResources::reverb_wavSize, rate);
-        ASSERT_EQ (response.size(), 1u);
-        const auto [worst, largest] = compareWithConvolution (dry[0], wet[0], response[0], reverbGain, true);
-        EXPECT_GT (largest, 0.01);
-        EXPECT_LT (worst, tolerance * largest);
-        EXPECT_EQ (wet[0], wet[1]);
-    }
-}
-
-TEST_P (ConvolutionStagesHostTest, CabinetReplacesEachChannelByItsConvolution)
+TEST_P (ConvolutionStagesHostTest, StagesGiveTheOrganThroughThePreparedResponseAtTheirGains)
 {
-    for (const double rate : hostRates)
+    const ConvolutionStage stages[] = {
+        { "Reverb", EmbeddedResources::reverb_wav, EmbeddedResources::reverb_wavSize, reverbGain, true, true },
+        { "Speakers", EmbeddedResources::speakers_wav, EmbeddedResources::speakers_wavSize, cabinetGain, false, false },
+    };
+    for (const auto& stage : stages)
     {
-        SCOPED_TRACE ("host rate " + std::to_string (rate));
-        const auto dry = playChord (rate, [] {});
-        const auto cabinet = playChord (rate, [this] { set ("Speakers", 1.0); });
-        ASSERT_GT (peak (dry[0]), 0.01f);
-
-        const auto response = preparedResponse (EmbeddedResources::speakers_wav, EmbeddedResources::speakers_wavSize, rate);
-        ASSERT_EQ (response.size(), 2u);
-        for (size_t c = 0; c < 2; ++c)
+        for (const double rate : hostRates)
         {
-            const auto [worst, largest] = compareWithConvolution (dry[c], cabinet[c], response[c], cabinetGain, false);
-            EXPECT_GT (largest, 0.01) << "channel " << c;
-            EXPECT_LT (worst, tolerance * largest) << "channel " << c;
+            SCOPED_TRACE (std::string (stage.switchName) + " at " + std::to_string (rate) + " Hz");
+            const auto dry = playChord (rate, [] {});
+            const auto played = playChord (rate, [this, &stage] { set (stage.switchName, 1.0); });
+            ASSERT_GT (peak (dry[0]), 0.01f);
+            // Both stages off: the mono organ in both channels.
+            EXPECT_EQ (dry[0], dry[1]);
+
+            const auto response = preparedResponse (stage.response, stage.responseSize, rate);
+            ASSERT_FALSE (response.empty());
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const auto [worst, largest] = compareWithConvolution (dry[c], played[c], response[std::min (c, response.size() - 1)], stage.gain, stage.keepsDry);
+                EXPECT_GT (largest, 0.01) << "channel " << c;
+                EXPECT_LT (worst, tolerance * largest) << "channel " << c;
+            }
+            EXPECT_EQ (played[0] == played[1], stage.sameChannels);
         }
-        // The two sides of the cabinet differ.
-        EXPECT_NE (cabinet[0], cabinet[1]);
     }
 }
 
@@ -153,11 +166,11 @@ TEST_P (ConvolutionStagesHostTest, ResponsesArePreparedAgainOnlyWhenRateOrBlockS
         instance->release();
         EXPECT_TRUE (instance->prepare (rate, maxBlock));
         render (2, std::min (maxBlock, blockSize));
-        return threadsNamed (backgroundThread);
+        return threadsNamed (backgroundThread, 4);
     };
 
     ASSERT_TRUE (instance->prepare (48000.0, 256));
-    const auto first = threadsNamed (backgroundThread);
+    const auto first = threadsNamed (backgroundThread, 4);
     EXPECT_EQ (first.size(), 4u);
 
     // The same rate and block size keep the prepared convolvers and their threads.
@@ -179,12 +192,12 @@ TEST_P (ConvolutionStagesHostTest, EachInstanceRunsFourBackgroundThreadsAndLeave
     ASSERT_TRUE (instance->prepare (44100.0, 128));
     auto second = library->createInstance();
     ASSERT_TRUE (second->prepare (96000.0, 1024));
-    EXPECT_EQ (threadsNamed (backgroundThread).size(), 8u);
+    EXPECT_EQ (threadsNamed (backgroundThread, 8).size(), 8u);
 
     second.reset();
-    EXPECT_EQ (threadsNamed (backgroundThread).size(), 4u);
+    EXPECT_EQ (threadsNamed (backgroundThread, 4).size(), 4u);
     instance.reset();
-    EXPECT_TRUE (threadsNamed (backgroundThread).empty());
+    EXPECT_TRUE (threadsNamed (backgroundThread, 0).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ConvolutionStagesHostTest, testing::ValuesIn (allFormats()), formatLabel);

@@ -1,6 +1,6 @@
 // The organ voice as a host hears it: pitch against "Master Tune", the footages' octaves, the key
 // tunings, "Bypass", a one-channel output and the sustain pedal, measured on rendered audio.
-#include "HostFixture.h"
+#include "OrganHostFixture.h"
 
 #include <cmath>
 #include <map>
@@ -50,19 +50,9 @@ double rms (const std::vector<float>& samples, size_t from, size_t to)
     return std::sqrt (sum / static_cast<double> (to - from));
 }
 
-class VoiceHostTest : public HostTest
+class VoiceHostTest : public OrganHostTest
 {
 protected:
-    void set (const std::string& name, double normalised)
-    {
-        if (indexByName.empty())
-            for (int i = 0; i < instance->numParameters(); ++i)
-                indexByName[instance->parameterInfo (i).name] = i;
-        const auto found = indexByName.find (name);
-        ASSERT_NE (found, indexByName.end()) << name;
-        instance->setParameterNormalised (found->second, normalised);
-    }
-
     /** One plain voice: the 8' footage alone on the "VOX I" bus, no vibrato, drift, leakage or key
         click, every key in tune. */
     void plainVoice (double masterTune = 0.5)
@@ -75,8 +65,6 @@ protected:
             set (std::string ("Key Tuning ") + key, 0.5);
         set ("Master Tune", masterTune);
     }
-
-    std::map<std::string, int> indexByName;
 };
 
 TEST_P (VoiceHostTest, NoteSixtyNineSoundsAtTheMasterTune)
@@ -84,8 +72,7 @@ TEST_P (VoiceHostTest, NoteSixtyNineSoundsAtTheMasterTune)
     for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
         for (const double masterTune : { 0.0, 0.5, 1.0 })
         {
-            instance = library->createInstance();
-            indexByName.clear();
+            freshInstance();
             ASSERT_TRUE (instance->prepare (sampleRate, 512));
             plainVoice (masterTune);
             const auto blocks = static_cast<int> (1.5 * sampleRate / 512);
@@ -105,8 +92,7 @@ TEST_P (VoiceHostTest, EachFootageSoundsAtItsOctave)
     };
     for (const auto& c : { Case { "Octave 8", 440.0 }, Case { "Octave 4", 880.0 }, Case { "Octave 2", 1760.0 } })
     {
-        instance = library->createInstance();
-        indexByName.clear();
+        freshInstance();
         ASSERT_TRUE (instance->prepare (48000.0, 512));
         plainVoice();
         set ("Octave 8", 0.0);
@@ -126,8 +112,7 @@ TEST_P (VoiceHostTest, KeyTuningMovesEveryOctaveOfItsPitchClass)
     };
     for (const auto& c : { Case { 45, 50.0 }, Case { 57, 50.0 }, Case { 69, 50.0 }, Case { 81, 50.0 }, Case { 71, 0.0 }, Case { 68, 0.0 } })
     {
-        instance = library->createInstance();
-        indexByName.clear();
+        freshInstance();
         ASSERT_TRUE (instance->prepare (44100.0, 441));
         plainVoice();
         set ("Key Tuning A", 0.75);
@@ -164,8 +149,7 @@ TEST_P (VoiceHostTest, OneChannelHostGetsTheLeftChannel)
     set ("VOX III", 1.0);
     const auto stereo = render (30, 256, { noteOn (50), noteOn (62), noteOn (77) });
 
-    instance = library->createInstance();
-    indexByName.clear();
+    freshInstance();
     ASSERT_TRUE (instance->prepare (44100.0, 256, 1));
     plainVoice();
     set ("VOX III", 1.0);
