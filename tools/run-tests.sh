@@ -55,11 +55,12 @@ cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCANTIFL
 cmake --build "$builds/test" -j "$jobs"
 run_ctest "$builds/test"
 
-# Sanitizer builds compile only what their suites need, at -O1 without debug information. The
-# long randomised and stress tests repeat less there (tests/support/SanitizerBuild.h); the
-# Release run above always runs them in full.
-sanitizer_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG"
-                 -DCANTIFLORA_BENCH=OFF -DCANTIFLORA_WERROR=ON)
+# Sanitizer builds compile only what their suites need, at -O1 without debug information. They
+# use the RelWithDebInfo type with its flags replaced: JUCE's recommended flags add -O3 to every
+# Release compile, which would override the -O1. The long randomised and stress tests repeat less
+# there (tests/support/SanitizerBuild.h); the Release run above always runs them in full.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
+                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" -DCANTIFLORA_BENCH=OFF -DCANTIFLORA_WERROR=ON)
 
 # The host surface, and the core tests that parse what comes from outside: host chunks, preset
 # files, clipboard text, the MIDI-learn map and the settings stores.
