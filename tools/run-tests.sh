@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything (Release, warnings as errors) and runs every test under a virtual X display,
-# then runs the host-surface, state and concurrency suites again under the sanitizers.
+# then runs the host surface and the outside-input parsing under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the concurrency tests under ThreadSanitizer.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 builds="${CANTIFLORA_TEST_BUILD_DIR:-$root/build}"
-jobs="$(nproc)"
+jobs="${CANTIFLORA_TEST_JOBS:-$(nproc)}"
 
 "$root/tools/install-deps.sh"
 
@@ -13,16 +14,69 @@ run_ctest() {
     (cd "$1" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" --timeout 900 "${@:2}")
 }
 
-echo "== Release build: every test"
+# The CPU time (user + system) of every finished child process of this script, in seconds, into
+# cpu_seconds. "times" runs here, in this shell: in a subshell it would see none of the children.
+times_file="$(mktemp)"
+read_children_cpu() {
+    times > "$times_file"
+    cpu_seconds="$(awk 'NR == 2 {
+        total = 0
+        for (i = 1; i <= 2; ++i) { split ($i, part, "m"); sub ("s", "", part[2]); total += part[1] * 60 + part[2] }
+        printf "%.1f", total }' "$times_file")"
+}
+
+stage_name=""
+stage_cpu_start=0
+stage_wall_start=0
+begin_stage() {
+    end_stage
+    stage_name="$1"
+    read_children_cpu
+    stage_cpu_start="$cpu_seconds"
+    stage_wall_start="$SECONDS"
+    echo "== $stage_name"
+}
+end_stage() {
+    if [[ -n "$stage_name" ]]; then
+        read_children_cpu
+        awk -v name="$stage_name" -v cpu="$cpu_seconds" -v start="$stage_cpu_start" -v wall="$((SECONDS - stage_wall_start))" \
+            'BEGIN { printf "== %s: %.1f CPU minutes, %d s\n", name, (cpu - start) / 60, wall }'
+        stage_name=""
+    fi
+}
+finish() {
+    end_stage
+    rm -f "$times_file"
+}
+trap finish EXIT
+
+begin_stage "Release build: every test"
 cmake -S "$root" -B "$builds/test" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCANTIFLORA_WERROR=ON
 cmake --build "$builds/test" -j "$jobs"
 run_ctest "$builds/test"
 
-# Sanitizer builds compile only what their suites need, at -O1 without debug information.
-sanitizer_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG"
-                 -DCANTIFLORA_BENCH=OFF -DCANTIFLORA_WERROR=ON)
+# Sanitizer builds compile only what their suites need, at -O1 without debug information. They
+# use the RelWithDebInfo type with its flags replaced: JUCE's recommended flags add -O3 to every
+# Release compile, which would override the -O1. The long randomised and stress tests repeat less
+# there (tests/support/SanitizerBuild.h); the Release run above always runs them in full.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
+                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" -DCANTIFLORA_BENCH=OFF -DCANTIFLORA_WERROR=ON)
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer: host surface and state"
+# The host surface, and the core tests that parse what comes from outside: host chunks, preset
+# files, clipboard text, the MIDI-learn map and the settings stores.
+begin_stage "AddressSanitizer and UndefinedBehaviorSanitizer: host surface and outside input"
 cmake -S "$root" -B "$builds/asan" -G Ninja "${sanitizer_flags[@]}" -DCANTIFLORA_SANITIZE=address,undefined
-cmake --build "$builds/asan" -j "$jobs" --target cantiflora-tests-host cantiflora-tests-core
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 run_ctest "$builds/asan" -L "host|core"
+cmake --build "$builds/asan" -j "$jobs" --target cantiflora-tests-host cantiflora-tests-host-clap cantiflora-tests-host-clap-adapter \
+    cantiflora-tests-host-clap-window cantiflora-tests-core
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+run_ctest "$builds/asan" -L host
+run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|ChunkPage|BadPresetFile|StateXml|MidiLearnMapFile|SettingsStoreFiles|SettingsValueReading)\."
+unset UBSAN_OPTIONS
+
+# Every test labelled "concurrency": hand-overs between the audio thread and the others, the
+# convolution's background threads and the real-time safety test.
+begin_stage "ThreadSanitizer: concurrency"
+cmake -S "$root" -B "$builds/tsan" -G Ninja "${sanitizer_flags[@]}" -DCANTIFLORA_SANITIZE=thread
+cmake --build "$builds/tsan" -j "$jobs" --target cantiflora-tests-core cantiflora-tests-convolution
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$builds/tsan" -L concurrency
+end_stage

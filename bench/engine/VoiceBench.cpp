@@ -1,6 +1,7 @@
 // Cost of the organ voice at 48 kHz: both tone generators (the main one and the VOX III one) with
 // every footage, leakage, vibrato and drift on, and the key clicks, for 0 (baseline), 1, 10 and 61
-// held keys. Reported as samples per second and nanoseconds per sample.
+// held keys; and both generators as the default sound voices them ("Octave 8" only, nothing
+// moving the pitch) in 128-sample blocks. Reported as samples per second and nanoseconds per sample.
 #include "engine/CantifloraClick.h"
 #include "engine/CantifloraClickSynth.h"
 #include "engine/CantifloraToneGenerator.h"
@@ -83,8 +84,53 @@ void organVoice (benchmark::State& state)
     state.counters["time/sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["keys"] = numKeys;
 }
+
+void defaultVoicing (benchmark::State& state)
+{
+    constexpr int defaultBlockSize = 128;
+    const auto numKeys = static_cast<int> (state.range (0));
+
+    auto toneGenerator = std::make_unique<CantifloraToneGenerator>();
+    auto voxIIIToneGenerator = std::make_unique<CantifloraToneGenerator>();
+    voxIIIToneGenerator->setVoxIIIOriginalVoicing (true);
+    for (auto* generator : { toneGenerator.get(), voxIIIToneGenerator.get() })
+    {
+        generator->prepare (sampleRate);
+        generator->setFootage (0, true);
+        generator->updateVoicing();
+    }
+
+    juce::AudioBuffer<float> output (1, defaultBlockSize);
+    juce::AudioBuffer<float> voxIIIBus (1, defaultBlockSize);
+    juce::MidiBuffer keys;
+    static const int chord[] = { 48, 52, 55, 60, 64, 67, 72, 76, 79, 84 };
+    for (int k = 0; k < numKeys; ++k)
+        keys.addEvent (juce::MidiMessage::noteOn (1, numKeys <= 10 ? chord[k] : lowestKey + k, 1.0f), 0);
+
+    const juce::MidiBuffer none;
+    for (int block = 0; block < 400; ++block)
+    {
+        const auto& midi = block == 0 ? keys : none;
+        toneGenerator->processBlock (output, midi, defaultBlockSize);
+        voxIIIToneGenerator->processBlock (voxIIIBus, midi, defaultBlockSize);
+    }
+
+    for (auto _ : state)
+    {
+        toneGenerator->processBlock (output, none, defaultBlockSize);
+        voxIIIToneGenerator->processBlock (voxIIIBus, none, defaultBlockSize);
+        benchmark::DoNotOptimize (output.getReadPointer (0));
+        benchmark::DoNotOptimize (voxIIIBus.getReadPointer (0));
+    }
+
+    const auto samples = static_cast<double> (state.iterations()) * defaultBlockSize;
+    state.SetItemsProcessed (static_cast<int64_t> (samples));
+    state.counters["time/sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["keys"] = numKeys;
+}
 } // namespace
 
 BENCHMARK (organVoice)->Arg (0)->Arg (1)->Arg (10)->Arg (61)->Unit (benchmark::kMicrosecond);
+BENCHMARK (defaultVoicing)->Arg (0)->Arg (1)->Arg (10)->Arg (61)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

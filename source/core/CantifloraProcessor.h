@@ -216,6 +216,10 @@ private:
     /** The tone generators, voice buses, mix, high-pass, shelves and volume into channel 0. */
     void renderOrganTone (juce::AudioBuffer<float>& output, int numSamples) noexcept;
     void filterVoiceBuses (int numSamples) noexcept;
+    void scaleVoiceBuses (int numSamples) noexcept;
+    void mixVoiceBuses (float* out, int numSamples) noexcept;
+    void mixVoiceBusesSideBySide (float* out, int numSamples) noexcept;
+    float loadingTarget() const noexcept;
     /** Steps 1 to 12 of the parameter mapping for one tone generator. */
     void mapToneGenerator (CantifloraToneGenerator& generator) noexcept;
     /** Stops every note and clears the voice path, so that nothing of it sounds when the organ

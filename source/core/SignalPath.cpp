@@ -4,6 +4,8 @@
 // the stages after them follow in EffectStage.cpp.
 #include "CantifloraProcessor.h"
 
+#include "engine/SvfFilterLanes.h"
+
 #include <algorithm>
 
 namespace
@@ -38,6 +40,18 @@ bool isOutsideKeyRange (const juce::uint8* bytes, int numBytes) noexcept
 bool isOn (const torvel::TorvelParameterBool* parameter) noexcept
 {
     return parameter->value.load() >= 0.5f;
+}
+
+/** True when the six bus filters are low-passes and the output filter a high-pass, none gliding:
+    then their coefficients hold for the whole block and the buses can be filtered side by side. */
+bool canFilterBusesSideBySide (const std::array<torvel::SvfFilter, 8>& filters) noexcept
+{
+    constexpr int lowPass = 0;
+    constexpr int highPass = 2;
+    for (size_t i = 0; i < 6; ++i)
+        if (filters[i].getType() != lowPass || filters[i].isGliding())
+            return false;
+    return filters[7].getType() == highPass && ! filters[7].isGliding();
 }
 } // namespace
 
@@ -125,21 +139,82 @@ void CantifloraProcessor::renderOrganTone (juce::AudioBuffer<float>& output, int
     for (const int bus : { 0, 1, 3, 4 })
         busBuffers[static_cast<size_t> (bus)].copyFrom (0, 0, organ, numSamples);
 
-    filterVoiceBuses (numSamples);
-
     if (numSamples < 1)
         return;
 
+    float* out = output.getWritePointer (0);
+    if (canFilterBusesSideBySide (busFilters))
+    {
+        scaleVoiceBuses (numSamples);
+        mixVoiceBusesSideBySide (out, numSamples);
+    }
+    else
+    {
+        filterVoiceBuses (numSamples);
+        mixVoiceBuses (out, numSamples);
+    }
+
+    lowShelf.processSamples (out, numSamples);
+    highShelf.processSamples (out, numSamples);
+
+    auto& volume = params.volume->valueRamp.audioRamp();
+    if (! volume.isRunning())
+    {
+        juce::FloatVectorOperations::multiply (out, volume.target * volume.target, numSamples);
+        return;
+    }
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float v = volume.getNextValue();
+        out[i] *= v * v;
+    }
+}
+
+void CantifloraProcessor::scaleVoiceBuses (int numSamples) noexcept
+{
+    const std::array<torvel::TorvelParameterBool*, 5> switches { params.voxI, params.voxII, params.voxIII, params.voxIV, params.voxV };
+    for (size_t bus = 0; bus < switches.size(); ++bus)
+    {
+        float* data = busBuffers[bus].getWritePointer (0);
+        // A switch at rest scales by its target, as every step of a stopped ramp returns it.
+        auto& ramp = switches[bus]->valueRamp.audioRamp();
+        if (! ramp.isRunning())
+            juce::FloatVectorOperations::multiply (data, ramp.target, numSamples);
+        else
+            for (int i = 0; i < numSamples; ++i)
+                data[i] *= ramp.getNextValue();
+    }
+
+    // The fixed gains that come before the filters.
+    juce::FloatVectorOperations::multiply (busBuffers[2].getWritePointer (0), isOn (params.octave2) ? voxIIIGainWithTwoFoot : voxIIIGain, numSamples);
+    juce::FloatVectorOperations::multiply (busBuffers[3].getWritePointer (0), voxIVGain, numSamples);
+    juce::FloatVectorOperations::multiply (busBuffers[4].getWritePointer (0), voxVGain, numSamples);
+}
+
+void CantifloraProcessor::filterVoiceBuses (int numSamples) noexcept
+{
+    scaleVoiceBuses (numSamples);
+
+    auto* voxI = busBuffers[0].getWritePointer (0);
+    busFilters[0].processBlock (voxI, numSamples, 0);
+    busFilters[1].processBlock (voxI, numSamples, 0);
+    juce::FloatVectorOperations::multiply (voxI, voxIGain, numSamples);
+
+    busFilters[2].processBlock (busBuffers[1].getWritePointer (0), numSamples, 0);
+    busFilters[3].processBlock (busBuffers[2].getWritePointer (0), numSamples, 0);
+    busFilters[4].processBlock (busBuffers[3].getWritePointer (0), numSamples, 0);
+    busFilters[5].processBlock (busBuffers[4].getWritePointer (0), numSamples, 0);
+}
+
+void CantifloraProcessor::mixVoiceBuses (float* out, int numSamples) noexcept
+{
     const float* bus0 = busBuffers[0].getReadPointer (0);
     const float* bus1 = busBuffers[1].getReadPointer (0);
     const float* bus2 = busBuffers[2].getReadPointer (0);
     const float* bus3 = busBuffers[3].getReadPointer (0);
     const float* bus4 = busBuffers[4].getReadPointer (0);
-    float* out = output.getWritePointer (0);
 
-    const double keysDown = toneGenerator.getCore().getKeysDown();
-    // The sag never turns the gain over: at most it silences the organ.
-    const auto sagTarget = static_cast<float> (std::max (0.0, 1.0 - sagPerKey * keysDown - sagPerFootage * footageCount));
+    loadingRamp.setTarget (loadingTarget());
     auto& highPass = busFilters[7];
 
     for (int i = 0; i < numSamples; ++i)
@@ -150,54 +225,62 @@ void CantifloraProcessor::renderOrganTone (juce::AudioBuffer<float>& output, int
         const float r3 = compensationRamp.getNextValue();
         const float r4 = compensationRamp.getNextValue();
         float sample = bus0[i] * r0 + bus1[i] * r1 + bus2[i] + bus3[i] * r3 + bus4[i] * r4;
-
-        loadingRamp.setTarget (sagTarget);
         sample *= loadingRamp.getNextValue();
 
         // Two cascaded high-pass sections with shared coefficients.
         sample = highPass.processSample (sample, 0);
         out[i] = highPass.processSample (sample, 1);
     }
+}
 
-    lowShelf.processSamples (out, numSamples);
-    highShelf.processSamples (out, numSamples);
+void CantifloraProcessor::mixVoiceBusesSideBySide (float* out, int numSamples) noexcept
+{
+    const float* bus0 = busBuffers[0].getReadPointer (0);
+    const float* bus1 = busBuffers[1].getReadPointer (0);
+    const float* bus2 = busBuffers[2].getReadPointer (0);
+    const float* bus3 = busBuffers[3].getReadPointer (0);
+    const float* bus4 = busBuffers[4].getReadPointer (0);
+
+    // The first filter of every bus in one set of lanes, "VOX I"'s second filter and "VOX V"'s in
+    // another: all six recursions advance together instead of one block after the other.
+    torvel::SvfFilter* const firstFilters[] = { &busFilters[0], &busFilters[2], &busFilters[3], &busFilters[4] };
+    torvel::SvfFilter* const secondFilters[] = { &busFilters[1], &busFilters[5] };
+    torvel::SvfFilterLanes first;
+    torvel::SvfFilterLanes second;
+    first.load (firstFilters, 4);
+    second.load (secondFilters, 2);
+
+    loadingRamp.setTarget (loadingTarget());
+    auto& highPass = busFilters[7];
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float volume = params.volume->valueRamp.getNextValue();
-        out[i] *= volume * volume;
+        alignas (16) float a[4];
+        alignas (16) float b[4];
+        const __m128 firstOut = first.processLowPass (_mm_setr_ps (bus0[i], bus1[i], bus2[i], bus3[i]));
+        _mm_store_ps (a, firstOut);
+        _mm_store_ps (b, second.processLowPass (_mm_move_ss (_mm_setr_ps (0.0f, bus4[i], 0.0f, 0.0f), firstOut)));
+
+        const float r0 = compensationRamp.getNextValue();
+        const float r1 = compensationRamp.getNextValue();
+        const float r3 = compensationRamp.getNextValue();
+        const float r4 = compensationRamp.getNextValue();
+        float sample = (b[0] * voxIGain) * r0 + a[1] * r1 + a[2] + a[3] * r3 + b[1] * r4;
+        sample *= loadingRamp.getNextValue();
+
+        sample = highPass.processSampleRaw (sample, 0);
+        out[i] = highPass.processSampleRaw (sample, 1);
     }
+
+    first.store();
+    second.store();
 }
 
-void CantifloraProcessor::filterVoiceBuses (int numSamples) noexcept
+float CantifloraProcessor::loadingTarget() const noexcept
 {
-    const std::array<torvel::TorvelParameterBool*, 5> switches { params.voxI, params.voxII, params.voxIII, params.voxIV, params.voxV };
-    for (size_t bus = 0; bus < switches.size(); ++bus)
-    {
-        float* data = busBuffers[bus].getWritePointer (0);
-        auto& ramp = switches[bus]->valueRamp;
-        for (int i = 0; i < numSamples; ++i)
-            data[i] *= ramp.getNextValue();
-    }
-
-    auto* voxI = busBuffers[0].getWritePointer (0);
-    busFilters[0].processBlock (voxI, numSamples, 0);
-    busFilters[1].processBlock (voxI, numSamples, 0);
-    juce::FloatVectorOperations::multiply (voxI, voxIGain, numSamples);
-
-    busFilters[2].processBlock (busBuffers[1].getWritePointer (0), numSamples, 0);
-
-    auto* voxIII = busBuffers[2].getWritePointer (0);
-    juce::FloatVectorOperations::multiply (voxIII, isOn (params.octave2) ? voxIIIGainWithTwoFoot : voxIIIGain, numSamples);
-    busFilters[3].processBlock (voxIII, numSamples, 0);
-
-    auto* voxIV = busBuffers[3].getWritePointer (0);
-    juce::FloatVectorOperations::multiply (voxIV, voxIVGain, numSamples);
-    busFilters[4].processBlock (voxIV, numSamples, 0);
-
-    auto* voxV = busBuffers[4].getWritePointer (0);
-    juce::FloatVectorOperations::multiply (voxV, voxVGain, numSamples);
-    busFilters[5].processBlock (voxV, numSamples, 0);
+    const double keysDown = toneGenerator.getCore().getKeysDown();
+    // The sag never turns the gain over: at most it silences the organ.
+    return static_cast<float> (std::max (0.0, 1.0 - sagPerKey * keysDown - sagPerFootage * footageCount));
 }
 
 void CantifloraProcessor::silenceVoice() noexcept

@@ -74,6 +74,19 @@ void CantifloraClick::stopNote (float, bool allowTailOff)
         envelope.noteOff();
 }
 
+void CantifloraClick::skipNoise (int numSamples) noexcept
+{
+    std::uint32_t a = noiseA;
+    std::uint32_t b = noiseB;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        a ^= b;
+        b += a;
+    }
+    noiseA = a;
+    noiseB = b;
+}
+
 float CantifloraClick::nextSample() noexcept
 {
     const auto noise = static_cast<float> (static_cast<std::int32_t> (noiseB)) * noiseScale * noiseLevel;
@@ -101,6 +114,23 @@ void CantifloraClick::renderNextBlock (juce::AudioBuffer<float>& output, int sta
 {
     float* left = output.getWritePointer (0);
     float* right = output.getNumChannels() > 1 ? output.getWritePointer (1) : nullptr;
+
+    // A click that has decayed to its silent sustain adds only zeros until it is released or
+    // stolen; its partials restart at the next note, so only the noise generator, which runs on
+    // across notes, has to keep stepping for every sample the level is above 0.
+    if (envelope.getState() == Adsr::sustaining && envelope.getOutput() == 0.0f)
+    {
+        if (! level.isRunning())
+        {
+            if (level.target > 0.0f)
+                skipNoise (numSamples);
+            return;
+        }
+        for (int i = 0; i < numSamples; ++i)
+            if (level.getNextValue() > 0.0f)
+                skipNoise (1);
+        return;
+    }
 
     for (int i = startSample; i < startSample + numSamples; ++i)
     {

@@ -64,6 +64,8 @@ private:
     };
 
     float nextSample() noexcept;
+    /** Steps the noise generator as numSamples samples would, without a sound. */
+    void skipNoise (int numSamples) noexcept;
 
     LinearRamp level;
     double sampleRate = 44100.0;

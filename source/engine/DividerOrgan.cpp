@@ -2,11 +2,12 @@
 
 #include "DividerOrganKernel.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace torvel
 {
@@ -35,6 +36,33 @@ const std::array<double, DividerOrgan::numGenerators> edgeRatePerHz = [] {
     return ratios;
 }();
 constexpr int octave = 12;
+
+/** Flush-to-zero and denormals-are-zero for a scope, like juce::ScopedNoDenormals, but without
+    writing the control register when the caller (the tone generator's block) has set them already:
+    the write stalls the pipeline, and the chunk runs over a thousand times a second. */
+class FlushDenormals
+{
+public:
+    FlushDenormals() noexcept
+        : saved (_mm_getcsr())
+        , changes ((saved & flushBits) != flushBits)
+    {
+        if (changes)
+            _mm_setcsr (saved | flushBits);
+    }
+    ~FlushDenormals()
+    {
+        if (changes)
+            _mm_setcsr (saved);
+    }
+    FlushDenormals (const FlushDenormals&) = delete;
+    FlushDenormals& operator= (const FlushDenormals&) = delete;
+
+private:
+    static constexpr unsigned flushBits = 0x8040; // FTZ (bit 15) and DAZ (bit 6)
+    const unsigned saved;
+    const bool changes;
+};
 
 constexpr std::uint8_t subContact = 0x01;
 constexpr std::uint8_t unisonContact = 0x02;
@@ -74,6 +102,7 @@ void DividerOrgan::reset() noexcept
     std::fill (std::begin (ring), std::end (ring), 0.0f);
     std::fill (std::begin (outputLevels), std::end (outputLevels), 0.0f);
     std::fill (std::begin (targetLevels), std::end (targetLevels), 0.0f);
+    envelopesSettled = false;
     std::fill (std::begin (contacts), std::end (contacts), std::uint8_t { 0 });
     std::fill (std::begin (heldMarks), std::end (heldMarks), std::uint8_t { 0 });
     std::fill (std::begin (detune), std::end (detune), 0.0f);
@@ -97,6 +126,9 @@ void DividerOrgan::reset() noexcept
     attackSeconds = 0.01f;
     releaseSeconds = 0.2f;
     highestOutput = numOutputs;
+    highestOutputRate = -1.0f;
+    std::fill (std::begin (ratioCents), std::end (ratioCents), 0.0);
+    std::fill (std::begin (detuneRatios), std::end (detuneRatios), 1.0);
 
     setReferencePitch (fallbackPitchHz);
     updateEnvelopeCoefficients();
@@ -121,8 +153,13 @@ void DividerOrgan::updatePeriods() noexcept
     for (int i = 0; i < numGenerators; ++i)
     {
         const double cents = std::isfinite (detune[i]) ? static_cast<double> (detune[i]) : 0.0;
-        const double detuneRatio = cents == 0.0 ? 1.0 : std::exp2 (cents / 1200.0);
-        const double hz = edgeRatePerHz[static_cast<size_t> (i)] * static_cast<double> (referencePitch) * detuneRatio;
+        // The vibrato retunes every chunk with the detune unchanged: its ratio is kept.
+        if (cents != ratioCents[i])
+        {
+            ratioCents[i] = cents;
+            detuneRatios[i] = cents == 0.0 ? 1.0 : std::exp2 (cents / 1200.0);
+        }
+        const double hz = edgeRatePerHz[static_cast<size_t> (i)] * static_cast<double> (referencePitch) * detuneRatios[i];
         const float period = oneSampleF * sampleRate / static_cast<float> (hz);
         // Below 2^31 so that the period fits its signed field and the next edge stays within the
         // half of the Q24 time circle that the signed comparison can see.
@@ -133,12 +170,20 @@ void DividerOrgan::updatePeriods() noexcept
 
 void DividerOrgan::updateHighestOutput() noexcept
 {
+    // Depends on the rate only; retuning at the same rate finds the same output.
+    if (sampleRate == highestOutputRate)
+        return;
+    highestOutputRate = sampleRate;
+
     const double note = std::log2 (highestNoteFraction * static_cast<double> (sampleRate) / 440.0) * 12.0 + 69.0;
     const int highest = std::isfinite (note) ? static_cast<int> (std::clamp (note, 0.0, static_cast<double> (numOutputs))) : 0;
 
     if (highest != highestOutput && highest < numOutputs)
+    {
         for (int o = highest; o < numOutputs; ++o)
             outputLevels[o] = targetLevels[o] = 0.0f;
+        envelopesSettled = false;
+    }
 
     highestOutput = highest;
 }
@@ -156,6 +201,7 @@ void DividerOrgan::updateEnvelopeCoefficients() noexcept
     const float chunkRate = sampleRate / static_cast<float> (chunkSize);
     attackCoefficient = 1.0f - std::pow (0.1f, 1.0f / (chunkRate * attackSeconds + 1.0f));
     releaseCoefficient = 1.0f - std::pow (0.1f, 1.0f / (chunkRate * releaseSeconds + 1.0f));
+    envelopesSettled = false;
 }
 
 void DividerOrgan::setMixLevels (const float (&levels)[numContacts]) noexcept
@@ -186,6 +232,7 @@ void DividerOrgan::handleNote (int note, bool on) noexcept
         const auto bit = static_cast<std::uint8_t> (1u << contact);
         contacts[output] = on ? static_cast<std::uint8_t> (contacts[output] | bit) : static_cast<std::uint8_t> (contacts[output] & ~bit);
         targetLevels[output] += sign * mixLevels[contact];
+        envelopesSettled = false;
     };
 
     if (on)
@@ -216,6 +263,7 @@ void DividerOrgan::clearVoices (bool alsoLevels) noexcept
     std::fill (std::begin (contacts), std::end (contacts), std::uint8_t { 0 });
     std::fill (std::begin (heldMarks), std::end (heldMarks), std::uint8_t { 0 });
     keysDown = 0;
+    envelopesSettled = false;
     if (alsoLevels)
         std::fill (std::begin (outputLevels), std::end (outputLevels), 0.0f);
 }
@@ -256,27 +304,40 @@ void DividerOrgan::rebuildTargets() noexcept
         targetLevels[o] = low[contacts[o] & 0x0f] + high[contacts[o] >> 4];
     for (int o = highestOutput; o < numOutputs; ++o)
         targetLevels[o] = outputLevels[o] = 0.0f;
+    envelopesSettled = false;
 }
 
 void DividerOrgan::stepEnvelopes() noexcept
 {
+    // A step that moved no level moves none the next time either, until a target, a level or a
+    // coefficient changes: held keys spend most of their time there, and silence all of it.
+    if (envelopesSettled)
+        return;
+
+    bool moved = false;
     for (int o = 0; o < numOutputs; ++o)
     {
         const float difference = targetLevels[o] - outputLevels[o];
-        outputLevels[o] += std::max (difference, 0.0f) * attackCoefficient + std::min (difference, 0.0f) * releaseCoefficient;
+        const float level = outputLevels[o] + (std::max (difference, 0.0f) * attackCoefficient + std::min (difference, 0.0f) * releaseCoefficient);
+        moved |= level != outputLevels[o];
+        outputLevels[o] = level;
     }
+    envelopesSettled = ! moved;
 }
 
 void DividerOrgan::insertStep (std::uint32_t edgeTime, float amplitude) noexcept
 {
     // The top eight fraction bits choose the kernel row; the slot is the edge's sample modulo 256.
-    const auto& taps = dividerOrganKernel.taps[(edgeTime >> 16) & 0xff];
+    // Four taps at a time: each slot gets slot + amplitude * tap, as one tap at a time would.
+    static_assert (DividerOrganKernel::numTaps % 4 == 0, "whole SSE vectors of taps");
+    const float* taps = dividerOrganKernel.taps[(edgeTime >> 16) & 0xff];
     float* slot = ring + (edgeTime >> 24);
-    for (int n = 0; n < DividerOrganKernel::numTaps; ++n)
-        slot[n] += amplitude * taps[n];
+    const __m128 scale = _mm_set1_ps (amplitude);
+    for (int n = 0; n < DividerOrganKernel::numTaps; n += 4)
+        _mm_storeu_ps (slot + n, _mm_add_ps (_mm_loadu_ps (slot + n), _mm_mul_ps (scale, _mm_load_ps (taps + n))));
 }
 
-void DividerOrgan::startEdgeGroup (int index) noexcept
+[[gnu::always_inline]] inline void DividerOrgan::startEdgeGroup (int index) noexcept
 {
     auto& generator = generators[index];
     const int top = numOutputs - 1 - index;
@@ -302,31 +363,38 @@ void DividerOrgan::startEdgeGroup (int index) noexcept
     std::copy (std::begin (pattern), std::end (pattern), std::begin (generator.amplitudes));
 }
 
-void DividerOrgan::clockDividers (int index, std::uint32_t chunkEnd) noexcept
+// Inlined into the chunk loop: twelve calls a chunk, each with a handful of edges.
+[[gnu::always_inline]] inline void DividerOrgan::clockDividers (int index, std::uint32_t chunkEnd) noexcept
 {
     auto& generator = generators[index];
     const auto period = static_cast<std::uint32_t> (generator.period);
+    // Local copies: the ring's floats could alias the generator's fields for the compiler.
+    std::uint32_t nextEdge = generator.nextEdge;
+    int edgeInGroup = generator.edgeInGroup;
 
     // Edges are inserted only once they fall inside the chunk being rendered, so no kernel reaches
     // more than 31 samples beyond the chunk start and the signed distance to the next edge never
     // exceeds one period, whatever the rate and tuning.
-    while (static_cast<std::int32_t> (generator.nextEdge - chunkEnd) < 0)
+    while (static_cast<std::int32_t> (nextEdge - chunkEnd) < 0)
     {
-        if (generator.edgeInGroup == 0)
+        if (edgeInGroup == 0)
             startEdgeGroup (index);
 
-        const float amplitude = generator.amplitudes[generator.edgeInGroup];
+        const float amplitude = generator.amplitudes[edgeInGroup];
         if (amplitude != 0.0f)
-            insertStep (generator.nextEdge, amplitude);
+            insertStep (nextEdge, amplitude);
 
-        generator.nextEdge += period;
-        generator.edgeInGroup = (generator.edgeInGroup + 1) & 7;
+        nextEdge += period;
+        edgeInGroup = (edgeInGroup + 1) & 7;
     }
+
+    generator.nextEdge = nextEdge;
+    generator.edgeInGroup = edgeInGroup;
 }
 
 void DividerOrgan::renderChunk (float* out) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const FlushDenormals noDenormals;
 
     if (rebuildRequested)
     {
@@ -358,12 +426,17 @@ void DividerOrgan::renderChunk (float* out) noexcept
         }
     }
 
+    // The integrator stays in a register: out could alias the member for the compiler, which
+    // would then store and reload it on every sample of the recursion.
+    float sum = integrator;
+    float* slots = ring + start;
     for (int i = 0; i < chunkSize; ++i)
     {
-        integrator = integratorLeak * integrator + ring[start + i];
-        ring[start + i] = 0.0f;
-        out[i] = integrator;
+        sum = integratorLeak * sum + slots[i];
+        slots[i] = 0.0f;
+        out[i] = sum;
     }
+    integrator = sum;
 }
 
 float DividerOrgan::clampParameter (int index, float value) noexcept

@@ -145,9 +145,15 @@ private:
     int highestOutput = numOutputs;
     int keysDown = 0;
     bool rebuildRequested = false;
+    /** The last envelope step left every level as it was (see stepEnvelopes). */
+    bool envelopesSettled = false;
     std::uint8_t heldMarks[numOutputs] {};
     bool sustainPedal = false;
     float detune[numGenerators] {};
     float baseDetune[numGenerators] {};
+    // Caches of what the retune computes from unchanged inputs.
+    float highestOutputRate = -1.0f;
+    double ratioCents[numGenerators] {};
+    double detuneRatios[numGenerators] = { 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0 };
 };
 } // namespace torvel

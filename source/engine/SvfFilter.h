@@ -128,6 +128,8 @@ public:
     bool isGliding() const noexcept { return cutoffRamp.isRunning() || resonanceRamp.isRunning() || gainRamp.isRunning(); }
 
 private:
+    friend class SvfFilterLanes;
+
     void advanceRamps() noexcept;
     void restartRamps() noexcept;
     void takeTargets() noexcept;

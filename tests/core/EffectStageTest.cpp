@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "core/CantifloraProcessor.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST (EffectOrderWord, ReaderOnlyEverSeesWholeOrders)
     const EffectOrder::Ids second { { 2, 2, 7 } };
     std::atomic<bool> done { false };
     std::thread writer ([&] {
-        for (int i = 0; i < 200000; ++i)
+        for (int i = 0; i < sanitizerbuild::repetitions (200000); ++i)
             order = (i % 2 == 0) ? second : first;
         done = true;
     });
@@ -238,31 +239,6 @@ TEST (ReverbPlacement, RightOnlyKeepsTheLeftDryAndGivesTheRightTheWetSignal)
     EXPECT_EQ (worstOff, 0.0);
     EXPECT_GT (wetPeak, 0.01);
     EXPECT_LT (worstOn, 1.0e-5);
-}
-
-TEST (EffectStages, RenderWithEveryStageOnAllocatesNothing)
-{
-    for (const int oversampling : { 0, 4 })
-    {
-        QuietProcessor quiet (44100.0);
-        auto& processor = quiet.processor;
-        for (const char* name : { "Overdrive", "Reverb", "Speakers", "Echo Enable", "Phaser Enable", "Flanger Enable" })
-            testsupport::parameterNamed (processor, name).setValue (1.0f);
-        testsupport::parameterNamed (processor, "Oversampling").setValue (static_cast<float> (oversampling) / 4.0f);
-        processor.prepareToPlay (44100.0, blockSize);
-        processor.effectOrder = { { 2, 1, 0 } };
-        quiet.render (2, { juce::MidiMessage::noteOn (1, 60, 1.0f) });
-        processor.triggerCaseKnock (3, 0.01);
-
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        midi.ensureSize (1024);
-        midi.addEvent (juce::MidiMessage::noteOn (1, 64, 1.0f), 10);
-        const testsupport::ScopedAllocationCounter allocations;
-        for (int block = 0; block < 8; ++block)
-            processor.processBlock (buffer, midi);
-        EXPECT_EQ (allocations.count(), 0) << "oversampling choice " << oversampling;
-    }
 }
 } // namespace
 

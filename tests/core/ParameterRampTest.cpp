@@ -1,4 +1,5 @@
 #include "core/ParameterRamp.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST (ParameterRamp, ConcurrentRetargetingKeepsEveryValueBetweenTheTargetsAndEnd
     ramp.reset (44100.0, 0.001);
 
     std::atomic<bool> setterDone { false };
-    constexpr int numTargets = 200000;
+    constexpr int numTargets = sanitizerbuild::repetitions (200000);
     std::thread setter ([&] {
         for (int i = 0; i < numTargets; ++i)
             ramp.setTarget (static_cast<float> (i % 1000) / 999.0f);

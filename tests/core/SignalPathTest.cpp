@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -284,5 +285,72 @@ TEST (SignalPathRates, OrganSoundsTheSameAtEveryRate)
             }
         }
     }
+}
+
+TEST (SignalPathBusFilters, FilteringTheBusesSideBySideSoundsAsEachFilterRunAlone)
+{
+    // Two organs with every bus, footage and the vibrato on. In the second, every voice-path filter
+    // starts a glide to the cut-off it already has: its coefficients stay as they are, but while
+    // it glides the render runs each filter on its own, block by block, as a filter that moves must
+    // be run. Both organs must give the same samples, bit for bit, with the switches moving too.
+    constexpr int blockSize = 128;
+    testsupport::ProcessorFixture fixture;
+    auto second = fixture.makeProcessor();
+    CantifloraProcessor* organs[] = { fixture.processor.get(), second.get() };
+    for (auto* organ : organs)
+    {
+        for (const char* name : { "VOX I", "VOX II", "VOX III", "VOX IV", "VOX V", "Octave 8", "Octave 4", "Octave 2", "Vibrato" })
+            testsupport::parameterNamed (*organ, name).setValue (1.0f);
+        testsupport::parameterNamed (*organ, "Key Click").setValue (0.0f);
+        testsupport::parameterNamed (*organ, "Oscillators Drift Amount").setValue (0.0f);
+        organ->prepareToPlay (48000.0, blockSize);
+    }
+
+    std::vector<float> outputs[2];
+    auto renderBoth = [&] (int numBlocks, const std::vector<juce::MidiMessage>& messages) {
+        for (int block = 0; block < numBlocks; ++block)
+            for (size_t k = 0; k < 2; ++k)
+            {
+                juce::AudioBuffer<float> buffer (2, blockSize);
+                juce::MidiBuffer midi;
+                if (block == 0)
+                    for (const auto& message : messages)
+                        midi.addEvent (message, 0);
+                organs[k]->processBlock (buffer, midi);
+                for (int channel = 0; channel < 2; ++channel)
+                    outputs[k].insert (outputs[k].end(), buffer.getReadPointer (channel), buffer.getReadPointer (channel) + blockSize);
+            }
+    };
+
+    std::vector<juce::MidiMessage> chord;
+    for (const int key : { 48, 55, 60, 64, 67, 72, 79, 84 })
+        chord.push_back (juce::MidiMessage::noteOn (1, key, 1.0f));
+    renderBoth (8, chord);
+
+    for (const size_t index : { 0u, 1u, 2u, 3u, 4u, 5u, 7u })
+    {
+        auto& filter = second->busFilters[index];
+        const float cutoff = filter.getCutoffTarget();
+        filter.setCutoff (cutoff * 1.5f);
+        filter.setCutoff (cutoff);
+        ASSERT_TRUE (filter.isGliding());
+    }
+    renderBoth (2, { juce::MidiMessage::noteOff (1, 60) });
+    EXPECT_TRUE (second->busFilters[0].isGliding());
+    EXPECT_FALSE (fixture.processor->busFilters[0].isGliding());
+
+    for (auto* organ : organs)
+        testsupport::parameterNamed (*organ, "VOX II").setValue (0.0f);
+    renderBoth (6, { juce::MidiMessage::noteOn (1, 62, 1.0f) });
+    EXPECT_FALSE (second->busFilters[0].isGliding());
+
+    ASSERT_EQ (outputs[0].size(), outputs[1].size());
+    float loudest = 0.0f;
+    for (size_t n = 0; n < outputs[0].size(); ++n)
+    {
+        ASSERT_EQ (outputs[0][n], outputs[1][n]) << "sample " << n;
+        loudest = std::max (loudest, std::abs (outputs[0][n]));
+    }
+    EXPECT_GT (loudest, 0.01f); // the organ sounds
 }
 } // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -181,3 +183,104 @@ TEST (CantifloraClick, StopWithoutTailOffIsSilentAtOnce)
         ASSERT_EQ (sample, 0.0f);
 }
 } // namespace
+
+namespace
+{
+/** The click computed sample by sample from its description: xor-add noise stepped whenever the
+    level is above 0, four folded Taylor sines, the envelope and the level ramp. */
+class ClickModel
+{
+public:
+    ClickModel (double rate, juce::int64 seed)
+        : sampleRate (rate)
+        , detune (seed)
+    {
+        for (int i = 0; i < 4; ++i)
+            startPhases[static_cast<size_t> (i)].setSeed (seed + 1 + i);
+        envelope.setAttack (static_cast<float> (0.001 * rate));
+        envelope.setDecay (static_cast<float> (0.01 * rate));
+        envelope.setSustain (0.0f);
+        envelope.setRelease (static_cast<float> (0.01 * rate));
+        level.reset (rate, 0.01);
+        level.setCurrentAndTarget (0.0475f);
+    }
+
+    void startNote()
+    {
+        envelope.noteOn();
+        level.setCurrentAndTarget (level.target);
+        const float baseNotes[] = { 66.0f, 68.0f, 83.0f, 84.0f };
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const float note = baseNotes[i] + (detune.nextFloat() - 0.5f);
+            increments[i] = std::clamp (440.0 * std::exp2 ((static_cast<double> (note) - 69.0) / 12.0) / sampleRate, 0.0, 1.0);
+            phases[i] = static_cast<double> (startPhases[i].nextFloat());
+        }
+    }
+
+    float nextSample()
+    {
+        const float gain = level.getNextValue();
+        const float shape = envelope.getNextSample();
+        if (! (gain > 0.0f))
+            return 0.0f;
+
+        float sum = static_cast<float> (static_cast<std::int32_t> (noiseB)) * (1.0f / 2147483648.0f) * 0.05f;
+        noiseA ^= noiseB;
+        noiseB += noiseA;
+        const float levels[] = { 0.45f, 0.40f, 0.25f, 0.20f };
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const double p = phases[i];
+            const auto x = static_cast<float> (p < 0.25 ? p : (p < 0.75 ? 0.5 - p : p - 1.0));
+            const float t = 6.28318548f * x;
+            const float t2 = t * t;
+            sum += t * (1.0f + t2 * (-1.0f / 6.0f + t2 * (1.0f / 120.0f + t2 * (-1.0f / 5040.0f)))) * levels[i];
+            phases[i] += increments[i];
+            if (phases[i] > 1.0)
+                phases[i] -= 1.0;
+        }
+        return sum * shape * gain;
+    }
+
+    torvel::LinearRamp level;
+
+private:
+    double sampleRate;
+    torvel::Adsr envelope;
+    juce::Random detune;
+    std::array<juce::Random, 4> startPhases;
+    std::array<double, 4> phases {};
+    std::array<double, 4> increments {};
+    std::uint32_t noiseA = 0x67452301u;
+    std::uint32_t noiseB = 0xefcdab89u;
+};
+} // namespace
+
+TEST (CantifloraClick, NoiseRunsOnThroughTheSilentSustainIntoTheNextClick)
+{
+    // Long stretches in the silent sustain, one of them while the level glides, between clicks.
+    constexpr double sampleRate = 48000.0;
+    constexpr juce::int64 seed = 99;
+    torvel::CantifloraClick voice;
+    voice.setCurrentPlaybackSampleRate (sampleRate);
+    voice.setRandomSeed (seed);
+    ClickModel model (sampleRate, seed);
+
+    for (int note = 0; note < 3; ++note)
+    {
+        voice.startNote (60, 1.0f, nullptr, 8192);
+        model.startNote();
+        for (int block = 0; block < 40; ++block)
+        {
+            if (note == 1 && block == 20)
+            {
+                voice.setLevelTarget (0.1f);
+                model.level.setTarget (0.1f);
+            }
+            const auto samples = renderVoice (voice, 100);
+            for (size_t n = 0; n < samples.size(); ++n)
+                ASSERT_NEAR (samples[n], model.nextSample(), 1.0e-7f) << "note " << note << ", block " << block << ", sample " << n;
+        }
+    }
+}

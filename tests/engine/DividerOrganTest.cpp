@@ -3,7 +3,9 @@
 #include "PitchMeasure.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -134,6 +136,52 @@ TEST (DividerOrgan, EnvelopeCoefficientsCoverNinetyPercentInTheirTime)
     const int attackChunks = static_cast<int> (0.1 * 44100.0 / 16.0) + 1;
     render (*organ, attackChunks);
     EXPECT_NEAR (organ->getOutputLevel (60), 0.9f, 1e-3);
+}
+
+TEST (DividerOrgan, EveryLevelFollowsItsEnvelopeStepThroughLongHoldsAndEveryChange)
+{
+    // Each chunk, every output level moves by max (d, 0) * attack + min (d, 0) * release towards its
+    // target (d = target - level), also after long holds in which nothing moves any more, and after
+    // each kind of change: keys, contact levels, envelope times, the rate and releasing every key.
+    auto organ = makeOrgan (48000.0f);
+    float mix[Organ::numContacts] = { 0.1f, 0.3f, 0.2f, 0.15f, 0.1f, 0.05f, 0.02f, 0.01f };
+    organ->setMixLevels (mix);
+    organ->setAttackRelease (0.02f, 0.1f);
+
+    std::vector<float> model (Organ::numOutputs, 0.0f);
+    float out[Organ::chunkSize];
+    auto runChunks = [&] (int numChunks, const char* stage) {
+        for (int c = 0; c < numChunks; ++c)
+        {
+            organ->renderChunk (out);
+            const juce::ScopedNoDenormals noDenormals; // as the chunk steps its envelopes
+            for (int o = 0; o < Organ::numOutputs; ++o)
+            {
+                auto& level = model[static_cast<size_t> (o)];
+                const float d = organ->getTargetLevel (o) - level;
+                level += std::max (d, 0.0f) * organ->getAttackCoefficient() + std::min (d, 0.0f) * organ->getReleaseCoefficient();
+                ASSERT_EQ (organ->getOutputLevel (o), level) << stage << ", chunk " << c << ", output " << o;
+            }
+        }
+    };
+
+    organ->handleNote (48, true);
+    organ->handleNote (64, true);
+    runChunks (3000, "held chord"); // two seconds: long past the attack
+    organ->handleNote (67, true);
+    runChunks (3000, "third key");
+    mix[2] = 0.4f;
+    organ->setMixLevels (mix);
+    runChunks (3000, "contact level");
+    organ->setAttackRelease (0.005f, 0.5f);
+    organ->handleNote (48, false);
+    runChunks (3000, "envelope times and a release");
+    organ->setSampleRate (22050.0f); // the outputs above the new highest one fall silent at once
+    for (int o = organ->getHighestOutput(); o < Organ::numOutputs; ++o)
+        model[static_cast<size_t> (o)] = 0.0f;
+    runChunks (3000, "rate");
+    organ->clearVoices (false);
+    runChunks (12000, "every key released");
 }
 
 TEST (DividerOrgan, KeyClosesOctaveSpacedContactsBelowTheHighestOutput)

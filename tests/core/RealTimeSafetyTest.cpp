@@ -1,0 +1,326 @@
+// The audio callback of a live set, watched for heap allocations and for calls that lock or wait:
+// every stage of the organ on and many keys held, host automation and learned controllers arriving
+// on the audio thread, while the message thread moves parameters, loads presets and host chunks,
+// reorders the pedals, knocks on the case and plays the on-screen keyboard.
+#include "TestSupport.h"
+
+#include "core/CantifloraProcessor.h"
+#include "support/LockProbe.h"
+#include "support/SanitizerBuild.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int blocksPerSecond = static_cast<int> (sampleRate) / blockSize;
+constexpr int blocksPerMessageStep = 4;
+constexpr float fourTimesOversampling = 0.5f; // "4X" of "OFF", "2X", "4X", "8X", "16X"
+constexpr int boundControllers[] = { 1, 7, 11, 74 };
+constexpr const char* controlledParameters[] = { "Vibrato Amount", "Volume", "Overdrive Amount", "Phaser Rate" };
+// Moved by the host's automation at the start of every block, as a host's parameter events arrive.
+constexpr const char* automatedParameters[] = { "Echo Mix", "Flanger Mix", "Reverb Amount", "Bias" };
+// Moved by the window on the message thread; none of them switches a stage off.
+constexpr const char* windowParameters[] = { "Echo Feedback", "Phaser Mix", "Flanger Rate", "Vibrato Rate", "Leakage", "Attack" };
+
+/** What one audio callback did on the audio thread. */
+struct BlockRecord
+{
+    std::size_t allocations = 0;
+    std::size_t locks = 0;
+    std::size_t waits = 0;
+    const char* firstWait = nullptr;
+    /** The block re-prepared for a new oversampling factor (automation, or a state that set it). */
+    bool newOversampling = false;
+    bool suspended = false;
+    float peak = 0.0f;
+};
+
+void set (CantifloraProcessor& processor, const char* name, float value)
+{
+    testsupport::parameterNamed (processor, name).setValueNotifyingHost (value);
+}
+
+int indexOf (CantifloraProcessor& processor, const char* name)
+{
+    return testsupport::parameterNamed (processor, name).getParameterIndex();
+}
+
+/** All five tabs and three footages, vibrato, key clicks, overdrive at 4X, reverb, speakers and the
+    three pedals. */
+void switchEverythingOn (CantifloraProcessor& processor)
+{
+    for (const char* name : { "VOX I", "VOX II", "VOX III", "VOX IV", "VOX V", "Octave 8", "Octave 4", "Octave 2", "Vibrato", "Reverb", "Overdrive", "Speakers", "Echo Enable", "Phaser Enable", "Flanger Enable", "Bypass" })
+        set (processor, name, 1.0f);
+    for (const char* name : { "Key Click", "Overdrive Amount", "Reverb Amount", "Echo Mix", "Phaser Mix", "Flanger Mix" })
+        set (processor, name, 0.6f);
+    set (processor, "Oversampling", fourTimesOversampling);
+}
+
+struct LiveSetCase
+{
+    const char* name;
+    /** The host's automation also steps "Oversampling" through its five choices. */
+    bool automateOversampling;
+};
+
+void PrintTo (const LiveSetCase& liveSet, std::ostream* out)
+{
+    *out << liveSet.name;
+}
+
+class RealTimeSafety : public testing::TestWithParam<LiveSetCase>
+{
+protected:
+    RealTimeSafety()
+    {
+        switchEverythingOn (processor);
+        for (size_t i = 0; i < std::size (boundControllers); ++i)
+            processor.midiLearn.bindController (indexOf (processor, controlledParameters[i]), boundControllers[i]);
+
+        // Two presets and two host chunks that differ in their mixes but keep every stage on.
+        set (processor, "Echo Mix", 0.3f);
+        presetA = fixture.data.root().getChildFile ("A.qmp");
+        EXPECT_TRUE (processor.savePresetFile (presetA.getFullPathName()).wasOk());
+        processor.getStateInformation (chunkA);
+        set (processor, "Echo Mix", 0.8f);
+        set (processor, "Vibrato Rate", 0.9f);
+        presetB = fixture.data.root().getChildFile ("B.qmp");
+        EXPECT_TRUE (processor.savePresetFile (presetB.getFullPathName()).wasOk());
+        processor.getStateInformation (chunkB);
+
+        // As the format adapters do: the re-prepare step takes the rate and block size from the base.
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    /** The host's audio thread for numBlocks blocks: automation first (the CLAP adapter applies
+        parameter events inside its process call), then the block's notes and learned controllers,
+        then processBlock under the processor's callback lock, as both format adapters call it. */
+    void renderOnAudioThread (std::vector<BlockRecord>& records, bool automateOversampling, std::atomic<int>& blocksDone)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (8192);
+        std::vector<juce::AudioProcessorParameter*> automated;
+        for (const char* name : automatedParameters)
+            automated.push_back (&testsupport::parameterNamed (processor, name));
+        auto& oversampling = testsupport::parameterNamed (processor, "Oversampling");
+
+        for (size_t block = 0; block < records.size(); ++block)
+        {
+            const auto b = static_cast<int> (block);
+            midi.clear();
+            if (block == 0)
+                for (int key = 36; key <= 96; key += 2) // 31 keys held throughout
+                    midi.addEvent (juce::MidiMessage::noteOn (1, key, 0.9f), 0);
+            // A run of single keys over the held chord: one released and one struck per block.
+            midi.addEvent (juce::MidiMessage::noteOff (1, 37 + (b + 59) % 60), 3);
+            midi.addEvent (juce::MidiMessage::noteOn (1, 37 + b % 60, 0.8f), 5);
+            for (const int controller : boundControllers)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, (b * 7 + controller) % 128), (b * 13 + controller) % blockSize);
+
+            auto& record = records[block];
+            {
+                const juce::ScopedLock callbackLock (processor.getCallbackLock());
+                record.suspended = processor.isSuspended();
+                const int factorBefore = processor.oversamplingFactor;
+                {
+                    const allocationprobe::ScopedCount allocations;
+                    const lockprobe::ScopedCount waits;
+
+                    for (size_t i = 0; i < automated.size(); ++i)
+                        automated[i]->setValue (static_cast<float> ((b * 3 + static_cast<int> (i) * 17) % 100) / 100.0f);
+                    if (automateOversampling && block % 32 == 16)
+                        oversampling.setValue (static_cast<float> ((block / 32) % 5) / 4.0f);
+
+                    if (record.suspended)
+                        buffer.clear();
+                    else
+                        processor.processBlock (buffer, midi);
+
+                    record.allocations = allocations.allocations();
+                    record.locks = waits.locks();
+                    record.waits = waits.waits();
+                    record.firstWait = waits.firstWait();
+                }
+                record.newOversampling = processor.oversamplingFactor != factorBefore;
+            }
+            record.peak = buffer.getMagnitude (0, blockSize);
+            blocksDone.store (b + 1);
+            // The host waits for the sound card between blocks; without this pause a suspended
+            // processor would let the audio thread retake the callback lock at once, again and again.
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        }
+    }
+
+    /** One step of the window and the host on the message thread; step counts up from 0. */
+    void messageThreadStep (int step)
+    {
+        const bool even = (step / 8) % 2 == 0;
+        switch (step % 8)
+        {
+            case 0:
+                set (processor, windowParameters[static_cast<size_t> (step) % std::size (windowParameters)], even ? 0.25f : 0.75f);
+                break;
+            case 1:
+                presetsLoaded += processor.loadPresetFile ((even ? presetA : presetB).getFullPathName()) ? 1 : 0;
+                break;
+            case 2:
+            {
+                const auto& chunk = even ? chunkB : chunkA;
+                processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+                break;
+            }
+            case 3:
+                processor.effectOrder = even ? EffectOrder::Ids { { 2, 0, 1 } } : EffectOrder::Ids { { 1, 2, 0 } };
+                break;
+            case 4:
+                processor.midiLearn.learnTarget = indexOf (processor, "Phaser Feedback");
+                break;
+            case 5:
+                processor.triggerCaseKnock (step % CantifloraProcessor::numCaseKnockSamples, 0.02);
+                break;
+            case 6:
+                if (even)
+                    processor.keyboardState.noteOn (1, 98, 1.0f);
+                else
+                    processor.keyboardState.noteOff (1, 98, 0.0f);
+                break;
+            default:
+            {
+                juce::MemoryBlock saved;
+                processor.getStateInformation (saved);
+                break;
+            }
+        }
+    }
+
+    testsupport::ProcessorFixture fixture;
+    CantifloraProcessor& processor = *fixture.processor;
+    juce::File presetA;
+    juce::File presetB;
+    juce::MemoryBlock chunkA;
+    juce::MemoryBlock chunkB;
+    int presetsLoaded = 0;
+};
+
+TEST_P (RealTimeSafety, AudioCallbackNeitherAllocatesNorWaitsOutsideANewOversamplingFactor)
+{
+    // Five seconds of audio in the ordinary build; sanitizer builds look at a shorter stretch.
+    const int numBlocks = sanitizerbuild::repetitions (5 * blocksPerSecond, 5);
+    std::vector<BlockRecord> records (static_cast<size_t> (numBlocks));
+    std::atomic<bool> rendering { true };
+    std::atomic<int> blocksDone { 0 };
+
+    std::thread audio ([&] {
+        renderOnAudioThread (records, GetParam().automateOversampling, blocksDone);
+        rendering = false;
+    });
+    // One step of the message thread every few blocks, however the two threads are scheduled; each
+    // step runs while the audio thread goes on rendering.
+    int steps = 0;
+    while (rendering)
+    {
+        if (blocksDone.load() >= blocksPerMessageStep * steps)
+            messageThreadStep (steps++);
+        else
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+    }
+    audio.join();
+
+    int rendered = 0;
+    int factorChanges = 0;
+    std::size_t locks = 0;
+    std::size_t reprepareAllocations = 0;
+    std::size_t reprepareWaits = 0;
+    float peak = 0.0f;
+    for (size_t block = 0; block < records.size(); ++block)
+    {
+        const auto& record = records[block];
+        rendered += record.suspended ? 0 : 1;
+        locks += record.locks;
+        peak = std::max (peak, record.peak);
+        if (record.newOversampling)
+        {
+            ++factorChanges;
+            reprepareAllocations += record.allocations;
+            reprepareWaits += record.waits;
+            continue;
+        }
+        EXPECT_EQ (record.allocations, 0u) << "block " << block;
+        EXPECT_EQ (record.waits, 0u) << "block " << block << ", first call " << (record.firstWait != nullptr ? record.firstWait : "");
+    }
+
+    // The run did what it claims: the organ sounded, the message thread loaded presets meanwhile
+    // and the learned controllers moved their parameters on the audio thread.
+    EXPECT_GT (rendered, numBlocks / 2);
+    EXPECT_GT (peak, 0.01f);
+    EXPECT_GT (steps, numBlocks / blocksPerMessageStep / 2);
+    EXPECT_GT (presetsLoaded, 0);
+    EXPECT_EQ (factorChanges > 0, GetParam().automateOversampling);
+    EXPECT_GE (processor.midiLearn.getControllerForParameter (indexOf (processor, "Phaser Feedback")), 0);
+    // Locks found free are counted but allowed: juce::Synthesiser takes its own lock around every
+    // key-click block and event (no other thread takes it once the processor is built), and a
+    // learned controller notifies the host through the parameter's listener lock.
+    std::cout << "[ note     ] " << locks << " free locks taken in " << numBlocks << " blocks; " << factorChanges << " changes of the oversampling factor made "
+              << reprepareAllocations << " allocations and " << reprepareWaits << " waits\n";
+    if (! lockprobe::countsLocks())
+        std::cout << "[ note     ] lock and wait calls are not counted in this sanitizer build\n";
+    if (! allocationprobe::countsMalloc())
+        std::cout << "[ note     ] only operator new is counted in this sanitizer build\n";
+}
+
+INSTANTIATE_TEST_SUITE_P (LiveSet,
+                          RealTimeSafety,
+                          testing::Values (LiveSetCase { "FourTimesOversampling", false }, LiveSetCase { "OversamplingAutomated", true }),
+                          [] (const testing::TestParamInfo<LiveSetCase>& tested) { return std::string (tested.param.name); });
+
+TEST (LockProbe, CountsLocksAndWaitsOfThisThreadOnly)
+{
+    if (! lockprobe::countsLocks())
+        GTEST_SKIP() << "the sanitizer runtime intercepts these calls in this build";
+
+    std::mutex free;
+    std::condition_variable condition;
+    std::timed_mutex mutex;
+    const lockprobe::ScopedCount counted;
+    {
+        std::unique_lock<std::mutex> lock (free);                 // free: a lock, not a wait
+        condition.wait_for (lock, std::chrono::microseconds (1)); // a wait
+    }
+    EXPECT_EQ (counted.locks(), 2u);
+    EXPECT_EQ (counted.waits(), 1u);
+
+    // Held by another thread: the timed lock has to wait for it.
+    std::atomic<bool> held { false };
+    std::atomic<bool> release { false };
+    std::thread holder ([&] {
+        const std::lock_guard<std::timed_mutex> lock (mutex);
+        held = true;
+        while (! release)
+            std::this_thread::yield();
+    });
+    while (! held)
+    {
+    }
+    EXPECT_FALSE (mutex.try_lock_for (std::chrono::milliseconds (1)));
+    release = true;
+    holder.join();
+
+    EXPECT_EQ (counted.waits(), 2u);
+    EXPECT_STREQ (counted.firstLock(), "pthread_mutex_lock");
+    EXPECT_STREQ (counted.firstWait(), "pthread_cond_clockwait");
+}
+} // namespace

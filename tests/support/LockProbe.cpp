@@ -1,0 +1,41 @@
+#include "LockProbe.h"
+
+#include "LockProbeCounters.h"
+
+namespace lockprobe
+{
+bool countsLocks() noexcept
+{
+    return lockprobe_counts_locks() != 0;
+}
+
+ScopedCount::ScopedCount() noexcept
+{
+    lockprobe_start();
+}
+
+ScopedCount::~ScopedCount()
+{
+    lockprobe_stop();
+}
+
+std::size_t ScopedCount::locks() const noexcept
+{
+    return lockprobe_locks();
+}
+
+std::size_t ScopedCount::waits() const noexcept
+{
+    return lockprobe_waits();
+}
+
+const char* ScopedCount::firstLock() const noexcept
+{
+    return lockprobe_first_lock();
+}
+
+const char* ScopedCount::firstWait() const noexcept
+{
+    return lockprobe_first_wait();
+}
+} // namespace lockprobe
