@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace audioassets
 {
@@ -88,7 +89,14 @@ juce::MemoryBlock encodeOggVorbis (const std::vector<float>& samples, int sample
         juce::OggVorbisAudioFormat format;
         constexpr int qualityIndex = 4;
 
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate, 1, 16, {}, qualityIndex));
+        // JUCE's Ogg writer seeds its stream serial number from the process-wide random generator,
+        // which is not safe to use from several threads at once; the knocks are encoded in parallel.
+        static std::mutex writerCreation;
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+        {
+            const std::lock_guard<std::mutex> lock (writerCreation);
+            writer.reset (format.createWriterFor (stream.get(), sampleRate, 1, 16, {}, qualityIndex));
+        }
         if (writer == nullptr)
             return {};
 
