@@ -157,16 +157,15 @@ __attribute__ ((target ("avx2,fma"))) void multiplySumAvx2 (float* resultRe,
     multiplySumTail (resultRe, resultIm, aRe, aIm, bRe, bIm, count, k, n);
 }
 
-MultiplySum chooseMultiplySum() noexcept
+bool processorHasAvx2AndFma() noexcept
 {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-        return multiplySumAvx2;
-    return multiplySumSse;
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 }
 
 /** Chosen once, before main, from what the processor offers. */
-const MultiplySum multiplySum = chooseMultiplySum();
+const bool useAvx2 = processorHasAvx2AndFma();
+const MultiplySum multiplySum = useAvx2 ? multiplySumAvx2 : multiplySumSse;
 } // namespace
 
 void complexMultiplySum (float* resultRe,
@@ -323,15 +322,7 @@ __attribute__ ((target ("avx2,fma"))) void packedMultiplyAccumulateAvx2 (float* 
     accumulateRealBins (accumulator, a, b, stride, count, bins);
 }
 
-PackedMultiplyAccumulate choosePackedMultiplyAccumulate() noexcept
-{
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-        return packedMultiplyAccumulateAvx2;
-    return packedMultiplyAccumulateGeneric;
-}
-
-const PackedMultiplyAccumulate packedMultiplyAccumulate = choosePackedMultiplyAccumulate();
+const PackedMultiplyAccumulate packedMultiplyAccumulate = useAvx2 ? packedMultiplyAccumulateAvx2 : packedMultiplyAccumulateGeneric;
 } // namespace
 
 void multiplyAccumulatePackedSpectra (float* accumulator, const float* a, const float* b, std::size_t stride, int count, int bins) noexcept
