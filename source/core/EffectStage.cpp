@@ -186,12 +186,8 @@ void CantifloraProcessor::renderReverb (juce::AudioBuffer<float>& output, int nu
     reverbEngine.processReplacing (reverbDryBuffer, numSamples);
 
     float* wet = reverbDryBuffer.getWritePointer (0);
-    auto& on = params.reverb->valueRamp;
-    auto& amount = params.reverbAmount->valueRamp;
-    for (int i = 0; i < numSamples; ++i)
-        wet[i] *= on.getNextValue();
-    for (int i = 0; i < numSamples; ++i)
-        wet[i] *= amount.getNextValue();
+    params.reverb->valueRamp.audioRamp().applyGain (wet, numSamples);
+    params.reverbAmount->valueRamp.audioRamp().applyGain (wet, numSamples);
 
     float* left = output.getWritePointer (0);
     float* right = output.getWritePointer (1);

@@ -175,14 +175,7 @@ void CantifloraProcessor::scaleVoiceBuses (int numSamples) noexcept
     const std::array<torvel::TorvelParameterBool*, 5> switches { params.voxI, params.voxII, params.voxIII, params.voxIV, params.voxV };
     for (size_t bus = 0; bus < switches.size(); ++bus)
     {
-        float* data = busBuffers[bus].getWritePointer (0);
-        // A switch at rest scales by its target, as every step of a stopped ramp returns it.
-        auto& ramp = switches[bus]->valueRamp.audioRamp();
-        if (! ramp.isRunning())
-            juce::FloatVectorOperations::multiply (data, ramp.target, numSamples);
-        else
-            for (int i = 0; i < numSamples; ++i)
-                data[i] *= ramp.getNextValue();
+        switches[bus]->valueRamp.audioRamp().applyGain (busBuffers[bus].getWritePointer (0), numSamples);
     }
 
     // The fixed gains that come before the filters.

@@ -50,6 +50,20 @@ public:
         return current;
     }
 
+    /** Multiplies data[0 .. numSamples) by the ramp's next values, one step per sample; a stopped
+        ramp multiplies by its target, which every one of its steps returns. */
+    void applyGain (float* data, int numSamples) noexcept
+    {
+        if (countdown <= 0)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                data[i] *= target;
+            return;
+        }
+        for (int i = 0; i < numSamples; ++i)
+            data[i] *= getNextValue();
+    }
+
     bool isRunning() const noexcept { return countdown > 0; }
 
     double sampleRate = 44100.0;
