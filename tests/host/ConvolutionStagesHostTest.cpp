@@ -4,7 +4,7 @@
 #include "OrganHostFixture.h"
 #include "ProcessThreads.h"
 
-#include "convolution/ConvolverEngine.h"
+#include "convolution/EngineTestSupport.h"
 #include "core/EmbeddedResources.h"
 
 #include <algorithm>
@@ -30,7 +30,8 @@ constexpr double tolerance = 1.0e-4;
 std::vector<std::vector<double>> preparedResponse (const char* data, int size, double rate)
 {
     torvel::ConvolverEngine engine;
-    engine.loadImpulseResponseFromMemory (data, static_cast<std::size_t> (size), 0, false, false, rate, blockSize, -1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, false, 0, 20000.0f, 0.707f, false, 100, 20000.0f);
+    const juce::MemoryBlock file (data, static_cast<std::size_t> (size));
+    enginetest::loadLikeTheOrgan (engine, file, rate, blockSize);
     const auto& rendered = engine.getRenderedBuffer();
     std::vector<std::vector<double>> response (static_cast<size_t> (rendered.getNumChannels()));
     for (int c = 0; c < rendered.getNumChannels(); ++c)

@@ -1,7 +1,7 @@
 #pragma once
 
 /* The per-thread counters behind lockprobe::ScopedCount, in C because the replaced entry points
-   live in LockProbeCounters.c: C++ would have to repeat the C library's exception specifications. */
+   live in LockProbeCounters.c: C++ would have to repeat the C library's throw() declarations. */
 #include <stddef.h>
 
 #ifdef __cplusplus
