@@ -61,14 +61,19 @@ ConvolverEngine::ConvolverEngine()
 ConvolverEngine::~ConvolverEngine()
 {
     stopTimer();
-    stopRenderRequested.store (true);
-    signalThreadShouldExit();
-    engineWake.post();
-    stopThread (engineStopTimeoutMs);
+    stopEngineThread();
 
     // The convolvers (and with them their background threads) go before the buffers.
     convolvers[1].reset();
     convolvers[0].reset();
+}
+
+void ConvolverEngine::stopEngineThread()
+{
+    stopRenderRequested.store (true);
+    signalThreadShouldExit();
+    engineWake.post();
+    stopThread (engineStopTimeoutMs);
 }
 
 bool ConvolverEngine::claimBusy()

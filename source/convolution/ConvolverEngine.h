@@ -229,6 +229,10 @@ public:
     /** Faults of the re-render protocol: renders that could not be started on the engine thread. */
     int getRerenderFaults() const noexcept { return rerenderFaults.load(); }
 
+    /** Ends any render and stops the engine thread, waking it from its wait. The engine keeps
+        playing without it: a later re-render fades back in with the response in place. */
+    void stopEngineThread();
+
     /** Countdown value that means no re-render is armed. */
     static constexpr int countdownDisarmed = -9999999;
 

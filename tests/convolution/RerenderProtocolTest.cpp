@@ -201,8 +201,8 @@ TEST (RerenderProtocol, WithoutAnEngineThreadTheProtocolFadesBackInWithTheRespon
     // could not be started.
     for (int i = 0; i < 3; ++i)
         engine.timerCallback();
-    engine.signalThreadShouldExit();
-    engine.stopThread (1000);
+    engine.stopEngineThread();
+    ASSERT_FALSE (engine.isThreadRunning());
 
     for (int i = 0; i < 12 && engine.getRerenderState() != -1; ++i)
         reverbBlock (engine);
