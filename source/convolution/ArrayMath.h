@@ -20,19 +20,6 @@ void complexMultiplyAccumulate (float* resultRe,
                                 const float* bIm,
                                 int n) noexcept;
 
-/** result[k] = sum over j < count of a_j[k] * b_j[k] (complex), for k < n: the sum of many
-    spectrum products in one pass over the bins, each bin's sum kept in registers. Overwrites
-    result (zeros when count is 0). Any alignment; uses AVX2 with fused multiply-add where the
-    processor has them. Audio thread: allocation-free. */
-void complexMultiplySum (float* resultRe,
-                         float* resultIm,
-                         const float* const* aRe,
-                         const float* const* aIm,
-                         const float* const* bRe,
-                         const float* const* bIm,
-                         int count,
-                         int n) noexcept;
-
 /** Packed spectra, the convolvers' working form: `bins` slots (a multiple of 8) stored as `bins`
     real parts followed by `bins` imaginary parts; slot 0 carries the two real bins, DC in its real
     and Nyquist in its imaginary part, and is multiplied as two real numbers.
@@ -42,17 +29,9 @@ void complexMultiplySum (float* resultRe,
     allocation-free. */
 void multiplyAccumulatePackedSpectra (float* accumulator, const float* a, const float* b, std::size_t stride, int count, int bins) noexcept;
 
-/** The two sums above without the AVX2 code: what runs on processors that lack it. */
+/** The sum above without the AVX2 code: what runs on processors that lack it. */
 namespace portable
 {
-void complexMultiplySum (float* resultRe,
-                         float* resultIm,
-                         const float* const* aRe,
-                         const float* const* aIm,
-                         const float* const* bRe,
-                         const float* const* bIm,
-                         int count,
-                         int n) noexcept;
 void multiplyAccumulatePackedSpectra (float* accumulator, const float* a, const float* b, std::size_t stride, int count, int bins) noexcept;
 } // namespace portable
 

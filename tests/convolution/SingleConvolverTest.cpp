@@ -205,56 +205,16 @@ TEST (ArrayMath, AddArraysWithANullSourceLeavesTheOutputAlone)
     EXPECT_EQ (out, std::vector<float> (7, 3.0f));
 }
 
-/** The sums as dispatched for this processor, and their portable form for processors without AVX2. */
+/** The sum as dispatched for this processor, and its portable form for processors without AVX2. */
 struct SumVariant
 {
     const char* name;
-    decltype (&torvel::complexMultiplySum) multiplySum;
     decltype (&torvel::multiplyAccumulatePackedSpectra) packedMultiplyAccumulate;
 };
 
 class ArrayMathSums : public testing::TestWithParam<SumVariant>
 {
 };
-
-TEST_P (ArrayMathSums, ComplexMultiplySumMatchesTheSumOfScalarProducts)
-{
-    std::mt19937 generator (17u);
-    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
-
-    for (const int bins : { 1, 7, 8, 9, 16, 17, 33, 65 })
-        for (const int count : { 0, 1, 3, 40 })
-        {
-            std::vector<std::vector<float>> ar (static_cast<std::size_t> (count), std::vector<float> (static_cast<std::size_t> (bins)));
-            auto ai = ar, br = ar, bi = ar;
-            std::vector<const float*> arp, aip, brp, bip;
-            for (int j = 0; j < count; ++j)
-            {
-                for (auto* v : { &ar, &ai, &br, &bi })
-                    for (auto& x : (*v)[static_cast<std::size_t> (j)])
-                        x = value (generator);
-                arp.push_back (ar[static_cast<std::size_t> (j)].data());
-                aip.push_back (ai[static_cast<std::size_t> (j)].data());
-                brp.push_back (br[static_cast<std::size_t> (j)].data());
-                bip.push_back (bi[static_cast<std::size_t> (j)].data());
-            }
-
-            std::vector<float> re (static_cast<std::size_t> (bins), 99.0f), im (static_cast<std::size_t> (bins), 99.0f);
-            GetParam().multiplySum (re.data(), im.data(), arp.data(), aip.data(), brp.data(), bip.data(), count, bins);
-
-            for (std::size_t k = 0; k < static_cast<std::size_t> (bins); ++k)
-            {
-                double expectedRe = 0.0, expectedIm = 0.0;
-                for (std::size_t j = 0; j < static_cast<std::size_t> (count); ++j)
-                {
-                    expectedRe += static_cast<double> (ar[j][k]) * br[j][k] - static_cast<double> (ai[j][k]) * bi[j][k];
-                    expectedIm += static_cast<double> (ar[j][k]) * bi[j][k] + static_cast<double> (ai[j][k]) * br[j][k];
-                }
-                EXPECT_NEAR (re[k], expectedRe, 1e-4) << bins << " bins, " << count << " products, bin " << k;
-                EXPECT_NEAR (im[k], expectedIm, 1e-4) << bins << " bins, " << count << " products, bin " << k;
-            }
-        }
-}
 
 TEST_P (ArrayMathSums, PackedSpectraMultiplyAccumulateMatchesComplexProductsAndRealEdgeBins)
 {
@@ -301,6 +261,6 @@ TEST_P (ArrayMathSums, PackedSpectraMultiplyAccumulateMatchesComplexProductsAndR
 
 INSTANTIATE_TEST_SUITE_P (Code,
                           ArrayMathSums,
-                          testing::Values (SumVariant { "dispatched", &torvel::complexMultiplySum, &torvel::multiplyAccumulatePackedSpectra },
-                                           SumVariant { "portable", &torvel::portable::complexMultiplySum, &torvel::portable::multiplyAccumulatePackedSpectra }),
+                          testing::Values (SumVariant { "dispatched", &torvel::multiplyAccumulatePackedSpectra },
+                                           SumVariant { "portable", &torvel::portable::multiplyAccumulatePackedSpectra }),
                           [] (const testing::TestParamInfo<SumVariant>& variant) { return std::string (variant.param.name); });
