@@ -224,10 +224,31 @@ __attribute__ ((target ("avx"), always_inline)) inline __m256d twiddle (__m256d 
     return _mm256_addsub_pd (_mm256_mul_pd (y, _mm256_set1_pd (wr)), _mm256_mul_pd (swapPairs (y), _mm256_set1_pd (wi)));
 }
 
+/** The radix-4 butterfly before its twiddles, on two neighbouring complex values of each of the
+    four sub-blocks at p0, p0 + stride, p0 + 2 stride and p0 + 3 stride. */
+struct Butterfly4
+{
+    __m256d y0, y1, y2, y3;
+};
+
+__attribute__ ((target ("avx"), always_inline)) inline Butterfly4 butterfly4 (const double* p0, std::size_t stride) noexcept
+{
+    const __m256d a0 = _mm256_loadu_pd (p0), a1 = _mm256_loadu_pd (p0 + stride);
+    const __m256d a2 = _mm256_loadu_pd (p0 + 2 * stride), a3 = _mm256_loadu_pd (p0 + 3 * stride);
+    const __m256d x0 = _mm256_add_pd (a0, a1), x1 = _mm256_sub_pd (a0, a1);
+    const __m256d x2 = _mm256_add_pd (a2, a3), x3 = _mm256_sub_pd (a2, a3);
+    const __m256d x3Swapped = swapPairs (x3);
+
+    // y1 = (x1r - x3i, x1i + x3r), y3 = (x1r + x3i, x1i - x3r)
+    return { _mm256_add_pd (x0, x2),
+             _mm256_addsub_pd (x1, x3Swapped),
+             _mm256_sub_pd (x0, x2),
+             _mm256_addsub_pd (x1, _mm256_xor_pd (x3Swapped, _mm256_set1_pd (-0.0))) };
+}
+
 __attribute__ ((target ("avx"))) void radix4StageAvx (double* a, std::size_t count, std::size_t q, const double* table) noexcept
 {
     const std::size_t stride = 2 * q;
-    const __m256d negate = _mm256_set1_pd (-0.0);
 
     for (std::size_t group = 0, base = 0; base < count; ++group, base += 4 * q)
     {
@@ -237,33 +258,20 @@ __attribute__ ((target ("avx"))) void radix4StageAvx (double* a, std::size_t cou
         for (std::size_t j = 0; j < stride; j += 4)
         {
             double* const p0 = block + j;
-            double* const p1 = p0 + stride;
-            double* const p2 = p1 + stride;
-            double* const p3 = p2 + stride;
+            const Butterfly4 y = butterfly4 (p0, stride);
 
-            const __m256d a0 = _mm256_loadu_pd (p0), a1 = _mm256_loadu_pd (p1);
-            const __m256d a2 = _mm256_loadu_pd (p2), a3 = _mm256_loadu_pd (p3);
-            const __m256d x0 = _mm256_add_pd (a0, a1), x1 = _mm256_sub_pd (a0, a1);
-            const __m256d x2 = _mm256_add_pd (a2, a3), x3 = _mm256_sub_pd (a2, a3);
-            const __m256d x3Swapped = swapPairs (x3);
-
-            // y1 = (x1r - x3i, x1i + x3r), y3 = (x1r + x3i, x1i - x3r)
-            const __m256d y0 = _mm256_add_pd (x0, x2), y2 = _mm256_sub_pd (x0, x2);
-            const __m256d y1 = _mm256_addsub_pd (x1, x3Swapped);
-            const __m256d y3 = _mm256_addsub_pd (x1, _mm256_xor_pd (x3Swapped, negate));
-
-            _mm256_storeu_pd (p0, y0);
+            _mm256_storeu_pd (p0, y.y0);
             if (group == 0)
             {
-                _mm256_storeu_pd (p1, y1);
-                _mm256_storeu_pd (p2, y2);
-                _mm256_storeu_pd (p3, y3);
+                _mm256_storeu_pd (p0 + stride, y.y1);
+                _mm256_storeu_pd (p0 + 2 * stride, y.y2);
+                _mm256_storeu_pd (p0 + 3 * stride, y.y3);
             }
             else
             {
-                _mm256_storeu_pd (p1, twiddle (y1, w.w1r, w.w1i));
-                _mm256_storeu_pd (p2, twiddle (y2, w.w2r, w.w2i));
-                _mm256_storeu_pd (p3, twiddle (y3, w.w3r, w.w3i));
+                _mm256_storeu_pd (p0 + stride, twiddle (y.y1, w.w1r, w.w1i));
+                _mm256_storeu_pd (p0 + 2 * stride, twiddle (y.y2, w.w2r, w.w2i));
+                _mm256_storeu_pd (p0 + 3 * stride, twiddle (y.y3, w.w3r, w.w3i));
             }
         }
     }
@@ -273,25 +281,16 @@ __attribute__ ((target ("avx"))) void radix4LastStageAvx (double* a, std::size_t
 {
     const std::size_t stride = 2 * q;
     const __m256d sign = conjugate ? _mm256_set_pd (-1.0, 1.0, -1.0, 1.0) : _mm256_set1_pd (1.0);
-    const __m256d negate = _mm256_set1_pd (-0.0);
 
     for (std::size_t j = 0; j < stride; j += 4)
     {
         double* const p0 = a + j;
-        double* const p1 = p0 + stride;
-        double* const p2 = p1 + stride;
-        double* const p3 = p2 + stride;
+        const Butterfly4 y = butterfly4 (p0, stride);
 
-        const __m256d a0 = _mm256_loadu_pd (p0), a1 = _mm256_loadu_pd (p1);
-        const __m256d a2 = _mm256_loadu_pd (p2), a3 = _mm256_loadu_pd (p3);
-        const __m256d x0 = _mm256_add_pd (a0, a1), x1 = _mm256_sub_pd (a0, a1);
-        const __m256d x2 = _mm256_add_pd (a2, a3), x3 = _mm256_sub_pd (a2, a3);
-        const __m256d x3Swapped = swapPairs (x3);
-
-        _mm256_storeu_pd (p0, _mm256_mul_pd (sign, _mm256_add_pd (x0, x2)));
-        _mm256_storeu_pd (p2, _mm256_mul_pd (sign, _mm256_sub_pd (x0, x2)));
-        _mm256_storeu_pd (p1, _mm256_mul_pd (sign, _mm256_addsub_pd (x1, x3Swapped)));
-        _mm256_storeu_pd (p3, _mm256_mul_pd (sign, _mm256_addsub_pd (x1, _mm256_xor_pd (x3Swapped, negate))));
+        _mm256_storeu_pd (p0, _mm256_mul_pd (sign, y.y0));
+        _mm256_storeu_pd (p0 + stride, _mm256_mul_pd (sign, y.y1));
+        _mm256_storeu_pd (p0 + 2 * stride, _mm256_mul_pd (sign, y.y2));
+        _mm256_storeu_pd (p0 + 3 * stride, _mm256_mul_pd (sign, y.y3));
     }
 }
 
@@ -491,35 +490,20 @@ void OouraFFT::complexTransform (bool conjugateResult) noexcept
     }
 }
 
-void OouraFFT::forwardInPlace() noexcept
-{
-    double* const a = workBuffer.data();
-    const auto n = static_cast<std::size_t> (size);
-    const std::size_t nc = n / 4;
-
-    if (n > 4)
-    {
-        permuteByTable();
-        complexTransform (false);
-        splitRealForward (a, n, nc, cosSinTable.data() + n / 4);
-    }
-    else if (n == 4)
-    {
-        complexTransform (false);
-    }
-
-    const double difference = a[0] - a[1];
-    a[0] += a[1];
-    a[1] = difference;
-}
-
 void OouraFFT::forwardFromReversed() noexcept
 {
     double* const a = workBuffer.data();
     const auto n = static_cast<std::size_t> (size);
 
-    complexTransform (false);
-    splitRealForward (a, n, n / 4, cosSinTable.data() + n / 4);
+    if (n > 4)
+    {
+        complexTransform (false);
+        splitRealForward (a, n, n / 4, cosSinTable.data() + n / 4);
+    }
+    else if (n == 4)
+    {
+        complexTransform (false);
+    }
 
     const double difference = a[0] - a[1];
     a[0] += a[1];
@@ -541,7 +525,7 @@ void OouraFFT::permuteByTable() noexcept
     }
 }
 
-void OouraFFT::inverseInPlace() noexcept
+void OouraFFT::inverseInto (float* data) noexcept
 {
     double* const a = workBuffer.data();
     const auto n = static_cast<std::size_t> (size);
@@ -560,6 +544,10 @@ void OouraFFT::inverseInPlace() noexcept
     {
         complexTransform (false);
     }
+
+    const double scale = 2.0 / static_cast<double> (n);
+    for (std::size_t i = 0; i < n; ++i)
+        data[i] = static_cast<float> (a[i] * scale);
 }
 
 void OouraFFT::fft (const float* data, float* re, float* im) noexcept
@@ -567,23 +555,10 @@ void OouraFFT::fft (const float* data, float* re, float* im) noexcept
     if (size == 0)
         return;
 
-    const auto n = static_cast<std::size_t> (size);
-    double* const a = workBuffer.data();
+    fftPacked (data, size, re, im);
 
-    for (std::size_t i = 0; i < n; ++i)
-        a[i] = static_cast<double> (data[i]);
-
-    forwardInPlace();
-
-    // The routine's imaginary parts carry the opposite sign of exp (-i 2 pi j k / N).
-    const std::size_t half = n / 2;
-    for (std::size_t k = 0; k < half; ++k)
-    {
-        re[k] = static_cast<float> (a[2 * k]);
-        im[k] = static_cast<float> (-a[2 * k + 1]);
-    }
-
-    re[half] = -im[0]; // the Nyquist bin travels in the imaginary slot of bin 0
+    const auto half = static_cast<std::size_t> (size / 2);
+    re[half] = im[0]; // the packed form carries the Nyquist bin in the imaginary slot of bin 0
     im[0] = 0.0f;
     im[half] = 0.0f;
 }
@@ -604,11 +579,7 @@ void OouraFFT::ifft (float* data, const float* re, const float* im) noexcept
     }
     a[1] = static_cast<double> (re[half]);
 
-    inverseInPlace();
-
-    const double scale = 2.0 / static_cast<double> (n);
-    for (std::size_t i = 0; i < n; ++i)
-        data[i] = static_cast<float> (a[i] * scale);
+    inverseInto (data);
 }
 
 void OouraFFT::fftPacked (const float* data, std::uint64_t count, float* re, float* im) noexcept
@@ -638,16 +609,16 @@ void OouraFFT::fftPacked (const float* data, std::uint64_t count, float* re, flo
             to[0] = 2 * m < given ? static_cast<double> (data[2 * m]) : 0.0;
             to[1] = 0.0;
         }
-        forwardFromReversed();
     }
     else
     {
+        // One or two complex values: bit-reversed order is their own.
         for (std::size_t i = 0; i < given; ++i)
             a[i] = static_cast<double> (data[i]);
         for (std::size_t i = given; i < n; ++i)
             a[i] = 0.0;
-        forwardInPlace();
     }
+    forwardFromReversed();
 
     const std::size_t half = n / 2;
     re[0] = static_cast<float> (a[0]);
@@ -676,11 +647,7 @@ void OouraFFT::ifftPacked (float* data, const float* re, const float* im) noexce
         a[2 * k + 1] = -static_cast<double> (im[k]);
     }
 
-    inverseInPlace();
-
-    const double scale = 2.0 / static_cast<double> (n);
-    for (std::size_t i = 0; i < n; ++i)
-        data[i] = static_cast<float> (a[i] * scale);
+    inverseInto (data);
 }
 
 std::unique_ptr<AudioFFTImpl> makeFftImpl()

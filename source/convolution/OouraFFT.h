@@ -49,12 +49,13 @@ public:
     std::uint64_t getSize() const noexcept { return size; }
 
 private:
-    void forwardInPlace() noexcept;
-    /** forwardInPlace after its bit-reversal permutation (which fftPacked does while loading). */
+    /** The forward transform of the work buffer, whose N/2 complex values are already in
+        bit-reversed order (fftPacked puts them there while loading). */
     void forwardFromReversed() noexcept;
     /** Bit-reversal permutation of the N/2 complex values by the precomputed exchanges. */
     void permuteByTable() noexcept;
-    void inverseInPlace() noexcept;
+    /** The inverse transform of the work buffer, written to data as N samples scaled by 1/N. */
+    void inverseInto (float* data) noexcept;
     void complexTransform (bool conjugateResult) noexcept;
 
     std::uint64_t size = 0;
