@@ -219,6 +219,8 @@ private:
     void scaleVoiceBuses (int numSamples) noexcept;
     void mixVoiceBuses (float* out, int numSamples) noexcept;
     void mixVoiceBusesSideBySide (float* out, int numSamples) noexcept;
+    /** One sample of the five filtered buses: compensated, summed and sagged by the loading. */
+    float sumVoiceBuses (float voxI, float voxII, float voxIII, float voxIV, float voxV) noexcept;
     float loadingTarget() const noexcept;
     /** Steps 1 to 12 of the parameter mapping for one tone generator. */
     void mapToneGenerator (CantifloraToneGenerator& generator) noexcept;

@@ -199,6 +199,17 @@ void CantifloraProcessor::filterVoiceBuses (int numSamples) noexcept
     busFilters[5].processBlock (busBuffers[4].getWritePointer (0), numSamples, 0);
 }
 
+float CantifloraProcessor::sumVoiceBuses (float voxI, float voxII, float voxIII, float voxIV, float voxV) noexcept
+{
+    // One compensation step per scaled bus, in bus order; "VOX III" is never scaled.
+    const float r0 = compensationRamp.getNextValue();
+    const float r1 = compensationRamp.getNextValue();
+    const float r3 = compensationRamp.getNextValue();
+    const float r4 = compensationRamp.getNextValue();
+    const float sample = voxI * r0 + voxII * r1 + voxIII + voxIV * r3 + voxV * r4;
+    return sample * loadingRamp.getNextValue();
+}
+
 void CantifloraProcessor::mixVoiceBuses (float* out, int numSamples) noexcept
 {
     const float* bus0 = busBuffers[0].getReadPointer (0);
@@ -212,13 +223,7 @@ void CantifloraProcessor::mixVoiceBuses (float* out, int numSamples) noexcept
 
     for (int i = 0; i < numSamples; ++i)
     {
-        // One compensation step per scaled bus, in bus order; "VOX III" is never scaled.
-        const float r0 = compensationRamp.getNextValue();
-        const float r1 = compensationRamp.getNextValue();
-        const float r3 = compensationRamp.getNextValue();
-        const float r4 = compensationRamp.getNextValue();
-        float sample = bus0[i] * r0 + bus1[i] * r1 + bus2[i] + bus3[i] * r3 + bus4[i] * r4;
-        sample *= loadingRamp.getNextValue();
+        float sample = sumVoiceBuses (bus0[i], bus1[i], bus2[i], bus3[i], bus4[i]);
 
         // Two cascaded high-pass sections with shared coefficients.
         sample = highPass.processSample (sample, 0);
@@ -254,12 +259,7 @@ void CantifloraProcessor::mixVoiceBusesSideBySide (float* out, int numSamples) n
         _mm_store_ps (a, firstOut);
         _mm_store_ps (b, second.processLowPass (_mm_move_ss (_mm_setr_ps (0.0f, bus4[i], 0.0f, 0.0f), firstOut)));
 
-        const float r0 = compensationRamp.getNextValue();
-        const float r1 = compensationRamp.getNextValue();
-        const float r3 = compensationRamp.getNextValue();
-        const float r4 = compensationRamp.getNextValue();
-        float sample = (b[0] * voxIGain) * r0 + a[1] * r1 + a[2] + a[3] * r3 + b[1] * r4;
-        sample *= loadingRamp.getNextValue();
+        float sample = sumVoiceBuses (b[0] * voxIGain, a[1], a[2], a[3], b[1]);
 
         sample = highPass.processSampleRaw (sample, 0);
         out[i] = highPass.processSampleRaw (sample, 1);
