@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "support/RandomSignal.h"
+
 /** References and signal builders shared by the convolution tests. */
 namespace convolutiontest
 {
@@ -43,15 +45,7 @@ inline std::vector<float> randomResponse (std::size_t length, unsigned seed, dou
     return h;
 }
 
-inline std::vector<float> randomSignal (std::size_t length, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> x (length);
-    for (auto& sample : x)
-        sample = distribution (generator);
-    return x;
-}
+using testsignal::randomSignal;
 
 /** Random block lengths in 1 .. maxLength until `total` samples are covered. */
 inline std::vector<int> randomBlockLengths (int total, int maxLength, unsigned seed)

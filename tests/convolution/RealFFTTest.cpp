@@ -1,4 +1,5 @@
 #include "convolution/RealFFT.h"
+#include "support/RandomSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +43,7 @@ std::vector<std::complex<double>> naiveHalfSpectrum (const std::vector<float>& x
     return result;
 }
 
-std::vector<float> randomSignal (std::size_t n, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> x (n);
-    for (auto& sample : x)
-        sample = distribution (generator);
-    return x;
-}
+using testsignal::randomSignal;
 
 struct Spectrum
 {

@@ -1,5 +1,6 @@
 // Filters stepped side by side in SIMD lanes against the same filters run one at a time.
 #include "engine/SvfFilterLanes.h"
+#include "support/RandomSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,7 @@ void setUp (torvel::SvfFilter& filter, const Setting& setting)
 
 std::vector<float> noise (unsigned seed)
 {
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-    std::vector<float> samples (numSamples);
-    for (auto& sample : samples)
-        sample = uniform (generator);
-    return samples;
+    return testsignal::randomSignal (numSamples, seed);
 }
 
 /** Runs `count` filters in lanes over their own noise, in blocks of blockSize (states stored and
