@@ -27,6 +27,11 @@ constexpr float voxVGain = 0.5f;
 // Loading of the supply: each key down and each footage switch on pulls the level down.
 constexpr double sagPerKey = 0.035;
 constexpr double sagPerFootage = 0.09;
+// The sag's floor: a big chord held with the pedal still sounds (-38 dB, where the many keys add
+// up to about the level of the last few steps of the sag). It lies below the smallest level the
+// sag reaches above zero (0.015, 23 keys with two footages), so every chord that sounded before
+// sounds exactly as it did.
+constexpr double sagFloor = 0.0125;
 
 bool isOutsideKeyRange (const juce::uint8* bytes, int numBytes) noexcept
 {
@@ -272,8 +277,8 @@ void CantifloraProcessor::mixVoiceBusesSideBySide (float* out, int numSamples) n
 float CantifloraProcessor::loadingTarget() const noexcept
 {
     const double keysDown = toneGenerator.getCore().getKeysDown();
-    // The sag never turns the gain over: at most it silences the organ.
-    return static_cast<float> (std::max (0.0, 1.0 - sagPerKey * keysDown - sagPerFootage * footageCount));
+    // The sag never turns the gain over nor silences the organ.
+    return static_cast<float> (std::max (sagFloor, 1.0 - sagPerKey * keysDown - sagPerFootage * footageCount));
 }
 
 void CantifloraProcessor::silenceVoice() noexcept

@@ -135,26 +135,38 @@ TEST_F (SignalPath, CompensationGlideOfTwentyMillisecondsEndsAfterAQuarterOfItsS
     EXPECT_FALSE (processor.compensationRamp.isRunning());
 }
 
-TEST_F (SignalPath, LoadingSagFollowsKeysAndFootagesAndStopsAtSilence)
+TEST_F (SignalPath, LoadingSagFollowsKeysAndFootagesDownToItsFloor)
 {
+    // Each key takes 0.035 and each footage 0.09 off the level; a chord that would take it to zero
+    // or below holds at the floor instead, 0.0125, below every level the sag reaches above zero.
     struct Case
     {
         int keys;
-        bool footages;
+        int footages;
         float settled;
     };
-    for (const auto& c : { Case { 0, false, 1.0f }, Case { 10, true, 0.38f }, Case { 21, true, 0.0f }, Case { 40, true, 0.0f } })
+    for (const auto& c : { Case { 0, 0, 1.0f },
+                           Case { 10, 3, 0.38f },
+                           Case { 20, 3, 0.03f },
+                           Case { 21, 3, 0.0125f },
+                           Case { 40, 3, 0.0125f },
+                           Case { 23, 2, 0.015f },
+                           Case { 24, 2, 0.0125f },
+                           Case { 25, 1, 0.035f },
+                           Case { 28, 0, 0.02f },
+                           Case { 29, 0, 0.0125f },
+                           Case { 61, 1, 0.0125f } })
     {
-        for (const char* name : { "Octave 8", "Octave 4", "Octave 2" })
-            set (name, c.footages ? 1.0f : 0.0f);
+        const char* footages[] = { "Octave 8", "Octave 4", "Octave 2" };
+        for (int i = 0; i < 3; ++i)
+            set (footages[i], i < c.footages ? 1.0f : 0.0f);
         processor.allNotesOffRequested = true;
         render (16);
         for (int key = 0; key < c.keys; ++key)
             render (16, { juce::MidiMessage::noteOn (1, 30 + key, 1.0f) });
         renderLong (20);
 
-        EXPECT_NEAR (processor.loadingRamp.current, c.settled, 1e-6f) << c.keys << " keys";
-        EXPECT_GE (processor.loadingRamp.current, 0.0f);
+        EXPECT_NEAR (processor.loadingRamp.current, c.settled, 1e-6f) << c.keys << " keys, " << c.footages << " footages";
     }
 }
 

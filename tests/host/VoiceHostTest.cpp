@@ -179,6 +179,23 @@ TEST_P (VoiceHostTest, SustainPedalHoldsAndReleases)
     EXPECT_LT (rms (released[0], released[0].size() - 4800, released[0].size()), 1e-4 * heldLevel);
 }
 
+TEST_P (VoiceHostTest, BigChordHeldWithThePedalStaysAudible)
+{
+    // Enough keys to take the supply's sag past zero: the organ holds at the sag's floor.
+    ASSERT_TRUE (instance->prepare (48000.0, 480));
+    plainVoice();
+    for (const char* name : { "Octave 4", "Octave 2" })
+        set (name, 1.0);
+    std::vector<MidiEvent> chord { { 0, 0xb0, 64, 127 } };
+    for (int note = 36; note <= 96; ++note)
+        chord.push_back (noteOn (note));
+    const auto held = render (100, 480, chord);
+
+    const double level = rms (held[0], held[0].size() - 4800, held[0].size());
+    EXPECT_GT (level, 5e-3) << "61 keys and three footages";
+    EXPECT_LT (level, 1.0);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, VoiceHostTest, testing::ValuesIn (allFormats()), formatLabel);
 } // namespace
 } // namespace hosttest
