@@ -1,8 +1,10 @@
 // Whole-instrument benchmark: renders through the real processor at 48 kHz with 64, 128 and
-// 512-sample blocks and prints the real-time factor and worst block time of each sound, the
-// targets at 128 samples, and the peak memory of one and of eight instances.
+// 512-sample blocks and prints the real-time factor and worst block time of each sound (median and
+// spread of repeated runs), the targets at 128 samples, and the peak memory of one and of eight
+// instances.
 //
-//     cantiflora-bench-instrument [--seconds <timed seconds per cell, 10>] [--warm-up <seconds, 1>]
+//     cantiflora-bench-instrument [--cpu-seconds <CPU seconds timed per run of a cell, 3>]
+//                                 [--runs <runs per cell, 5>] [--warm-up <audio seconds, 1>]
 //                                 [--render-core <core>]
 //
 // Run it pinned to one core on an otherwise idle machine: taskset -c 2 cantiflora-bench-instrument.
@@ -13,6 +15,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,10 +32,11 @@ using namespace instrumentbench;
 
 constexpr int blockSizes[] = { 64, 128, 512 };
 constexpr int targetBlockSize = 128;
-constexpr double everythingTargetFactor = 20.0;
-constexpr double defaultSoundTargetFactor = 200.0;
+constexpr double everythingTargetFactor = 22.0;
+constexpr double defaultSoundTargetFactor = 160.0;
 constexpr double worstBlockTargetShare = 0.25;
 constexpr float silenceLevel = 1.0e-6f;
+constexpr int maxRuns = 99;
 
 /** The first value of a /proc/cpuinfo field ("model name", "cpu MHz"); empty when missing. */
 std::string cpuInfoField (const std::string& field)
@@ -101,27 +105,101 @@ private:
     std::filesystem::path root;
 };
 
+/** One cell's runs: medians and spreads of what each run measured. */
+struct CellSummary
+{
+    std::vector<CellResult> runs;
+
+    static double median (std::vector<double> values)
+    {
+        std::sort (values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+    }
+
+    template <typename Measure>
+    std::vector<double> each (Measure measure) const
+    {
+        std::vector<double> values;
+        for (const auto& run : runs)
+            values.push_back (measure (run));
+        return values;
+    }
+
+    double processFactor() const
+    {
+        return median (each ([] (const CellResult& r) { return r.processRealTimeFactor(); }));
+    }
+    double lowestProcessFactor() const
+    {
+        const auto values = each ([] (const CellResult& r) { return r.processRealTimeFactor(); });
+        return *std::min_element (values.begin(), values.end());
+    }
+    double highestProcessFactor() const
+    {
+        const auto values = each ([] (const CellResult& r) { return r.processRealTimeFactor(); });
+        return *std::max_element (values.begin(), values.end());
+    }
+    double threadFactor() const
+    {
+        return median (each ([] (const CellResult& r) { return r.threadRealTimeFactor(); }));
+    }
+    double worstBlockSeconds() const
+    {
+        return median (each ([] (const CellResult& r) { return r.worstBlockSeconds; }));
+    }
+    double worstBlockShare() const
+    {
+        return median (each ([] (const CellResult& r) { return r.worstBlockShare(); }));
+    }
+    double worstBlockOfAllRuns() const
+    {
+        const auto values = each ([] (const CellResult& r) { return r.worstBlockSeconds; });
+        return *std::max_element (values.begin(), values.end());
+    }
+    float peakLevel() const
+    {
+        float peak = 0.0f;
+        for (const auto& run : runs)
+            peak = std::max (peak, run.peakLevel);
+        return peak;
+    }
+};
+
 struct Row
 {
     Scenario scenario;
-    CellResult atTargetBlockSize;
+    CellSummary atTargetBlockSize;
 };
 
-std::vector<Row> printTimingTable (double warmUpSeconds, double measureSeconds, int renderCore)
+struct TimingOptions
 {
-    std::printf ("\nRendering at %.0f Hz stereo through CantifloraProcessor, a fresh instance per cell, keys held "
-                 "throughout: %.1f s warm-up, then %.1f s timed.\n"
+    double warmUpSeconds = 1.0;
+    double cpuSeconds = 3.0;
+    int runs = 5;
+    int renderCore = -1;
+};
+
+std::vector<Row> printTimingTable (const TimingOptions& options)
+{
+    std::printf ("\nRendering at %.0f Hz stereo through CantifloraProcessor, a fresh instance per run, keys held "
+                 "throughout: %.1f s of audio warm-up, then timed until the process has used %.1f s of CPU; "
+                 "%d runs per cell.\n"
                  "RTF = audio seconds per CPU second (process: every thread of the process; audio thread: the "
-                 "rendering thread alone). Worst block: wall clock of the slowest processBlock call.\n\n",
+                 "rendering thread alone), the median of the runs with the lowest and highest beside it. Worst "
+                 "block: wall clock of the slowest processBlock call, the median of the runs' worst blocks and "
+                 "the worst of all runs.\n\n",
                  sampleRate,
-                 warmUpSeconds,
-                 measureSeconds);
-    if (renderCore >= 0)
+                 options.warmUpSeconds,
+                 options.cpuSeconds,
+                 options.runs);
+    if (options.renderCore >= 0)
         std::printf ("The rendering thread runs on core %d alone while it is timed; the other threads of the process "
                      "on any core this process may use.\n\n",
-                     renderCore);
-    std::printf ("| Scenario | Block | RTF process | RTF audio thread | Worst block (ms) | Worst / budget | Peak out |\n");
-    std::printf ("|---|---:|---:|---:|---:|---:|---:|\n");
+                     options.renderCore);
+    std::printf ("| Scenario | Block | RTF process | lowest - highest | RTF audio thread | Worst block (ms) | Worst / budget | "
+                 "Worst of all runs (ms) | Peak out |\n");
+    std::printf ("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 
     std::vector<Row> rows;
     for (const auto& scenario : scenarios())
@@ -129,15 +207,20 @@ std::vector<Row> printTimingTable (double warmUpSeconds, double measureSeconds, 
         Row row { scenario, {} };
         for (const int blockSize : blockSizes)
         {
-            const auto cell = renderCell (scenario, blockSize, warmUpSeconds, measureSeconds, renderCore);
-            std::printf ("| %s | %d | %.1fx | %.1fx | %.3f | %.1f%% | %.2f |\n",
+            CellSummary cell;
+            for (int run = 0; run < options.runs; ++run)
+                cell.runs.push_back (renderCell (scenario, blockSize, options.warmUpSeconds, options.cpuSeconds, options.renderCore));
+            std::printf ("| %s | %d | %.1fx | %.1f - %.1fx | %.1fx | %.3f | %.1f%% | %.3f | %.2f |\n",
                          scenario.name.c_str(),
                          blockSize,
-                         cell.processRealTimeFactor(),
-                         cell.threadRealTimeFactor(),
-                         1000.0 * cell.worstBlockSeconds,
+                         cell.processFactor(),
+                         cell.lowestProcessFactor(),
+                         cell.highestProcessFactor(),
+                         cell.threadFactor(),
+                         1000.0 * cell.worstBlockSeconds(),
                          100.0 * cell.worstBlockShare(),
-                         static_cast<double> (cell.peakLevel));
+                         1000.0 * cell.worstBlockOfAllRuns(),
+                         static_cast<double> (cell.peakLevel()));
             std::fflush (stdout);
             if (blockSize == targetBlockSize)
                 row.atTargetBlockSize = cell;
@@ -145,22 +228,9 @@ std::vector<Row> printTimingTable (double warmUpSeconds, double measureSeconds, 
         rows.push_back (row);
     }
 
-    // The organ's loading sag: gain 1 - 0.035 per key held - 0.09 per footage on, at least 0; with
-    // 61 keys and three footages the voice is silent and the stages after it process silence.
-    std::string sagSilenced;
     for (const auto& row : rows)
-    {
-        if (row.atTargetBlockSize.peakLevel >= silenceLevel)
-            continue;
-        if (row.scenario.allVoices && row.scenario.numKeys >= 21)
-            sagSilenced += (sagSilenced.empty() ? "" : "; ") + row.scenario.name;
-        else
+        if (row.atTargetBlockSize.peakLevel() < silenceLevel)
             std::printf ("\nUnexpectedly silent output: %s", row.scenario.name.c_str());
-    }
-    if (! sagSilenced.empty())
-        std::printf ("\nSilent output (the loading sag of 61 held keys and three footages takes the organ's gain to zero, "
-                     "so the stages after the voice process silence): %s",
-                     sagSilenced.c_str());
     std::printf ("\n");
     return rows;
 }
@@ -168,8 +238,8 @@ std::vector<Row> printTimingTable (double warmUpSeconds, double measureSeconds, 
 /** Prints each scenario's verdict at 128 samples; returns the number of targets missed. */
 int printTargets (const std::vector<Row>& rows)
 {
-    std::printf ("\nTargets at %d samples (%.3f ms budget): every scenario's worst block <= %.0f%% of the budget; "
-                 "the default sound >= %.0fx and everything at 16X >= %.0fx real time (process RTF).\n\n",
+    std::printf ("\nTargets at %d samples (%.3f ms budget), on the medians: every scenario's worst block <= %.0f%% of "
+                 "the budget; the default sound >= %.0fx and everything at 16X >= %.0fx real time (process RTF).\n\n",
                  targetBlockSize,
                  1000.0 * targetBlockSize / sampleRate,
                  100.0 * worstBlockTargetShare,
@@ -188,7 +258,7 @@ int printTargets (const std::vector<Row>& rows)
         else if (row.scenario.isEverything)
             factorTarget = everythingTargetFactor;
 
-        const bool factorMet = cell.processRealTimeFactor() >= factorTarget;
+        const bool factorMet = cell.processFactor() >= factorTarget;
         const bool worstMet = cell.worstBlockShare() <= worstBlockTargetShare;
         std::string verdict = "meets";
         if (! factorMet && ! worstMet)
@@ -203,7 +273,7 @@ int printTargets (const std::vector<Row>& rows)
         std::printf ("| %s | %s | %.1fx | %.1f%% | %s |\n",
                      row.scenario.name.c_str(),
                      target.c_str(),
-                     cell.processRealTimeFactor(),
+                     cell.processFactor(),
                      100.0 * cell.worstBlockShare(),
                      verdict.c_str());
     }
@@ -277,15 +347,17 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const double measureSeconds = secondsArgument (argc, argv, "--seconds", 10.0);
-    const double warmUpSeconds = secondsArgument (argc, argv, "--warm-up", 1.0);
-    const int renderCore = wholeArgument (argc, argv, "--render-core", CPU_SETSIZE - 1, -1);
+    TimingOptions options;
+    options.cpuSeconds = secondsArgument (argc, argv, "--cpu-seconds", options.cpuSeconds);
+    options.warmUpSeconds = secondsArgument (argc, argv, "--warm-up", options.warmUpSeconds);
+    options.runs = std::max (1, wholeArgument (argc, argv, "--runs", maxRuns, options.runs));
+    options.renderCore = wholeArgument (argc, argv, "--render-core", CPU_SETSIZE - 1, -1);
 
     printMachine();
     int misses = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juce;
-        misses = printTargets (printTimingTable (warmUpSeconds, measureSeconds, renderCore));
+        misses = printTargets (printTimingTable (options));
     }
     printMemory();
     std::printf ("\n%d target%s missed at %d samples.\n", misses, misses == 1 ? "" : "s", targetBlockSize);

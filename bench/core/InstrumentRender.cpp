@@ -102,8 +102,8 @@ std::vector<Scenario> scenarios()
     everything.isEverything = true;
     list.push_back (everything);
 
-    // 61 held keys pull the loading sag's gain to zero, so the voice above is silent; this row
-    // runs the same stages on a sounding signal (the overdrive's work depends on its input).
+    // 61 held keys pull the loading sag's gain down to its floor, so the voice above is quiet; this
+    // row runs the same stages on a full-level signal (the overdrive's work depends on its input).
     Scenario sounding = everything;
     sounding.name = "Everything (+ Vibrato), 16X, 10 keys";
     sounding.numKeys = 10;
@@ -142,7 +142,7 @@ std::vector<int> heldNotes (int numKeys)
     return notes;
 }
 
-CellResult renderCell (const Scenario& scenario, int blockSize, double warmUpSeconds, double measureSeconds, int renderCore)
+CellResult renderCell (const Scenario& scenario, int blockSize, double warmUpSeconds, double measureCpuSeconds, int renderCore)
 {
     auto processor = std::make_unique<CantifloraProcessor>();
     applyScenario (*processor, scenario);
@@ -165,21 +165,27 @@ CellResult renderCell (const Scenario& scenario, int blockSize, double warmUpSec
     for (int block = 0; block < warmUpBlocks; ++block)
         processor->processBlock (buffer, midi); // the processor empties midi after the first block
 
-    const int measuredBlocks = std::max (1, blocksFor (measureSeconds));
+    // Timed until the process has spent cpuSeconds of CPU, so that every cell, fast or slow, is
+    // measured over about the same amount of work; the clock is read every few blocks.
+    constexpr int blocksBetweenClockReads = 16;
     const ScopedCorePin pin (renderCore);
     double worst = 0.0;
     float peak = 0.0f;
+    int measuredBlocks = 0;
     const double processStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
     const double threadStart = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
-    for (int block = 0; block < measuredBlocks; ++block)
+    do
     {
-        const auto blockStart = std::chrono::steady_clock::now();
-        processor->processBlock (buffer, midi);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - blockStart;
-        worst = std::max (worst, elapsed.count());
-        for (int channel = 0; channel < 2; ++channel)
-            peak = std::max (peak, buffer.getMagnitude (channel, 0, blockSize));
-    }
+        for (int i = 0; i < blocksBetweenClockReads; ++i, ++measuredBlocks)
+        {
+            const auto blockStart = std::chrono::steady_clock::now();
+            processor->processBlock (buffer, midi);
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - blockStart;
+            worst = std::max (worst, elapsed.count());
+            for (int channel = 0; channel < 2; ++channel)
+                peak = std::max (peak, buffer.getMagnitude (channel, 0, blockSize));
+        }
+    } while (cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - processStart < measureCpuSeconds);
     const double threadEnd = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
     const double processEnd = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
 

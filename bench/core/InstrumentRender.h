@@ -53,9 +53,9 @@ struct CellResult
 };
 
 /** Renders the scenario through a fresh processor at sampleRate with blockSize-sample blocks: the
-    keys go down in the first block and stay down, warmUpSeconds are rendered untimed, then
-    measureSeconds are timed. With renderCore >= 0 the calling thread runs on that core alone
+    keys go down in the first block and stay down, warmUpSeconds of audio are rendered untimed, then
+    blocks are timed until the process has used measureCpuSeconds of CPU. With renderCore >= 0 the calling thread runs on that core alone
     for the timed part (the processor's own threads, started before, keep the process's cores).
     Needs the message manager (juce::ScopedJuceInitialiser_GUI). */
-CellResult renderCell (const Scenario& scenario, int blockSize, double warmUpSeconds, double measureSeconds, int renderCore = -1);
+CellResult renderCell (const Scenario& scenario, int blockSize, double warmUpSeconds, double measureCpuSeconds, int renderCore = -1);
 } // namespace instrumentbench
