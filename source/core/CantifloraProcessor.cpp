@@ -267,6 +267,14 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
         filter.prepare (sampleRate);
 
     updateDspFromParameters();
+    // The voicing and the voice path's gains just mapped hold from the first block on. Gliding to
+    // them from the values before the mapping (silence at the first activation) would mute that
+    // block: the tone generator's core takes new levels only at a block's start.
+    toneGenerator.settleVoicing();
+    voxIIIToneGenerator.settleVoicing();
+    compensationRamp.setCurrentAndTarget (compensationRamp.target);
+    loadingRamp.setCurrentAndTarget (loadingTarget());
+    reverbOriginalRamp.setCurrentAndTarget (reverbOriginalRamp.target);
     reset();
 
     recomputeRequested.store (false);
