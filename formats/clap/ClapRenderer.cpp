@@ -111,11 +111,14 @@ clapabi::clap_process_status ClapRenderer::process (const clapabi::clap_process&
                 const auto at = static_cast<int> (juce::jlimit<std::int64_t> (sliceStart, end - 1, time));
                 if (! handleEvent (*event, at - sliceStart))
                 {
-                    // The MIDI room is full: the samples before this event play with what it holds
-                    // (none, when they all fall on this sample), and the rest of the slice starts
-                    // here with the room empty. No event is dropped, and nothing is allocated.
-                    renderSlice (output, sliceStart, at - sliceStart);
-                    sliceStart = at;
+                    // The MIDI room is full: the samples before this event play with what the room
+                    // holds, and the rest of the slice starts at the event with the room empty. When
+                    // the room filled up on the part's first sample, that sample plays alone and the
+                    // event moves to the next one; only on the slice's last sample does a part of no
+                    // samples carry the MIDI. No event is dropped, and nothing is allocated.
+                    const int cut = at > sliceStart || sliceStart + 1 >= end ? at : sliceStart + 1;
+                    renderSlice (output, sliceStart, cut - sliceStart);
+                    sliceStart = cut;
                     midiInput.clear();
                     handleEvent (*event, 0);
                 }

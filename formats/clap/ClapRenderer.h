@@ -16,7 +16,8 @@ namespace clapadapter
     port, and reports the plug-in's own parameter changes back. A block longer than the prepared
     maximum is rendered in slices, each with the events that fall inside it, so no buffer is ever
     overrun; a slice whose MIDI fills the room prepared for it is cut at the event that no longer
-    fits (into a part of no samples when they all fall on one sample), so every event is played.
+    fits (one sample later when the room filled on the part's first sample), so every event is
+    played.
     An output port with fewer than two channels gets the left channel of a stereo render
     made in a scratch buffer; channels beyond two are cleared. The processor's callback lock is
     held around each render, as JUCE's own plug-in clients do, and a suspended processor renders

@@ -105,6 +105,23 @@ protected:
 
                 instance->setParameterNormalised (index, before);
             }
+
+            // Texts of values that are not finite: a CLAP host gets no text for such a value, and
+            // a text that reads as one gives a value in range.
+            for (const double value : { notANumber, infinity })
+            {
+                if (GetParam() == Format::clap)
+                {
+                    EXPECT_EQ (instance->parameterText (index, value), "") << name;
+                }
+            }
+            for (const char* text : stateTexts)
+            {
+                if (const auto read = instance->parameterFromText (index, text))
+                {
+                    EXPECT_TRUE (isUnit (*read)) << name << " from " << text;
+                }
+            }
         }
     }
 };
