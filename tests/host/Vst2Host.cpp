@@ -165,8 +165,9 @@ public:
         return true;
     }
 
-    void processWhileSwitchedOff (std::vector<std::vector<float>>& outputs, int numSamples) override
+    void processWhileSwitchedOff (std::vector<std::vector<float>>& outputs, int numSamples, const std::vector<MidiEvent>& events) override
     {
+        sendEvents (events);
         std::vector<float*> outputPointers;
         for (auto& channel : outputs)
         {

@@ -38,14 +38,15 @@ protected:
         library.reset();
     }
 
-    /** Peak of blocks processed while switched off; the host's buffers start full of ones. */
+    /** Peak of blocks processed while switched off, the second with a note-on; the host's buffers
+        start full of ones. */
     float switchedOffPeak (int numBlocks, int blockSize)
     {
         float result = 0.0f;
         for (int i = 0; i < numBlocks; ++i)
         {
             std::vector<std::vector<float>> block (2, std::vector<float> (static_cast<size_t> (blockSize), 1.0f));
-            vst2->processWhileSwitchedOff (block, blockSize);
+            vst2->processWhileSwitchedOff (block, blockSize, i == 1 ? std::vector<MidiEvent> { noteOn (64) } : std::vector<MidiEvent> {});
             result = std::max ({ result, peakOf (block[0]), peakOf (block[1]) });
         }
         return result;
