@@ -7,12 +7,24 @@
 
 namespace
 {
-/** One effect's callbacks as the client set them, and whether the host has switched it on. */
+/** Whether the host has switched an effect on or off. Before it says either, the client switches
+    itself on at the first process call, as some hosts need. */
+enum class Switch
+{
+    neverSwitched,
+    on,
+    off
+};
+
+/** One effect's callbacks as the client set them, and how the host has switched it. */
 struct GuardedEffect
 {
     std::atomic<bool> isTaken { false };
     std::atomic<Vst2::AEffect*> effect { nullptr };
-    std::atomic<bool> isOn { false };
+    std::atomic<Switch> state { Switch::neverSwitched };
+
+    bool mayProcess() const noexcept { return state.load (std::memory_order_acquire) != Switch::off; }
+
     Vst2::AEffectDispatcherProc dispatcher = nullptr;
     Vst2::AEffectProcessProc processReplacing = nullptr;
     Vst2::AEffectProcessDoubleProc processDoubleReplacing = nullptr;
@@ -90,7 +102,7 @@ Vst2::AEffect* Vst2ProcessGuard::guard (Vst2::AEffect* effect)
     record.processReplacing = effect->processReplacing;
     record.processDoubleReplacing = effect->processDoubleReplacing;
     record.setParameter = effect->setParameter;
-    record.isOn.store (false);
+    record.state.store (Switch::neverSwitched);
     record.effect.store (effect, std::memory_order_release);
 
     effect->dispatcher = dispatch;
@@ -109,12 +121,12 @@ Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, i
 
     const auto dispatcher = record->dispatcher;
     if (opcode == Vst2::effMainsChanged && value == 0)
-        record->isOn.store (false);
+        record->state.store (Switch::off);
 
     if (opcode == Vst2::effClose)
     {
         // The client deletes the effect: its record is free again from here on.
-        record->isOn.store (false);
+        record->state.store (Switch::off);
         record->effect.store (nullptr);
         record->isTaken.store (false);
         return dispatcher (effect, opcode, index, value, ptr, opt);
@@ -122,14 +134,14 @@ Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, i
 
     const auto result = dispatcher (effect, opcode, index, value, ptr, opt);
     if (opcode == Vst2::effMainsChanged && value != 0)
-        record->isOn.store (true, std::memory_order_release);
+        record->state.store (Switch::on, std::memory_order_release);
     return result;
 }
 
 void Vst2ProcessGuard::processReplacing (Vst2::AEffect* effect, float** inputs, float** outputs, int numSamples)
 {
     const auto* record = guardedEffects().find (effect);
-    if (record != nullptr && record->isOn.load (std::memory_order_acquire))
+    if (record != nullptr && record->mayProcess())
         record->processReplacing (effect, inputs, outputs, numSamples);
     else
         clearOutputs (effect, outputs, numSamples);
@@ -138,7 +150,7 @@ void Vst2ProcessGuard::processReplacing (Vst2::AEffect* effect, float** inputs, 
 void Vst2ProcessGuard::processDoubleReplacing (Vst2::AEffect* effect, double** inputs, double** outputs, int numSamples)
 {
     const auto* record = guardedEffects().find (effect);
-    if (record != nullptr && record->isOn.load (std::memory_order_acquire))
+    if (record != nullptr && record->mayProcess())
         record->processDoubleReplacing (effect, inputs, outputs, numSamples);
     else
         clearOutputs (effect, outputs, numSamples);

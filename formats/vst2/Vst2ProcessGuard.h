@@ -11,10 +11,11 @@ namespace Vst2
 
     JUCE's client frees its channel tables when the host switches the plug-in off (effMainsChanged
     with 0) and builds them when it switches it on, and it reads them in every process call. A host
-    that processes while the plug-in is off, or before it ever switched it on, would make it read
-    freed memory. The guard takes over the effect's dispatcher, process and parameter callbacks:
-    while the effect is off, a process call clears the host's output channels and touches nothing
-    of the client; a parameter value that is not finite never reaches the client, and any other is
+    that processes after switching the plug-in off would make it read freed memory. The guard takes
+    over the effect's dispatcher, process and parameter callbacks: while the host has the effect
+    switched off, a process call clears the host's output channels and touches nothing of the
+    client (before the host switches it either way, the client switches itself on at the first
+    process call, as some hosts need); a parameter value that is not finite never reaches the client, and any other is
     limited to 0..1. Everything else passes through unchanged.
 
     Per effect it keeps the client's callbacks and an atomic on/off flag, in records that stay for

@@ -165,6 +165,12 @@ public:
         return true;
     }
 
+    void switchOff() override
+    {
+        dispatch (vst2::effMainsChanged, 0, 0);
+        active = false;
+    }
+
     void processWhileSwitchedOff (std::vector<std::vector<float>>& outputs, int numSamples, const std::vector<MidiEvent>& events) override
     {
         sendEvents (events);

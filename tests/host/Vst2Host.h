@@ -20,6 +20,8 @@ public:
     /** Sends the events, then makes one processReplacing call whether or not the host has switched
         the plug-in on: before the first prepare or after release, as some hosts do. */
     virtual void processWhileSwitchedOff (std::vector<std::vector<float>>& outputs, int numSamples, const std::vector<MidiEvent>& events) = 0;
+    /** Sends effMainsChanged off whether or not the plug-in is on. */
+    virtual void switchOff() = 0;
 };
 
 /** Loads a VST2 deliverable through its exported VSTPluginMain. */

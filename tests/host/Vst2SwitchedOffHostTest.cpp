@@ -1,6 +1,6 @@
-// A VST2 host that calls processReplacing while the plug-in is switched off (before the first
-// effMainsChanged on, or after effMainsChanged off) gets silence, and the plug-in plays again once
-// it is switched on.
+// A VST2 host that calls processReplacing after switching the plug-in off (effMainsChanged off)
+// gets silence, and the plug-in plays again once it is switched on; a host that processes before
+// switching it either way gets a plug-in that switches itself on.
 #include "HostFixture.h"
 #include "Vst2Host.h"
 
@@ -69,8 +69,21 @@ protected:
     Vst2PluginInstance* vst2 = nullptr;
 };
 
-TEST_F (Vst2SwitchedOffHostTest, ProcessBeforeTheFirstSwitchOnGivesSilence)
+TEST_F (Vst2SwitchedOffHostTest, ProcessBeforeAnySwitchPlaysAndSwitchOffThenSilences)
 {
+    // Some hosts never switch a plug-in on before processing: the client does it itself.
+    EXPECT_GT (switchedOffPeak (40, 512), 1.0e-3f);
+
+    vst2->switchOff();
+    EXPECT_EQ (switchedOffPeak (4, 512), 0.0f);
+
+    ASSERT_TRUE (instance->prepare (44100.0, 512));
+    EXPECT_GT (playedPeak (512), 1.0e-3f);
+}
+
+TEST_F (Vst2SwitchedOffHostTest, ProcessAfterASwitchOffBeforeAnySwitchOnGivesSilence)
+{
+    vst2->switchOff();
     EXPECT_EQ (switchedOffPeak (4, 512), 0.0f);
 
     ASSERT_TRUE (instance->prepare (44100.0, 512));
