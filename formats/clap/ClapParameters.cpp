@@ -159,8 +159,9 @@ bool ClapParameters::getValue (clapabi::clap_id id, double& value) const noexcep
 
 bool ClapParameters::valueToText (clapabi::clap_id id, double value, char* buffer, std::uint32_t capacity) const
 {
+    // A value that is not finite has no text.
     const int index = indexOf (id);
-    if (index < 0 || buffer == nullptr || capacity == 0)
+    if (index < 0 || buffer == nullptr || capacity == 0 || ! std::isfinite (value))
         return false;
 
     const auto normalised = static_cast<float> (normalisedFromPlain (index, value));

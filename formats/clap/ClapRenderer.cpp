@@ -43,17 +43,18 @@ void ClapRenderer::prepare (double newSampleRate, int newMaxBlockSize)
     transport.setTransport (nullptr, sampleRate);
 }
 
-void ClapRenderer::handleEvent (const clapabi::clap_event_header& event, int sampleOffset) noexcept
+bool ClapRenderer::handleEvent (const clapabi::clap_event_header& event, int sampleOffset) noexcept
 {
     if (event.space_id != clapabi::CLAP_CORE_EVENT_SPACE_ID)
-        return;
+        return true;
 
     if (event.type == clapabi::CLAP_EVENT_PARAM_VALUE && event.size >= sizeof (clapabi::clap_event_param_value))
         parameters.applyValueEvent (reinterpret_cast<const clapabi::clap_event_param_value&> (event));
     else if (event.type == clapabi::CLAP_EVENT_TRANSPORT && event.size >= sizeof (clapabi::clap_event_transport))
         transport.setTransport (&reinterpret_cast<const clapabi::clap_event_transport&> (event), sampleRate);
     else
-        midiInput.add (event, sampleOffset);
+        return midiInput.add (event, sampleOffset);
+    return true;
 }
 
 void ClapRenderer::applyParameterEvents (const clapabi::clap_input_events* in) noexcept
@@ -88,8 +89,9 @@ clapabi::clap_process_status ClapRenderer::process (const clapabi::clap_process&
     std::uint32_t nextEvent = 0;
     for (int start = 0; start < frames; start += maxBlockSize)
     {
-        const int length = juce::jmin (maxBlockSize, frames - start);
-        const bool isLastSlice = start + length >= frames;
+        const int end = start + juce::jmin (maxBlockSize, frames - start);
+        const bool isLastSlice = end >= frames;
+        int sliceStart = start;
         midiInput.clear();
 
         if (std::exchange (notesToEnd, false))
@@ -103,15 +105,28 @@ clapabi::clap_process_status ClapRenderer::process (const clapabi::clap_process&
             if (event != nullptr)
             {
                 const auto time = static_cast<std::int64_t> (event->time);
-                if (! isLastSlice && time >= start + length)
+                if (! isLastSlice && time >= end)
                     break;
 
-                handleEvent (*event, static_cast<int> (juce::jlimit<std::int64_t> (0, length - 1, time - start)));
+                const auto at = static_cast<int> (juce::jlimit<std::int64_t> (sliceStart, end - 1, time));
+                if (! handleEvent (*event, at - sliceStart))
+                {
+                    // The MIDI room is full: the samples before this event play with what the room
+                    // holds, and the rest of the slice starts at the event with the room empty. When
+                    // the room filled up on the part's first sample, that sample plays alone and the
+                    // event moves to the next one; only on the slice's last sample does a part of no
+                    // samples carry the MIDI. No event is dropped, and nothing is allocated.
+                    const int cut = at > sliceStart || sliceStart + 1 >= end ? at : sliceStart + 1;
+                    renderSlice (output, sliceStart, cut - sliceStart);
+                    sliceStart = cut;
+                    midiInput.clear();
+                    handleEvent (*event, 0);
+                }
             }
             ++nextEvent;
         }
 
-        renderSlice (output, start, length);
+        renderSlice (output, sliceStart, end - sliceStart);
     }
 
     if (output != nullptr)

@@ -15,7 +15,10 @@ namespace clapadapter
     notes and MIDI at their sample offsets), renders the processor into the host's stereo output
     port, and reports the plug-in's own parameter changes back. A block longer than the prepared
     maximum is rendered in slices, each with the events that fall inside it, so no buffer is ever
-    overrun. An output port with fewer than two channels gets the left channel of a stereo render
+    overrun; a slice whose MIDI fills the room prepared for it is cut at the event that no longer
+    fits (one sample later when the room filled on the part's first sample), so every event is
+    played.
+    An output port with fewer than two channels gets the left channel of a stereo render
     made in a scratch buffer; channels beyond two are cleared. The processor's callback lock is
     held around each render, as JUCE's own plug-in clients do, and a suspended processor renders
     silence. Audio thread, except prepare. */
@@ -47,7 +50,8 @@ public:
     static constexpr int maxMidiMessagesPerSlice = 8192;
 
 private:
-    void handleEvent (const clapabi::clap_event_header& event, int sampleOffset) noexcept;
+    /** False when a MIDI event found its slice's MIDI room full and was not taken. */
+    bool handleEvent (const clapabi::clap_event_header& event, int sampleOffset) noexcept;
     void applyParameterEvents (const clapabi::clap_input_events* in) noexcept;
     void renderSlice (const clapabi::clap_audio_buffer* output, int start, int length) noexcept;
     void runProcessor (juce::AudioBuffer<float>& buffer) noexcept;

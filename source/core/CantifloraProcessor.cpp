@@ -19,7 +19,10 @@ constexpr double defaultTempo = 120.0;
 constexpr double toneShelfQ = 0.7071067811865475;
 constexpr double parameterRampSeconds = 0.01;
 constexpr double gainRampSeconds = 0.02;
-constexpr size_t renderMidiBytes = 32768;
+// Room for 10240 short messages of 9 bytes (time, size, data): a block's MIDI as the CLAP adapter
+// hands it over (at most 8192 messages a call) with the all-notes-off messages and the on-screen
+// keyboard's notes added.
+constexpr size_t renderMidiBytes = 10240 * 9;
 constexpr double minWindowScale = 0.5;
 constexpr double maxWindowScale = 2.0;
 constexpr double skinAdjustLimit = 0.5;
@@ -267,6 +270,14 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
         filter.prepare (sampleRate);
 
     updateDspFromParameters();
+    // The voicing and the voice path's gains just mapped hold from the first block on. Gliding to
+    // them from the values before the mapping (silence at the first activation) would mute that
+    // block: the tone generator's core takes new levels only at a block's start.
+    toneGenerator.settleVoicing();
+    voxIIIToneGenerator.settleVoicing();
+    compensationRamp.setCurrentAndTarget (compensationRamp.target);
+    loadingRamp.setCurrentAndTarget (loadingTarget());
+    reverbOriginalRamp.setCurrentAndTarget (reverbOriginalRamp.target);
     reset();
 
     recomputeRequested.store (false);

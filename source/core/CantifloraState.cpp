@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace CantifloraState
 {
@@ -63,8 +64,9 @@ bool keptByPreset (const CantifloraProcessor& processor, const juce::AudioProces
     return processor.globalTuning && (name.containsIgnoreCase ("Tuning") || name.containsIgnoreCase ("Master Tune") || name.containsIgnoreCase ("Drift"));
 }
 
-/** The normalised value a state gives a parameter, or the parameter's default. */
-float storedValue (const juce::XmlElement& element, const juce::AudioProcessorParameter& parameter, bool isLegacy)
+/** The normalised value a state gives a parameter (its default when the state has none), or
+    nothing for a value that is not a finite number: the parameter then stays as it is. */
+std::optional<float> storedValue (const juce::XmlElement& element, const juce::AudioProcessorParameter& parameter, bool isLegacy)
 {
     if (const auto* choice = dynamic_cast<const torvel::TorvelParameterChoice*> (&parameter))
         return choice->getValueForText (element.getStringAttribute (attributeNameFor (parameter)));
@@ -74,8 +76,8 @@ float storedValue (const juce::XmlElement& element, const juce::AudioProcessorPa
     if (isLegacy && displayName (parameter) == "Vibrato Amount")
         stored *= 0.5; // older states kept twice the amount
 
-    if (std::isnan (stored) || std::abs (stored) > static_cast<double> (std::numeric_limits<float>::max()))
-        stored = fallback;
+    if (! std::isfinite (stored) || std::abs (stored) > static_cast<double> (std::numeric_limits<float>::max()))
+        return std::nullopt;
 
     // Every parameter is normalised: an on/off value outside 0..1 would be kept as it is.
     return juce::jlimit (0.0f, 1.0f, static_cast<float> (stored));
@@ -174,9 +176,12 @@ bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, boo
             if (fromPreset && keptByPreset (processor, *parameter))
                 continue;
 
-            const float value = storedValue (*element, *parameter, isLegacy);
+            const auto value = storedValue (*element, *parameter, isLegacy);
+            if (! value.has_value())
+                continue;
+
             parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (value);
+            parameter->setValueNotifyingHost (*value);
             parameter->endChangeGesture();
         }
 

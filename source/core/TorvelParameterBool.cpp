@@ -1,5 +1,9 @@
 #include "TorvelParameterBool.h"
 
+#include "ValueTexts.h"
+
+#include <cmath>
+
 namespace torvel
 {
 TorvelParameterBool::TorvelParameterBool (const juce::ParameterID& id,
@@ -26,11 +30,17 @@ TorvelParameterBool::TorvelParameterBool (const juce::ParameterID& id,
 
 void TorvelParameterBool::setValue (float newValue)
 {
-    value.store (newValue);
-    valueRamp.setTarget (newValue);
+    // A value that is not a number (or infinite) leaves the switch as it was; any other is kept
+    // unrounded within 0..1, so that nothing beyond full on reaches the sound.
+    if (! std::isfinite (newValue))
+        return;
+
+    const float limited = limitToUnit (newValue);
+    value.store (limited);
+    valueRamp.setTarget (limited);
 
     if (changeCallback)
-        changeCallback (getName (maxParameterNameLength), newValue);
+        changeCallback (getName (maxParameterNameLength), limited);
 }
 
 juce::String TorvelParameterBool::boolToText (bool isOn) const

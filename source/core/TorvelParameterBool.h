@@ -9,8 +9,8 @@
 
 namespace torvel
 {
-/** An on/off host parameter. Its value is kept exactly as last set (a host may set 0.3); readers
-    test it against 0.5. Keeps a 10 ms ramp of the value for the signal path. */
+/** An on/off host parameter. Its value is kept unrounded as last set (a host may set 0.3), limited
+    to 0..1; readers test it against 0.5. Keeps a 10 ms ramp of the value for the signal path. */
 class TorvelParameterBool : public juce::RangedAudioParameter
 {
 public:
@@ -24,7 +24,7 @@ public:
     ~TorvelParameterBool() override = default;
 
     float getValue() const override { return value.load(); }
-    /** Stores the value unrounded. Any thread (audio thread included): allocation-free and lock-free. */
+    /** Stores the value unrounded, limited to 0..1; a value that is not finite changes nothing. Any thread (audio thread included): allocation-free and lock-free. */
     void setValue (float newValue) override;
     float getDefaultValue() const override { return defaultValue; }
     int getNumSteps() const override { return 2; }

@@ -57,6 +57,10 @@ float TorvelParameterChoice::getValue() const
 
 void TorvelParameterChoice::setValue (float normalised)
 {
+    // A value that is not a number (or infinite) leaves the choice as it was.
+    if (! std::isfinite (normalised))
+        return;
+
     value.store (toPlain (normalised));
 
     if (changeCallback)

@@ -23,7 +23,8 @@ public:
     ~TorvelParameterChoice() override = default;
 
     float getValue() const override;
-    /** Any thread (audio thread included): allocation-free and lock-free. */
+    /** Any thread (audio thread included): allocation-free and lock-free. A value that is not
+        finite changes nothing. */
     void setValue (float normalised) override;
     float getDefaultValue() const override;
     int getNumSteps() const override { return choices.size(); }

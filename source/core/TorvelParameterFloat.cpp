@@ -78,6 +78,10 @@ float TorvelParameterFloat::getValue() const
 
 void TorvelParameterFloat::setValue (float normalised)
 {
+    // A value that is not a number (or infinite) leaves the parameter as it was.
+    if (! std::isfinite (normalised))
+        return;
+
     const float plain = toPlain (normalised);
     value.store (plain);
     valueRamp.setTarget (plain);
@@ -104,6 +108,12 @@ juce::String TorvelParameterFloat::getText (float normalised, int maximumLength)
 
 float TorvelParameterFloat::getValueForText (const juce::String& text) const
 {
-    return limitToUnit (toNormalised (textToValue (text)));
+    // A text that reads as infinite or not a number ("nan", "inf", "1e39") stands for the value
+    // the parameter has.
+    const float plain = textToValue (text);
+    if (! std::isfinite (plain) || ! std::isfinite (readNumber (text)))
+        return getValue();
+
+    return limitToUnit (toNormalised (plain));
 }
 } // namespace torvel

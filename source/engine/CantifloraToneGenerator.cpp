@@ -64,6 +64,15 @@ void CantifloraToneGenerator::prepare (double sampleRate)
         core.useBaseDetune();
 }
 
+void CantifloraToneGenerator::settleVoicing() noexcept
+{
+    for (int k = 0; k < numFootageRamps; ++k)
+    {
+        footageRamps[k].setCurrentAndTarget (footageRamps[k].target);
+        setParameterValue (firstFootageParameter + k, footageRamps[k].target, contactLevelsBit);
+    }
+}
+
 void CantifloraToneGenerator::setParameterValue (int index, float value, int changeBits) noexcept
 {
     if (index < 0 || index >= Organ::numParameters)

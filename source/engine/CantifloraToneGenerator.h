@@ -50,6 +50,11 @@ public:
     /** Recomputes the five footage levels from switches, bias levels and leakage and glides to them. */
     void updateVoicing() noexcept;
 
+    /** Ends the footage glides at their targets; the core takes those levels before the next block's
+        first chunk. For the prepare step, after the voicing has been mapped: the first block after
+        an activation then sounds with the voicing in place instead of gliding up from silence. */
+    void settleVoicing() noexcept;
+
     /** Opens the contacts of every key, held ones included; the outputs fade with the release. */
     void releaseAllKeys() noexcept { core.clearVoices (false); }
     /** Opens every key and stops all sound at once, the samples kept for the next block included. */

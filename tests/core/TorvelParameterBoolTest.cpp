@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using torvel::TorvelParameterBool;
@@ -22,6 +24,30 @@ TEST (TorvelParameterBool, KeepsAnInBetweenValueAsItIs)
     EXPECT_EQ (parameter->valueRamp.getTargetValue(), 0.3f);
     EXPECT_EQ (parameter->getText (parameter->getValue(), 0), "off");
     EXPECT_EQ (parameter->getText (0.5f, 0), "on");
+}
+
+TEST (TorvelParameterBool, LimitsValuesToZeroToOneAndIgnoresValuesThatAreNotFinite)
+{
+    int calls = 0;
+    const auto parameter = makeSwitch (false, [&] (const juce::String&, float) { ++calls; });
+
+    const std::pair<float, float> limited[] = { { 1.5f, 1.0f }, { 1.0e30f, 1.0f }, { -0.5f, 0.0f }, { -1.0e30f, 0.0f } };
+    for (const auto& [set, held] : limited)
+    {
+        parameter->setValue (set);
+        EXPECT_EQ (parameter->getValue(), held) << set;
+        EXPECT_EQ (parameter->valueRamp.getTargetValue(), held) << set;
+    }
+
+    parameter->setValue (0.7f);
+    calls = 0;
+    for (const float notFinite : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+    {
+        parameter->setValue (notFinite);
+        EXPECT_EQ (parameter->getValue(), 0.7f);
+        EXPECT_EQ (parameter->valueRamp.getTargetValue(), 0.7f);
+    }
+    EXPECT_EQ (calls, 0);
 }
 
 struct TextCase

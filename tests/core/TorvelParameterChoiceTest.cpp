@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using torvel::TorvelParameterChoice;
@@ -9,6 +11,19 @@ using torvel::TorvelParameterChoice;
 std::unique_ptr<TorvelParameterChoice> makeOversampling (torvel::ParameterChangeCallback callback = nullptr, bool automatable = true)
 {
     return std::make_unique<TorvelParameterChoice> (juce::ParameterID { "Over Sampling", 2 }, 0.0f, std::move (callback), juce::StringArray { "OFF", "2X", "4X", "8X", "16X" }, automatable);
+}
+
+TEST (TorvelParameterChoice, ValuesThatAreNotFiniteLeaveTheChoice)
+{
+    int calls = 0;
+    const auto parameter = makeOversampling ([&] (const juce::String&, float) { ++calls; });
+    parameter->setValue (0.5f);
+    calls = 0;
+
+    for (const float notFinite : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+        parameter->setValue (notFinite);
+    EXPECT_EQ (parameter->value.load(), 2.0f);
+    EXPECT_EQ (calls, 0);
 }
 
 struct IndexCase

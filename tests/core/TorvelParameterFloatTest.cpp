@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -96,6 +97,26 @@ TEST (TorvelParameterFloat, OutOfRangeValueStoresTheEndAndReportsItSnapped)
     EXPECT_EQ (parameter->value.load(), 10.0f);
     ASSERT_EQ (recorder.calls.size(), 1u);
     EXPECT_EQ (recorder.calls[0].value, 1.0f);
+}
+
+TEST (TorvelParameterFloat, ValuesAndTextsThatAreNotFiniteLeaveTheValue)
+{
+    Recorder recorder;
+    const auto parameter = makeFloat (torvel::makeParameterRange (4, 1.0f, 12.0f), 0.25f, recorder.callback());
+    const float plain = parameter->value.load();
+    const float normalised = parameter->getValue();
+    recorder.calls.clear();
+
+    for (const float notFinite : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+        parameter->setValue (notFinite);
+    EXPECT_EQ (parameter->value.load(), plain);
+    EXPECT_EQ (parameter->valueRamp.getTargetValue(), plain);
+    EXPECT_TRUE (recorder.calls.empty());
+
+    for (const char* text : { "nan", "inf", "-inf", "1e39", "-1e39" })
+        EXPECT_EQ (parameter->getValueForText (text), normalised) << text;
+    EXPECT_EQ (parameter->getValueForText ("1e30"), 1.0f);
+    EXPECT_EQ (parameter->getValueForText ("-1e30"), 0.0f);
 }
 
 TEST (TorvelParameterFloat, SettingTheSameValueReportsAgainButLeavesTheRampAlone)

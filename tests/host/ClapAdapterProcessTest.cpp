@@ -192,7 +192,7 @@ TEST_F (ClapAdapterFixture, ProcessAllocatesNothingWhateverTheEvents)
     EXPECT_EQ (AllocationWatch::count(), 0);
 }
 
-TEST_F (ClapAdapterFixture, DropsMidiBeyondItsReservedRoomRatherThanAllocate)
+TEST_F (ClapAdapterFixture, PlaysMidiBeyondItsReservedRoomWithoutAllocating)
 {
     ASSERT_TRUE (instance->prepare (44100.0, 64));
     Outputs outputs (2);
@@ -209,7 +209,7 @@ TEST_F (ClapAdapterFixture, DropsMidiBeyondItsReservedRoomRatherThanAllocate)
 
     EXPECT_EQ (status, clapabi::CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (AllocationWatch::count(), 0);
-    EXPECT_EQ (probe->numMidi.load(), ClapRenderer::maxMidiMessagesPerSlice);
+    EXPECT_EQ (probe->numMidi.load(), sent);
 }
 
 TEST_F (ClapAdapterFixture, RefusesToProcessWhileInactive)

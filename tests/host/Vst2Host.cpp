@@ -165,6 +165,25 @@ public:
         return true;
     }
 
+    void switchOff() override
+    {
+        dispatch (vst2::effMainsChanged, 0, 0);
+        active = false;
+    }
+
+    void processWhileSwitchedOff (std::vector<std::vector<float>>& outputs, int numSamples, const std::vector<MidiEvent>& events) override
+    {
+        sendEvents (events);
+        std::vector<float*> outputPointers;
+        for (auto& channel : outputs)
+        {
+            channel.resize (static_cast<size_t> (numSamples));
+            outputPointers.push_back (channel.data());
+        }
+        float* noInputs[1] = { nullptr };
+        effect->processReplacing (effect, noInputs, outputPointers.data(), numSamples);
+    }
+
     void setTransport (const Transport& newTransport) override { transport = newTransport; }
 
     int latencySamples() override { return effect->initialDelay; }

@@ -17,6 +17,11 @@ public:
     virtual int numInputs() = 0;
     virtual long long category() = 0;
     virtual long long canDo (const std::string& what) = 0;
+    /** Sends the events, then makes one processReplacing call whether or not the host has switched
+        the plug-in on: before the first prepare or after release, as some hosts do. */
+    virtual void processWhileSwitchedOff (std::vector<std::vector<float>>& outputs, int numSamples, const std::vector<MidiEvent>& events) = 0;
+    /** Sends effMainsChanged off whether or not the plug-in is on. */
+    virtual void switchOff() = 0;
 };
 
 /** Loads a VST2 deliverable through its exported VSTPluginMain. */

@@ -1,0 +1,36 @@
+#pragma once
+
+// The VST2 interface exactly as JUCE's client reads it: the shim's fst declarations inside the
+// namespace Vst2, so that both see one AEffect.
+namespace Vst2
+{
+#include <pluginterfaces/vst2.x/aeffectx.h>
+} // namespace Vst2
+
+/** Stands between the host and JUCE's VST2 client for the calls the client does not survive.
+
+    JUCE's client frees its channel tables when the host switches the plug-in off (effMainsChanged
+    with 0) and builds them when it switches it on, and it reads them in every process call. A host
+    that processes after switching the plug-in off would make it read freed memory. The guard takes
+    over the effect's dispatcher, process and parameter callbacks: while the host has the effect
+    switched off, a process call clears the host's output channels and touches nothing of the
+    client (before the host switches it either way, the client switches itself on at the first
+    process call, as some hosts need); a parameter value that is not finite never reaches the client, and any other is
+    limited to 0..1. Everything else passes through unchanged.
+
+    Per effect it keeps the client's callbacks and an atomic on/off flag, in records that stay for
+    as long as the library is loaded and are reused after an effect closes; the audio thread finds
+    its record without a lock. */
+class Vst2ProcessGuard
+{
+public:
+    /** Takes over the callbacks of an effect the client has just built; returns the effect (null
+        stays null). The thread that creates plug-ins. */
+    static Vst2::AEffect* guard (Vst2::AEffect* effect);
+
+private:
+    static Vst2::VstIntPtr dispatch (Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt);
+    static void processReplacing (Vst2::AEffect* effect, float** inputs, float** outputs, int numSamples);
+    static void processDoubleReplacing (Vst2::AEffect* effect, double** inputs, double** outputs, int numSamples);
+    static void setParameter (Vst2::AEffect* effect, int index, float value);
+};
