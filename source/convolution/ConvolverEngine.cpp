@@ -460,7 +460,9 @@ void ConvolverEngine::processReplacing (juce::AudioBuffer<float>& buffer, int bl
 
         Convolver* const convolver = renderDone.load() ? convolvers[0].get() : nullptr;
         const bool convolve = convolver != nullptr && convolver->isReady();
-        const bool skip = convolve && wetUnheard && skipping.load (std::memory_order_relaxed) != Skipping::never;
+        // The caller adds the result times zero to the block as it came in, which gives that
+        // block back whatever the result, unless it holds a -0 or a sample that is not finite.
+        const bool skip = convolve && wetUnheard && skipping.load (std::memory_order_relaxed) != Skipping::never && isUnchangedByAddingZero (block, blockLength);
 
         // A block longer than the prepared maximum is convolved in slices of the wet buffer.
         for (int start = 0; start < blockLength; start += sliceLength)

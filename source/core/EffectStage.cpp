@@ -2,7 +2,6 @@
 // case knock, the reverb, the three pedals in the chosen order and the speaker cabinet.
 #include "CantifloraProcessor.h"
 
-#include "../convolution/ArrayMath.h"
 #include "../engine/FloatAtan.h"
 
 #include <cmath>
@@ -188,7 +187,7 @@ void CantifloraProcessor::renderReverb (juce::AudioBuffer<float>& output, int nu
     auto& reverbRamp = params.reverb->valueRamp.audioRamp();
     auto& amountRamp = params.reverbAmount->valueRamp.audioRamp();
     const auto restsAtZero = [] (const torvel::LinearRamp& ramp) { return ! ramp.isRunning() && ramp.target == 0.0f; };
-    const bool wetUnheard = (restsAtZero (reverbRamp) || restsAtZero (amountRamp)) && torvel::isUnchangedByAddingZero (output.getReadPointer (0), numSamples);
+    const bool wetUnheard = restsAtZero (reverbRamp) || restsAtZero (amountRamp);
 
     reverbDryBuffer.copyFrom (0, 0, output, 0, 0, numSamples);
     reverbEngine.processReplacing (reverbDryBuffer, numSamples, wetUnheard);

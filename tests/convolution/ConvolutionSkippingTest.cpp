@@ -73,6 +73,24 @@ std::vector<std::uint32_t> allBits (const std::vector<float>& output)
 {
     return heardBits (output, std::vector<bool> (output.size(), true));
 }
+
+/** Where the schedule puts runs of -0 and of +0 into the signal: inside the long gap. A zero
+    added to a dry -0 gives -0 only where the wet sample is negative, so blocks holding one must be
+    convolved; +0 stays +0 whatever is added. */
+void putZeroRuns (std::vector<float>& x)
+{
+    std::fill (x.begin() + 30000, x.begin() + 30300, -0.0f);
+    std::fill (x.begin() + 31000, x.begin() + 31300, 0.0f);
+}
+
+/** The reference does turn some of the dry -0 into +0 (so the runs test something). */
+int negativeZerosTurned (const std::vector<float>& output)
+{
+    int turned = 0;
+    for (std::size_t i = 30000; i < 30300; ++i)
+        turned += bitsOf (output[i]) == bitsOf (0.0f) ? 1 : 0;
+    return turned;
+}
 } // namespace
 
 struct SkipCase
@@ -170,16 +188,17 @@ protected:
     }
 };
 
-TEST_P (EngineSkipping, ReverbAfterUnheardBlocksIsBitForBitTheConvolvedOutput)
+TEST_P (EngineSkipping, ReverbMixedAsTheProcessorMixesItIsBitForBitTheConvolvedOutput)
 {
     // Longer than two tail blocks: the background stage runs through the unheard blocks.
     const auto wav = wavdata::makeFloatWav ({ enginetest::sampledSmoothResponse (40000, 700.0, 9000.0) }, rate);
-    const auto x = convolutiontest::randomSignal (engineSignalLength, 3u);
+    auto x = convolutiontest::randomSignal (engineSignalLength, 3u);
+    putZeroRuns (x);
 
     std::array<torvel::ConvolverEngine, 3> engines;
     const std::array<Skipping, 3> ways { { Skipping::never, Skipping::whileUnheard, Skipping::withoutRebuild } };
     std::array<std::vector<std::vector<float>>, 3> outputs;
-    std::vector<bool> heard (x.size());
+    std::vector<float> dry (static_cast<std::size_t> (GetParam().preparedBlockSize));
     std::size_t allocations = 0;
     for (std::size_t e = 0; e < engines.size(); ++e)
     {
@@ -188,21 +207,30 @@ TEST_P (EngineSkipping, ReverbAfterUnheardBlocksIsBitForBitTheConvolvedOutput)
         engines[e].outputGain.setTarget (0.25f);
         engines[e].setSkipping (ways[e]);
 
+        // As the processor mixes: the dry signal plus the engine's result times the reverb's gain,
+        // 1 or (unheard) 0.
         outputs[e] = { x };
         int start = 0;
         enginetest::runBlocks (outputs[e], hostBlocks(), [&] (juce::AudioBuffer<float>& block, int n) {
             const bool isHeard = blockHeard (onOffOn, start, n);
-            std::fill (heard.begin() + start, heard.begin() + start + n, isHeard);
-            const allocationprobe::ScopedCount count;
-            engines[e].processReplacing (block, n, ! isHeard);
-            allocations += count.allocations();
+            float* const samples = block.getWritePointer (0);
+            std::copy (samples, samples + n, dry.begin());
+            {
+                const allocationprobe::ScopedCount count;
+                engines[e].processReplacing (block, n, ! isHeard);
+                allocations += count.allocations();
+            }
+            const float gain = isHeard ? 1.0f : 0.0f;
+            for (int i = 0; i < n; ++i)
+                samples[i] = dry[static_cast<std::size_t> (i)] + samples[i] * gain;
             start += n;
         });
     }
 
     EXPECT_EQ (allocations, 0u);
-    EXPECT_EQ (heardBits (outputs[1][0], heard), heardBits (outputs[0][0], heard));
-    EXPECT_NE (heardBits (outputs[2][0], heard), heardBits (outputs[0][0], heard));
+    EXPECT_EQ (allBits (outputs[1][0]), allBits (outputs[0][0]));
+    EXPECT_NE (allBits (outputs[2][0]), allBits (outputs[0][0]));
+    EXPECT_GT (negativeZerosTurned (outputs[0][0]), 0);
 }
 
 TEST_P (EngineSkipping, CabinetThroughOnOffOnIsBitForBitTheConvolvedOutput)
@@ -212,12 +240,8 @@ TEST_P (EngineSkipping, CabinetThroughOnOffOnIsBitForBitTheConvolvedOutput)
     const auto wav = wavdata::makeFloatWav ({ left, right }, rate);
     std::vector<std::vector<float>> x { convolutiontest::randomSignal (engineSignalLength, 7u), convolutiontest::randomSignal (engineSignalLength, 8u) };
 
-    // A mix at 0 leaves a dry -0 as -0 only where the wet sample is negative: such blocks must be
-    // convolved. A run of them, and one of +0, inside the long gap.
-    for (std::size_t i = 30000; i < 30300; ++i)
-        x[0][i] = x[1][i] = -0.0f;
-    for (std::size_t i = 31000; i < 31300; ++i)
-        x[0][i] = x[1][i] = 0.0f;
+    putZeroRuns (x[0]);
+    putZeroRuns (x[1]);
 
     std::array<torvel::ConvolverEngine, 3> engines;
     const std::array<Skipping, 3> ways { { Skipping::never, Skipping::whileUnheard, Skipping::withoutRebuild } };
@@ -251,12 +275,7 @@ TEST_P (EngineSkipping, CabinetThroughOnOffOnIsBitForBitTheConvolvedOutput)
         EXPECT_EQ (allBits (outputs[1][c]), allBits (outputs[0][c])) << "channel " << c;
         EXPECT_NE (allBits (outputs[2][c]), allBits (outputs[0][c])) << "channel " << c;
     }
-
-    // The reference does turn some of the dry -0 into +0.
-    int turned = 0;
-    for (std::size_t i = 30000; i < 30300; ++i)
-        turned += bitsOf (outputs[0][0][i]) == bitsOf (0.0f) ? 1 : 0;
-    EXPECT_GT (turned, 0);
+    EXPECT_GT (negativeZerosTurned (outputs[0][0]), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (HostBlocks,
