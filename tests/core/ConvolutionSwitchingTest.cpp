@@ -1,6 +1,7 @@
-// "Reverb" and "Speakers" switched off and on again while the organ plays: the engines leave out
-// the convolution of what nobody hears, and the processor's output stays, bit for bit, that of a
-// processor whose engines convolve every block. Without the rebuild at switch-on it does not.
+// "Reverb" and "Speakers" switched off and on again, and "Reverb Amount" down to 0 and up, while
+// the organ plays: the engines leave out the convolution of what nobody hears, and the
+// processor's output stays, bit for bit, that of a processor whose engines convolve every block.
+// Without the rebuild at switch-on it does not.
 #include "TestSupport.h"
 
 #include "core/CantifloraProcessor.h"
@@ -21,18 +22,33 @@ using Skipping = torvel::ConvolverEngine::Skipping;
 constexpr double sampleRate = 48000.0;
 constexpr int totalSamples = 3 * 48000;
 
-/** A switch change at a sample position; it takes effect at the first block starting there or later. */
-struct SwitchChange
+/** A parameter change at a sample position; it takes effect at the first block starting there or
+    later. */
+struct Change
 {
     int at;
     const char* name;
-    bool on;
+    float value;
 };
 
-/** Both on and heard, then off for a second (the reverb's background tail runs on), on again,
-    off briefly, and on; the two switches move at different times. The chord is released at 2.2 s,
-    so that the end is a decay towards silence. */
-const std::vector<SwitchChange> onOffOn { { 0, "Reverb", true }, { 0, "Speakers", true }, { 19200, "Reverb", false }, { 24000, "Speakers", false }, { 62400, "Speakers", true }, { 67200, "Reverb", true }, { 96000, "Reverb", false }, { 100800, "Speakers", false }, { 110400, "Reverb", true }, { 115200, "Speakers", true } };
+/** Both on and heard, then off for a second (the reverb's background tail runs on), on again with
+    "Reverb Amount" at 0 for a while, off briefly, and on; the two switches move at different times.
+    The chord is released at 2.2 s, so that the end is a decay towards silence. */
+const std::vector<Change> onOffOn {
+    { 0, "Reverb", 1.0f },
+    { 0, "Speakers", 1.0f },
+    { 0, "Reverb Amount", 0.6f },
+    { 19200, "Reverb", 0.0f },
+    { 24000, "Speakers", 0.0f },
+    { 62400, "Speakers", 1.0f },
+    { 67200, "Reverb", 1.0f },
+    { 72000, "Reverb Amount", 0.0f },
+    { 86400, "Reverb Amount", 0.6f },
+    { 96000, "Reverb", 0.0f },
+    { 100800, "Speakers", 0.0f },
+    { 110400, "Reverb", 1.0f },
+    { 115200, "Speakers", 1.0f },
+};
 constexpr int releaseAt = 105600;
 constexpr int chord[] = { 48, 52, 55, 60, 64, 67 };
 
@@ -86,7 +102,7 @@ Bits play (CantifloraProcessor& processor, const SwitchingCase& switching, Skipp
     {
         for (const auto& change : onOffOn)
             if (change.at >= start && change.at < start + n)
-                testsupport::parameterNamed (processor, change.name).setValue (change.on ? 1.0f : 0.0f);
+                testsupport::parameterNamed (processor, change.name).setValue (change.value);
 
         midi.clear();
         for (const int note : chord)
