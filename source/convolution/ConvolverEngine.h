@@ -151,9 +151,10 @@ public:
         convolved in slices.
 
         wetUnheard: the caller multiplies this block's result by zero and adds it to the block's
-        channel 0 as it came in. Unless that holds a sample a zero could change (isUnchangedByAddingZero),
-        the convolver then only keeps its input history and the background tail going, and channel
-        0 is filled with zeros; a later block sounds exactly as if every block had been convolved. */
+        channel 0 as it came in. Unless that holds a sample a zero could change (see
+        isUnchangedByAddingZero), the convolver then only keeps its input history and the
+        background tail going, and channel 0 is filled with zeros; a later block sounds exactly as
+        if every block had been convolved. */
     void processReplacing (juce::AudioBuffer<float>& buffer, int numSamples, bool wetUnheard = false) noexcept;
 
     /** Convolves channels 0 and 1 and blends the result into the block by the owner's mix ramp,
