@@ -1,6 +1,8 @@
 #include "ArrayMath.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 
 namespace torvel
@@ -228,5 +230,20 @@ void addArrays (float* out, const float* a, const float* b, int n) noexcept
 
     for (; k < n; ++k)
         out[k] = a[k] + b[k];
+}
+
+bool isUnchangedByAddingZero (const float* x, int n) noexcept
+{
+    // -0 + +0 gives +0, and a non-finite sample may come back as another NaN.
+    constexpr std::uint32_t negativeZero = 0x80000000u;
+    constexpr std::uint32_t exponentBits = 0x7f800000u;
+    std::uint32_t found = 0;
+    for (int k = 0; k < n; ++k)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, x + k, sizeof (bits));
+        found |= static_cast<std::uint32_t> (bits == negativeZero) | static_cast<std::uint32_t> ((bits & exponentBits) == exponentBits);
+    }
+    return found == 0;
 }
 } // namespace torvel

@@ -37,4 +37,9 @@ void multiplyAccumulatePackedSpectra (float* accumulator, const float* a, const 
 
 /** out[k] = a[k] + b[k] for k < n; does nothing when a or b is null. Any alignment. */
 void addArrays (float* out, const float* a, const float* b, int n) noexcept;
+
+/** True when every one of x[0, n) is finite and none is -0. Then adding any zero z gives x back,
+    bit for bit (x + z, and (w - x) * 0 + x while w - x is finite), which is what lets a caller
+    leave out a signal that only ever reaches the output multiplied by zero. */
+bool isUnchangedByAddingZero (const float* x, int n) noexcept;
 } // namespace torvel

@@ -1,5 +1,6 @@
 #include "ConvolverEngine.h"
 
+#include "ArrayMath.h"
 #include "ResponseShaping.h"
 
 #include <algorithm>
@@ -424,6 +425,7 @@ bool ConvolverEngine::buildConvolvers()
 
     const bool leftBuilt = convolvers[0]->init (headBlockSize, tailBlockSize, first, length);
     const bool rightBuilt = convolvers[1]->init (headBlockSize, tailBlockSize, second, length);
+    applySkippingToConvolvers();
     progress.store (8.0);
     return leftBuilt && rightBuilt;
 }
@@ -436,7 +438,7 @@ void ConvolverEngine::installConvolvers (std::unique_ptr<Convolver> left, std::u
 }
 
 //==============================================================================
-void ConvolverEngine::processReplacing (juce::AudioBuffer<float>& buffer, int blockLength) noexcept
+void ConvolverEngine::processReplacing (juce::AudioBuffer<float>& buffer, int blockLength, bool wetUnheard) noexcept
 {
     if (resetRequested.load() != 0)
     {
@@ -458,11 +460,22 @@ void ConvolverEngine::processReplacing (juce::AudioBuffer<float>& buffer, int bl
 
         Convolver* const convolver = renderDone.load() ? convolvers[0].get() : nullptr;
         const bool convolve = convolver != nullptr && convolver->isReady();
+        // The caller adds the result times zero to the block as it came in, which gives that
+        // block back whatever the result, unless it holds a -0 or a sample that is not finite.
+        const bool skip = convolve && wetUnheard && skipping.load (std::memory_order_relaxed) != Skipping::never && isUnchangedByAddingZero (block, blockLength);
 
         // A block longer than the prepared maximum is convolved in slices of the wet buffer.
         for (int start = 0; start < blockLength; start += sliceLength)
         {
             const int length = std::min (sliceLength, blockLength - start);
+
+            if (skip)
+            {
+                convolver->advance (block + start, length);
+                std::fill (block + start, block + start + length, 0.0f);
+                skipOutputGain (length);
+                continue;
+            }
 
             if (convolve)
                 convolver->process (block + start, wet, length);
@@ -504,9 +517,21 @@ void ConvolverEngine::processBlended (juce::AudioBuffer<float>& buffer, int bloc
         float* const wetRight = wetBuffer.getWritePointer (1);
         const int sliceLength = wetBuffer.getNumSamples();
 
+        // A mix resting at 0 gives (wet x gain - dry) x 0 + dry: the dry sample itself, whatever
+        // the wet one, unless the dry one is -0 or not finite.
+        const bool skip = skipping.load (std::memory_order_relaxed) != Skipping::never && ! mixRamp.isRunning() && mixRamp.target == 0.0f && isUnchangedByAddingZero (dryLeft, blockLength) && isUnchangedByAddingZero (dryRight, blockLength);
+
         for (int start = 0; start < blockLength; start += sliceLength)
         {
             const int length = std::min (sliceLength, blockLength - start);
+
+            if (skip)
+            {
+                left->advance (dryLeft + start, length);
+                right->advance (dryRight + start, length);
+                skipOutputGain (length);
+                continue;
+            }
             left->process (dryLeft + start, wetLeft, length);
             right->process (dryRight + start, wetRight, length);
 
@@ -524,6 +549,27 @@ void ConvolverEngine::processBlended (juce::AudioBuffer<float>& buffer, int bloc
 
     applyFades (buffer, blockLength);
     advanceCountdown (blockLength);
+}
+
+void ConvolverEngine::skipOutputGain (int length) noexcept
+{
+    if (outputGain.isRunning())
+        for (int i = 0; i < length; ++i)
+            outputGain.getNextValue();
+}
+
+void ConvolverEngine::setSkipping (Skipping newSkipping) noexcept
+{
+    skipping.store (newSkipping);
+    applySkippingToConvolvers();
+}
+
+void ConvolverEngine::applySkippingToConvolvers() noexcept
+{
+    const bool rebuild = skipping.load() != Skipping::withoutRebuild;
+    for (auto& convolver : convolvers)
+        if (convolver != nullptr)
+            convolver->setRebuildsAfterAdvance (rebuild);
 }
 
 void ConvolverEngine::resetConvolvers() noexcept

@@ -148,13 +148,31 @@ public:
 
     /** Convolves channel 0 of the block into itself through the output gain (reverb). Leaves the
         block untouched while the engine is not ready. Blocks longer than the prepared maximum are
-        convolved in slices. */
-    void processReplacing (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+        convolved in slices.
+
+        wetUnheard: the caller multiplies this block's result by zero and adds it to the block's
+        channel 0 as it came in. Unless that holds a sample a zero could change (see
+        isUnchangedByAddingZero), the convolver then only keeps its input history and the
+        background tail going, and channel 0 is filled with zeros; a later block sounds exactly as
+        if every block had been convolved. */
+    void processReplacing (juce::AudioBuffer<float>& buffer, int numSamples, bool wetUnheard = false) noexcept;
 
     /** Convolves channels 0 and 1 and blends the result into the block by the owner's mix ramp,
         advanced once per sample (speaker cabinet): out = (wet x gain - dry) x mix + dry. Leaves the
-        block untouched while the engine or a convolver is not ready. */
+        block untouched while the engine or a convolver is not ready. While the mix ramp rests at 0
+        for the whole block (and the dry signal is one that a zero leaves unchanged), the convolvers
+        only keep their history going: the block comes out the same, and so do the blocks after. */
     void processBlended (juce::AudioBuffer<float>& buffer, int numSamples, LinearRamp& mixRamp) noexcept;
+
+    /** Whether the block steps leave out the convolution of a block nobody hears. */
+    enum class Skipping
+    {
+        whileUnheard,  ///< the product's behaviour
+        never,         ///< tests: convolve every block, the reference the skipping is held to
+        withoutRebuild ///< tests: skip, and resume without rebuilding what the skipped blocks left out
+    };
+    /** Tests only; before the block steps run, or between them on the audio thread. */
+    void setSkipping (Skipping newSkipping) noexcept;
 
     /** Acts on a reset request: the engine becomes not ready until its next preparation. Called by
         the block steps; frees nothing and builds nothing on the audio thread. */
@@ -253,6 +271,9 @@ private:
     void advanceProtocol() noexcept;
     void applyFades (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void advanceCountdown (int numSamples) noexcept;
+    /** Steps the output gain as a convolved block of numSamples would. */
+    void skipOutputGain (int numSamples) noexcept;
+    void applySkippingToConvolvers() noexcept;
 
     std::atomic<int> resetRequested { 0 };
     std::atomic<int> rerenderCountdown { countdownDisarmed };
@@ -291,6 +312,7 @@ private:
     double renderedSeconds = 42.42;
     std::atomic<std::int64_t> renderedLength { 0 };
     int minTailBlockSize = 8192;
+    std::atomic<Skipping> skipping { Skipping::whileUnheard };
 
     /** A render job has been posted to the engine thread and has not ended. */
     std::atomic<bool> renderInFlight { false };

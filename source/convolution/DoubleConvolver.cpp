@@ -91,7 +91,20 @@ void DoubleConvolver::process (const float* input, float* output, int length) no
         return;
 
     headStage.process (input, output, length);
+    runTail (input, output, length);
+}
 
+void DoubleConvolver::advance (const float* input, int length) noexcept
+{
+    if (! ready.load (std::memory_order_acquire))
+        return;
+
+    headStage.advance (input, length);
+    runTail (input, nullptr, length);
+}
+
+void DoubleConvolver::runTail (const float* input, float* output, int length) noexcept
+{
     if (tailInput.isEmpty() || length <= 0)
         return;
 
@@ -103,7 +116,8 @@ void DoubleConvolver::process (const float* input, float* output, int length) no
         // A chunk never crosses a tail block boundary.
         const int n = std::min (length - done, tail - tailInputFill);
 
-        addInto (output + done, backgroundPlay.data + playPosition, n);
+        if (output != nullptr)
+            addInto (output + done, backgroundPlay.data + playPosition, n);
         playPosition += n;
 
         std::memcpy (tailInput.data + tailInputFill, input + done, static_cast<std::size_t> (n) * sizeof (float));

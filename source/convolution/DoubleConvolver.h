@@ -47,6 +47,15 @@ public:
         its one wait is the bounded hand-over of the background step. */
     void process (const float* input, float* output, int length) noexcept;
 
+    /** Takes `length` samples of input as process() would and writes nothing, for a caller that
+        would throw the output away: the background step goes on as ever, and the head stage keeps
+        only its input history (SingleConvolver::advance), so that a later process() gives the
+        same output, bit for bit, as if every call had been process(). */
+    void advance (const float* input, int length) noexcept;
+
+    /** Tests only: see SingleConvolver::setRebuildsAfterAdvance. */
+    void setRebuildsAfterAdvance (bool rebuild) noexcept { headStage.setRebuildsAfterAdvance (rebuild); }
+
     /** Clears all signal history and keeps the response. Waits (bounded) for a background step in
         flight; a step that does not come back in time is discarded when it does. */
     void reset() noexcept;
@@ -76,6 +85,9 @@ protected:
     void runBackgroundStep() noexcept;
 
 private:
+    /** The tail part of a call: gathers the input for the background step, and adds the
+        background result into output unless it is null. */
+    void runTail (const float* input, float* output, int length) noexcept;
     void handOverTailBlock() noexcept;
 
     std::atomic<bool> ready { false };

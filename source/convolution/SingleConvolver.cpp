@@ -126,6 +126,9 @@ void SingleConvolver::process (const float* input, float* output, int length) no
     if (segmentCount == 0 || ! ready.load (std::memory_order_acquire) || length <= 0)
         return;
 
+    if (overlapStale || historyStale)
+        rebuildSkippedState();
+
     const auto halfBytes = static_cast<std::size_t> (blockSize) * sizeof (float);
     const auto stride = spectrumStride;
     int done = 0;
@@ -148,14 +151,7 @@ void SingleConvolver::process (const float* input, float* output, int length) no
         fft.fftPacked (blockSamples, static_cast<std::uint64_t> (blockSize), newest, newest + packedBins);
 
         if (inputFill == 0)
-        {
-            // Partition i meets the input block i blocks older, at ring slot newest + i (mod S):
-            // two runs of consecutive slots, each one forward stream.
-            historySum.fillZero();
-            const int firstRun = segmentCount - 1 - newestSegment;
-            multiplyAccumulatePackedSpectra (historySum.data, irSpectra.data + stride, newest + stride, stride, firstRun, packedBins);
-            multiplyAccumulatePackedSpectra (historySum.data, irSpectra.data + static_cast<std::size_t> (firstRun + 1) * stride, inputSpectra.data, stride, newestSegment, packedBins);
-        }
+            sumHistory (newestSegment);
 
         // The history is needed again only when a later call continues this block.
         float* sum = historySum.data;
@@ -182,12 +178,95 @@ void SingleConvolver::process (const float* input, float* output, int length) no
     }
 }
 
+void SingleConvolver::sumHistory (int newest) noexcept
+{
+    // Partition i meets the input block i blocks older, at ring slot newest + i (mod S): two runs
+    // of consecutive slots, each one forward stream.
+    const auto stride = spectrumStride;
+    const float* const newestSpectrum = inputSpectra.data + static_cast<std::size_t> (newest) * stride;
+    historySum.fillZero();
+    const int firstRun = segmentCount - 1 - newest;
+    multiplyAccumulatePackedSpectra (historySum.data, irSpectra.data + stride, newestSpectrum + stride, stride, firstRun, packedBins);
+    multiplyAccumulatePackedSpectra (historySum.data, irSpectra.data + static_cast<std::size_t> (firstRun + 1) * stride, inputSpectra.data, stride, newest, packedBins);
+}
+
+void SingleConvolver::advance (const float* input, int length) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (segmentCount == 0 || ! ready.load (std::memory_order_acquire) || length <= 0)
+        return;
+
+    int done = 0;
+    while (done < length)
+    {
+        const int n = std::min (blockSize - inputFill, length - done);
+        if (inputFill == 0)
+            historyStale = true;
+
+        if (inputFill + n < blockSize)
+        {
+            std::memcpy (inputBuffer.data + inputFill, input + done, static_cast<std::size_t> (n) * sizeof (float));
+            inputFill += n;
+        }
+        else
+        {
+            // Only the completed block's transform is kept: its slot still holds the oldest block
+            // until then, which the rebuild of this block's overlap needs.
+            const float* blockSamples = input + done;
+            if (n != blockSize)
+            {
+                std::memcpy (inputBuffer.data + inputFill, input + done, static_cast<std::size_t> (n) * sizeof (float));
+                blockSamples = inputBuffer.data;
+            }
+
+            float* const newest = inputSpectra.data + static_cast<std::size_t> (newestSegment) * spectrumStride;
+            fft.fftPacked (blockSamples, static_cast<std::uint64_t> (blockSize), newest, newest + packedBins);
+
+            inputBuffer.fillZero();
+            inputFill = 0;
+            newestSegment = newestSegment == 0 ? segmentCount - 1 : newestSegment - 1;
+            overlapStale = true;
+            historyStale = false; // the next block has not begun
+        }
+
+        done += n;
+    }
+}
+
+void SingleConvolver::rebuildSkippedState() noexcept
+{
+    if (rebuildsAfterAdvance)
+    {
+        if (overlapStale)
+        {
+            // The last completed block, one slot above the newest, summed and transformed as its
+            // completing call would have done: its history, then its own product.
+            const int last = newestSegment + 1 == segmentCount ? 0 : newestSegment + 1;
+            const float* const lastSpectrum = inputSpectra.data + static_cast<std::size_t> (last) * spectrumStride;
+            sumHistory (last);
+            multiplyAccumulatePackedSpectra (historySum.data, irSpectra.data, lastSpectrum, spectrumStride, 1, packedBins);
+            fft.ifftPacked (fftBuffer.data, historySum.data, historySum.data + packedBins);
+            std::memcpy (overlap.data, fftBuffer.data + blockSize, static_cast<std::size_t> (blockSize) * sizeof (float));
+        }
+
+        // A block under way needs the history sum its first call would have made.
+        if (inputFill != 0)
+            sumHistory (newestSegment);
+    }
+
+    overlapStale = false;
+    historyStale = false;
+}
+
 void SingleConvolver::reset() noexcept
 {
     const bool wasReady = ready.exchange (false, std::memory_order_acq_rel);
     resetting.store (true);
 
     inputSpectra.fillZero();
+    overlapStale = false;
+    historyStale = false;
     fftBuffer.fillZero();
     overlap.fillZero();
     inputBuffer.fillZero();
@@ -210,6 +289,8 @@ void SingleConvolver::release() noexcept
     spectrumStride = 0;
     newestSegment = 0;
     inputFill = 0;
+    overlapStale = false;
+    historyStale = false;
 
     inputSpectra.release();
     irSpectra.release();

@@ -37,6 +37,19 @@ public:
         the same array. Does nothing when not ready. Audio thread: allocation-free, lock-free. */
     void process (const float* input, float* output, int length) noexcept;
 
+    /** Takes `length` samples into the history without producing output, for a caller that would
+        throw the output away: each completed block's forward transform goes into the spectrum ring
+        as process() would put it there, and the products and the inverse transform are left out.
+        The next process() call first rebuilds what they would have left behind (the overlap of the
+        last completed block, the current block's history sum) from the ring, so that its output is
+        the same, bit for bit, as if every call had been process(). Audio thread: allocation-free,
+        lock-free. */
+    void advance (const float* input, int length) noexcept;
+
+    /** Tests only: with false, process() after advance() goes on from the overlap and history sum
+        of the last block it processed itself, the fault the rebuild is there to prevent. */
+    void setRebuildsAfterAdvance (bool rebuild) noexcept { rebuildsAfterAdvance = rebuild; }
+
     /** Zeroes the signal history; keeps the response. The following output is the convolution of
         the following input alone. */
     void reset() noexcept;
@@ -51,6 +64,10 @@ public:
 private:
     void build (int blockSizeSamples, const float* response, int length);
     void waitWhileResetting() const;
+    /** process(): recomputes the state that advance() left out, as the skipped calls would have. */
+    void rebuildSkippedState() noexcept;
+    /** The history sum of the block whose newest spectrum is at ring slot `newest`. */
+    void sumHistory (int newest) noexcept;
 
     std::atomic<bool> ready { false };
     std::atomic<bool> resetting { false };
@@ -65,6 +82,11 @@ private:
     std::size_t spectrumStride = 0;
     int newestSegment = 0;
     int inputFill = 0;
+    /** advance() completed a block: `overlap` is not that block's. */
+    bool overlapStale = false;
+    /** advance() began the current block: `historySum` is not its history. */
+    bool historyStale = false;
+    bool rebuildsAfterAdvance = true;
     /** The spectra of the last S input blocks, a ring of S packed spectra in one array. */
     Buffer<float> inputSpectra;
     /** The spectra of the S response partitions in order, packed, in one array. */

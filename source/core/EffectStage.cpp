@@ -180,14 +180,21 @@ void CantifloraProcessor::renderCaseKnock (float* channel, int numSamples) noexc
 
 void CantifloraProcessor::renderReverb (juce::AudioBuffer<float>& output, int numSamples) noexcept
 {
-    // The engine convolves whether or not "Reverb" is on, so that its tail is there the moment
-    // the switch turns it up. An engine that is not ready leaves the dry copy as its "wet" signal.
+    // The engine follows the signal whether or not "Reverb" is on, so that its tail is there the
+    // moment the switch turns it up. While either gain rests at 0 for the whole block, the wet
+    // signal only ever adds a zero to the dry one, and the engine leaves out the convolution
+    // itself. An engine that is not ready leaves the dry copy as its "wet" signal.
+    auto& reverbRamp = params.reverb->valueRamp.audioRamp();
+    auto& amountRamp = params.reverbAmount->valueRamp.audioRamp();
+    const auto restsAtZero = [] (const torvel::LinearRamp& ramp) { return ! ramp.isRunning() && ramp.target == 0.0f; };
+    const bool wetUnheard = restsAtZero (reverbRamp) || restsAtZero (amountRamp);
+
     reverbDryBuffer.copyFrom (0, 0, output, 0, 0, numSamples);
-    reverbEngine.processReplacing (reverbDryBuffer, numSamples);
+    reverbEngine.processReplacing (reverbDryBuffer, numSamples, wetUnheard);
 
     float* wet = reverbDryBuffer.getWritePointer (0);
-    params.reverb->valueRamp.audioRamp().applyGain (wet, numSamples);
-    params.reverbAmount->valueRamp.audioRamp().applyGain (wet, numSamples);
+    reverbRamp.applyGain (wet, numSamples);
+    amountRamp.applyGain (wet, numSamples);
 
     float* left = output.getWritePointer (0);
     float* right = output.getWritePointer (1);
