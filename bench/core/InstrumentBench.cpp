@@ -3,16 +3,18 @@
 // targets at 128 samples, and the peak memory of one and of eight instances.
 //
 //     cantiflora-bench-instrument [--seconds <timed seconds per cell, 10>] [--warm-up <seconds, 1>]
-//                                 [--render-core <core>]
+//                                 [--render-core <core>] [--scenario <name>]...
 //
 // Run it pinned to one core on an otherwise idle machine: taskset -c 2 cantiflora-bench-instrument.
 // That puts the convolvers' background threads on the rendering thread's core as well; with
-// --render-core only the rendering thread is held to one core while it is timed.
+// --render-core only the rendering thread is held to one core while it is timed. Each --scenario
+// keeps only the scenario of that exact name (and skips the memory measurement).
 #include "InstrumentRender.h"
 #include "PeakMemory.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -107,7 +109,7 @@ struct Row
     CellResult atTargetBlockSize;
 };
 
-std::vector<Row> printTimingTable (double warmUpSeconds, double measureSeconds, int renderCore)
+std::vector<Row> printTimingTable (double warmUpSeconds, double measureSeconds, int renderCore, const std::vector<std::string>& only)
 {
     std::printf ("\nRendering at %.0f Hz stereo through CantifloraProcessor, a fresh instance per cell, keys held "
                  "throughout: %.1f s warm-up, then %.1f s timed.\n"
@@ -126,6 +128,8 @@ std::vector<Row> printTimingTable (double warmUpSeconds, double measureSeconds, 
     std::vector<Row> rows;
     for (const auto& scenario : scenarios())
     {
+        if (! only.empty() && std::find (only.begin(), only.end(), scenario.name) == only.end())
+            continue;
         Row row { scenario, {} };
         for (const int blockSize : blockSizes)
         {
@@ -281,13 +285,19 @@ int main (int argc, char** argv)
     const double warmUpSeconds = secondsArgument (argc, argv, "--warm-up", 1.0);
     const int renderCore = wholeArgument (argc, argv, "--render-core", CPU_SETSIZE - 1, -1);
 
+    std::vector<std::string> only;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string (argv[i]) == "--scenario")
+            only.emplace_back (argv[i + 1]);
+
     printMachine();
     int misses = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juce;
-        misses = printTargets (printTimingTable (warmUpSeconds, measureSeconds, renderCore));
+        misses = printTargets (printTimingTable (warmUpSeconds, measureSeconds, renderCore, only));
     }
-    printMemory();
+    if (only.empty())
+        printMemory();
     std::printf ("\n%d target%s missed at %d samples.\n", misses, misses == 1 ? "" : "s", targetBlockSize);
     return 0;
 }
