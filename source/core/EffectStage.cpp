@@ -50,8 +50,9 @@ void CantifloraProcessor::runOverdriveChain (float* halfRate, float* data, float
     auto deEmphasis = overdriveShelves.deEmphasis.begin();
     const float outputGain = overdriveShelves.outputGain;
     auto& oversampler = *oversamplers[oversamplerIndex];
-    auto up = oversampler.beginLastUp();
-    auto down = oversampler.beginLastDown();
+    const int lastStage = oversampler.getNumStages() - 1;
+    auto up = oversampler.beginUp (juce::jmax (0, lastStage));
+    auto down = oversampler.beginDown (juce::jmax (0, lastStage));
 
     // The pre-emphasis and the soft limiter's argument, into shaped.
     const auto emphasise = [&] (int i) {
@@ -132,19 +133,21 @@ void CantifloraProcessor::runOverdriveChain (float* halfRate, float* data, float
     overdriveShelves.deEmphasis.store (deEmphasis);
     if constexpr (withLastStage)
     {
-        oversampler.endLastUp (up);
-        oversampler.endLastDown (down);
+        oversampler.endUp (lastStage, up);
+        oversampler.endDown (lastStage, down);
     }
 }
 
 void CantifloraProcessor::renderOverdrive (float* channel, int numSamples) noexcept
 {
     auto& oversampler = *oversamplers[oversamplerIndex];
-    const bool withLastStage = oversampler.getNumStages() > 0;
+    const int lastStage = oversampler.getNumStages() - 1;
+    const bool withLastStage = lastStage >= 0;
     // Without stages the chain runs on the channel itself; with them, every stage but the last
-    // runs here and the last one inside the chain's loop.
-    float* halfRate = withLastStage ? oversampler.processUpToLastStage (channel, numSamples) : nullptr;
-    float* data = withLastStage ? oversampler.lastStageOutput() : channel;
+    // runs here and the last one inside the chain's loop. (The last two in the loop measured no
+    // faster: the loop then holds more state than there are registers.)
+    float* halfRate = withLastStage ? oversampler.processUpTo (lastStage, channel, numSamples) : nullptr;
+    float* data = withLastStage ? oversampler.stageOutput (lastStage) : channel;
     const int length = juce::jmin (numSamples * oversampler.getFactor(), overdriveBuffer.getNumSamples());
 
     // The chain runs whatever the mix, so that its filters and the clipper keep their state. Both
@@ -169,7 +172,7 @@ void CantifloraProcessor::renderOverdrive (float* channel, int numSamples) noexc
             runOverdriveChain<true, true> (halfRate, data, shaped, length, m);
         else
             runOverdriveChain<false, true> (halfRate, data, shaped, length, m);
-        oversampler.processDownFromLastStage (channel, numSamples);
+        oversampler.processDownFrom (lastStage, channel, numSamples);
     }
     else if (isRamping)
     {

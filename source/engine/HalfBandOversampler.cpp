@@ -134,9 +134,8 @@ void HalfBandOversampler::reset() noexcept
 
 void HalfBandOversampler::upStage (int stage, const float* input, float* output, int numSamples) noexcept
 {
-    auto run = beginLastUp();
+    auto run = beginUp (stage);
     auto& state = states[static_cast<size_t> (stage)];
-    run.state = state.up;
     for (int i = 0; i < numSamples; ++i)
         run.process (input[i], output[2 * i], output[2 * i + 1]);
     state.up = run.state;
@@ -145,10 +144,8 @@ void HalfBandOversampler::upStage (int stage, const float* input, float* output,
 
 void HalfBandOversampler::downStage (int stage, const float* input, float* output, int numSamples) noexcept
 {
-    auto run = beginLastDown();
+    auto run = beginDown (stage);
     auto& state = states[static_cast<size_t> (stage)];
-    run.state = state.down;
-    run.delay = state.delay;
     for (int i = 0; i < numSamples; ++i)
         output[i] = run.process (input[2 * i], input[2 * i + 1]);
     state.down = run.state;
@@ -156,70 +153,65 @@ void HalfBandOversampler::downStage (int stage, const float* input, float* outpu
     snapToZero (state.down);
 }
 
-const float* HalfBandOversampler::upToLastStage (const float* input, int numSamples) noexcept
+const float* HalfBandOversampler::upTo (int firstStepped, const float* input, int numSamples) noexcept
 {
-    jassert (numStages > 0 && numSamples <= maxBlock);
+    jassert (firstStepped >= 0 && firstStepped < numStages && numSamples <= maxBlock);
     const float* data = input;
-    for (int stage = 0; stage + 1 < numStages; ++stage)
+    for (int stage = 0; stage < firstStepped; ++stage)
     {
-        float* output = stageBuffers[static_cast<size_t> (stage)].getWritePointer (0);
+        float* output = stageOutput (stage);
         upStage (stage, data, output, numSamples << stage);
         data = output;
     }
     return data;
 }
 
-float* HalfBandOversampler::processUpToLastStage (float* input, int numSamples) noexcept
+float* HalfBandOversampler::processUpTo (int firstStepped, float* input, int numSamples) noexcept
 {
-    upToLastStage (input, numSamples);
-    return numStages == 1 ? input : stageBuffers[static_cast<size_t> (numStages - 2)].getWritePointer (0);
+    upTo (firstStepped, input, numSamples);
+    return firstStepped == 0 ? input : stageOutput (firstStepped - 1);
 }
 
-HalfBandOversampler::LastUp HalfBandOversampler::beginLastUp() const noexcept
+HalfBandOversampler::StageUp HalfBandOversampler::beginUp (int stage) const noexcept
 {
-    LastUp run;
+    StageUp run;
     run.coefficient = upCoefficients;
-    if (numStages > 0)
-        run.state = states[static_cast<size_t> (numStages - 1)].up;
+    run.state = states[static_cast<size_t> (stage)].up;
     return run;
 }
 
-void HalfBandOversampler::endLastUp (const LastUp& run) noexcept
+void HalfBandOversampler::endUp (int stage, const StageUp& run) noexcept
 {
-    auto& state = states[static_cast<size_t> (numStages - 1)];
+    auto& state = states[static_cast<size_t> (stage)];
     state.up = run.state;
     snapToZero (state.up);
 }
 
-HalfBandOversampler::LastDown HalfBandOversampler::beginLastDown() const noexcept
+HalfBandOversampler::StageDown HalfBandOversampler::beginDown (int stage) const noexcept
 {
-    LastDown run;
+    StageDown run;
     run.coefficient = downCoefficients;
-    if (numStages > 0)
-    {
-        const auto& state = states[static_cast<size_t> (numStages - 1)];
-        run.state = state.down;
-        run.delay = state.delay;
-    }
+    const auto& state = states[static_cast<size_t> (stage)];
+    run.state = state.down;
+    run.delay = state.delay;
     return run;
 }
 
-void HalfBandOversampler::endLastDown (const LastDown& run) noexcept
+void HalfBandOversampler::endDown (int stage, const StageDown& run) noexcept
 {
-    auto& state = states[static_cast<size_t> (numStages - 1)];
+    auto& state = states[static_cast<size_t> (stage)];
     state.down = run.state;
     state.delay = run.delay;
     snapToZero (state.down);
 }
 
-void HalfBandOversampler::processDownFromLastStage (float* output, int numSamples) noexcept
+void HalfBandOversampler::processDownFrom (int firstStepped, float* output, int numSamples) noexcept
 {
-    // Stage k reads its own buffer and writes the one before it (the output for stage 0).
-    for (int stage = numStages - 2; stage >= 0; --stage)
+    // Stage k reads its own output buffer and writes the one before it (the output for stage 0).
+    for (int stage = firstStepped - 1; stage >= 0; --stage)
     {
-        const float* input = stageBuffers[static_cast<size_t> (stage)].getReadPointer (0);
-        float* target = stage == 0 ? output : stageBuffers[static_cast<size_t> (stage - 1)].getWritePointer (0);
-        downStage (stage, input, target, numSamples << stage);
+        float* target = stage == 0 ? output : stageOutput (stage - 1);
+        downStage (stage, stageOutput (stage), target, numSamples << stage);
     }
 
     if (fractionalDelay > 0.0f)
@@ -241,9 +233,9 @@ float* HalfBandOversampler::processUp (const float* input, int numSamples) noexc
         return data;
     }
 
-    const float* lastInput = upToLastStage (input, numSamples);
-    upStage (numStages - 1, lastInput, lastStageOutput(), numSamples << (numStages - 1));
-    return lastStageOutput();
+    const int last = numStages - 1;
+    upStage (last, upTo (last, input, numSamples), stageOutput (last), numSamples << last);
+    return stageOutput (last);
 }
 
 void HalfBandOversampler::processDown (float* output, int numSamples) noexcept
@@ -255,8 +247,8 @@ void HalfBandOversampler::processDown (float* output, int numSamples) noexcept
         return;
     }
 
-    float* lastInput = numStages == 1 ? output : stageBuffers[static_cast<size_t> (numStages - 2)].getWritePointer (0);
-    downStage (numStages - 1, lastStageOutput(), lastInput, numSamples << (numStages - 1));
-    processDownFromLastStage (output, numSamples);
+    const int last = numStages - 1;
+    downStage (last, stageOutput (last), last == 0 ? output : stageOutput (last - 1), numSamples << last);
+    processDownFrom (last, output, numSamples);
 }
 } // namespace torvel

@@ -15,9 +15,9 @@ namespace torvel
     equals juce::dsp::Oversampling's (integer latency on) bit for bit; the states live in
     registers through each loop instead of being reloaded per section.
 
-    The render may run the last stage inside its own loop: processUpToLastStage leaves the last
-    stage's input, LastUp and LastDown step that stage one sample pair at a time, and
-    processDownFromLastStage finishes. prepare() allocates; everything else is allocation-free and
+    The render may run the last stages inside its own loop: processUpTo leaves the input of the
+    first of them, StageUp and StageDown step a stage one sample pair at a time, and
+    processDownFrom finishes. prepare() allocates; everything else is allocation-free and
     noexcept. Audio thread (prepare and reset on the thread of the owner's prepare). */
 class HalfBandOversampler
 {
@@ -45,14 +45,14 @@ public:
         latency). */
     float getLatencyInSamples() const noexcept { return latency; }
 
-    /** Up-samples numSamples (at most the prepared block size) into the last stage's buffer and
+    /** Up-samples numSamples (at most the prepared block size) into the last stage's output and
         returns it: factor x numSamples samples, valid until the next call. */
     float* processUp (const float* input, int numSamples) noexcept;
     /** Down-samples the block processUp returned (processed in place) into output. */
     void processDown (float* output, int numSamples) noexcept;
 
-    /** One step of the last up stage: one sample in, two out. */
-    class LastUp
+    /** One step of an up stage: one sample in, two out. */
+    class StageUp
     {
     public:
         void process (float input, float& even, float& odd) noexcept
@@ -71,8 +71,8 @@ public:
         std::array<float, upSections> state {};
     };
 
-    /** One step of the last down stage: two samples in, one out. */
-    class LastDown
+    /** One step of a down stage: two samples in, one out. */
+    class StageDown
     {
     public:
         float process (float even, float odd) noexcept
@@ -93,19 +93,20 @@ public:
         float delay = 0.0f;
     };
 
-    /** With at least one stage: runs every stage but the last on input and returns the last
-        stage's input, numSamples x factor / 2 samples (input itself with one stage). The render
-        then steps LastUp over it into lastStageOutput(), and LastDown back into the same array. */
-    float* processUpToLastStage (float* input, int numSamples) noexcept;
-    /** The last stage's output buffer: factor x the prepared block size. */
-    float* lastStageOutput() noexcept { return stageBuffers[static_cast<size_t> (numStages - 1)].getWritePointer (0); }
-    LastUp beginLastUp() const noexcept;
-    void endLastUp (const LastUp& run) noexcept;
-    LastDown beginLastDown() const noexcept;
-    void endLastDown (const LastDown& run) noexcept;
-    /** Runs the stages before the last one down from the array processUpToLastStage returned (now
-        holding the last stage's down-sampled output) into output, then the delay. */
-    void processDownFromLastStage (float* output, int numSamples) noexcept;
+    /** Runs the stages before firstStepped (1 .. numStages - 1 of them) on input and returns
+        firstStepped's input: numSamples x 2^firstStepped samples, input itself for stage 0. The
+        render then steps StageUp from there up to stageOutput (numStages - 1), and StageDown
+        back into the same array. */
+    float* processUpTo (int firstStepped, float* input, int numSamples) noexcept;
+    /** A stage's output buffer: 2^(stage + 1) x the prepared block size. */
+    float* stageOutput (int stage) noexcept { return stageBuffers[static_cast<size_t> (stage)].getWritePointer (0); }
+    StageUp beginUp (int stage) const noexcept;
+    void endUp (int stage, const StageUp& run) noexcept;
+    StageDown beginDown (int stage) const noexcept;
+    void endDown (int stage, const StageDown& run) noexcept;
+    /** Runs the stages before firstStepped down from the array processUpTo returned (now holding
+        the stepped stages' down-sampled output) into output, then the delay. */
+    void processDownFrom (int firstStepped, float* output, int numSamples) noexcept;
 
     /** The all-pass coefficients of the up and the down filter (for tests). */
     const std::array<float, upSections>& getUpCoefficients() const noexcept { return upCoefficients; }
@@ -127,7 +128,7 @@ private:
         float delay = 0.0f;
     };
 
-    const float* upToLastStage (const float* input, int numSamples) noexcept;
+    const float* upTo (int firstStepped, const float* input, int numSamples) noexcept;
     void upStage (int stage, const float* input, float* output, int numSamples) noexcept;
     void downStage (int stage, const float* input, float* output, int numSamples) noexcept;
     void computeLatency();

@@ -39,12 +39,13 @@ struct Case
 {
     int numStages;
     std::vector<int> blockSizes; // taken round
-    bool lastStageStepped;       // the last stage through LastUp / LastDown instead of processUp / processDown
+    int steppedStages;           // the last stages through StageUp / StageDown instead of processUp / processDown
 };
 
 void PrintTo (const Case& c, std::ostream* os)
 {
-    *os << (1 << c.numStages) << "X, " << c.blockSizes.size() << " block sizes" << (c.lastStageStepped ? ", last stage stepped" : "");
+    *os << (1 << c.numStages) << "X, " << c.blockSizes.size() << " block sizes"
+        << ", " << c.steppedStages << " stages stepped";
 }
 
 class HalfBandOversamplerTest : public testing::TestWithParam<Case>
@@ -90,23 +91,55 @@ TEST_P (HalfBandOversamplerTest, EqualsTheLibraryOversamplerBitForBit)
         library->processSamplesDown (audioBlock);
 
         float* myUp = nullptr;
-        if (c.lastStageStepped)
+        if (c.steppedStages > 0)
         {
-            float* lastInput = ours.processUpToLastStage (mine.data(), block);
-            myUp = ours.lastStageOutput();
-            auto upRun = ours.beginLastUp();
-            for (int i = 0; i < upLength / 2; ++i)
-                upRun.process (lastInput[i], myUp[2 * i], myUp[2 * i + 1]);
-            ours.endLastUp (upRun);
+            // As the render steps them: one sample at the first stepped stage's rate at a time,
+            // up through each stepped stage, and later down again.
+            const int first = c.numStages - c.steppedStages;
+            const int span = 1 << c.steppedStages;
+            float* input = ours.processUpTo (first, mine.data(), block);
+            myUp = ours.stageOutput (c.numStages - 1);
+            std::vector<torvel::HalfBandOversampler::StageUp> ups;
+            std::vector<torvel::HalfBandOversampler::StageDown> downs;
+            for (int stage = first; stage < c.numStages; ++stage)
+            {
+                ups.push_back (ours.beginUp (stage));
+                downs.push_back (ours.beginDown (stage));
+            }
+            for (int i = 0; i < upLength / span; ++i)
+            {
+                std::vector<float> level { input[i] };
+                for (auto& stageUp : ups)
+                {
+                    std::vector<float> next (2 * level.size());
+                    for (size_t j = 0; j < level.size(); ++j)
+                        stageUp.process (level[j], next[2 * j], next[2 * j + 1]);
+                    level = next;
+                }
+                std::copy (level.begin(), level.end(), myUp + i * span);
+            }
             // theirUp holds the shaped samples: ours are compared after shaping too.
             for (int i = 0; i < upLength; ++i)
                 myUp[i] = shape (myUp[i]);
             upEqual = upEqual && std::equal (myUp, myUp + upLength, theirUp);
-            auto downRun = ours.beginLastDown();
-            for (int i = 0; i < upLength / 2; ++i)
-                lastInput[i] = downRun.process (myUp[2 * i], myUp[2 * i + 1]);
-            ours.endLastDown (downRun);
-            ours.processDownFromLastStage (mine.data(), block);
+            for (int i = 0; i < upLength / span; ++i)
+            {
+                std::vector<float> level (myUp + i * span, myUp + (i + 1) * span);
+                for (auto down = downs.rbegin(); down != downs.rend(); ++down)
+                {
+                    std::vector<float> next (level.size() / 2);
+                    for (size_t j = 0; j < next.size(); ++j)
+                        next[j] = down->process (level[2 * j], level[2 * j + 1]);
+                    level = next;
+                }
+                input[i] = level[0];
+            }
+            for (int stage = first; stage < c.numStages; ++stage)
+            {
+                ours.endUp (stage, ups[static_cast<size_t> (stage - first)]);
+                ours.endDown (stage, downs[static_cast<size_t> (stage - first)]);
+            }
+            ours.processDownFrom (first, mine.data(), block);
         }
         else
         {
@@ -130,17 +163,21 @@ TEST_P (HalfBandOversamplerTest, EqualsTheLibraryOversamplerBitForBit)
 INSTANTIATE_TEST_SUITE_P (
     EveryFactor,
     HalfBandOversamplerTest,
-    testing::Values (Case { 0, { 128, 1, 77, 512 }, false },
-                     Case { 1, { 128 }, false },
-                     Case { 1, { 1, 64, 333, 512, 7 }, true },
-                     Case { 2, { 1, 64, 333, 512, 7 }, false },
-                     Case { 2, { 128 }, true },
-                     Case { 3, { 128 }, false },
-                     Case { 3, { 1, 64, 333, 512, 7 }, true },
-                     Case { 4, { 1, 64, 333, 512, 7 }, false },
-                     Case { 4, { 128, 32 }, true }),
+    testing::Values (Case { 0, { 128, 1, 77, 512 }, 0 },
+                     Case { 1, { 128 }, 0 },
+                     Case { 1, { 1, 64, 333, 512, 7 }, 1 },
+                     Case { 2, { 1, 64, 333, 512, 7 }, 0 },
+                     Case { 2, { 128 }, 1 },
+                     Case { 2, { 1, 64, 333, 512, 7 }, 2 },
+                     Case { 3, { 128 }, 0 },
+                     Case { 3, { 1, 64, 333, 512, 7 }, 1 },
+                     Case { 3, { 128, 32 }, 2 },
+                     Case { 4, { 1, 64, 333, 512, 7 }, 0 },
+                     Case { 4, { 128, 32 }, 1 },
+                     Case { 4, { 1, 64, 333, 512, 7 }, 2 },
+                     Case { 4, { 128 }, 4 }),
     [] (const testing::TestParamInfo<Case>& param) {
-        return std::to_string (1 << param.param.numStages) + "X" + (param.param.lastStageStepped ? "LastStageStepped" : "") + "Blocks" + std::to_string (param.param.blockSizes.size());
+        return std::to_string (1 << param.param.numStages) + "X" + (param.param.steppedStages > 0 ? std::to_string (param.param.steppedStages) + "Stepped" : "") + "Blocks" + std::to_string (param.param.blockSizes.size());
     });
 
 TEST (HalfBandOversampler, HasTheLibrarysSectionCounts)
