@@ -5,11 +5,12 @@
 //
 //     cantiflora-bench-instrument [--cpu-seconds <CPU seconds timed per run of a cell, 3>]
 //                                 [--runs <runs per cell, 5>] [--warm-up <audio seconds, 1>]
-//                                 [--render-core <core>]
+//                                 [--render-core <core>] [--scenario <name>]...
 //
 // Run it pinned to one core on an otherwise idle machine: taskset -c 2 cantiflora-bench-instrument.
 // That puts the convolvers' background threads on the rendering thread's core as well; with
-// --render-core only the rendering thread is held to one core while it is timed.
+// --render-core only the rendering thread is held to one core while it is timed. Each --scenario
+// keeps only the scenario of that exact name (and skips the memory measurement).
 #include "InstrumentRender.h"
 #include "PeakMemory.h"
 
@@ -178,6 +179,7 @@ struct TimingOptions
     double cpuSeconds = 3.0;
     int runs = 5;
     int renderCore = -1;
+    std::vector<std::string> only; ///< names of the scenarios to run; all when empty
 };
 
 std::vector<Row> printTimingTable (const TimingOptions& options)
@@ -204,6 +206,8 @@ std::vector<Row> printTimingTable (const TimingOptions& options)
     std::vector<Row> rows;
     for (const auto& scenario : scenarios())
     {
+        if (! options.only.empty() && std::find (options.only.begin(), options.only.end(), scenario.name) == options.only.end())
+            continue;
         Row row { scenario, {} };
         for (const int blockSize : blockSizes)
         {
@@ -353,13 +357,18 @@ int main (int argc, char** argv)
     options.runs = std::max (1, wholeArgument (argc, argv, "--runs", maxRuns, options.runs));
     options.renderCore = wholeArgument (argc, argv, "--render-core", CPU_SETSIZE - 1, -1);
 
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string (argv[i]) == "--scenario")
+            options.only.emplace_back (argv[i + 1]);
+
     printMachine();
     int misses = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juce;
         misses = printTargets (printTimingTable (options));
     }
-    printMemory();
+    if (options.only.empty())
+        printMemory();
     std::printf ("\n%d target%s missed at %d samples.\n", misses, misses == 1 ? "" : "s", targetBlockSize);
     return 0;
 }

@@ -52,23 +52,6 @@ std::shared_ptr<SharedData> acquireSharedData()
     return created;
 }
 
-std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numStages)
-{
-    auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (1);
-    if (numStages == 0)
-        return oversampler; // one pass-through stage: factor 1
-
-    oversampler->clearOversamplingStages();
-    for (int stage = 0; stage < numStages; ++stage)
-        oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                           0.05f,
-                                           -90.0f,
-                                           0.05f,
-                                           -80.0f);
-    oversampler->setUsingIntegerLatency (true);
-    return oversampler;
-}
-
 /** Sizes a buffer without touching one that already fits; a buffer marked clear gets zeroed memory. */
 void fitBuffer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
@@ -103,9 +86,8 @@ CantifloraProcessor::CantifloraProcessor()
 
     lookAndFeel = std::make_unique<torvel::TorvelLookAndFeel>();
 
-    oversamplers.add (makeOversampler (0).release());
-    for (int stages = 1; stages < numOversamplers; ++stages)
-        oversamplers.add (makeOversampler (stages).release());
+    for (int stages = 0; stages < numOversamplers; ++stages)
+        oversamplers.add (new torvel::HalfBandOversampler (stages));
     setUpVoicePathFilters();
 
     // The flanger pedal's fixed voicing: a 256-stage bucket brigade with its compander, a linear
@@ -244,7 +226,7 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
 
     oversamplerIndex = juce::jlimit (0, numOversamplers - 1, static_cast<int> (std::nearbyint (params.oversampling->value.load())));
     oversamplingFactor = 1 << oversamplerIndex;
-    oversamplers[oversamplerIndex]->initProcessing (static_cast<size_t> (blockSize));
+    oversamplers[oversamplerIndex]->prepare (blockSize);
     reportLatency();
 
     const double oversampledRate = oversamplingFactor * sampleRate;

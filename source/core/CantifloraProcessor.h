@@ -12,6 +12,7 @@
 #include "../engine/DiodeClipper.h"
 #include "../engine/Echo.h"
 #include "../engine/Flanger.h"
+#include "../engine/HalfBandOversampler.h"
 #include "../engine/IirBlockFilter.h"
 #include "../engine/LinearRamp.h"
 #include "../engine/Phaser.h"
@@ -153,7 +154,7 @@ public:
     torvel::LinearRamp reverbOriginalRamp;
     /** Stereo speaker cabinet from the embedded response, output gain 1.15. */
     torvel::ConvolverEngine speakerEngine;
-    juce::OwnedArray<juce::dsp::Oversampling<float>> oversamplers;
+    juce::OwnedArray<torvel::HalfBandOversampler> oversamplers;
     int oversamplerIndex = 0;
     int oversamplingFactor = 1;
     std::atomic<bool> prepareRequested { false };
@@ -237,9 +238,11 @@ private:
     void renderCaseKnock (float* channel, int numSamples) noexcept;
     void renderPedals (juce::AudioBuffer<float>& output, int numSamples) noexcept;
     /** The overdrive chain and the mix over the up-sampled block in data, shaped its scratch, with
-        the overdrive's ramps stepped per sample (isRamping) or a settled mix m. */
-    template <bool isRamping>
-    void runOverdriveChain (float* data, float* shaped, int length, float m) noexcept;
+        the overdrive's ramps stepped per sample (isRamping) or a settled mix m. withLastStage: the
+        oversampler's last stage runs in the same loop, up from halfRate into data and down from
+        data back into halfRate (length / 2 samples). */
+    template <bool isRamping, bool withLastStage>
+    void runOverdriveChain (float* halfRate, float* data, float* shaped, int length, float m) noexcept;
 
     /** The MIDI of the slice being rendered, after filtering and merging. Sized by the prepare step. */
     juce::MidiBuffer renderMidi;

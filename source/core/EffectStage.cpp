@@ -39,8 +39,8 @@ void CantifloraProcessor::renderEffects (juce::AudioBuffer<float>& output, int n
     speakerEngine.processBlended (output, numSamples, params.speakers->valueRamp.audioRamp());
 }
 
-template <bool isRamping>
-void CantifloraProcessor::runOverdriveChain (float* data, float* shaped, int length, float m) noexcept
+template <bool isRamping, bool withLastStage>
+void CantifloraProcessor::runOverdriveChain (float* halfRate, float* data, float* shaped, int length, float m) noexcept
 {
     auto& amountRamp = params.overdriveAmount->valueRamp.audioRamp();
     auto& onRamp = params.overdrive->valueRamp.audioRamp();
@@ -49,6 +49,10 @@ void CantifloraProcessor::runOverdriveChain (float* data, float* shaped, int len
     auto post = overdriveShelves.post.begin();
     auto deEmphasis = overdriveShelves.deEmphasis.begin();
     const float outputGain = overdriveShelves.outputGain;
+    auto& oversampler = *oversamplers[oversamplerIndex];
+    const int lastStage = oversampler.getNumStages() - 1;
+    auto up = oversampler.beginUp (juce::jmax (0, lastStage));
+    auto down = oversampler.beginDown (juce::jmax (0, lastStage));
 
     // The pre-emphasis and the soft limiter's argument, into shaped.
     const auto emphasise = [&] (int i) {
@@ -72,13 +76,40 @@ void CantifloraProcessor::runOverdriveChain (float* data, float* shaped, int len
         data[i] = m == 0.0f ? x : y * outputGain * m + (1.0f - m) * x;
     };
 
+    // With the oversampler's last stage, the loops below go a pair of samples at a time: one
+    // sample up-sampled into the pair before its pre-emphasis, the pair down-sampled after its mix.
+    // Every half-rate sample is read before the same place is written (the reads run a piece
+    // ahead).
+    constexpr int step = withLastStage ? 2 : 1;
+    const auto emphasiseStep = [&] (int i) {
+        if constexpr (withLastStage)
+        {
+            up.process (halfRate[i / 2], data[i], data[i + 1]);
+            emphasise (i);
+            emphasise (i + 1);
+        }
+        else
+        {
+            emphasise (i);
+        }
+    };
+    const auto clipStep = [&] (int i) {
+        clipAndMix (i);
+        if constexpr (withLastStage)
+        {
+            clipAndMix (i + 1);
+            halfRate[i / 2] = down.process (data[i], data[i + 1]);
+        }
+    };
+
     // The clipper's per-sample recursion bounds the stage's speed. It runs piece by piece, and the
-    // pre-emphasis of the next piece (another recursion) runs alongside it; the arctangent of that
-    // piece then follows four samples at a time.
+    // up-sampling and pre-emphasis of the next piece (other recursions) run alongside it, as does
+    // the down-sampling of what it has done; the arctangent of the next piece then follows four
+    // samples at a time.
     constexpr int pieceLength = 64;
     const int firstEnd = juce::jmin (pieceLength, length);
-    for (int i = 0; i < firstEnd; ++i)
-        emphasise (i);
+    for (int i = 0; i < firstEnd; i += step)
+        emphasiseStep (i);
     torvel::atanFloat (shaped, shaped, firstEnd);
 
     for (int start = 0; start < length; start += pieceLength)
@@ -86,13 +117,13 @@ void CantifloraProcessor::runOverdriveChain (float* data, float* shaped, int len
         const int end = juce::jmin (start + pieceLength, length);
         const int nextEnd = juce::jmin (end + pieceLength, length);
         int i = start;
-        for (int next = end; next < nextEnd; ++i, ++next)
+        for (int next = end; next < nextEnd; i += step, next += step)
         {
-            clipAndMix (i);
-            emphasise (next);
+            clipStep (i);
+            emphasiseStep (next);
         }
-        for (; i < end; ++i)
-            clipAndMix (i);
+        for (; i < end; i += step)
+            clipStep (i);
         torvel::atanFloat (shaped + end, shaped + end, nextEnd - end);
     }
 
@@ -100,17 +131,24 @@ void CantifloraProcessor::runOverdriveChain (float* data, float* shaped, int len
     diodeClipper.endClosedForm (0, clipper);
     overdriveShelves.post.store (post);
     overdriveShelves.deEmphasis.store (deEmphasis);
+    if constexpr (withLastStage)
+    {
+        oversampler.endUp (lastStage, up);
+        oversampler.endDown (lastStage, down);
+    }
 }
 
 void CantifloraProcessor::renderOverdrive (float* channel, int numSamples) noexcept
 {
     auto& oversampler = *oversamplers[oversamplerIndex];
-    float* channels[] = { channel };
-    juce::dsp::AudioBlock<float> block (channels, 1, static_cast<size_t> (numSamples));
-
-    auto upsampled = oversampler.processSamplesUp (block);
-    float* data = upsampled.getChannelPointer (0);
-    const int length = juce::jmin (static_cast<int> (upsampled.getNumSamples()), overdriveBuffer.getNumSamples());
+    const int lastStage = oversampler.getNumStages() - 1;
+    const bool withLastStage = lastStage >= 0;
+    // Without stages the chain runs on the channel itself; with them, every stage but the last
+    // runs here and the last one inside the chain's loop. (The last two in the loop measured no
+    // faster: the loop then holds more state than there are registers.)
+    float* halfRate = withLastStage ? oversampler.processUpTo (lastStage, channel, numSamples) : nullptr;
+    float* data = withLastStage ? oversampler.stageOutput (lastStage) : channel;
+    const int length = juce::jmin (numSamples * oversampler.getFactor(), overdriveBuffer.getNumSamples());
 
     // The chain runs whatever the mix, so that its filters and the clipper keep their state. Both
     // ramps advance once per up-sampled sample; settled, they give one mix for the block. The
@@ -119,19 +157,31 @@ void CantifloraProcessor::renderOverdrive (float* channel, int numSamples) noexc
     float* shaped = overdriveBuffer.getWritePointer (0);
     auto& amountRamp = params.overdriveAmount->valueRamp.audioRamp();
     auto& onRamp = params.overdrive->valueRamp.audioRamp();
-    if (amountRamp.isRunning() || onRamp.isRunning())
-    {
-        runOverdriveChain<true> (data, shaped, length, 0.0f);
-    }
-    else
+    const bool isRamping = amountRamp.isRunning() || onRamp.isRunning();
+    float m = 0.0f;
+    if (! isRamping)
     {
         // A settled ramp gives its target and stays as it is.
         const float amount = amountRamp.getNextValue();
         const float on = onRamp.getNextValue();
-        runOverdriveChain<false> (data, shaped, length, on * amount);
+        m = on * amount;
     }
-
-    oversampler.processSamplesDown (block);
+    if (withLastStage)
+    {
+        if (isRamping)
+            runOverdriveChain<true, true> (halfRate, data, shaped, length, m);
+        else
+            runOverdriveChain<false, true> (halfRate, data, shaped, length, m);
+        oversampler.processDownFrom (lastStage, channel, numSamples);
+    }
+    else if (isRamping)
+    {
+        runOverdriveChain<true, false> (halfRate, data, shaped, length, m);
+    }
+    else
+    {
+        runOverdriveChain<false, false> (halfRate, data, shaped, length, m);
+    }
 }
 
 void CantifloraProcessor::renderCaseKnock (float* channel, int numSamples) noexcept

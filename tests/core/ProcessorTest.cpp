@@ -124,8 +124,8 @@ TEST_F (ProcessorTest, EveryOversamplerHasItsFactorAndAnIntegerLatency)
     for (int index = 0; index < CantifloraProcessor::numOversamplers; ++index)
     {
         auto& oversampler = *processor.oversamplers[index];
-        EXPECT_EQ (oversampler.getOversamplingFactor(), size_t { 1 } << index);
-        oversampler.initProcessing (256);
+        EXPECT_EQ (oversampler.getFactor(), 1 << index);
+        oversampler.prepare (256);
         const float latency = oversampler.getLatencyInSamples();
         EXPECT_EQ (latency, std::round (latency)) << index;
         EXPECT_EQ (latency > 0.0f, index > 0) << index;
