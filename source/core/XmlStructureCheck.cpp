@@ -9,7 +9,7 @@ namespace torvel
 {
 namespace
 {
-// The largest code point, and the one range below it that XML leaves out besides the surrogates.
+// The largest code point.
 constexpr long lastCodePoint = 0x10FFFF;
 constexpr int maxDecimalDigits = 7;
 constexpr int maxHexDigits = 6;
@@ -53,6 +53,58 @@ int hexDigitValue (char c) noexcept
     return -1;
 }
 
+/** Strict UTF-8: no overlong forms, no surrogates, nothing above the last code point. */
+bool isValidUtf8 (const unsigned char* p, const unsigned char* end) noexcept
+{
+    while (p != end)
+    {
+        const unsigned lead = *p++;
+        if (lead < 0x80)
+            continue;
+
+        int extra = 0;
+        long codePoint = 0;
+        long smallest = 0;
+        if ((lead & 0xE0) == 0xC0)
+        {
+            extra = 1;
+            codePoint = lead & 0x1F;
+            smallest = 0x80;
+        }
+        else if ((lead & 0xF0) == 0xE0)
+        {
+            extra = 2;
+            codePoint = lead & 0x0F;
+            smallest = 0x800;
+        }
+        else if ((lead & 0xF8) == 0xF0)
+        {
+            extra = 3;
+            codePoint = lead & 0x07;
+            smallest = 0x10000;
+        }
+        else
+        {
+            return false;
+        }
+
+        if (end - p < extra)
+            return false;
+
+        for (; extra > 0; --extra, ++p)
+        {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (*p & 0x3F);
+        }
+
+        if (codePoint < smallest || codePoint > lastCodePoint || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+    }
+
+    return true;
+}
+
 class Scanner
 {
 public:
@@ -65,7 +117,7 @@ public:
 
     bool document()
     {
-        if (maxDepth < 1 || std::any_of (p, end, isControl))
+        if (maxDepth < 1 || std::any_of (p, end, isControl) || ! isValidUtf8 (reinterpret_cast<const unsigned char*> (p), reinterpret_cast<const unsigned char*> (end)))
             return false;
 
         if (! skipMisc() || ! startsWith ("<") || ! isNameStart (at (1)))

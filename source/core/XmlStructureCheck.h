@@ -11,8 +11,8 @@ namespace torvel
     inside elements. Refused: anything else that begins with "<!" (DOCTYPE, ENTITY and other
     declarations), any other entity reference (JUCE would look it up in a DTD, expand it again and
     again, read files it names, or silently turn an unknown one into its name), processing
-    instructions inside an element (JUCE loops for ever on one followed by text), control
-    characters, duplicate attributes, a root or element that is not closed, a closing tag that
+    instructions inside an element (JUCE loops for ever on one followed by text), text that is
+    not strict UTF-8 (overlong forms, surrogates), control characters, duplicate attributes, a root or element that is not closed, a closing tag that
     names another element, anything after the root but comments, processing instructions and
     white space, and elements nested deeper than maxDepth (the root is depth 1). The check reads
     the text once, from start to end, without recursion, so neither a deep nor a long document

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
 #include "core/CantifloraProcessor.h"
+#include "support/OutsideFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace
@@ -203,6 +205,42 @@ TEST_F (MidiLearn, OnlyAChangedBindingWritesTheFile)
     learn().unbindParameter (indexOf ("Bias"));
     EXPECT_TRUE (mapFile().existsAsFile());
 }
+
+class MidiLearnOutsideMap : public MidiLearn, public testing::WithParamInterface<outsidefiles::Kind>
+{
+};
+
+TEST_P (MidiLearnOutsideMap, BindsNothingWithoutWaitingAndIsLeftAlone)
+{
+    const auto path = mapFile().getFullPathName().toStdString();
+    outsidefiles::make (GetParam(), path, "Cantiflora_MidiLearn");
+    const auto typeBefore = std::filesystem::symlink_status (path).type();
+
+    const auto next = fixture.makeProcessor();
+    next->midiLearn.serviceAudioThreadRequests();
+
+    for (int c = 0; c < MidiLearnState::numControllers; ++c)
+        EXPECT_EQ (next->midiLearn.getParameterForController (c), -1) << "controller " << c;
+    EXPECT_EQ (std::filesystem::symlink_status (path).type(), typeBefore);
+
+    if (GetParam() != outsidefiles::Kind::folder)
+    {
+        next->midiLearn.unbindParameter (indexOf ("Volume")); // nothing bound: no write
+        EXPECT_EQ (std::filesystem::symlink_status (path).type(), typeBefore);
+        next->midiLearn.bindController (indexOf ("Volume"), 9);
+        next->midiLearn.serviceAudioThreadRequests();
+        const auto map = storedMap();
+        ASSERT_NE (map, nullptr) << "a change replaces the file with a map";
+        EXPECT_EQ (map->getIntAttribute ("Volume"), 9);
+        EXPECT_EQ (map->getNumAttributes(), 1);
+    }
+    outsidefiles::remove (path);
+}
+
+INSTANTIATE_TEST_SUITE_P (Kinds,
+                          MidiLearnOutsideMap,
+                          testing::ValuesIn (outsidefiles::allKinds()),
+                          outsidefiles::KindName());
 
 TEST_F (MidiLearn, MapFileThatDoesNotParseIsIgnoredAndLeftAlone)
 {
