@@ -27,12 +27,13 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::parse (const void* utf8, std
         numBytes -= byteOrderMarkBytes;
     }
 
-    // The limit above keeps the length well inside an int.
-    const auto length = static_cast<int> (numBytes);
-    if (std::memchr (text, 0, numBytes) != nullptr || ! juce::CharPointer_UTF8::isValidString (text, length) || ! isPlainXmlDocument (text, numBytes, limits.maxDepth))
+    // The check refuses zero bytes (as control characters) and anything but strict UTF-8.
+    if (! isPlainXmlDocument (text, numBytes, limits.maxDepth))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, length));
+    // The limits keep the length well inside an int. The parser reads from text, never from a
+    // file, so a document cannot make it open one.
+    return juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (numBytes)));
 }
 
 std::unique_ptr<juce::XmlElement> GuardedXmlReader::parse (const juce::String& text, Limits limits)

@@ -12,9 +12,10 @@ namespace torvel
     declarations), any other entity reference (JUCE would look it up in a DTD, expand it again and
     again, read files it names, or silently turn an unknown one into its name), processing
     instructions inside an element (JUCE loops for ever on one followed by text), text that is
-    not strict UTF-8 (overlong forms, surrogates), control characters, duplicate attributes, a root or element that is not closed, a closing tag that
-    names another element, anything after the root but comments, processing instructions and
-    white space, and elements nested deeper than maxDepth (the root is depth 1). The check reads
+    not strict UTF-8 (overlong forms, surrogates), control characters, duplicate attributes, a
+    root or element that is not closed, a closing tag that names another element, anything
+    after the root but comments, processing instructions and white space, and elements nested
+    deeper than maxDepth (the root is depth 1). The check reads
     the text once, from start to end, without recursion, so neither a deep nor a long document
     can exhaust the stack here. Any thread. */
 bool isPlainXmlDocument (const char* utf8, std::size_t numBytes, int maxDepth);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ std::vector<Kind> allKinds();
 
 /** A short name of a kind for test names. */
 std::string nameOf (Kind kind);
+
+/** Prints a kind by its name (GoogleTest finds this beside the type). */
+inline void PrintTo (Kind kind, std::ostream* os)
+{
+    *os << nameOf (kind);
+}
 
 /** Names GoogleTest's parameterised cases by their kind. */
 struct KindName
