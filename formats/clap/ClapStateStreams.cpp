@@ -1,5 +1,7 @@
 #include "ClapStateStreams.h"
 
+#include "core/CheckedStateRestore.h"
+
 namespace clapadapter::ClapStateStreams
 {
 namespace
@@ -64,7 +66,12 @@ bool load (juce::AudioProcessor& processor, const clapabi::clap_istream& stream)
         state.write (chunk.get(), static_cast<std::size_t> (got));
     }
 
-    processor.setStateInformation (state.getData(), static_cast<int> (state.getDataSize()));
+    // A processor that can tell a refused state says so to the host; any other is taken at its word.
+    const auto size = static_cast<int> (state.getDataSize());
+    if (auto* checked = dynamic_cast<torvel::CheckedStateRestore*> (&processor))
+        return checked->restoreStateInformation (state.getData(), size);
+
+    processor.setStateInformation (state.getData(), size);
     return true;
 }
 } // namespace clapadapter::ClapStateStreams

@@ -18,8 +18,9 @@ inline constexpr std::int64_t maxStateBytes = 64 * 1024 * 1024;
 /** Writes the whole state; false when the stream fails or stops accepting bytes. */
 bool save (juce::AudioProcessor& processor, const clapabi::clap_ostream& stream);
 
-/** Reads the stream to its end and hands the bytes to setStateInformation; nothing is applied
-    when the stream reports an error or runs past maxStateBytes. */
+/** Reads the stream to its end and hands the bytes to the processor; nothing is applied when the
+    stream reports an error or runs past maxStateBytes. False as well when the processor refuses
+    the state (a processor that implements torvel::CheckedStateRestore can say so). */
 bool load (juce::AudioProcessor& processor, const clapabi::clap_istream& stream);
 } // namespace ClapStateStreams
 } // namespace clapadapter

@@ -1,7 +1,7 @@
 #include "CantifloraProcessor.h"
 
 #include "CantifloraState.h"
-#include "XmlChunk.h"
+#include "GuardedXmlReader.h"
 
 #include "../controls/SharedData.h"
 #include "../controls/TorvelLookAndFeel.h"
@@ -421,7 +421,12 @@ void CantifloraProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void CantifloraProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    CantifloraState::readHostChunk (*this, data, sizeInBytes);
+    restoreStateInformation (data, sizeInBytes);
+}
+
+bool CantifloraProcessor::restoreStateInformation (const void* data, int sizeInBytes)
+{
+    return CantifloraState::readHostChunk (*this, data, sizeInBytes);
 }
 
 std::unique_ptr<juce::XmlElement> CantifloraProcessor::createStateXml()
@@ -441,7 +446,7 @@ juce::String CantifloraProcessor::createStateText()
 
 bool CantifloraProcessor::applyStateText (const juce::String& text)
 {
-    const auto element = torvel::parseXmlText (text);
+    const auto element = torvel::GuardedXmlReader::parse (text, torvel::GuardedXmlReader::clipboardText);
     return applyStateXml (element.get(), false);
 }
 

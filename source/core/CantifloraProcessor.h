@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CantifloraParameters.h"
+#include "CheckedStateRestore.h"
 #include "EffectOrder.h"
 #include "MidiLearnState.h"
 #include "OnScreenKeyboardQueue.h"
@@ -36,7 +37,7 @@ class PluginNotifications;
 /** The organ's audio processor: the object the VST2 client and the CLAP adapter create through
     createPluginFilter and drive through juce::AudioProcessor. It owns every DSP block, the
     parameters, the options and a share of the process-wide skin cache. */
-class CantifloraProcessor final : public TorvelProcessor
+class CantifloraProcessor final : public TorvelProcessor, public torvel::CheckedStateRestore
 {
 public:
     CantifloraProcessor();
@@ -53,6 +54,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** The host's state restore; false (changing nothing) for a chunk that is refused. */
+    bool restoreStateInformation (const void* data, int sizeInBytes) override;
 
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
@@ -77,7 +80,8 @@ public:
     bool applyStateXml (const juce::XmlElement* element, bool fromPreset);
     /** The clipboard text of the current state: the state XML as a document. */
     juce::String createStateText();
-    /** Applies clipboard text as a full state; text that is not a state changes nothing. */
+    /** Applies clipboard text as a full state; text that is not a state, or that GuardedXmlReader
+        refuses, changes nothing. */
     bool applyStateText (const juce::String& text);
     /** Puts the state on the system clipboard. Message thread. */
     void copyStateToClipboard();

@@ -1,7 +1,9 @@
 #include "CantifloraState.h"
 
 #include "CantifloraProcessor.h"
+#include "GuardedXmlReader.h"
 #include "PresetFileCheck.h"
+#include "RegularFileReader.h"
 #include "ScrambledText.h"
 #include "XmlChunk.h"
 
@@ -202,18 +204,18 @@ void writeHostChunk (CantifloraProcessor& processor, juce::MemoryBlock& destinat
     torvel::writeXmlChunk (*element, destination);
 }
 
-void readHostChunk (CantifloraProcessor& processor, const void* data, int sizeInBytes)
+bool readHostChunk (CantifloraProcessor& processor, const void* data, int sizeInBytes)
 {
     const auto element = torvel::readXmlChunk (data, sizeInBytes);
     if (! isStateElement (processor, element.get()))
-        return;
+        return false;
 
     processor.currentPreset = element->getStringAttribute ("Preset");
     processor.lockedParametersText = element->getStringAttribute ("ParameterLock");
     processor.lockedParameters = splitLocks (processor.lockedParametersText);
     processor.page = juce::jlimit (0, lastPage, element->getIntAttribute ("Page", 0));
 
-    apply (processor, element.get(), false);
+    return apply (processor, element.get(), false);
 }
 
 juce::Result savePreset (CantifloraProcessor& processor, const juce::String& path)
@@ -230,7 +232,8 @@ juce::Result savePreset (CantifloraProcessor& processor, const juce::String& pat
     // The document goes to a temporary file that then replaces the old one, so a failed write
     // leaves any older preset whole; the failure is reported all the same.
     const bool written = element->writeTo (file);
-    if (written && torvel::presetFileCarriesMarker (file, saveMarker()))
+    const auto stored = torvel::readRegularFile (file, torvel::GuardedXmlReader::presetFile.maxBytes);
+    if (written && stored.has_value() && torvel::presetBytesCarryMarker (*stored, saveMarker()))
         return juce::Result::ok();
 
     return juce::Result::fail (saveFailedMessage());
@@ -241,11 +244,13 @@ bool loadPreset (CantifloraProcessor& processor, const juce::String& path)
     if (! juce::File::isAbsolutePath (path))
         return false;
 
-    const juce::File file (path);
-    if (! torvel::presetFileCarriesMarker (file, loadMarker()))
+    // Read once, never from a FIFO or device and never beyond the limit; the check and the parse
+    // both see these bytes.
+    const auto bytes = torvel::readRegularFile (juce::File (path), torvel::GuardedXmlReader::presetFile.maxBytes);
+    if (! bytes.has_value() || ! torvel::presetBytesCarryMarker (*bytes, loadMarker()))
         return false;
 
-    const auto element = torvel::parseXmlText (file.loadFileAsString());
+    const auto element = torvel::GuardedXmlReader::parse (bytes->getData(), bytes->getSize(), torvel::GuardedXmlReader::presetFile);
     if (! apply (processor, element.get(), true))
         return false;
 
@@ -257,15 +262,14 @@ void loadInitPreset (CantifloraProcessor& processor)
 {
     const auto path = processor.productInfo.getPresetsFolder().getFullPathName() + "/Factory/(Init).qmp";
 
-    if (! juce::File (path).existsAsFile())
+    // An init preset that is missing or refused leaves the constructed defaults in force.
+    if (! juce::File (path).existsAsFile() || ! loadPreset (processor, path))
     {
         for (auto* parameter : processor.getParameters())
             parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
         return;
     }
-
-    loadPreset (processor, path);
 
     // The init preset's values become the defaults that a state without them falls back to.
     for (auto* parameter : processor.getParameters())

@@ -39,13 +39,16 @@ std::array<int, 3> readEffectOrder (const juce::XmlElement& element);
 /** The host's state save: the state XML with Preset, ParameterLock and Page, as a host chunk. */
 void writeHostChunk (CantifloraProcessor& processor, juce::MemoryBlock& destination);
 
-/** The host's state restore; a chunk without a state element changes nothing at all. */
-void readHostChunk (CantifloraProcessor& processor, const void* data, int sizeInBytes);
+/** The host's state restore; true when the state was applied. A chunk that is refused (see
+    torvel::readXmlChunk) or holds no state element changes nothing at all. */
+bool readHostChunk (CantifloraProcessor& processor, const void* data, int sizeInBytes);
 
 /** Writes a preset file and verifies it; fails when the write or the verification fails. */
 juce::Result savePreset (CantifloraProcessor& processor, const juce::String& path);
 
-/** Loads a preset file; true (and currentPreset set to path) only when its state was applied. */
+/** Loads a preset file; true (and currentPreset set to path) only when its state was applied.
+    A file that is not a regular file, is above the preset limit, fails the load marker or is
+    refused by GuardedXmlReader changes nothing. */
 bool loadPreset (CantifloraProcessor& processor, const juce::String& path);
 
 /** Loads <preset root>/Factory/(Init).qmp when present and makes its values every parameter's

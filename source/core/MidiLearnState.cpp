@@ -1,5 +1,9 @@
 #include "MidiLearnState.h"
 
+#include "GuardedXmlReader.h"
+
+#include <set>
+
 namespace
 {
 constexpr int saveCheckIntervalMs = 100;
@@ -27,6 +31,25 @@ juce::String parameterIdOf (const juce::AudioProcessorParameter& parameter)
 juce::String sharpFree (const juce::String& name)
 {
     return name.replace ("#", "_sharp_");
+}
+
+juce::String displayNameEntry (const juce::AudioProcessorParameter& parameter)
+{
+    return sharpFree (parameter.getName (maxNameLength).removeCharacters (" "));
+}
+
+// The longest text of a controller number: "127".
+constexpr int maxControllerDigits = 3;
+
+/** The controller an entry of the map file names: decimal digits only, 0 to 127. Anything else
+    (a word, a sign, a fraction, a number out of range) names none: -1. */
+int controllerFromText (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > maxControllerDigits || ! text.containsOnly ("0123456789"))
+        return -1;
+
+    const int value = text.getIntValue();
+    return isController (value) ? value : -1;
 }
 } // namespace
 
@@ -67,18 +90,22 @@ int MidiLearnState::getParameterForController (int c) const noexcept
     return isController (c) ? ccParameter[static_cast<size_t> (c)].load() : -1;
 }
 
-void MidiLearnState::bindLocked (int p, int c) noexcept
+bool MidiLearnState::bindLocked (int p, int c) noexcept
 {
     auto& controllerOfP = parameterCc[static_cast<size_t> (p)];
+    const int previous = controllerOfP.load();
+    midiLearnChanged.store (true);
 
-    if (const int previous = controllerOfP.load(); isController (previous))
+    if (previous == c || (! isController (c) && ! isController (previous)))
+        return false;
+
+    if (isController (previous))
         ccParameter[static_cast<size_t> (previous)].store (-1);
 
     if (! isController (c))
     {
         controllerOfP.store (-1);
-        midiLearnChanged.store (true);
-        return;
+        return true;
     }
 
     // The controller moves to p: whoever held it loses it.
@@ -87,7 +114,7 @@ void MidiLearnState::bindLocked (int p, int c) noexcept
 
     controllerOfP.store (c);
     ccParameter[static_cast<size_t> (c)].store (p);
-    midiLearnChanged.store (true);
+    return true;
 }
 
 void MidiLearnState::bindController (int p, int c) noexcept
@@ -99,16 +126,18 @@ void MidiLearnState::bindController (int p, int c) noexcept
 
     if (tablesLock.tryEnter())
     {
-        bindLocked (p, controller);
+        const bool changed = bindLocked (p, controller);
         tablesLock.exit();
+
+        // The file is written only when a binding really changed.
+        if (changed)
+            saveRequested.store (true);
     }
     else
     {
         // The message thread holds the tables for a moment; it completes this binding.
         pendingBinding.store ((p << packShift) | controller);
     }
-
-    saveRequested.store (true);
 }
 
 void MidiLearnState::learnController (int c) noexcept
@@ -145,7 +174,8 @@ void MidiLearnState::takePendingBinding()
         return;
 
     const juce::SpinLock::ScopedLockType lock (tablesLock);
-    bindLocked (pending >> packShift, pending & packMask);
+    if (bindLocked (pending >> packShift, pending & packMask))
+        saveRequested.store (true);
 }
 
 void MidiLearnState::unbindParameter (int p)
@@ -155,16 +185,19 @@ void MidiLearnState::unbindParameter (int p)
     if (! isValidParameter (p))
         return;
 
+    bool changed = false;
     {
         const juce::SpinLock::ScopedLockType lock (tablesLock);
         const int previous = parameterCc[static_cast<size_t> (p)].exchange (-1);
-        if (isController (previous))
+        changed = isController (previous);
+        if (changed)
             ccParameter[static_cast<size_t> (previous)].store (-1);
 
         midiLearnChanged.store (true);
     }
 
-    saveMap();
+    if (changed)
+        saveMap();
 }
 
 bool MidiLearnState::tablesAgree()
@@ -206,14 +239,29 @@ bool MidiLearnState::saveMap()
             controllers[static_cast<size_t> (p)] = parameterCc[static_cast<size_t> (p)].load();
     }
 
+    const juce::File file (productInfo.getMidiLearnFile());
     juce::XmlElement root (productInfo.productName + "_MidiLearn");
+    std::set<juce::String> parameterEntries;
     const auto& parameters = processor.getParameters();
     for (int p = 0; p < juce::jmin (numParameters, parameters.size()); ++p)
+    {
+        const auto& parameter = *parameters.getUnchecked (p);
+        parameterEntries.insert (attributeNameFor (parameter));
+        parameterEntries.insert (displayNameEntry (parameter));
+
         if (const int c = controllers[static_cast<size_t> (p)]; c >= 0)
-            root.setAttribute (attributeNameFor (*parameters.getUnchecked (p)), c);
+            root.setAttribute (attributeNameFor (parameter), c);
+    }
+
+    // Entries that name none of the parameters (another version's, another tool's) stay as they
+    // are in the file, after the bindings.
+    if (const auto stored = torvel::GuardedXmlReader::readFile (file, torvel::GuardedXmlReader::midiLearnMap))
+        for (int i = 0; i < stored->getNumAttributes(); ++i)
+            if (parameterEntries.count (stored->getAttributeName (i)) == 0)
+                root.setAttribute (stored->getAttributeName (i), stored->getAttributeValue (i));
 
     // Written to a temporary file and moved into place, so readers never see half a file.
-    return root.writeTo (juce::File (productInfo.getMidiLearnFile()));
+    return root.writeTo (file);
 }
 
 bool MidiLearnState::loadMap()
@@ -222,11 +270,11 @@ bool MidiLearnState::loadMap()
     if (! file.existsAsFile())
         return false;
 
-    const auto root = juce::XmlDocument::parse (file);
+    // A FIFO, a device, a file above the limit or a refused document binds nothing.
+    const auto root = torvel::GuardedXmlReader::readFile (file, torvel::GuardedXmlReader::midiLearnMap);
     if (root == nullptr)
         return true;
 
-    bool anyBound = false;
     {
         const juce::SpinLock::ScopedLockType lock (tablesLock);
 
@@ -241,21 +289,14 @@ bool MidiLearnState::loadMap()
             const auto& parameter = *parameters.getUnchecked (p);
             auto name = attributeNameFor (parameter);
             if (! root->hasAttribute (name))
-                name = sharpFree (parameter.getName (maxNameLength).removeCharacters (" "));
+                name = displayNameEntry (parameter);
 
-            const int c = root->getIntAttribute (name, -1);
-            if (c >= 0)
-            {
-                bindLocked (p, isController (c) ? c : noController);
-                anyBound = true;
-            }
+            if (const int c = controllerFromText (root->getStringAttribute (name)); isController (c))
+                bindLocked (p, c);
         }
     }
 
-    // Accepted entries rewrite the file, so it ends up holding exactly the bindings in force.
-    if (anyBound)
-        saveMap();
-
+    // Loading changes no binding the user made, so the file is left exactly as it is.
     return true;
 }
 

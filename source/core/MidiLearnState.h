@@ -35,7 +35,8 @@ public:
 
     /** Binds parameter p to controller c (0..127; a larger c only removes p's binding), taking c
         from any parameter that had it. Any thread; on the audio thread it never blocks, allocates
-        or touches the file: the map file is written afterwards on the message thread. */
+        or touches the file: the map file is written afterwards on the message thread, and only
+        when a binding changed. */
     void bindController (int p, int c) noexcept;
 
     /** Binds the parameter waiting in learnTarget (if any) to controller c and clears the target.
@@ -46,7 +47,7 @@ public:
         host. Returns false when c is bound to nothing. Audio thread; allocation-free. */
     bool applyController (int c, int value) noexcept;
 
-    /** Removes p's binding and writes the map file. Message thread. */
+    /** Removes p's binding and writes the map file (when p was bound). Message thread. */
     void unbindParameter (int p);
 
     /** Controller bound to parameter p, -1 for none. Any thread. */
@@ -54,10 +55,13 @@ public:
     /** Parameter bound to controller c, -1 for none. Any thread. */
     int getParameterForController (int c) const noexcept;
 
-    /** Writes the map file from the current bindings; true when written. Message thread. */
+    /** Writes the map file from the current bindings, keeping the file's entries that name no
+        parameter as they were; true when written. Message thread. */
     bool saveMap();
-    /** Reads the map file; true when the file existed. A file that does not parse changes nothing.
-        Message thread (the processor's constructor). */
+    /** Reads the map file; true when the file existed. A file that is not a regular file, is
+        above the map's limit or is refused by GuardedXmlReader changes nothing. Only entries
+        whose value is a controller number (decimal digits, 0 to 127) bind. The file itself is
+        not written. Message thread (the processor's constructor). */
     bool loadMap();
 
     /** Completes a binding the audio thread could not make and writes the map file when a binding
@@ -83,7 +87,8 @@ public:
 
 private:
     void timerCallback() override;
-    void bindLocked (int p, int c) noexcept;
+    /** Binds under the tables' lock; true when a binding changed. */
+    bool bindLocked (int p, int c) noexcept;
     void takePendingBinding();
     bool isValidParameter (int p) const noexcept { return p >= 0 && p < numParameters; }
 

@@ -1,29 +1,21 @@
 #include "PresetFileCheck.h"
 
-#include <array>
-
 namespace torvel
 {
-juce::String presetVerificationText (const juce::File& file)
+juce::String presetVerificationText (const juce::MemoryBlock& bytes)
 {
-    constexpr int maxBytes = 4096;
-    std::array<juce::uint8, maxBytes> bytes {};
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    const int numRead = in.read (bytes.data(), maxBytes);
+    constexpr std::size_t maxBytes = 4096;
+    const auto numBytes = juce::jmin (maxBytes, bytes.getSize());
 
     juce::MemoryOutputStream text;
-    for (int i = 0; i < numRead; ++i)
-        text << juce::String::toHexString (static_cast<int> (bytes[static_cast<size_t> (i)]));
+    for (std::size_t i = 0; i < numBytes; ++i)
+        text << juce::String::toHexString (static_cast<int> (static_cast<juce::uint8> (bytes[i])));
 
     return text.toString();
 }
 
-bool presetFileCarriesMarker (const juce::File& file, const juce::String& marker)
+bool presetBytesCarryMarker (const juce::MemoryBlock& bytes, const juce::String& marker)
 {
-    return file.existsAsFile() && file.getSize() > 0 && presetVerificationText (file).contains (marker);
+    return bytes.getSize() > 0 && presetVerificationText (bytes).contains (marker);
 }
 } // namespace torvel

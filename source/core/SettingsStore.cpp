@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "GuardedXmlReader.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -19,7 +21,8 @@ juce::XmlElement& SettingsStore::load (bool sortAttributes)
     if (! file.existsAsFile())
         file.create();
 
-    element = juce::XmlDocument::parse (file);
+    // A FIFO, a device, a file above the limit or a refused document reads as no document.
+    element = GuardedXmlReader::readFile (file, GuardedXmlReader::settingsStore);
     if (element == nullptr)
         element = std::make_unique<juce::XmlElement> (rootName);
 

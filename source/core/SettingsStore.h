@@ -18,8 +18,9 @@ public:
     SettingsStore (std::function<juce::String()> fileLocator, juce::String rootName);
     ~SettingsStore();
 
-    /** Rereads the file (creating it empty when missing). A file that is empty or not well-formed
-        gives a fresh root without attributes, which is not written. With sortAttributes the
+    /** Rereads the file (creating it empty when missing). A file that is empty, not well-formed,
+        not a regular file or refused by GuardedXmlReader gives a fresh root without attributes,
+        which is not written. With sortAttributes the
         attributes are put in case-insensitive name order and child elements are dropped. */
     juce::XmlElement& load (bool sortAttributes);
 

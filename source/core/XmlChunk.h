@@ -10,12 +10,11 @@ namespace torvel
     number, the XML document on one line, then one zero byte (JUCE's layout for XML state). */
 void writeXmlChunk (const juce::XmlElement& element, juce::MemoryBlock& destination);
 
-/** Reads a host chunk. The data is outside input: anything shorter than 9 bytes, without the magic,
-    with a length of 0 or less, or whose text is not valid UTF-8 or not well-formed XML gives null.
-    A stated length beyond the data is cut to the bytes present. Never reads outside the data. */
+/** Reads a host chunk. The data is outside input and is refused whole (null) or read whole:
+    anything of 8 bytes or less, without the magic, with a stated length of 0 or less, above the
+    host chunk's limit or beyond the bytes received (a chunk cut short), and any text that
+    GuardedXmlReader refuses (a zero byte inside it, a root element left open, declarations, deep
+    nesting) gives null. Bytes after the stated text (the closing zero) are not looked at. Never
+    reads outside the data. */
 std::unique_ptr<juce::XmlElement> readXmlChunk (const void* data, int sizeInBytes);
-
-/** Parses XML text from outside input (chunk, clipboard, preset file); null when it is not
-    well-formed or nests deeper than any state or preset document does. */
-std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 } // namespace torvel

@@ -2,6 +2,7 @@
 
 #include "core/CantifloraProcessor.h"
 #include "core/CantifloraState.h"
+#include "support/OutsideFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -422,6 +423,80 @@ INSTANTIATE_TEST_SUITE_P (Files,
                                            BadPresetCase { "state without an XML declaration", "<Cantiflora_SETTINGS Volume=\"0\"/>" },
                                            BadPresetCase { "foreign root", "<?xml version=\"1.0\"?><Organ_SETTINGS Volume=\"0\"/>" },
                                            BadPresetCase { "broken XML", "<?xml version=\"1.0\"?><Cantiflora_SETTINGS Volume=\"0" }));
+
+class OutsidePresetFile : public StateXml, public testing::WithParamInterface<outsidefiles::Kind>
+{
+};
+
+TEST_P (OutsidePresetFile, IsIgnoredWithoutWaiting)
+{
+    const auto file = fixture.data.root().getChildFile ("Bank/Outside.qmp");
+    outsidefiles::make (GetParam(), file.getFullPathName().toStdString(), "Cantiflora_SETTINGS");
+    processor().currentPreset = "/earlier/Good.qmp";
+    scrambleParameters (processor());
+    const auto before = valuesOf (processor());
+
+    EXPECT_FALSE (processor().loadPresetFile (file.getFullPathName()));
+
+    EXPECT_EQ (processor().currentPreset, "/earlier/Good.qmp");
+    EXPECT_EQ (valuesOf (processor()), before);
+    outsidefiles::remove (file.getFullPathName().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P (Kinds,
+                          OutsidePresetFile,
+                          testing::ValuesIn (outsidefiles::allKinds()),
+                          outsidefiles::KindName());
+
+TEST_F (StateXml, PresetCutAtEveryLengthIsIgnoredUntilItsRootIsClosed)
+{
+    const auto source = fixture.data.root().getChildFile ("Bank/Whole.qmp");
+    source.getParentDirectory().createDirectory();
+    ASSERT_TRUE (processor().savePresetFile (source.getFullPathName()).wasOk());
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (source.loadFileAsData (whole));
+    const auto text = whole.toString();
+    const auto rootClosedAt = text.lastIndexOf ("/>") + 2;
+    ASSERT_GT (rootClosedAt, 2);
+
+    const auto target = fixture.makeProcessor();
+    scrambleParameters (*target);
+    const auto before = valuesOf (*target);
+    const auto cutFile = fixture.data.root().getChildFile ("Bank/Cut.qmp");
+    for (int length = 0; length < static_cast<int> (whole.getSize()); ++length)
+    {
+        ASSERT_TRUE (cutFile.replaceWithData (whole.getData(), static_cast<size_t> (length)));
+        const bool loaded = target->loadPresetFile (cutFile.getFullPathName());
+        ASSERT_EQ (loaded, length >= rootClosedAt) << "cut to " << length << " bytes";
+        if (! loaded)
+        {
+            ASSERT_EQ (valuesOf (*target), before) << "cut to " << length << " bytes";
+        }
+    }
+}
+
+TEST_F (StateXml, InitPresetThatIsNotARegularFileLeavesTheConstructedDefaults)
+{
+    const auto initFile = fixture.data.presetRoot().getChildFile ("Factory/(Init).qmp");
+    outsidefiles::make (outsidefiles::Kind::fifo, initFile.getFullPathName().toStdString(), "Cantiflora_SETTINGS");
+
+    const auto next = fixture.makeProcessor();
+
+    EXPECT_EQ (next->currentPreset, "(Init)");
+    EXPECT_FLOAT_EQ (parameterNamed (*next, "Volume").getDefaultValue(), 0.5f);
+    EXPECT_FLOAT_EQ (parameterNamed (*next, "Volume").getValue(), 0.5f);
+    outsidefiles::remove (initFile.getFullPathName().toStdString());
+}
+
+TEST_F (StateXml, ClipboardTextWithDeclarationsChangesNothing)
+{
+    scrambleParameters (processor());
+    const auto before = valuesOf (processor());
+    const auto text = processor().createStateText().replace ("?>", "?><!DOCTYPE r [<!ENTITY a \"&a;\">]>").replace ("Volume=\"", "Volume=\"&a;");
+
+    EXPECT_FALSE (processor().applyStateText (text));
+    EXPECT_EQ (valuesOf (processor()), before);
+}
 
 TEST_F (StateXml, PresetReaderLooksOnlyAtTheRootsAttributes)
 {

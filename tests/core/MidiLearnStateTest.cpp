@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
 #include "core/CantifloraProcessor.h"
+#include "support/OutsideFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace
@@ -123,7 +125,6 @@ struct MapFileCase
     const char* attributes;
     int controllerOfVibratoAmount;
     int controllerOfVolume;
-    bool rewritten;
     const char* description;
 };
 
@@ -136,36 +137,110 @@ class MidiLearnMapFile : public MidiLearn, public testing::WithParamInterface<Ma
 {
 };
 
-TEST_P (MidiLearnMapFile, LoadsOnlyValidBindings)
+TEST_P (MidiLearnMapFile, LoadsOnlyValidBindingsAndLeavesTheFileAsItWas)
 {
     const auto& c = GetParam();
     writeMap (c.attributes);
-    const auto before = mapFile().loadFileAsString();
+    const auto written = juce::Time (2001, 0, 1, 0, 0);
+    ASSERT_TRUE (mapFile().setLastModificationTime (written));
+    juce::MemoryBlock before;
+    ASSERT_TRUE (mapFile().loadFileAsData (before));
 
     const auto next = fixture.makeProcessor();
+    next->midiLearn.serviceAudioThreadRequests(); // what the message thread's timer would do
 
     EXPECT_EQ (next->midiLearn.getControllerForParameter (indexOf ("Vibrato Amount")), c.controllerOfVibratoAmount);
     EXPECT_EQ (next->midiLearn.getControllerForParameter (indexOf ("Volume")), c.controllerOfVolume);
     EXPECT_TRUE (next->midiLearn.tablesAgree());
-    EXPECT_EQ (mapFile().loadFileAsString() != before, c.rewritten);
-    const auto map = storedMap();
-    ASSERT_NE (map, nullptr);
-    if (c.rewritten)
-    {
-        for (int p = 0; p < 52; ++p)
-        {
-            EXPECT_EQ (map->getIntAttribute (MidiLearnState::attributeNameFor (*processor().getParameters()[p]), -1), next->midiLearn.getControllerForParameter (p)) << "parameter " << p;
-        }
-    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE (mapFile().loadFileAsData (after));
+    EXPECT_EQ (after, before) << "loading writes nothing";
+    EXPECT_EQ (mapFile().getLastModificationTime(), written);
 }
 
 INSTANTIATE_TEST_SUITE_P (Files,
                           MidiLearnMapFile,
-                          testing::Values (MapFileCase { "VibratoAmount=\"12\"", 12, -1, true, "one binding, written back" },
-                                           MapFileCase { "VibratoAmount=\"200\"", -1, -1, true, "out of range, dropped from the file" },
-                                           MapFileCase { "VibratoAmount=\"-1\"", -1, -1, false, "negative, ignored" },
-                                           MapFileCase { "Volume=\"5\" VibratoAmount=\"5\"", -1, 5, true, "same controller twice: the later parameter keeps it" },
-                                           MapFileCase { "VibratoAmount=\"x\"", 0, -1, true, "no number reads as controller 0" }));
+                          testing::Values (MapFileCase { "VibratoAmount=\"12\"", 12, -1, "one binding" },
+                                           MapFileCase { "VibratoAmount=\"0\" Volume=\"127\"", 0, 127, "both ends of the range" },
+                                           MapFileCase { "VibratoAmount=\"200\"", -1, -1, "out of range" },
+                                           MapFileCase { "VibratoAmount=\"128\"", -1, -1, "one beyond the range" },
+                                           MapFileCase { "VibratoAmount=\"-1\"", -1, -1, "negative" },
+                                           MapFileCase { "Volume=\"5\" VibratoAmount=\"5\"", -1, 5, "same controller twice: the later parameter keeps it" },
+                                           MapFileCase { "VibratoAmount=\"abc\"", -1, -1, "a word binds nothing (not controller 0)" },
+                                           MapFileCase { "VibratoAmount=\"x\" Volume=\"\"", -1, -1, "a letter or nothing binds nothing" },
+                                           MapFileCase { "VibratoAmount=\"12.5\" Volume=\"7abc\"", -1, -1, "a fraction or trailing letters bind nothing" },
+                                           MapFileCase { "VibratoAmount=\"+5\" Volume=\"0x10\"", -1, -1, "a sign or hexadecimal binds nothing" },
+                                           MapFileCase { "VibratoAmount=\"4294967308\"", -1, -1, "a number that wraps to 12 binds nothing" },
+                                           MapFileCase { "FutureKnob=\"9\" Volume=\"9\"", -1, 9, "entries naming no parameter are ignored" }));
+
+TEST_F (MidiLearn, RewriteKeepsTheEntriesItDoesNotUnderstand)
+{
+    writeMap ("FutureKnob=\"9\" VibratoAmount=\"12\" Note=\"free &amp; text\" Volume=\"abc\"");
+    const auto next = fixture.makeProcessor();
+
+    next->midiLearn.bindController (indexOf ("Bias"), 30);
+    next->midiLearn.serviceAudioThreadRequests();
+
+    const auto map = storedMap();
+    ASSERT_NE (map, nullptr);
+    EXPECT_EQ (map->getIntAttribute ("VibratoAmount", -1), 12);
+    EXPECT_EQ (map->getIntAttribute ("Bias", -1), 30);
+    EXPECT_EQ (map->getStringAttribute ("FutureKnob"), "9");
+    EXPECT_EQ (map->getStringAttribute ("Note"), "free & text");
+    EXPECT_FALSE (map->hasAttribute ("Volume")) << "an entry of a parameter holds that parameter's binding";
+    EXPECT_EQ (map->getNumAttributes(), 4);
+}
+
+TEST_F (MidiLearn, OnlyAChangedBindingWritesTheFile)
+{
+    learn().bindController (indexOf ("Bias"), 7);
+    learn().serviceAudioThreadRequests();
+    ASSERT_TRUE (mapFile().deleteFile());
+
+    learn().bindController (indexOf ("Bias"), 7);  // the same binding again
+    learn().unbindParameter (indexOf ("Leakage")); // nothing to unbind
+    learn().serviceAudioThreadRequests();
+    EXPECT_FALSE (mapFile().exists());
+
+    learn().unbindParameter (indexOf ("Bias"));
+    EXPECT_TRUE (mapFile().existsAsFile());
+}
+
+class MidiLearnOutsideMap : public MidiLearn, public testing::WithParamInterface<outsidefiles::Kind>
+{
+};
+
+TEST_P (MidiLearnOutsideMap, BindsNothingWithoutWaitingAndIsLeftAlone)
+{
+    const auto path = mapFile().getFullPathName().toStdString();
+    outsidefiles::make (GetParam(), path, "Cantiflora_MidiLearn");
+    const auto typeBefore = std::filesystem::symlink_status (path).type();
+
+    const auto next = fixture.makeProcessor();
+    next->midiLearn.serviceAudioThreadRequests();
+
+    for (int c = 0; c < MidiLearnState::numControllers; ++c)
+        EXPECT_EQ (next->midiLearn.getParameterForController (c), -1) << "controller " << c;
+    EXPECT_EQ (std::filesystem::symlink_status (path).type(), typeBefore);
+
+    if (GetParam() != outsidefiles::Kind::folder)
+    {
+        next->midiLearn.unbindParameter (indexOf ("Volume")); // nothing bound: no write
+        EXPECT_EQ (std::filesystem::symlink_status (path).type(), typeBefore);
+        next->midiLearn.bindController (indexOf ("Volume"), 9);
+        next->midiLearn.serviceAudioThreadRequests();
+        const auto map = storedMap();
+        ASSERT_NE (map, nullptr) << "a change replaces the file with a map";
+        EXPECT_EQ (map->getIntAttribute ("Volume"), 9);
+        EXPECT_EQ (map->getNumAttributes(), 1);
+    }
+    outsidefiles::remove (path);
+}
+
+INSTANTIATE_TEST_SUITE_P (Kinds,
+                          MidiLearnOutsideMap,
+                          testing::ValuesIn (outsidefiles::allKinds()),
+                          outsidefiles::KindName());
 
 TEST_F (MidiLearn, MapFileThatDoesNotParseIsIgnoredAndLeftAlone)
 {
@@ -203,15 +278,19 @@ TEST_F (MidiLearn, ConcurrentLearningAndUnbindingKeepBothTablesInAgreement)
 {
     // The render learns controllers on its thread while the window unbinds on the message thread.
     std::atomic<bool> stop { false };
+    std::atomic<int> audioRounds { 0 };
     std::thread audio ([&] {
         for (int round = 0; ! stop.load(); ++round)
         {
             learn().learnTarget.store (round % 52);
             learn().learnController ((round * 7) % 128);
+            audioRounds.store (round + 1);
         }
     });
 
-    for (int round = 0; round < 500; ++round)
+    // Both threads run at least 500 rounds side by side (unbinding an unbound parameter writes
+    // no file and takes next to no time, so the message thread could otherwise finish first).
+    for (int round = 0; round < 500 || audioRounds.load() < 500; ++round)
     {
         learn().unbindParameter (round % 52);
         if (round % 100 == 0)

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/ProductInfo.h"
+#include "support/OutsideFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,37 @@ TEST_F (SettingsStoreFiles, EachHolderSeesAnothersSaveOnlyAfterReloading)
     other.loadGlobalSettings (true);
     EXPECT_EQ (other.getGlobalInt ("QM-LHMouse", 0), 1);
 }
+
+class SettingsStoreOutsideFile : public SettingsStoreFiles, public testing::WithParamInterface<outsidefiles::Kind>
+{
+};
+
+TEST_P (SettingsStoreOutsideFile, GivesTheDefaultsWithoutWaitingAndStaysUntilTheNextSave)
+{
+    for (const auto& path : { info.getProductSettingsFile(), info.getGlobalSettingsFile() })
+        outsidefiles::make (GetParam(), path.toStdString(), "Cantiflora_GLOBAL_SETTINGS");
+
+    EXPECT_DOUBLE_EQ (info.getProductDouble ("WindowSize", 1.0), 1.0);
+    EXPECT_EQ (info.loadProductSettings (true).getNumAttributes(), 0);
+    EXPECT_EQ (info.loadProductSettings (true).getTagName(), "Cantiflora_GLOBAL_SETTINGS");
+    EXPECT_EQ (info.loadGlobalSettings (true).getNumAttributes(), 0);
+    EXPECT_TRUE (productFile().exists()) << "a load leaves the file as it is";
+
+    if (GetParam() != outsidefiles::Kind::folder)
+    {
+        info.setProductInt ("MIDIchannel", 3, true);
+        ProductInfo other;
+        EXPECT_EQ (other.getProductInt ("MIDIchannel", -1), 3) << "a save replaces the file with a store";
+    }
+
+    for (const auto& path : { info.getProductSettingsFile(), info.getGlobalSettingsFile() })
+        outsidefiles::remove (path.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P (Kinds,
+                          SettingsStoreOutsideFile,
+                          testing::ValuesIn (outsidefiles::allKinds()),
+                          outsidefiles::KindName());
 
 TEST_F (SettingsStoreFiles, FailedWriteIsReported)
 {

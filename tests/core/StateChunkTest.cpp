@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -21,14 +22,13 @@ juce::int32 textBytes (const juce::String& text)
 
 Bytes chunkBytes (const char* magic, juce::int32 length, const juce::String& text, bool terminate = true)
 {
-    Bytes bytes (magic, magic + 4);
+    const auto numTextBytes = static_cast<size_t> (textBytes (text));
+    Bytes bytes (8 + numTextBytes + (terminate ? 1 : 0), 0);
+    std::memcpy (bytes.data(), magic, 4);
     const auto stored = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (length));
-    const auto* lengthBytes = reinterpret_cast<const char*> (&stored);
-    bytes.insert (bytes.end(), lengthBytes, lengthBytes + 4);
-    const auto* utf8 = text.toRawUTF8();
-    bytes.insert (bytes.end(), utf8, utf8 + textBytes (text));
-    if (terminate)
-        bytes.push_back (0);
+    std::memcpy (bytes.data() + 4, &stored, 4);
+    if (numTextBytes > 0)
+        std::memcpy (bytes.data() + 8, text.toRawUTF8(), numTextBytes);
     return bytes;
 }
 
@@ -74,11 +74,49 @@ TEST_P (BadHostChunk, ChangesNothingAtAll)
     EXPECT_FALSE (processor.isSuspended());
 }
 
+Bytes chunkOfText (const juce::String& text)
+{
+    return chunkBytes ("VC2!", textBytes (text), text);
+}
+
+// Deep enough to exhaust any thread's stack if the parser ever recursed this far.
+constexpr int stackBreakingDepth = 200000;
+
 Bytes deeplyNested()
 {
-    juce::String text = "<Cantiflora_SETTINGS>";
-    text += juce::String::repeatedString ("<a>", 200000);
-    return chunkBytes ("VC2!", textBytes (text), text);
+    return chunkOfText ("<Cantiflora_SETTINGS>" + juce::String::repeatedString ("<a>", stackBreakingDepth));
+}
+
+// A declaration block is skipped by the parser as a whole, so closing tags inside it must not
+// cancel the opening tags that follow.
+Bytes nestingBehindDeclaredClosingTags()
+{
+    return chunkOfText ("<!DOCTYPE x [" + juce::String::repeatedString ("</a>", stackBreakingDepth) + "]><Cantiflora_SETTINGS>" + juce::String::repeatedString ("<a>", stackBreakingDepth));
+}
+
+// A quote that is not an attribute value: the parser reads the tags after it as elements.
+Bytes nestingBehindAStrayQuote()
+{
+    return chunkOfText ("<Cantiflora_SETTINGS><b \"" + juce::String::repeatedString ("<a>", stackBreakingDepth) + "\"");
+}
+
+// The parser takes the name of an unknown entity as text and parses text that starts with "<".
+Bytes nestingInsideAnEntityName()
+{
+    return chunkOfText ("<Cantiflora_SETTINGS>&" + juce::String::repeatedString ("<a>", stackBreakingDepth) + ";</Cantiflora_SETTINGS>");
+}
+
+Bytes billionLaughs()
+{
+    juce::String declarations = "<!ENTITY l0 \"ha\">";
+    for (int level = 1; level < 10; ++level)
+        declarations << "<!ENTITY l" << level << " \"" << juce::String::repeatedString ("&l" + juce::String (level - 1) + ";", 10) << "\">";
+    return chunkOfText ("<!DOCTYPE Cantiflora_SETTINGS [" + declarations + "]><Cantiflora_SETTINGS Preset=\"&l9;\"/>");
+}
+
+Bytes hugeAttribute()
+{
+    return chunkOfText ("<Cantiflora_SETTINGS Preset=\"" + juce::String::repeatedString ("x", 3 << 20) + "\" Volume=\"0\"/>");
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -93,23 +131,30 @@ INSTANTIATE_TEST_SUITE_P (
         BadChunk { "zero length", [] { return chunkBytes ("VC2!", 0, stateText()); } },
         BadChunk { "negative length", [] { return chunkBytes ("VC2!", -5, stateText()); } },
         BadChunk { "length cutting the text short", [] { return chunkBytes ("VC2!", 30, stateText()); } },
+        BadChunk { "length beyond the bytes received", [] { return chunkBytes ("VC2!", 1 << 30, stateText()); } },
+        BadChunk { "length one beyond the text and no closing zero", [] { return chunkBytes ("VC2!", textBytes (stateText()) + 1, stateText(), false); } },
+        BadChunk { "zero byte inside the stated text", [] { auto b = chunkBytes ("VC2!", textBytes (stateText()) + 8, stateText() + "<b/>    "); b[8 + static_cast<size_t> (textBytes (stateText()))] = 0; return b; } },
+        BadChunk { "root element never closed", [] { return chunkOfText ("<Cantiflora_SETTINGS Volume=\"0.0\" Page=\"1\">"); } },
+        BadChunk { "self-referencing entity", [] { return chunkOfText ("<!DOCTYPE r [<!ENTITY a \"&a;\">]><Cantiflora_SETTINGS Volume=\"&a;\" Page=\"1\"/>"); } },
+        BadChunk { "billion laughs", billionLaughs },
+        BadChunk { "external entity", [] { return chunkOfText ("<!DOCTYPE r [<!ENTITY z SYSTEM \"/dev/zero\">]><Cantiflora_SETTINGS Preset=\"&z;\"/>"); } },
+        BadChunk { "external DTD", [] { return chunkOfText ("<!DOCTYPE r SYSTEM \"/dev/zero\"><Cantiflora_SETTINGS Preset=\"&z;\"/>"); } },
+        BadChunk { "entity declaration without DOCTYPE", [] { return chunkOfText ("<!ENTITY a \"b\"><Cantiflora_SETTINGS Page=\"1\"/>"); } },
+        BadChunk { "unknown entity (the parser would read its name, silencing Volume)", [] { return chunkOfText ("<Cantiflora_SETTINGS Volume=\"&zero;\" Page=\"1\"/>"); } },
+        BadChunk { "character reference to no character", [] { return chunkOfText ("<Cantiflora_SETTINGS Preset=\"&#x110000;\" Page=\"1\"/>"); } },
+        BadChunk { "processing instruction followed by text inside the root", [] { return chunkOfText ("<Cantiflora_SETTINGS Page=\"1\"><?pi?>text</Cantiflora_SETTINGS>"); } },
+        BadChunk { "closing tag of another element", [] { return chunkOfText ("<Cantiflora_SETTINGS Page=\"1\"><a></b></Cantiflora_SETTINGS>"); } },
+        BadChunk { "attribute given twice", [] { return chunkOfText ("<Cantiflora_SETTINGS Page=\"1\" Page=\"2\"/>"); } },
+        BadChunk { "unquoted attribute", [] { return chunkOfText ("<Cantiflora_SETTINGS Page=1 Volume=\"0\"/>"); } },
+        BadChunk { "text after the root", [] { return chunkOfText ("<Cantiflora_SETTINGS Page=\"1\"/>trailing"); } },
+        BadChunk { "attribute above the size limit", hugeAttribute },
+        BadChunk { "nesting behind closing tags in a DOCTYPE", nestingBehindDeclaredClosingTags },
+        BadChunk { "nesting behind a stray quote", nestingBehindAStrayQuote },
+        BadChunk { "nesting inside an entity name", nestingInsideAnEntityName },
         BadChunk { "foreign root", [] { return chunkBytes ("VC2!", textBytes (stateText ("Organ_SETTINGS")), stateText ("Organ_SETTINGS")); } },
         BadChunk { "not XML", [] { return chunkBytes ("VC2!", 11, "hello world"); } },
         BadChunk { "invalid UTF-8", [] { auto b = chunkBytes ("VC2!", 4, "<Ca", false); b.push_back (static_cast<char> (0xF0)); return b; } },
         BadChunk { "nesting deep enough to exhaust the stack", deeplyNested }));
-
-TEST (HostChunk, LengthBeyondTheDataIsCutToTheBytesPresent)
-{
-    testsupport::ProcessorFixture fixture;
-    const auto text = stateText();
-    const auto bytes = chunkBytes ("VC2!", 1 << 30, text);
-
-    fixture.processor->setStateInformation (bytes.data(), static_cast<int> (bytes.size()));
-
-    EXPECT_EQ (fixture.processor->currentPreset, "/elsewhere.qmp");
-    EXPECT_EQ (fixture.processor->page, 1);
-    EXPECT_EQ (fixture.processor->params.volume->getValue(), 0.0f);
-}
 
 struct PageCase
 {
@@ -189,6 +234,107 @@ TEST (HostChunk, RandomBytesNeverCrashAndNeverChangeTheState)
     juce::MemoryBlock after;
     fixture.processor->getStateInformation (after);
     EXPECT_EQ (after, before);
+}
+
+/** A processor whose state differs from a fresh one's, and that state's chunk. */
+struct SavedState
+{
+    SavedState()
+    {
+        auto& processor = *fixture.processor;
+        testsupport::parameterNamed (processor, "Volume").setValueNotifyingHost (0.8f);
+        testsupport::parameterNamed (processor, "Vibrato Amount").setValueNotifyingHost (0.6f);
+        processor.page = 2;
+        processor.getStateInformation (chunk);
+    }
+
+    testsupport::ProcessorFixture fixture;
+    juce::MemoryBlock chunk;
+};
+
+juce::MemoryBlock stateOf (CantifloraProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+TEST (HostChunk, CutAtEveryLengthIsRefused)
+{
+    const SavedState saved;
+    testsupport::ProcessorFixture target;
+    const auto before = stateOf (*target.processor);
+
+    // What a host hands back when it lost the end of the chunk: the stated length is whole.
+    for (size_t length = 0; length + 1 < saved.chunk.getSize(); ++length)
+    {
+        ASSERT_FALSE (target.processor->restoreStateInformation (saved.chunk.getData(), static_cast<int> (length))) << "cut to " << length << " bytes";
+        ASSERT_EQ (stateOf (*target.processor), before) << "cut to " << length << " bytes";
+    }
+
+    EXPECT_TRUE (target.processor->restoreStateInformation (saved.chunk.getData(), static_cast<int> (saved.chunk.getSize())));
+    EXPECT_EQ (stateOf (*target.processor), saved.chunk);
+}
+
+TEST (HostChunk, TextCutAtEveryLengthIsRefusedEvenWhenTheLengthMatches)
+{
+    const SavedState saved;
+    testsupport::ProcessorFixture target;
+    const auto before = stateOf (*target.processor);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.chunk.getData()) + 8, static_cast<int> (saved.chunk.getSize()) - 9);
+
+    // Each cut loses the end of the root element: a cut inside "Volume" must not silence the
+    // organ, and one before "Version" must not halve "Vibrato Amount".
+    for (int length = 1; length < textBytes (text); ++length)
+    {
+        const auto cut = text.substring (0, length);
+        const auto bytes = chunkBytes ("VC2!", textBytes (cut), cut);
+        ASSERT_FALSE (target.processor->restoreStateInformation (bytes.data(), static_cast<int> (bytes.size()))) << cut.getLastCharacters (20);
+        ASSERT_EQ (stateOf (*target.processor), before) << cut.getLastCharacters (20);
+    }
+}
+
+TEST (HostChunk, TagsInsideCommentsAttributesAndCdataAreNotNesting)
+{
+    testsupport::ProcessorFixture fixture;
+    // Far deeper than any document may nest, while the whole text stays within the size limit.
+    constexpr int levels = 20000;
+    const auto deepLooking = juce::String::repeatedString ("<a>", levels);
+    const auto text = "<?xml version=\"1.0\"?><!-- " + deepLooking + " --><Cantiflora_SETTINGS Page=\"1\" Preset=\"" + juce::String::repeatedString ("&lt;a>", levels) + "\"><!-->" + deepLooking + "--><![CDATA[" + deepLooking + "]]></Cantiflora_SETTINGS>";
+    const auto bytes = chunkOfText (text);
+
+    EXPECT_TRUE (fixture.processor->restoreStateInformation (bytes.data(), static_cast<int> (bytes.size())));
+    EXPECT_EQ (fixture.processor->page, 1);
+    EXPECT_EQ (fixture.processor->currentPreset, deepLooking);
+}
+
+TEST (HostChunk, StructuredNoiseIsAppliedWholeOrNotAtAll)
+{
+    const SavedState saved;
+    testsupport::ProcessorFixture target;
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.chunk.getData()) + 8, static_cast<int> (saved.chunk.getSize()) - 9);
+    const char* const pieces[] = { "<!DOCTYPE r [<!ENTITY a \"&a;\">]>", "<!ENTITY b \"x\">", "&a;", "&b;", "&amp;", "&#0;", "&#60;", "<a>", "</a>", "<a/>", "<!--", "-->", "\"", "'", "<?", "?>", "<![CDATA[", "]]>", "<", ">", "=", " ", "\r\n", "\xc3\xa9", "\xff" };
+
+    std::mt19937 random (20261214);
+    for (int round = 0; round < 3000; ++round)
+    {
+        auto mutated = text;
+        for (int edit = 1 + static_cast<int> (random() % 3); --edit >= 0;)
+        {
+            const auto at = static_cast<int> (random() % static_cast<unsigned> (mutated.length() + 1));
+            mutated = mutated.substring (0, at) + juce::String::fromUTF8 (pieces[random() % std::size (pieces)]) + mutated.substring (at + static_cast<int> (random() % 3));
+        }
+
+        // The stated length either fits the text or is what the original chunk said.
+        auto bytes = chunkBytes ("VC2!", round % 3 == 0 ? textBytes (text) : textBytes (mutated), mutated);
+        const auto before = stateOf (*target.processor);
+        const bool applied = target.processor->restoreStateInformation (bytes.data(), static_cast<int> (bytes.size()));
+        ASSERT_FALSE (target.processor->isSuspended());
+        if (! applied)
+        {
+            ASSERT_EQ (stateOf (*target.processor), before) << mutated;
+        }
+    }
 }
 
 TEST (XmlChunk, WrittenChunkReadsBackToTheSameElement)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace torvel
+{
+/** The one way an XML document from outside the process becomes an element: host chunks, CLAP
+    state, preset files, clipboard text, the settings stores and the MIDI-learn map all pass here.
+
+    A document is refused whole (null) or read whole: it must be UTF-8 (a leading byte-order mark
+    is skipped) no longer than its kind's byte limit, and of the plain form that isPlainXmlDocument
+    describes (no DOCTYPE or entity declarations, no references but the predefined and numeric
+    ones, nesting within its kind's depth, the root element closed). Only then does JUCE's parser
+    see it, always from text, so it never opens a file a document names. Any thread. */
+class GuardedXmlReader
+{
+public:
+    /** The limits of one kind of document. */
+    struct Limits
+    {
+        std::size_t maxBytes;
+        int maxDepth;
+    };
+
+    // The organ writes a state of about 3 KB, one level deep; a preset adds one metadata child.
+    // 1 MiB leaves room for long preset paths, lock lists and metadata texts many times over, and
+    // 16 levels for any metadata the preset library may nest, while both stay far below what
+    // costs noticeable time or stack.
+    static constexpr Limits hostChunk { 1 << 20, 16 };
+    static constexpr Limits presetFile { 1 << 20, 16 };
+    static constexpr Limits clipboardText { 1 << 20, 16 };
+    // A settings store holds a few dozen options in attributes of its root (under 4 KB); the
+    // shared store gathers the options of every product of the maker. 4 MiB is a thousand times
+    // that and still reads in a few milliseconds at every instantiation.
+    static constexpr Limits settingsStore { 4 << 20, 16 };
+    // The map holds at most one attribute per controller number (128) besides entries written by
+    // other versions; 1 MiB is hundreds of times a full map.
+    static constexpr Limits midiLearnMap { 1 << 20, 16 };
+
+    /** Parses UTF-8 bytes; null when refused. */
+    static std::unique_ptr<juce::XmlElement> parse (const void* utf8, std::size_t numBytes, Limits limits);
+
+    /** Parses text (the clipboard's, for one); null when refused. */
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Limits limits);
+
+    /** Reads a regular file of at most limits.maxBytes (never waiting on a FIFO or device, see
+        readRegularFile) and parses it; null when it cannot be read or is refused. */
+    static std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, Limits limits);
+};
+} // namespace torvel

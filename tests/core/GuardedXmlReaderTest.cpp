@@ -1,0 +1,178 @@
+// Every XML document from outside passes GuardedXmlReader. These cases are meant to run under
+// AddressSanitizer as well (tools/run-tests.sh).
+#include "TestSupport.h"
+
+#include "core/GuardedXmlReader.h"
+#include "support/OutsideFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using torvel::GuardedXmlReader;
+
+constexpr GuardedXmlReader::Limits smallLimits { 4096, 3 };
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, GuardedXmlReader::Limits limits = GuardedXmlReader::presetFile)
+{
+    return GuardedXmlReader::parse (text, limits);
+}
+
+TEST (GuardedXmlReader, ReadsWhatTheFrameworkWritesExactlyAsItsParserDoes)
+{
+    juce::XmlElement root ("Cantiflora_SETTINGS");
+    root.setAttribute ("Preset", juce::String::fromUTF8 ("/a/b <c> & \"d\" 'e'\t\r\nf \xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9.qmp"));
+    root.setAttribute ("KeyTuningC_sharp_", 0.75);
+    auto* metadata = root.createNewChildElement ("PresetMetadata");
+    metadata->setAttribute ("tags", juce::String::fromUTF8 ("warm, \xc3\xa9glise"));
+    metadata->addTextElement ("text <with> & marks\nover lines");
+    root.createNewChildElement ("Empty");
+
+    for (const auto& text : { root.toString(), root.toString (juce::XmlElement::TextFormat().singleLine()), root.toString (juce::XmlElement::TextFormat().withoutHeader()) })
+    {
+        const auto guarded = parse (text);
+        const auto plain = juce::parseXML (text);
+        ASSERT_NE (guarded, nullptr) << text;
+        ASSERT_NE (plain, nullptr);
+        EXPECT_TRUE (guarded->isEquivalentTo (plain.get(), false));
+        EXPECT_TRUE (guarded->isEquivalentTo (&root, false));
+    }
+}
+
+TEST (GuardedXmlReader, TakesCommentsCdataAndProcessingInstructionsWhereTheParserDoes)
+{
+    const juce::String text = "<?xml version=\"1.0\"?>\n<!-- a <b> comment -->\n<?app data?>\n<r a='1' b = \"&#60;&#x3e;&amp;&lt;&gt;&quot;&apos;\">"
+                              "text<!-- c --><![CDATA[<not> & nested]]><c/>\n</r >\n<!-- after -->\n";
+    const auto withByteOrderMark = juce::String::fromUTF8 ("\xef\xbb\xbf") + text;
+
+    const auto element = parse (withByteOrderMark);
+
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getStringAttribute ("a"), "1");
+    EXPECT_EQ (element->getStringAttribute ("b"), "<>&<>\"'");
+    EXPECT_TRUE (element->isEquivalentTo (juce::parseXML (text).get(), false));
+}
+
+TEST (GuardedXmlReader, DepthAndSizeLimitsHoldAtTheirEdges)
+{
+    EXPECT_NE (parse ("<a><b><c/></b></a>", smallLimits), nullptr);
+    EXPECT_EQ (parse ("<a><b><c><d/></c></b></a>", smallLimits), nullptr);
+    EXPECT_EQ (parse ("<a><b><c><d></d></c></b></a>", smallLimits), nullptr);
+
+    const juce::String shell = "<a x=\"\"/>";
+    const auto filled = [&shell] (int bytes) { return shell.replace ("\"\"", "\"" + juce::String::repeatedString ("y", bytes - shell.length()) + "\""); };
+    EXPECT_NE (parse (filled (static_cast<int> (smallLimits.maxBytes)), smallLimits), nullptr);
+    EXPECT_EQ (parse (filled (static_cast<int> (smallLimits.maxBytes) + 1), smallLimits), nullptr);
+}
+
+struct RefusedText
+{
+    const char* description;
+    const char* text;
+};
+
+void PrintTo (const RefusedText& c, std::ostream* os)
+{
+    *os << c.description;
+}
+
+class GuardedXmlReaderRefuses : public testing::TestWithParam<RefusedText>
+{
+};
+
+TEST_P (GuardedXmlReaderRefuses, TheWholeDocument)
+{
+    EXPECT_EQ (parse (juce::String::fromUTF8 (GetParam().text)), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Texts,
+    GuardedXmlReaderRefuses,
+    testing::Values (RefusedText { "empty", "" },
+                     RefusedText { "white space only", " \n" },
+                     RefusedText { "DOCTYPE", "<!DOCTYPE r><r/>" },
+                     RefusedText { "DOCTYPE after a comment", "<!-- x --><!DOCTYPE r [<!ENTITY a \"b\">]><r a=\"&a;\"/>" },
+                     RefusedText { "ENTITY inside the root", "<r><!ENTITY a \"b\"></r>" },
+                     RefusedText { "other declaration", "<r><!ELEMENT r ANY></r>" },
+                     RefusedText { "unknown entity in an attribute", "<r a=\"&b;\"/>" },
+                     RefusedText { "unknown entity in text", "<r>&b;</r>" },
+                     RefusedText { "entity name holding elements", "<r>&<a><a>;</r>" },
+                     RefusedText { "predefined entity in upper case", "<r a=\"&AMP;\"/>" },
+                     RefusedText { "ampersand without a name", "<r a=\"& b\"/>" },
+                     RefusedText { "character reference to NUL", "<r a=\"&#0;\"/>" },
+                     RefusedText { "character reference to a surrogate", "<r a=\"&#xD800;\"/>" },
+                     RefusedText { "character reference past Unicode", "<r a=\"&#1114112;\"/>" },
+                     RefusedText { "character reference without digits", "<r a=\"&#x;\"/>" },
+                     RefusedText { "character reference with letters", "<r a=\"&#12a;\"/>" },
+                     RefusedText { "raw control character", "<r a=\"\x01\"/>" },
+                     RefusedText { "less-than in an attribute", "<r a=\"<b>\"/>" },
+                     RefusedText { "unterminated attribute", "<r a=\"1/>" },
+                     RefusedText { "unquoted attribute", "<r a=1/>" },
+                     RefusedText { "attribute without value", "<r a/>" },
+                     RefusedText { "attributes without space between", "<r a=\"1\"b=\"2\"/>" },
+                     RefusedText { "duplicate attribute", "<r a=\"1\" a=\"2\"/>" },
+                     RefusedText { "comment inside a tag", "<r <!-- > --> a=\"1\"/>" },
+                     RefusedText { "processing instruction inside a tag", "<r <?x?> a=\"1\"/>" },
+                     RefusedText { "processing instruction inside the root", "<r><?x?>text</r>" },
+                     RefusedText { "root left open", "<r a=\"1\">" },
+                     RefusedText { "child left open", "<r><a></r>" },
+                     RefusedText { "closing tag of another element", "<r></s>" },
+                     RefusedText { "closing tag without a name", "<r></>" },
+                     RefusedText { "unterminated comment", "<r><!-- </r>" },
+                     RefusedText { "unterminated CDATA", "<r><![CDATA[ </r>" },
+                     RefusedText { "unterminated processing instruction", "<?xml version=\"1.0\"<r/>" },
+                     RefusedText { "CDATA outside the root", "<![CDATA[x]]><r/>" },
+                     RefusedText { "text before the root", "x<r/>" },
+                     RefusedText { "second root", "<r/><s/>" },
+                     RefusedText { "text after the root", "<r/>x" },
+                     RefusedText { "space between < and the name", "< r/>" },
+                     RefusedText { "name that starts with a digit", "<1r/>" },
+                     RefusedText { "invalid UTF-8", "<r a=\"\xc3\x28\"/>" }));
+
+TEST (GuardedXmlReader, RefusesBytesThatAreNotOneUtf8Document)
+{
+    const std::string utf16 ("\xff\xfe<\0r\0/\0>\0", 10);
+    const std::string zeroInside ("<r/>\0<s/>", 9);
+    const std::string overlong ("<r a=\"\xc0\xaf\"/>", 11);
+
+    for (const auto& bytes : { utf16, zeroInside, overlong })
+        EXPECT_EQ (GuardedXmlReader::parse (bytes.data(), bytes.size(), GuardedXmlReader::hostChunk), nullptr);
+    EXPECT_EQ (GuardedXmlReader::parse (nullptr, 0, GuardedXmlReader::hostChunk), nullptr);
+}
+
+class OutsideXmlFile : public testing::TestWithParam<outsidefiles::Kind>
+{
+protected:
+    testsupport::ScopedDataFolder data;
+};
+
+TEST_P (OutsideXmlFile, IsRefusedWithoutWaitingOrReadingWithoutEnd)
+{
+    const auto file = data.root().getChildFile ("outside.xml");
+    outsidefiles::make (GetParam(), file.getFullPathName().toStdString(), "Cantiflora_SETTINGS");
+
+    EXPECT_EQ (GuardedXmlReader::readFile (file, GuardedXmlReader::settingsStore), nullptr);
+    outsidefiles::remove (file.getFullPathName().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P (Kinds,
+                          OutsideXmlFile,
+                          testing::ValuesIn (outsidefiles::allKinds()),
+                          outsidefiles::KindName());
+
+TEST (OutsideXmlFile, RegularFileAndALinkToOneAreRead)
+{
+    testsupport::ScopedDataFolder data;
+    const auto file = data.root().getChildFile ("store.xml");
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?><r a=\"1\"/>"));
+    const auto link = data.root().getChildFile ("link.xml");
+    ASSERT_TRUE (file.createSymbolicLink (link, true));
+
+    for (const auto& path : { file, link })
+    {
+        const auto element = GuardedXmlReader::readFile (path, GuardedXmlReader::settingsStore);
+        ASSERT_NE (element, nullptr) << path.getFullPathName();
+        EXPECT_EQ (element->getIntAttribute ("a"), 1);
+    }
+}
+} // namespace
