@@ -138,17 +138,8 @@ void SingleConvolver::process (const float* input, float* output, int length) no
         const int n = std::min (blockSize - inputFill, length - done);
         const bool completesBlock = inputFill + n == blockSize;
 
-        // The transform reads the whole block so far; a chunk that is a whole block is read in
-        // place. Either way the input is read before the output (which may share it) is written.
-        const float* blockSamples = input + done;
-        if (n != blockSize)
-        {
-            std::memcpy (inputBuffer.data + inputFill, input + done, static_cast<std::size_t> (n) * sizeof (float));
-            blockSamples = inputBuffer.data;
-        }
-
-        float* const newest = inputSpectra.data + static_cast<std::size_t> (newestSegment) * stride;
-        fft.fftPacked (blockSamples, static_cast<std::uint64_t> (blockSize), newest, newest + packedBins);
+        // The input is read before the output (which may share it) is written.
+        float* const newest = transformIntoNewestSlot (input + done, n);
 
         if (inputFill == 0)
             sumHistory (newestSegment);
@@ -176,6 +167,21 @@ void SingleConvolver::process (const float* input, float* output, int length) no
 
         done += n;
     }
+}
+
+float* SingleConvolver::transformIntoNewestSlot (const float* chunk, int n) noexcept
+{
+    // The transform reads the whole block so far; a chunk that is a whole block is read in place.
+    const float* blockSamples = chunk;
+    if (n != blockSize)
+    {
+        std::memcpy (inputBuffer.data + inputFill, chunk, static_cast<std::size_t> (n) * sizeof (float));
+        blockSamples = inputBuffer.data;
+    }
+
+    float* const newest = inputSpectra.data + static_cast<std::size_t> (newestSegment) * spectrumStride;
+    fft.fftPacked (blockSamples, static_cast<std::uint64_t> (blockSize), newest, newest + packedBins);
+    return newest;
 }
 
 void SingleConvolver::sumHistory (int newest) noexcept
@@ -213,15 +219,7 @@ void SingleConvolver::advance (const float* input, int length) noexcept
         {
             // Only the completed block's transform is kept: its slot still holds the oldest block
             // until then, which the rebuild of this block's overlap needs.
-            const float* blockSamples = input + done;
-            if (n != blockSize)
-            {
-                std::memcpy (inputBuffer.data + inputFill, input + done, static_cast<std::size_t> (n) * sizeof (float));
-                blockSamples = inputBuffer.data;
-            }
-
-            float* const newest = inputSpectra.data + static_cast<std::size_t> (newestSegment) * spectrumStride;
-            fft.fftPacked (blockSamples, static_cast<std::uint64_t> (blockSize), newest, newest + packedBins);
+            transformIntoNewestSlot (input + done, n);
 
             inputBuffer.fillZero();
             inputFill = 0;

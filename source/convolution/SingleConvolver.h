@@ -68,6 +68,9 @@ private:
     void rebuildSkippedState() noexcept;
     /** The history sum of the block whose newest spectrum is at ring slot `newest`. */
     void sumHistory (int newest) noexcept;
+    /** Adds n samples of chunk to the block being filled and transforms the block so far into the
+        newest ring slot, which it returns. */
+    float* transformIntoNewestSlot (const float* chunk, int n) noexcept;
 
     std::atomic<bool> ready { false };
     std::atomic<bool> resetting { false };

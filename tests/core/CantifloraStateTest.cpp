@@ -66,6 +66,19 @@ protected:
         return file;
     }
 
+    /** Loading the file fails and changes nothing: neither the values nor the current preset. */
+    void expectPresetIgnored (const juce::File& file)
+    {
+        processor().currentPreset = "/earlier/Good.qmp";
+        scrambleParameters (processor());
+        const auto before = valuesOf (processor());
+
+        EXPECT_FALSE (processor().loadPresetFile (file.getFullPathName()));
+
+        EXPECT_EQ (processor().currentPreset, "/earlier/Good.qmp");
+        EXPECT_EQ (valuesOf (processor()), before);
+    }
+
     testsupport::ProcessorFixture fixture;
 };
 
@@ -405,14 +418,7 @@ TEST_P (BadPresetFile, IsIgnoredAndDoesNotBecomeTheCurrentPreset)
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (file.replaceWithText (GetParam().content));
     }
-    processor().currentPreset = "/earlier/Good.qmp";
-    scrambleParameters (processor());
-    const auto before = valuesOf (processor());
-
-    EXPECT_FALSE (processor().loadPresetFile (file.getFullPathName()));
-
-    EXPECT_EQ (processor().currentPreset, "/earlier/Good.qmp");
-    EXPECT_EQ (valuesOf (processor()), before);
+    expectPresetIgnored (file);
 }
 
 INSTANTIATE_TEST_SUITE_P (Files,
@@ -432,14 +438,7 @@ TEST_P (OutsidePresetFile, IsIgnoredWithoutWaiting)
 {
     const auto file = fixture.data.root().getChildFile ("Bank/Outside.qmp");
     outsidefiles::make (GetParam(), file.getFullPathName().toStdString(), "Cantiflora_SETTINGS");
-    processor().currentPreset = "/earlier/Good.qmp";
-    scrambleParameters (processor());
-    const auto before = valuesOf (processor());
-
-    EXPECT_FALSE (processor().loadPresetFile (file.getFullPathName()));
-
-    EXPECT_EQ (processor().currentPreset, "/earlier/Good.qmp");
-    EXPECT_EQ (valuesOf (processor()), before);
+    expectPresetIgnored (file);
     outsidefiles::remove (file.getFullPathName().toStdString());
 }
 

@@ -150,17 +150,7 @@ public:
         if (! active || static_cast<int> (outputs.size()) < outputChannels)
             return false;
 
-        sendEvents (events);
-
-        std::vector<float*> outputPointers;
-        for (auto& channel : outputs)
-        {
-            channel.resize (static_cast<size_t> (numSamples));
-            outputPointers.push_back (channel.data());
-        }
-
-        float* noInputs[1] = { nullptr };
-        effect->processReplacing (effect, noInputs, outputPointers.data(), numSamples);
+        processReplacing (outputs, numSamples, events);
         samplePosition += numSamples;
         return true;
     }
@@ -173,15 +163,7 @@ public:
 
     void processWhileSwitchedOff (std::vector<std::vector<float>>& outputs, int numSamples, const std::vector<MidiEvent>& events) override
     {
-        sendEvents (events);
-        std::vector<float*> outputPointers;
-        for (auto& channel : outputs)
-        {
-            channel.resize (static_cast<size_t> (numSamples));
-            outputPointers.push_back (channel.data());
-        }
-        float* noInputs[1] = { nullptr };
-        effect->processReplacing (effect, noInputs, outputPointers.data(), numSamples);
+        processReplacing (outputs, numSamples, events);
     }
 
     void setTransport (const Transport& newTransport) override { transport = newTransport; }
@@ -312,6 +294,22 @@ private:
         std::vector<char> text (capacity + 64, 0);
         dispatch (opcode, index, 0, text.data());
         return text.data();
+    }
+
+    /** Sends the events, then makes one processReplacing call into outputs, sized to numSamples. */
+    void processReplacing (std::vector<std::vector<float>>& outputs, int numSamples, const std::vector<MidiEvent>& events)
+    {
+        sendEvents (events);
+
+        std::vector<float*> outputPointers;
+        for (auto& channel : outputs)
+        {
+            channel.resize (static_cast<size_t> (numSamples));
+            outputPointers.push_back (channel.data());
+        }
+
+        float* noInputs[1] = { nullptr };
+        effect->processReplacing (effect, noInputs, outputPointers.data(), numSamples);
     }
 
     void sendEvents (const std::vector<MidiEvent>& events)
