@@ -8,7 +8,9 @@ CantifloraWindowHalf::CantifloraWindowHalf (CantifloraProcessor& owner)
     : sharedData (SharedData::acquire())
     , notifications (juce::String::fromUTF8 ("\x43\x61\x6e\x74\x69\x66\x6c\x6f\x72\x61"))
 {
-    juce::ignoreUnused (owner);
+    if (owner.brightness != 0.0f || owner.contrast != 0.0f)
+        sharedData->updateImages (owner.brightness, owner.contrast);
+
     notifications.start();
 }
 
