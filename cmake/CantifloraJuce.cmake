@@ -1,5 +1,10 @@
-# JUCE's modules compiled once per build type into one static library. Everything of ours links it;
-# the plug-in client code of each format is compiled in that format's own target.
+# JUCE's modules compiled once per build type into one static library, cantiflora-juce. Our code
+# sees them through one of two views, each an include folder of links to the module folders it
+# holds, so that a module outside a view is not even found:
+#   cantiflora-juce-audio  the modules without graphics (core, events, data structures, audio
+#                          basics, audio formats, dsp): the engine and the convolution see these;
+#   cantiflora-juce-gui    every module: the processor, the window half, the formats and the tools.
+# The plug-in client code of each format is compiled in that format's own target.
 add_library(cantiflora-juce STATIC)
 
 target_link_libraries(cantiflora-juce
@@ -50,19 +55,44 @@ target_compile_definitions(cantiflora-juce
         JUCE_INCLUDE_FLAC_CODE=0
         JUCE_INCLUDE_OGGVORBIS_CODE=0
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    # What JUCE's module targets define for the library (LINUX, NDEBUG ...) without the modules'
+    # availability, which each view declares for its own modules.
     INTERFACE
-        $<TARGET_PROPERTY:cantiflora-juce,COMPILE_DEFINITIONS>)
-
-set(CANTIFLORA_JUCE_MODULES
-    juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils juce_core
-    juce_data_structures juce_dsp juce_events juce_graphics juce_gui_basics juce_gui_extra juce_opengl)
-foreach(module IN LISTS CANTIFLORA_JUCE_MODULES)
-    target_compile_definitions(cantiflora-juce INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
-endforeach()
-target_compile_definitions(cantiflora-juce INTERFACE JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
-
-get_target_property(CANTIFLORA_JUCE_MODULE_DIR juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
-target_include_directories(cantiflora-juce SYSTEM INTERFACE ${CANTIFLORA_JUCE_MODULE_DIR})
+        $<FILTER:$<TARGET_PROPERTY:cantiflora-juce,COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_MODULE_AVAILABLE_>
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
 
 # JUCE's own sources are not ours to lint.
 set_target_properties(cantiflora-juce PROPERTIES CXX_CLANG_TIDY "")
+
+get_target_property(CANTIFLORA_JUCE_MODULE_DIR juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
+
+# The modules of the non-graphical view, and those that only the full view adds (the plug-in client
+# is not compiled here, but the VST2 target includes its sources).
+set(CANTIFLORA_JUCE_AUDIO_MODULES
+    juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats juce_dsp)
+set(CANTIFLORA_JUCE_GUI_MODULES
+    juce_graphics juce_gui_basics juce_gui_extra juce_audio_processors juce_audio_devices juce_audio_utils
+    juce_opengl juce_audio_plugin_client)
+
+# cantiflora_juce_view(<target> <modules...>): an interface target whose include folder holds links
+# to exactly these modules and which declares the compiled ones available.
+function(cantiflora_juce_view target)
+    set(view_dir "${CMAKE_BINARY_DIR}/juce-views/${target}")
+    file(MAKE_DIRECTORY "${view_dir}")
+    add_library(${target} INTERFACE)
+    foreach(module IN LISTS ARGN)
+        file(CREATE_LINK "${CANTIFLORA_JUCE_MODULE_DIR}/${module}" "${view_dir}/${module}" SYMBOLIC)
+        # The plug-in client is only included by the format targets, not compiled into the library.
+        if(NOT module STREQUAL "juce_audio_plugin_client")
+            target_compile_definitions(${target} INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
+        endif()
+    endforeach()
+    target_include_directories(${target} SYSTEM INTERFACE "${view_dir}")
+    target_link_libraries(${target} INTERFACE cantiflora-juce)
+endfunction()
+
+cantiflora_juce_view(cantiflora-juce-audio ${CANTIFLORA_JUCE_AUDIO_MODULES})
+# Each module is reached through one folder only: the full view adds the graphical modules beside
+# the audio view instead of repeating it.
+cantiflora_juce_view(cantiflora-juce-gui ${CANTIFLORA_JUCE_GUI_MODULES})
+target_link_libraries(cantiflora-juce-gui INTERFACE cantiflora-juce-audio)

@@ -75,9 +75,9 @@ run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|Chunk
 unset UBSAN_OPTIONS
 
 # Every test labelled "concurrency": hand-overs between the audio thread and the others, the
-# convolution's background threads and the real-time safety test.
+# convolution's background threads, the skin cache's re-render thread and the real-time safety test.
 begin_stage "ThreadSanitizer: concurrency"
 cmake -S "$root" -B "$builds/tsan" -G Ninja "${sanitizer_flags[@]}" -DCANTIFLORA_SANITIZE=thread
-cmake --build "$builds/tsan" -j "$jobs" --target cantiflora-tests-core cantiflora-tests-convolution
+cmake --build "$builds/tsan" -j "$jobs" --target cantiflora-tests-core cantiflora-tests-convolution cantiflora-tests-controls
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$builds/tsan" -L concurrency
 end_stage

@@ -1,18 +1,248 @@
 #include "SharedData.h"
 
+#include "../core/EmbeddedResources.h"
+#include "SkinAdjustment.h"
+
+namespace
+{
+struct EmbeddedImage
+{
+    const char* const* data;
+    const int* size;
+};
+
+/** The embedded PNG of each panel slot, in slot order. */
+const std::array<EmbeddedImage, SharedData::numPanelSlots> panelSources { {
+    { &EmbeddedResources::background_png, &EmbeddedResources::background_pngSize },
+    { &EmbeddedResources::knob_big_png, &EmbeddedResources::knob_big_pngSize },
+    { &EmbeddedResources::knob_small_png, &EmbeddedResources::knob_small_pngSize },
+    { &EmbeddedResources::small_knob3_png, &EmbeddedResources::small_knob3_pngSize },
+    { &EmbeddedResources::knob_bare_png, &EmbeddedResources::knob_bare_pngSize },
+    { &EmbeddedResources::button_red_on_png, &EmbeddedResources::button_red_on_pngSize },
+    { &EmbeddedResources::button_red_off_png, &EmbeddedResources::button_red_off_pngSize },
+    { &EmbeddedResources::button_bottom_on_png, &EmbeddedResources::button_bottom_on_pngSize },
+    { &EmbeddedResources::button_top_on_png, &EmbeddedResources::button_top_on_pngSize },
+    { &EmbeddedResources::switch_on_png, &EmbeddedResources::switch_on_pngSize },
+    { &EmbeddedResources::switch_off_png, &EmbeddedResources::switch_off_pngSize },
+    { &EmbeddedResources::button_on_png, &EmbeddedResources::button_on_pngSize },
+    { &EmbeddedResources::button_off_png, &EmbeddedResources::button_off_pngSize },
+} };
+
+/** The embedded PNG of each extra slot, in slot order. */
+const std::array<EmbeddedImage, SharedData::numExtraSlots> extraSources { {
+    { &EmbeddedResources::screw1_png, &EmbeddedResources::screw1_pngSize },
+    { &EmbeddedResources::screw2_png, &EmbeddedResources::screw2_pngSize },
+    { &EmbeddedResources::screw3_png, &EmbeddedResources::screw3_pngSize },
+    { &EmbeddedResources::screw4_png, &EmbeddedResources::screw4_pngSize },
+    { &EmbeddedResources::flange_png, &EmbeddedResources::flange_pngSize },
+    { &EmbeddedResources::phaser_png, &EmbeddedResources::phaser_pngSize },
+    { &EmbeddedResources::echo_png, &EmbeddedResources::echo_pngSize },
+    { &EmbeddedResources::flange_knob_png, &EmbeddedResources::flange_knob_pngSize },
+    { &EmbeddedResources::phase_knob_png, &EmbeddedResources::phase_knob_pngSize },
+    { &EmbeddedResources::echo_knob_png, &EmbeddedResources::echo_knob_pngSize },
+    { &EmbeddedResources::stomp_on_png, &EmbeddedResources::stomp_on_pngSize },
+    { &EmbeddedResources::stomp_off_png, &EmbeddedResources::stomp_off_pngSize },
+    { &EmbeddedResources::fx_on_png, &EmbeddedResources::fx_on_pngSize },
+    { &EmbeddedResources::fx_off_png, &EmbeddedResources::fx_off_pngSize },
+    { &EmbeddedResources::indent_png, &EmbeddedResources::indent_pngSize },
+    { &EmbeddedResources::sync_on_png, &EmbeddedResources::sync_on_pngSize },
+    { &EmbeddedResources::sync_off_png, &EmbeddedResources::sync_off_pngSize },
+    { &EmbeddedResources::keys_on_png, &EmbeddedResources::keys_on_pngSize },
+    { &EmbeddedResources::keys_off_png, &EmbeddedResources::keys_off_pngSize },
+    { &EmbeddedResources::logo_embossed_png, &EmbeddedResources::logo_embossed_pngSize },
+} };
+
+juce::Image decode (const EmbeddedImage& source)
+{
+    return juce::ImageFileFormat::loadFrom (*source.data, static_cast<size_t> (*source.size));
+}
+} // namespace
+
 SharedData::SharedData()
     : juce::Thread ("CantifloraGraphicUpdate")
 {
+    renderPass ({}, [] { return false; });
 }
 
 SharedData::~SharedData()
 {
-    completion = nullptr;
+    {
+        const std::lock_guard<std::mutex> scope (requestLock);
+        pending.reset();
+        waiting.clear();
+    }
+    // The pass checks for this before every image; the images go only once the thread has ended.
     stopThread (-1);
+}
+
+std::shared_ptr<SharedData> SharedData::acquire()
+{
+    static std::mutex lock;
+    static std::weak_ptr<SharedData> current;
+
+    const std::lock_guard<std::mutex> scope (lock);
+    if (auto existing = current.lock())
+        return existing;
+
+    auto created = std::make_shared<SharedData>();
+    current = created;
+    return created;
+}
+
+juce::Image SharedData::getPanelImage (int slot) const
+{
+    const std::lock_guard<std::mutex> scope (slotLock);
+    return juce::isPositiveAndBelow (slot, numPanelSlots) ? panelImages[static_cast<size_t> (slot)] : juce::Image();
+}
+
+juce::Image SharedData::getExtraImage (int slot) const
+{
+    const std::lock_guard<std::mutex> scope (slotLock);
+    return juce::isPositiveAndBelow (slot, numExtraSlots) ? extraImages[static_cast<size_t> (slot)] : juce::Image();
+}
+
+juce::Image SharedData::adjustImage (const juce::Image& source, float brightness, float contrast)
+{
+    auto copy = source.createCopy();
+    SkinAdjustment (brightness, contrast).apply (copy);
+    return copy;
+}
+
+void SharedData::updateImages (float brightness, float contrast)
+{
+    juce::uint32 request = 0;
+    {
+        const std::lock_guard<std::mutex> scope (requestLock);
+        request = ++requestCount;
+        ++waitingUpdates;
+    }
+
+    const std::lock_guard<std::mutex> pass (passLock);
+    std::vector<Completion> superseded;
+    {
+        const std::lock_guard<std::mutex> scope (requestLock);
+        --waitingUpdates;
+        // A request that waits for the thread and is older than this one is replaced by it; its
+        // requesters are answered after this pass instead.
+        if (pending.has_value() && pending->request < request)
+            pending.reset();
+        superseded = std::move (waiting);
+        waiting.clear();
+    }
+
+    renderPass ({ brightness, contrast, request }, [] { return false; });
+    settle (std::move (superseded));
+}
+
+void SharedData::requestRender (float brightness, float contrast, juce::Component& requester, std::function<void()> onDone)
+{
+    bool mustStart = false;
+    {
+        const std::lock_guard<std::mutex> scope (requestLock);
+        pending = Settings { brightness, contrast, ++requestCount };
+        waiting.push_back ({ juce::Component::SafePointer<juce::Component> (&requester), std::move (onDone) });
+        mustStart = ! isWorkerActive;
+        isWorkerActive = true;
+    }
+
+    if (mustStart)
+    {
+        // A worker that found the queue empty has already left its loop; it only has to finish.
+        waitForThreadToExit (-1);
+        startThread();
+    }
+}
+
+bool SharedData::isRenderPending() const
+{
+    const std::lock_guard<std::mutex> scope (requestLock);
+    return isWorkerActive || pending.has_value();
 }
 
 void SharedData::run()
 {
-    if (completion)
-        completion();
+    for (;;)
+    {
+        const std::lock_guard<std::mutex> pass (passLock);
+        Settings settings;
+        std::vector<Completion> completions;
+        {
+            const std::lock_guard<std::mutex> scope (requestLock);
+            if (! pending.has_value() || threadShouldExit())
+            {
+                isWorkerActive = false;
+                return;
+            }
+            settings = *pending;
+            pending.reset();
+            completions = std::move (waiting);
+            waiting.clear();
+        }
+
+        renderPass (settings, [this, &settings] { return threadShouldExit() || requestCount.load() != settings.request; });
+        if (threadShouldExit())
+            return;
+
+        settle (std::move (completions));
+    }
+}
+
+bool SharedData::renderPass (Settings settings, const std::function<bool()>& isSuperseded)
+{
+    const SkinAdjustment adjustment (settings.brightness, settings.contrast);
+
+    const auto renderSlot = [&] (const EmbeddedImage& source, juce::Image& slot) {
+        auto image = decode (source);
+        if (! adjustment.isIdentity())
+            adjustment.apply (image);
+
+        const std::lock_guard<std::mutex> scope (slotLock);
+        std::swap (slot, image);
+        // The old image goes when the last copy of its handle does, outside the lock.
+    };
+
+    for (size_t slot = 0; slot < panelSources.size(); ++slot)
+    {
+        if (isSuperseded())
+            return false;
+        renderSlot (panelSources[slot], panelImages[slot]);
+    }
+
+    for (size_t slot = 0; slot < extraSources.size(); ++slot)
+    {
+        if (isSuperseded())
+            return false;
+        renderSlot (extraSources[slot], extraImages[slot]);
+    }
+
+    return true;
+}
+
+void SharedData::settle (std::vector<Completion> completions)
+{
+    {
+        const std::lock_guard<std::mutex> scope (requestLock);
+        if (pending.has_value() || waitingUpdates > 0)
+        {
+            // A newer request waits: these requesters are answered after its pass, first.
+            completions.insert (completions.end(),
+                                std::make_move_iterator (waiting.begin()),
+                                std::make_move_iterator (waiting.end()));
+            waiting = std::move (completions);
+            return;
+        }
+    }
+
+    post (std::move (completions));
+}
+
+void SharedData::post (std::vector<Completion> completions)
+{
+    for (auto& completion : completions)
+    {
+        juce::MessageManager::callAsync ([requester = std::move (completion.requester), onDone = std::move (completion.onDone)] {
+            if (requester != nullptr && onDone)
+                onDone();
+        });
+    }
 }

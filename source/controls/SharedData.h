@@ -2,20 +2,144 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
-/** The skin-image cache that every plug-in instance of the process shares through a shared pointer.
-    Its thread re-renders the images when the brightness or contrast option changes. */
+/** The skin-image cache that every plug-in instance of the process shares through a shared pointer:
+    the 33 skin images decoded once from the embedded PNG data, and re-rendered for the brightness
+    and contrast options (SkinAdjustment) on the cache's own thread, "CantifloraGraphicUpdate".
+
+    Slots are read and written under the cache's lock, so any thread may copy an image out while a
+    pass swaps new ones in; each pass decodes afresh, so adjustments never accumulate.
+
+    Passes never overlap: a request made while one runs waits for it, and the newest request is the
+    one whose settings the images end with (a running pass that a newer request supersedes stops at
+    its next image). A requester's completion runs once, on the message thread, after the pass that
+    leaves the images in their final state for its request or a later one; it is posted, never
+    waited for, and it does nothing when the requesting component has been deleted by then. The
+    destructor stops the thread before it releases anything; completions still pending then are
+    dropped. */
 class SharedData : private juce::Thread
 {
 public:
+    /** Slots of the panel images: background, knob film strips, buttons and switches. */
+    enum PanelSlot
+    {
+        background,
+        knobBig,
+        knobSmall,
+        smallKnob3,
+        knobBare,
+        buttonRedOn,
+        buttonRedOff,
+        buttonBottomOn,
+        buttonTopOn,
+        switchOn,
+        switchOff,
+        buttonOn,
+        buttonOff,
+        numPanelSlots
+    };
+
+    /** Slots of the other images: screws, pedals and their knobs, and small switches. */
+    enum ExtraSlot
+    {
+        screw1,
+        screw2,
+        screw3,
+        screw4,
+        flange,
+        phaser,
+        echo,
+        flangeKnob,
+        phaseKnob,
+        echoKnob,
+        stompOn,
+        stompOff,
+        fxOn,
+        fxOff,
+        indent,
+        syncOn,
+        syncOff,
+        keysOn,
+        keysOff,
+        logoEmbossed,
+        numExtraSlots
+    };
+
+    /** Decodes every image on the calling thread. */
     SharedData();
     ~SharedData() override;
 
+    /** The process's one cache: the living one, or a new one when there is none. Any thread. */
+    static std::shared_ptr<SharedData> acquire();
+
+    /** A copy of a slot's image handle; an invalid image for a slot out of range. Any thread. */
+    juce::Image getPanelImage (int slot) const;
+    juce::Image getExtraImage (int slot) const;
+
+    /** Re-renders the images for brightness and contrast on the calling thread and returns when
+        they are in place; waits first for a pass that is running on the cache's thread. Any
+        thread but the cache's own. */
+    void updateImages (float brightness, float contrast);
+
+    /** Re-renders the images for brightness and contrast on the cache's thread and returns at
+        once; onDone then runs on the message thread as the class comment describes, unless
+        requester has been deleted by then. Message thread. */
+    void requestRender (float brightness, float contrast, juce::Component& requester, std::function<void()> onDone);
+
+    /** True while a request waits for the cache's thread or a pass runs there. Any thread. */
+    bool isRenderPending() const;
+
+    /** A copy of source with the brightness and contrast transform applied. Any thread. */
+    static juce::Image adjustImage (const juce::Image& source, float brightness, float contrast);
+
 private:
+    struct Settings
+    {
+        float brightness = 0.0f;
+        float contrast = 0.0f;
+        /** The request's number in requestCount. */
+        juce::uint32 request = 0;
+    };
+
+    /** A requester's completion, kept until the pass that settles its request has run. */
+    struct Completion
+    {
+        juce::Component::SafePointer<juce::Component> requester;
+        std::function<void()> onDone;
+    };
+
     void run() override;
 
-    std::function<void()> completion;
+    /** Decodes and, unless the settings change nothing, adjusts every image, swapping each into its
+        slot; stops early when isSuperseded says so and then returns false. Under passLock. */
+    bool renderPass (Settings settings, const std::function<bool()>& isSuperseded);
+    /** Hands completions to the message thread, or back to the queue when a newer request waits. */
+    void settle (std::vector<Completion> completions);
+    static void post (std::vector<Completion> completions);
+
+    mutable std::mutex slotLock;
+    std::array<juce::Image, numPanelSlots> panelImages;
+    std::array<juce::Image, numExtraSlots> extraImages;
+
+    /** Held for the whole of a pass, on whichever thread it runs. */
+    std::mutex passLock;
+
+    /** The request queue: the newest settings not yet rendered and the completions waiting. */
+    mutable std::mutex requestLock;
+    std::optional<Settings> pending;
+    std::vector<Completion> waiting;
+    bool isWorkerActive = false;
+    /** Synchronous updates waiting for the pass lock: each is newer than the pass that runs. */
+    int waitingUpdates = 0;
+    /** Numbers the requests, so that a pass can tell that a newer one has arrived. */
+    std::atomic<juce::uint32> requestCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedData)
 };

@@ -19,12 +19,6 @@ void storeWithFence (std::atomic<float>& field, float value) noexcept
     std::atomic_thread_fence (std::memory_order_seq_cst);
 }
 
-/** Samples of a fade: a fraction of a length, rounded to nearest with ties to even. */
-int fadeLengthSamples (float fraction, float length) noexcept
-{
-    return static_cast<int> (std::nearbyint (length * fraction));
-}
-
 float limitFraction (float value) noexcept
 {
     return std::isfinite (value) ? std::clamp (value, 0.0f, 1.0f) : 0.0f;
@@ -166,38 +160,8 @@ void FadeEnvelope::apply (juce::AudioBuffer<float>& buffer, int length) const no
     }
 }
 
-juce::Path FadeEnvelope::createFadeInPath (int width, int height, float amount, float curve, float range)
+int FadeEnvelope::fadeLengthSamples (float fraction, float length) noexcept
 {
-    juce::Path path;
-    if (! (amount > 0.0f))
-        return path;
-
-    path.startNewSubPath (0.0f, static_cast<float> (height + 1));
-    const int n = fadeLengthSamples (std::min (amount, 1.0f), static_cast<float> (width));
-    Gains gains (curve, range, n);
-    const double silentY = height + 2;
-
-    for (int i = 0; i < n; ++i)
-        path.lineTo (static_cast<float> (i), static_cast<float> (silentY * (1.0 - gains.next())));
-
-    return path;
-}
-
-juce::Path FadeEnvelope::createFadeOutPath (int width, int height, float amount, float curve, float range)
-{
-    juce::Path path;
-    if (! (amount < 1.0f))
-        return path;
-
-    path.startNewSubPath (static_cast<float> (width), static_cast<float> (height + 1));
-    const double fraction = 1.0 - static_cast<double> (std::max (amount, 0.0f));
-    const int n = static_cast<int> (std::nearbyint (static_cast<double> (width) * fraction));
-    Gains gains (curve, range, n);
-    const double silentY = height + 2;
-
-    for (int i = 0; i < n; ++i)
-        path.lineTo (static_cast<float> (width - i), static_cast<float> (silentY * (1.0 - gains.next())));
-
-    return path;
+    return static_cast<int> (std::nearbyint (length * fraction));
 }
 } // namespace torvel

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
 
@@ -27,11 +26,8 @@ public:
         limited to it; length is limited to the buffer. Allocation-free. */
     void apply (juce::AudioBuffer<float>& buffer, int length) const noexcept;
 
-    /** Outline of the fade-in for a view of width x height pixels: y = height + 2 is silence and
-        y = 0 full level. Empty when the amount is 0. */
-    static juce::Path createFadeInPath (int width, int height, float amount, float curve, float rangeDb);
-    /** Outline of the fade-out, drawn from the right edge. Empty when the amount is 1. */
-    static juce::Path createFadeOutPath (int width, int height, float amount, float curve, float rangeDb);
+    /** Samples of a fade: a fraction of a length, rounded to nearest with ties to even. */
+    static int fadeLengthSamples (float fraction, float length) noexcept;
 
     /** The rising gains g_1 .. g_N of a fade of N samples (g_N = 1; g_0 = 0 is implied). */
     class Gains

@@ -1,6 +1,7 @@
 #include "InternalFadeAudioThumbnailComponent.h"
 
 #include "FadeEnvelope.h"
+#include "FadeEnvelopePath.h"
 
 namespace torvel
 {
@@ -67,8 +68,8 @@ void InternalFadeAudioThumbnailComponent::paint (juce::Graphics& g)
     {
         const int width = getWidth();
         const int height = getHeight() - 2;
-        const auto in = FadeEnvelope::createFadeInPath (width, height, fadeIn.load(), fadeInCurve.load(), rangeDb.load());
-        const auto out = FadeEnvelope::createFadeOutPath (width, height, fadeOut.load(), fadeOutCurve.load(), rangeDb.load());
+        const auto in = FadeEnvelopePath::createFadeInPath (width, height, fadeIn.load(), fadeInCurve.load(), rangeDb.load());
+        const auto out = FadeEnvelopePath::createFadeOutPath (width, height, fadeOut.load(), fadeOutCurve.load(), rangeDb.load());
 
         const juce::PathStrokeType stroke (fadeStrokeThickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
         g.setColour (fadeColour);

@@ -3,10 +3,6 @@
 #include "CantifloraState.h"
 #include "GuardedXmlReader.h"
 
-#include "../controls/SharedData.h"
-#include "../controls/TorvelLookAndFeel.h"
-#include "../window/CantifloraEditor.h"
-#include "../window/PluginNotifications.h"
 #include "EmbeddedResources.h"
 
 #include <cmath>
@@ -36,22 +32,6 @@ double limitedOption (double value, double lowest, double highest, double fallba
     return std::isnan (value) ? fallback : juce::jlimit (lowest, highest, value);
 }
 
-/** The one skin cache of the process, shared by every processor and built again after the last
-    one has gone. Guarded by a spin lock that retries 20 times before it yields. */
-std::shared_ptr<SharedData> acquireSharedData()
-{
-    static juce::SpinLock lock;
-    static std::weak_ptr<SharedData> current;
-
-    const juce::SpinLock::ScopedLockType scope (lock);
-    if (auto existing = current.lock())
-        return existing;
-
-    auto created = std::make_shared<SharedData>();
-    current = created;
-    return created;
-}
-
 /** Sizes a buffer without touching one that already fits; a buffer marked clear gets zeroed memory. */
 void fitBuffer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
@@ -74,8 +54,6 @@ CantifloraProcessor::CantifloraProcessor()
     : juce::AudioProcessor (organBuses())
     , TorvelProcessor ("Cantiflora", "Quillmoore")
     , midiLearn (*this)
-    , notifications (std::make_unique<torvel::PluginNotifications> (juce::String::fromUTF8 ("\x43\x61\x6e\x74\x69\x66\x6c\x6f\x72\x61")))
-    , sharedData (acquireSharedData())
 {
     clickSynth.addClickVoicesAndSound();
     voxIIIToneGenerator.setVoxIIIOriginalVoicing (true);
@@ -83,8 +61,6 @@ CantifloraProcessor::CantifloraProcessor()
     currentPreset = "(Init)";
     setBypassed (false);
     loadGlobalOptions();
-
-    lookAndFeel = std::make_unique<torvel::TorvelLookAndFeel>();
 
     for (int stages = 0; stages < numOversamplers; ++stages)
         oversamplers.add (new torvel::HalfBandOversampler (stages));
@@ -113,8 +89,6 @@ CantifloraProcessor::CantifloraProcessor()
     midiLearn.setNumParameters (getParameters().size());
     loadMidiLearnMap (midiLearn);
     loadInitPreset();
-
-    notifications->start();
 }
 
 CantifloraProcessor::~CantifloraProcessor() = default;
@@ -411,7 +385,7 @@ void CantifloraProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer
 
 juce::AudioProcessorEditor* CantifloraProcessor::createEditor()
 {
-    return new CantifloraEditor (*this);
+    return windowHalf != nullptr ? windowHalf->createEditor (*this) : nullptr;
 }
 
 void CantifloraProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -5,6 +5,7 @@
 #include "EffectOrder.h"
 #include "MidiLearnState.h"
 #include "OnScreenKeyboardQueue.h"
+#include "ProcessorWindowHalf.h"
 #include "TorvelProcessor.h"
 
 #include "../convolution/ConvolverEngine.h"
@@ -26,17 +27,9 @@
 #include <atomic>
 #include <memory>
 
-class SharedData;
-
-namespace torvel
-{
-class TorvelLookAndFeel;
-class PluginNotifications;
-} // namespace torvel
-
 /** The organ's audio processor: the object the VST2 client and the CLAP adapter create through
     createPluginFilter and drive through juce::AudioProcessor. It owns every DSP block, the
-    parameters, the options and a share of the process-wide skin cache. */
+    parameters and the options, and the window half that the factory plugs in. */
 class CantifloraProcessor final : public TorvelProcessor, public torvel::CheckedStateRestore
 {
 public:
@@ -44,7 +37,7 @@ public:
     ~CantifloraProcessor() override;
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return windowHalf != nullptr; }
 
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
@@ -197,11 +190,11 @@ public:
     std::atomic<int> caseKnockIndex { 0 };
     juce::OggVorbisAudioFormat oggFormat;
     MidiLearnState midiLearn;
-    std::unique_ptr<torvel::PluginNotifications> notifications;
-    std::unique_ptr<torvel::TorvelLookAndFeel> lookAndFeel;
-    std::shared_ptr<SharedData> sharedData;
     juce::MidiKeyboardState keyboardState;
     OnScreenKeyboardQueue keyboardQueue { keyboardState };
+    /** Look-and-feel, skin cache, notification check and editor: set once by the plug-in factory,
+        right after construction. Declared last, so that it goes first. */
+    std::unique_ptr<ProcessorWindowHalf> windowHalf;
 
 private:
     static BusesProperties organBuses();

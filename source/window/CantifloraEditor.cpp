@@ -1,13 +1,14 @@
 #include "CantifloraEditor.h"
 
-#include "../controls/TorvelLookAndFeel.h"
 #include "../core/CantifloraProcessor.h"
+#include "CantifloraWindowHalf.h"
 
-CantifloraEditor::CantifloraEditor (CantifloraProcessor& owner)
+CantifloraEditor::CantifloraEditor (CantifloraProcessor& owner, CantifloraWindowHalf& ownerWindowHalf)
     : juce::AudioProcessorEditor (owner)
     , processor (owner)
+    , windowHalf (ownerWindowHalf)
 {
-    setLookAndFeel (processor.lookAndFeel.get());
+    setLookAndFeel (&windowHalf.lookAndFeel);
 
     const double scale = juce::jlimit (0.5, 2.0, processor.windowScale);
     setResizable (true, true);

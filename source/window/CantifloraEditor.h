@@ -3,13 +3,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class CantifloraProcessor;
+class CantifloraWindowHalf;
 
 /** The processor's editor: 900 by 626 pixels times the window scale, resizable at that aspect ratio
     between half and double size. Message thread. */
 class CantifloraEditor final : public juce::AudioProcessorEditor
 {
 public:
-    explicit CantifloraEditor (CantifloraProcessor& owner);
+    CantifloraEditor (CantifloraProcessor& owner, CantifloraWindowHalf& windowHalf);
     ~CantifloraEditor() override;
 
     static constexpr int designWidth = 900;
@@ -20,6 +21,7 @@ public:
 
 private:
     CantifloraProcessor& processor;
+    CantifloraWindowHalf& windowHalf;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CantifloraEditor)
 };

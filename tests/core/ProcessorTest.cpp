@@ -1,9 +1,10 @@
 // The processor as the format adapters see it, in-process: construction, fixed answers, layouts,
-// the shared skin cache and the prepare step's corner cases.
-#include "controls/SharedData.h"
+// the editor and the prepare step's corner cases.
 #include "core/CantifloraProcessor.h"
 
 #include <gtest/gtest.h>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -31,16 +32,23 @@ TEST_F (ProcessorTest, StartsWithItsConstructionValues)
 
 TEST_F (ProcessorTest, GivesTheHostItsFixedAnswers)
 {
+    const std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    EXPECT_EQ (processor->getName(), "Cantiflora");
+    EXPECT_TRUE (processor->acceptsMidi());
+    EXPECT_FALSE (processor->producesMidi());
+    EXPECT_FALSE (processor->isMidiEffect());
+    EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor->getNumPrograms(), 1);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    EXPECT_EQ (processor->getProgramName (0), juce::String());
+    EXPECT_TRUE (processor->hasEditor());
+}
+
+TEST_F (ProcessorTest, OnItsOwnTheSoundHalfHasNoEditor)
+{
     CantifloraProcessor processor;
-    EXPECT_EQ (processor.getName(), "Cantiflora");
-    EXPECT_TRUE (processor.acceptsMidi());
-    EXPECT_FALSE (processor.producesMidi());
-    EXPECT_FALSE (processor.isMidiEffect());
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), juce::String());
-    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_EQ (processor.createEditor(), nullptr);
 }
 
 TEST_F (ProcessorTest, AcceptsOnlyOutputLayoutsOfOneOrTwoChannels)
@@ -70,22 +78,6 @@ TEST_F (ProcessorTest, AcceptsOnlyOutputLayoutsOfOneOrTwoChannels)
         EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted)
             << c.inputs.size() << " inputs, " << (c.outputs.isEmpty() ? 0 : c.outputs[0].size()) << " output channels";
     }
-}
-
-TEST_F (ProcessorTest, SharesOneSkinCacheAndBuildsANewOneAfterTheLast)
-{
-    std::weak_ptr<SharedData> first;
-    {
-        CantifloraProcessor a;
-        CantifloraProcessor b;
-        EXPECT_EQ (a.sharedData, b.sharedData);
-        first = a.sharedData;
-    }
-    EXPECT_TRUE (first.expired());
-
-    CantifloraProcessor c;
-    EXPECT_NE (c.sharedData, nullptr);
-    EXPECT_TRUE (first.expired());
 }
 
 TEST_F (ProcessorTest, PrepareTakesANonPositiveRateAs44100)

@@ -1,0 +1,22 @@
+#include "CantifloraWindowHalf.h"
+
+#include "../controls/SharedData.h"
+#include "../core/CantifloraProcessor.h"
+#include "CantifloraEditor.h"
+
+CantifloraWindowHalf::CantifloraWindowHalf (CantifloraProcessor& owner)
+    : sharedData (SharedData::acquire())
+    , notifications (juce::String::fromUTF8 ("\x43\x61\x6e\x74\x69\x66\x6c\x6f\x72\x61"))
+{
+    if (owner.brightness != 0.0f || owner.contrast != 0.0f)
+        sharedData->updateImages (owner.brightness, owner.contrast);
+
+    notifications.start();
+}
+
+CantifloraWindowHalf::~CantifloraWindowHalf() = default;
+
+juce::AudioProcessorEditor* CantifloraWindowHalf::createEditor (CantifloraProcessor& processor)
+{
+    return new CantifloraEditor (processor, *this);
+}

@@ -1,0 +1,227 @@
+// The skin-image cache on one thread: its slots, its sharing between plug-in instances, and passes
+// run on the calling thread.
+#include "controls/SharedData.h"
+#include "SkinImages.h"
+#include "controls/SkinAdjustment.h"
+#include "core/CantifloraProcessor.h"
+#include "window/CantifloraWindowHalf.h"
+
+#include <gtest/gtest.h>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+class SharedDataTest : public testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+};
+
+/** Every slot of cache equals the image decoded from its embedded PNG, byte for byte. */
+::testing::AssertionResult holdsTheDecodedImages (const SharedData& cache)
+{
+    const std::pair<const char*, int> panel[] = {
+        { EmbeddedResources::background_png, EmbeddedResources::background_pngSize },
+        { EmbeddedResources::knob_big_png, EmbeddedResources::knob_big_pngSize },
+        { EmbeddedResources::knob_small_png, EmbeddedResources::knob_small_pngSize },
+        { EmbeddedResources::small_knob3_png, EmbeddedResources::small_knob3_pngSize },
+        { EmbeddedResources::knob_bare_png, EmbeddedResources::knob_bare_pngSize },
+        { EmbeddedResources::button_red_on_png, EmbeddedResources::button_red_on_pngSize },
+        { EmbeddedResources::button_red_off_png, EmbeddedResources::button_red_off_pngSize },
+        { EmbeddedResources::button_bottom_on_png, EmbeddedResources::button_bottom_on_pngSize },
+        { EmbeddedResources::button_top_on_png, EmbeddedResources::button_top_on_pngSize },
+        { EmbeddedResources::switch_on_png, EmbeddedResources::switch_on_pngSize },
+        { EmbeddedResources::switch_off_png, EmbeddedResources::switch_off_pngSize },
+        { EmbeddedResources::button_on_png, EmbeddedResources::button_on_pngSize },
+        { EmbeddedResources::button_off_png, EmbeddedResources::button_off_pngSize },
+    };
+    const std::pair<const char*, int> extra[] = {
+        { EmbeddedResources::screw1_png, EmbeddedResources::screw1_pngSize },
+        { EmbeddedResources::screw2_png, EmbeddedResources::screw2_pngSize },
+        { EmbeddedResources::screw3_png, EmbeddedResources::screw3_pngSize },
+        { EmbeddedResources::screw4_png, EmbeddedResources::screw4_pngSize },
+        { EmbeddedResources::flange_png, EmbeddedResources::flange_pngSize },
+        { EmbeddedResources::phaser_png, EmbeddedResources::phaser_pngSize },
+        { EmbeddedResources::echo_png, EmbeddedResources::echo_pngSize },
+        { EmbeddedResources::flange_knob_png, EmbeddedResources::flange_knob_pngSize },
+        { EmbeddedResources::phase_knob_png, EmbeddedResources::phase_knob_pngSize },
+        { EmbeddedResources::echo_knob_png, EmbeddedResources::echo_knob_pngSize },
+        { EmbeddedResources::stomp_on_png, EmbeddedResources::stomp_on_pngSize },
+        { EmbeddedResources::stomp_off_png, EmbeddedResources::stomp_off_pngSize },
+        { EmbeddedResources::fx_on_png, EmbeddedResources::fx_on_pngSize },
+        { EmbeddedResources::fx_off_png, EmbeddedResources::fx_off_pngSize },
+        { EmbeddedResources::indent_png, EmbeddedResources::indent_pngSize },
+        { EmbeddedResources::sync_on_png, EmbeddedResources::sync_on_pngSize },
+        { EmbeddedResources::sync_off_png, EmbeddedResources::sync_off_pngSize },
+        { EmbeddedResources::keys_on_png, EmbeddedResources::keys_on_pngSize },
+        { EmbeddedResources::keys_off_png, EmbeddedResources::keys_off_pngSize },
+        { EmbeddedResources::logo_embossed_png, EmbeddedResources::logo_embossed_pngSize },
+    };
+
+    static_assert (std::size (panel) == SharedData::numPanelSlots && std::size (extra) == SharedData::numExtraSlots);
+    for (int slot = 0; slot < SharedData::numPanelSlots; ++slot)
+        if (! skinimages::sameBytes (cache.getPanelImage (slot), skinimages::decode (panel[slot].first, panel[slot].second)))
+            return ::testing::AssertionFailure() << "panel slot " << slot;
+    for (int slot = 0; slot < SharedData::numExtraSlots; ++slot)
+        if (! skinimages::sameBytes (cache.getExtraImage (slot), skinimages::decode (extra[slot].first, extra[slot].second)))
+            return ::testing::AssertionFailure() << "extra slot " << slot;
+    return ::testing::AssertionSuccess();
+}
+
+/** The channel transform written out from its formula. */
+int expectedChannel (int v, float brightness, float contrast)
+{
+    const float c = contrast * 100.0f;
+    const float f = ((c + 255.0f) * 259.0f) / ((259.0f - c) * 255.0f);
+    const float adjusted = ((static_cast<float> (v) - 128.0f) * f + 128.0f) + brightness * 128.0f;
+    return adjusted <= 0.0f ? 0 : adjusted > 255.0f ? 255
+                                                    : static_cast<int> (adjusted);
+}
+} // namespace
+
+TEST_F (SharedDataTest, SlotsHoldTheDecodedSkin)
+{
+    SharedData cache;
+    EXPECT_TRUE (holdsTheDecodedImages (cache));
+
+    struct Case
+    {
+        int slot;
+        int width, height;
+    } const panelSizes[] = {
+        { SharedData::knobSmall, 130, 15996 },
+        { SharedData::knobBare, 100, 12900 },
+        { SharedData::smallKnob3, 102, 14190 },
+        { SharedData::switchOn, 78, 44 },
+        { SharedData::switchOff, 78, 44 },
+        { SharedData::buttonOn, 68, 66 },
+        { SharedData::buttonOff, 68, 66 },
+    };
+    for (const auto& c : panelSizes)
+    {
+        EXPECT_EQ (cache.getPanelImage (c.slot).getWidth(), c.width) << c.slot;
+        EXPECT_EQ (cache.getPanelImage (c.slot).getHeight(), c.height) << c.slot;
+    }
+    for (int slot : { SharedData::echo, SharedData::phaser, SharedData::flange })
+        EXPECT_EQ (cache.getExtraImage (slot).getBounds(), juce::Rectangle<int> (460, 290)) << slot;
+
+    for (int slot : { -1, static_cast<int> (SharedData::numPanelSlots) })
+        EXPECT_FALSE (cache.getPanelImage (slot).isValid()) << slot;
+    for (int slot : { -1, static_cast<int> (SharedData::numExtraSlots) })
+        EXPECT_FALSE (cache.getExtraImage (slot).isValid()) << slot;
+}
+
+TEST_F (SharedDataTest, OwnersShareOneCacheAndANewOneIsBuiltAfterTheLast)
+{
+    std::weak_ptr<SharedData> first;
+    {
+        const auto a = SharedData::acquire();
+        const auto b = SharedData::acquire();
+        EXPECT_EQ (a, b);
+        first = a;
+    }
+    EXPECT_TRUE (first.expired());
+
+    const auto c = SharedData::acquire();
+    ASSERT_NE (c, nullptr);
+    EXPECT_TRUE (first.expired());
+    EXPECT_TRUE (holdsTheDecodedImages (*c));
+}
+
+TEST_F (SharedDataTest, PlugInInstancesShareTheCacheOfTheProcess)
+{
+    std::weak_ptr<SharedData> first;
+    {
+        const std::unique_ptr<juce::AudioProcessor> a (createPluginFilter());
+        const std::unique_ptr<juce::AudioProcessor> b (createPluginFilter());
+        const auto* halfA = dynamic_cast<CantifloraWindowHalf*> (dynamic_cast<CantifloraProcessor&> (*a).windowHalf.get());
+        const auto* halfB = dynamic_cast<CantifloraWindowHalf*> (dynamic_cast<CantifloraProcessor&> (*b).windowHalf.get());
+        ASSERT_NE (halfA, nullptr);
+        ASSERT_NE (halfB, nullptr);
+        EXPECT_EQ (halfA->sharedData, halfB->sharedData);
+        EXPECT_EQ (halfA->sharedData, SharedData::acquire());
+        first = halfA->sharedData;
+    }
+    EXPECT_TRUE (first.expired());
+}
+
+TEST_F (SharedDataTest, APassAdjustsEveryImageAndZeroRestoresTheDecodedSkin)
+{
+    SharedData cache;
+    cache.updateImages (0.3f, -0.3f);
+
+    // A few opaque pixels of a switch image against the formula.
+    const auto original = skinimages::switchOn();
+    const auto adjusted = cache.getPanelImage (SharedData::switchOn);
+    int checked = 0;
+    for (int y = 0; y < original.getHeight(); y += 7)
+        for (int x = 0; x < original.getWidth(); x += 5)
+        {
+            const auto before = original.getPixelAt (x, y);
+            if (before.getAlpha() != 255)
+                continue;
+            const auto after = adjusted.getPixelAt (x, y);
+            ASSERT_EQ (after.getRed(), expectedChannel (before.getRed(), 0.3f, -0.3f)) << x << ", " << y;
+            ASSERT_EQ (after.getGreen(), expectedChannel (before.getGreen(), 0.3f, -0.3f)) << x << ", " << y;
+            ASSERT_EQ (after.getBlue(), expectedChannel (before.getBlue(), 0.3f, -0.3f)) << x << ", " << y;
+            ++checked;
+        }
+    EXPECT_GT (checked, 10);
+
+    // Every image is adjusted, and the same settings twice give the same images.
+    EXPECT_TRUE (skinimages::sameBytes (cache.getExtraImage (SharedData::screw1), SharedData::adjustImage (skinimages::screw1(), 0.3f, -0.3f)));
+    const auto firstPass = cache.getPanelImage (SharedData::buttonOff);
+    cache.updateImages (0.3f, -0.3f);
+    EXPECT_TRUE (skinimages::sameBytes (cache.getPanelImage (SharedData::buttonOff), firstPass));
+
+    cache.updateImages (0.0f, 0.0f);
+    EXPECT_TRUE (holdsTheDecodedImages (cache));
+}
+
+TEST_F (SharedDataTest, APassLeavesCopiesTakenBeforeItAlone)
+{
+    SharedData cache;
+    const auto before = cache.getPanelImage (SharedData::switchOn);
+    const auto untouched = before.createCopy();
+
+    cache.updateImages (0.5f, 0.5f);
+    EXPECT_TRUE (skinimages::sameBytes (before, untouched));
+    EXPECT_FALSE (skinimages::sameBytes (cache.getPanelImage (SharedData::switchOn), untouched));
+}
+
+TEST_F (SharedDataTest, AdjustImageReturnsAnAdjustedCopy)
+{
+    const auto source = skinimages::buttonOff();
+    const auto original = source.createCopy();
+    const auto adjusted = SharedData::adjustImage (source, -0.5f, 0.5f);
+
+    EXPECT_TRUE (skinimages::sameBytes (source, original));
+    auto expected = original.createCopy();
+    SkinAdjustment (-0.5f, 0.5f).apply (expected);
+    EXPECT_TRUE (skinimages::sameBytes (adjusted, expected));
+}
+
+TEST_F (SharedDataTest, AProcessorWithStoredSkinOptionsRendersTheSharedCache)
+{
+    // The options as the options menu stores them; the next instance reads them at construction.
+    {
+        const std::unique_ptr<juce::AudioProcessor> writer (createPluginFilter());
+        auto& processor = dynamic_cast<CantifloraProcessor&> (*writer);
+        processor.brightness = 0.2f;
+        processor.contrast = 0.1f;
+        processor.saveGlobalOptions();
+    }
+
+    const auto cache = SharedData::acquire();
+    ASSERT_TRUE (holdsTheDecodedImages (*cache));
+    {
+        const std::unique_ptr<juce::AudioProcessor> reader (createPluginFilter());
+        EXPECT_TRUE (skinimages::sameBytes (cache->getPanelImage (SharedData::switchOn), SharedData::adjustImage (skinimages::switchOn(), 0.2f, 0.1f)));
+
+        auto& processor = dynamic_cast<CantifloraProcessor&> (*reader);
+        processor.brightness = 0.0f;
+        processor.contrast = 0.0f;
+        processor.saveGlobalOptions();
+    }
+}
