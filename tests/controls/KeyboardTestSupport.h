@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestWindow.h"
 #include "controls/TorvelMidiKeyboardComponent.h"
 
 #include <vector>
@@ -65,18 +66,6 @@ public:
     {
         const auto key = getRectangleForKey (note);
         return { key.getCentreX(), key.getY() + key.getHeight() * alongKey };
-    }
-};
-
-/** A 900 by 626 window on the display, as the plug-in window is: the keyboard finds the key under
-    a point only in a component that is really on screen. */
-struct TestWindow : juce::Component
-{
-    TestWindow()
-    {
-        setBounds (0, 0, 900, 626);
-        addToDesktop (0);
-        setVisible (true);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "KeyboardTestSupport.h"
 #include "MessagePump.h"
 #include "ScriptedInput.h"
+#include "Snapshot.h"
 #include "VirtualDisplay.h"
 #include "core/CantifloraProcessor.h"
 #include "core/TestSupport.h"
@@ -281,16 +282,8 @@ TEST_F (KeyboardOnProcessor, AHostNoteLightsItsKeyOnTheNextTick)
     EXPECT_EQ (colourOn (60), juce::Colour (torvel::TorvelMidiKeyboardComponent::pressedColour));
     EXPECT_EQ (colourOn (62), juce::Colour (torvel::TorvelMidiKeyboardComponent::whiteKeyColour));
 
-    // A snapshot to look at: CANTIFLORA_SNAPSHOT_DIR=/tmp writes keyboard.png there.
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("CANTIFLORA_SNAPSHOT_DIR", {});
-    if (folder.isNotEmpty())
-    {
-        keyboard.updateNoteUnderMouse (keyboard.pointOn (63, 0.5f), true, 0);
-        juce::FileOutputStream stream (juce::File (folder).getChildFile ("keyboard.png"));
-        stream.setPosition (0);
-        stream.truncate();
-        juce::PNGImageFormat().writeImageToStream (keyboard.createComponentSnapshot (keyboard.getLocalBounds()), stream);
-    }
+    keyboard.updateNoteUnderMouse (keyboard.pointOn (63, 0.5f), true, 0);
+    controlstest::saveSnapshot (keyboard, "keyboard.png");
 }
 
 TEST_F (KeyboardOnProcessor, KeysOfHiddenChannelsStayUnlit)
