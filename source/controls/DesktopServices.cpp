@@ -1,6 +1,6 @@
 #include "DesktopServices.h"
 
-#include <memory>
+#include <string>
 #include <vector>
 
 #include <sys/wait.h>
@@ -10,10 +10,11 @@ namespace torvel
 {
 namespace
 {
-/** Starts program with its arguments, detached: the intermediate child exits at once and is
-    reaped here, so the program neither blocks us nor stays behind as a zombie. */
-void startDetached (const juce::StringArray& arguments)
+void startProgramDetached (const juce::StringArray& arguments)
 {
+    if (arguments.isEmpty())
+        return;
+
     std::vector<std::string> storage;
     for (const auto& argument : arguments)
         storage.push_back (argument.toStdString());
@@ -23,7 +24,9 @@ void startDetached (const juce::StringArray& arguments)
         argv.push_back (argument.data());
     argv.push_back (nullptr);
 
-    // Everything the children need is built before fork: after it they only fork, exec and exit.
+    // The intermediate child exits at once and is reaped here, so the program neither blocks us
+    // nor stays behind as a zombie. Everything the children need is built before fork: after it
+    // they only fork, exec and exit.
     const pid_t child = fork();
     if (child == 0)
     {
@@ -57,12 +60,17 @@ public:
 
     void openFolder (const juce::File& folder) override
     {
-        startDetached ({ "xdg-open", folder.getFullPathName() });
+        startProgram ({ "xdg-open", folder.getFullPathName() });
     }
 };
 
 DesktopServices* overrideInForce = nullptr;
 } // namespace
+
+void DesktopServices::startProgram (const juce::StringArray& arguments)
+{
+    startProgramDetached (arguments);
+}
 
 DesktopServices& DesktopServices::current()
 {

@@ -39,6 +39,11 @@ public:
     /** Shows folder in the desktop's file manager; returns at once, reports nothing. */
     virtual void openFolder (const juce::File& folder) = 0;
 
+    /** Starts the program arguments[0] (looked up on PATH) with the other entries as its
+        arguments, each passed as it is, no shell between; detached: returns at once and leaves no
+        zombie. Nothing is reported when the program cannot be started. Any thread. */
+    static void startProgram (const juce::StringArray& arguments);
+
     /** The services in force: the real ones unless an override lives. */
     static DesktopServices& current();
 
