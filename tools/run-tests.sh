@@ -62,16 +62,18 @@ run_ctest "$builds/test"
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
                  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" -DCANTIFLORA_BENCH=OFF -DCANTIFLORA_WERROR=ON)
 
-# The host surface, and the core tests that parse what comes from outside: host chunks, preset
-# files, clipboard text, the MIDI-learn map and the settings stores, all through the guarded XML
-# reader, and the files that stand in their place (FIFOs, links to devices, huge sparse files).
+# The host surface, and the tests that parse what comes from outside: host chunks, preset files,
+# clipboard text, the MIDI-learn map and the settings stores, all through the guarded XML reader,
+# the files that stand in their place (FIFOs, links to devices, huge sparse files), and the preset
+# box's folder tree.
 begin_stage "AddressSanitizer and UndefinedBehaviorSanitizer: host surface and outside input"
 cmake -S "$root" -B "$builds/asan" -G Ninja "${sanitizer_flags[@]}" -DCANTIFLORA_SANITIZE=address,undefined
 cmake --build "$builds/asan" -j "$jobs" --target cantiflora-tests-host cantiflora-tests-host-clap cantiflora-tests-host-clap-adapter \
-    cantiflora-tests-host-clap-window cantiflora-tests-core
+    cantiflora-tests-host-clap-window cantiflora-tests-core cantiflora-tests-controls
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run_ctest "$builds/asan" -L host
 run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|ChunkPage|BadPresetFile|OutsidePresetFile|StateXml|MidiLearn|MidiLearnMapFile|MidiLearnOutsideMap|SettingsStoreFiles|SettingsStoreOutsideFile|SettingsValueReading|GuardedXmlReader|GuardedXmlReaderRefuses|OutsideXmlFile)\."
+run_ctest "$builds/asan" -L controls -R "(^|/)(PresetBox[A-Za-z]*|PresetFolderWalk)\."
 unset UBSAN_OPTIONS
 
 # Every test labelled "concurrency": hand-overs between the audio thread and the others, the

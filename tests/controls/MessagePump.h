@@ -29,11 +29,12 @@ inline bool until (const std::function<bool()>& done)
     return true;
 }
 
-/** Dispatches every message that is waiting, and those they post. */
+/** Dispatches every message that is waiting, and those they post, up to a bound. */
 inline void drain()
 {
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    constexpr int maxMessages = 1000;
+    for (int i = 0; i < maxMessages; ++i)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            return;
 }
 } // namespace messagepump

@@ -1,0 +1,91 @@
+#include "DesktopServices.h"
+
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace torvel
+{
+namespace
+{
+void startProgramDetached (const juce::StringArray& arguments)
+{
+    if (arguments.isEmpty())
+        return;
+
+    std::vector<std::string> storage;
+    for (const auto& argument : arguments)
+        storage.push_back (argument.toStdString());
+
+    std::vector<char*> argv;
+    for (auto& argument : storage)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
+
+    // The intermediate child exits at once and is reaped here, so the program neither blocks us
+    // nor stays behind as a zombie. Everything the children need is built before fork: after it
+    // they only fork, exec and exit.
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (fork() == 0)
+        {
+            execvp (argv[0], argv.data());
+            _exit (127);
+        }
+        _exit (0);
+    }
+
+    if (child > 0)
+        waitpid (child, nullptr, 0);
+}
+
+class RealDesktopServices final : public DesktopServices
+{
+public:
+    void showMessageBox (const MessageBox& box, std::function<void (int)> onClose) override
+    {
+        auto* callback = juce::ModalCallbackFunction::create ([onClose = std::move (onClose)] (int result) {
+            if (onClose)
+                onClose (result);
+        });
+
+        if (box.buttons == MessageBox::Buttons::okCancel)
+            juce::NativeMessageBox::showOkCancelBox (box.icon, box.title, box.text, box.associatedComponent, callback);
+        else
+            juce::NativeMessageBox::showMessageBoxAsync (box.icon, box.title, box.text, box.associatedComponent, callback);
+    }
+
+    void openFolder (const juce::File& folder) override
+    {
+        startProgram ({ "xdg-open", folder.getFullPathName() });
+    }
+};
+
+DesktopServices* overrideInForce = nullptr;
+} // namespace
+
+void DesktopServices::startProgram (const juce::StringArray& arguments)
+{
+    startProgramDetached (arguments);
+}
+
+DesktopServices& DesktopServices::current()
+{
+    static RealDesktopServices real;
+    return overrideInForce != nullptr ? *overrideInForce : real;
+}
+
+DesktopServices::ScopedOverride::ScopedOverride (DesktopServices& replacement)
+    : previous (overrideInForce)
+{
+    overrideInForce = &replacement;
+}
+
+DesktopServices::ScopedOverride::~ScopedOverride()
+{
+    overrideInForce = previous;
+}
+} // namespace torvel
