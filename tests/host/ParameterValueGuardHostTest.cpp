@@ -3,10 +3,10 @@
 // organ's output stays finite and bounded; a value that is not finite leaves the parameter as it was.
 #include "OrganHostFixture.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <regex>
 #include <set>
 
 namespace hosttest
@@ -46,17 +46,24 @@ std::vector<std::uint8_t> withEveryParameterValue (const std::vector<std::uint8_
     std::string xml (chunk.begin() + headerBytes, chunk.end() - 1);
 
     static const std::set<std::string> otherAttributes { "Version", "Module0", "Module1", "Module2", "Preset", "ParameterLock", "Page" };
-    const std::regex attribute (R"re(([A-Za-z0-9_]+)="[^"]*")re");
+    // Each attribute is name="value"; the state's values never hold a quote.
+    const auto isNameCharacter = [] (char c) { return std::isalnum (static_cast<unsigned char> (c)) != 0 || c == '_'; };
     std::string replaced;
-    auto from = xml.cbegin();
-    for (std::sregex_iterator it (xml.cbegin(), xml.cend(), attribute), end; it != end; ++it)
+    size_t from = 0;
+    for (auto equals = xml.find ("=\"", from); equals != std::string::npos; equals = xml.find ("=\"", from))
     {
-        replaced.append (from, (*it)[0].first);
-        const auto name = (*it)[1].str();
-        replaced += otherAttributes.count (name) > 0 ? (*it)[0].str() : name + "=\"" + text + "\"";
-        from = (*it)[0].second;
+        auto nameStart = equals;
+        while (nameStart > 0 && isNameCharacter (xml[nameStart - 1]))
+            --nameStart;
+        const auto valueEnd = xml.find ('"', equals + 2);
+        if (valueEnd == std::string::npos)
+            break;
+        const auto name = xml.substr (nameStart, equals - nameStart);
+        replaced.append (xml, from, nameStart - from);
+        replaced += otherAttributes.count (name) > 0 ? xml.substr (nameStart, valueEnd + 1 - nameStart) : name + "=\"" + text + "\"";
+        from = valueEnd + 1;
     }
-    replaced.append (from, xml.cend());
+    replaced.append (xml, from, std::string::npos);
 
     std::vector<std::uint8_t> result (chunk.begin(), chunk.begin() + 4);
     const auto length = static_cast<std::uint32_t> (replaced.size());
