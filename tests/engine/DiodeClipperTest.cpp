@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -161,6 +162,48 @@ TEST_P (DiodeClipperRateTest, BothSolversFollowTheCircuitSampleBySample)
         // The closed form inherits the omega approximation's error at the knee (see above).
         EXPECT_LT (worst, closedForm ? 1.5e-3 : 1.0e-5) << (closedForm ? "closed form" : "iterative");
     }
+}
+
+TEST_P (DiodeClipperRateTest, UnroundedFeedbackStaysWithinRoundingOfTheRoundedNode)
+{
+    // The integrator takes the node voltage in double precision; the same recursion with the node
+    // rounded to single precision before it is fed back (below, with the clipper's own static curve
+    // and DC blocker) must stay within rounding of it, far below the signal.
+    const double sampleRate = GetParam();
+    torvel::DiodeClipper clipper;
+    setUpOrganClipper (clipper, sampleRate);
+
+    const double t = std::tan (juce::MathConstants<double>::pi * 20.0 / sampleRate);
+    const auto dcGain = static_cast<float> (t / (1.0 + t));
+    const double filterGain = clipper.getFilterGain();
+    double integrator = 0.0;
+    float dcState = 0.0f;
+    const auto roundedStep = [&] (float input) {
+        const double prediction = (static_cast<double> (input) - integrator) * filterGain + integrator;
+        const float y = clipper.solveClosedForm (prediction);
+        integrator = 2.0 * static_cast<double> (y) - integrator;
+        const float m = (y - dcState) * dcGain;
+        const float lowPassed = dcState + m;
+        dcState = lowPassed + m;
+        return y - lowPassed;
+    };
+    for (int i = 0; i < 2000; ++i)
+        roundedStep (0.0f);
+
+    double signalEnergy = 0.0, differenceEnergy = 0.0;
+    for (int i = 0; i < static_cast<int> (sampleRate / 10.0); ++i)
+    {
+        const double time = i / sampleRate;
+        const double x = 0.2 + 1.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * time) + 0.6 * std::sin (2.0 * juce::MathConstants<double>::pi * 3170.0 * time);
+        const auto input = static_cast<float> (x);
+        const auto expected = static_cast<double> (roundedStep (input));
+        const auto actual = static_cast<double> (clipper.processSample (0, input));
+        signalEnergy += expected * expected;
+        differenceEnergy += (actual - expected) * (actual - expected);
+    }
+    const double decibels = 10.0 * std::log10 (std::max (differenceEnergy, 1.0e-300) / signalEnergy);
+    RecordProperty ("differenceDecibels", std::to_string (decibels));
+    EXPECT_LT (decibels, -110.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (OversampledRates, DiodeClipperRateTest, testing::Values (44100.0, 48000.0, 96000.0, 192000.0, 768000.0));
