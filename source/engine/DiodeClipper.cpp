@@ -112,6 +112,7 @@ void DiodeClipper::updateCoefficients() noexcept
     filterGain = g / (1.0 + g);
 
     nVt = idealityFactor * thermalVoltage;
+    twoNVt = 2.0 * nVt;
     inverseNVt = 1.0 / nVt;
     kTerm = -2.0 * saturationCurrent * resistance * filterGain;
     inverseK = 1.0 / kTerm;

@@ -124,19 +124,24 @@ private:
     }
 
     /** One step of the RC stage and diode on the integrator state: returns the node voltage y
-        (before the DC blocker) and leaves 2 y - state in state. */
+        (before the DC blocker) rounded to single precision and leaves 2 y - state in state, with y
+        in double precision. */
     float solveStep (double& state, float input) const noexcept
     {
         // The omega argument (v + K) / (n Vt) + L is linear in the state: written as state x b + (x a + c)
-        // it costs one multiply and one add after the previous sample's state, which is what bounds
-        // the speed of this recursion.
+        // it costs one multiply and one add after the previous sample's state. The new state,
+        // 2 (v + K - n Vt omega) - state, is written as (2 (v + K) - state) - 2 n Vt omega, whose first
+        // part is ready long before omega. From omega to the next sample's argument there are then a
+        // conversion, a multiply, a subtraction, the argument's multiply and add and a conversion:
+        // this chain bounds the speed of the recursion.
         const auto x = static_cast<double> (input);
         const double prediction = (x - state) * filterGain + state;
+        const double predictedNode = prediction + kTerm;
+        const double stateWithoutDiode = 2.0 * predictedNode - state;
         const auto omegaArgument = static_cast<float> (state * stateArgumentGain + (x * inputArgumentGain + argumentOffset));
-        const float omega = fastmath::wrightOmega (omegaArgument);
-        const auto y = static_cast<float> (prediction + kTerm - nVt * static_cast<double> (omega));
-        state = 2.0 * static_cast<double> (y) - state;
-        return y;
+        const auto omega = static_cast<double> (fastmath::wrightOmega (omegaArgument));
+        state = stateWithoutDiode - twoNVt * omega;
+        return static_cast<float> (predictedNode - nVt * omega);
     }
 
     float stepClosedForm (int channel, float input) noexcept
@@ -167,6 +172,7 @@ private:
     // 1 / (n Vt), n Vt, 1 / K, K = -2 Is R G, ln (2 Is R G / (n Vt))
     double inverseNVt = 1.0;
     double nVt = 1.0;
+    double twoNVt = 2.0;
     double inverseK = 1.0;
     double kTerm = 1.0;
     double logTerm = 1.0;

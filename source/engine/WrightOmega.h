@@ -78,10 +78,13 @@ inline float wrightOmega (float x) noexcept
     else
         guess = x - logPositive (x);
 
-    // The reciprocal is ready long before the exponential, so the Newton step ends in a multiply.
+    // The Newton step w - (w - e) / (1 + w) written as (w^2 + e) / (1 + w): the square and the
+    // reciprocal are ready long before the exponential, which is then followed by one addition and
+    // one multiply. Both terms are positive, so the sum loses nothing to cancellation.
     const float reciprocal = 1.0f / (1.0f + guess);
+    const float guessSquared = guess * guess;
     const float expTerm = exp (x - guess);
-    return guess - (guess - expTerm) * reciprocal;
+    return (guessSquared + expTerm) * reciprocal;
 }
 } // namespace fastmath
 } // namespace torvel
