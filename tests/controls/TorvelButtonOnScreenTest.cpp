@@ -1,0 +1,176 @@
+// The image button's context menu on the (virtual) display, opened by a right click or Ctrl-click
+// played through the live-input seam, in both handednesses: run under xvfb-run.
+#include "controls/TorvelButton.h"
+
+#include "ButtonTestSupport.h"
+#include "KeyboardTestSupport.h"
+#include "MessagePump.h"
+#include "ScriptedInput.h"
+#include "Snapshot.h"
+#include "TestWindow.h"
+#include "VirtualDisplay.h"
+#include "controls/SharedData.h"
+#include "core/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Keys = juce::ModifierKeys;
+
+struct ButtonOnScreen : testing::Test
+{
+    controlstest::VirtualDisplay display;
+    juce::ScopedJuceInitialiser_GUI juce;
+    testsupport::ScopedDataFolder data;
+    controlstest::ScriptedInput input;
+    controlstest::OneSwitchProcessor processor;
+    controlstest::MessageRecorder recorder;
+    controlstest::ClickCounter counter;
+    std::shared_ptr<SharedData> skin = SharedData::acquire();
+    controlstest::TestWindow window;
+    std::unique_ptr<torvel::TorvelButton> button = std::make_unique<torvel::TorvelButton>();
+
+    ButtonOnScreen()
+    {
+        window.addAndMakeVisible (*button);
+        button->imageScale = 2;
+        button->setup (processor.parameter, skin->getPanelImage (SharedData::switchOff), skin->getPanelImage (SharedData::switchOn), 100, 100);
+        button->addListeners (&counter, &recorder);
+    }
+
+    ~ButtonOnScreen() override { dismissMenu(); }
+
+    static juce::Component* openMenu() { return juce::Component::getCurrentlyModalComponent(); }
+
+    static void dismissMenu()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        messagepump::until ([] { return openMenu() == nullptr; });
+        messagepump::drain();
+    }
+
+    /** A press and release with held as the live state; true when it opened the menu. The menu
+        window may come up a few messages later, so an expected menu is waited for. */
+    bool clickWith (int held, bool menuExpected)
+    {
+        input.heldModifiers = Keys (held);
+        button->mouseDown (controlstest::mouseAt (*button, { 4.0f, 4.0f }));
+        button->mouseUp (controlstest::mouseAt (*button, { 4.0f, 4.0f }));
+        input.heldModifiers = {};
+        if (menuExpected)
+            messagepump::until ([] { return openMenu() != nullptr; });
+        else
+            messagepump::drain();
+        const bool opened = openMenu() != nullptr;
+        dismissMenu();
+        return opened;
+    }
+
+    /** Opens the menu with a right click and picks the item that `downs` presses of the down key
+        reach. */
+    void pick (int downs)
+    {
+        input.heldModifiers = Keys (Keys::rightButtonModifier);
+        button->mouseDown (controlstest::mouseAt (*button, { 4.0f, 4.0f }));
+        input.heldModifiers = {};
+        ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+        for (int i = 0; i < downs; ++i)
+            openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (messagepump::until ([] { return openMenu() == nullptr; }));
+        messagepump::drain();
+    }
+};
+
+TEST_F (ButtonOnScreen, PopupClicksOpenTheMenuAndNormalClicksToggleInEitherHand)
+{
+    struct Case
+    {
+        bool leftHanded;
+        int held;
+        bool opensMenu;
+    } const cases[] = {
+        { false, Keys::leftButtonModifier, false },
+        { false, Keys::rightButtonModifier, true },
+        { false, Keys::leftButtonModifier | Keys::ctrlModifier, true },
+        { true, Keys::leftButtonModifier, true },
+        { true, Keys::rightButtonModifier, false },
+        { true, Keys::rightButtonModifier | Keys::ctrlModifier, true },
+        { true, 0, true }, // no button seen: taken as the left one, which opens the menu for this hand
+    };
+    for (const auto& c : cases)
+    {
+        button->leftHandedMouse = c.leftHanded;
+        const bool wasOn = button->getToggleState();
+        const int clicks = counter.clicks;
+
+        EXPECT_EQ (clickWith (c.held, c.opensMenu), c.opensMenu) << "left-handed " << c.leftHanded << ", held " << c.held;
+        EXPECT_EQ (button->getToggleState(), c.opensMenu ? wasOn : ! wasOn) << "left-handed " << c.leftHanded << ", held " << c.held;
+        EXPECT_EQ (counter.clicks, c.opensMenu ? clicks : clicks + 1) << "left-handed " << c.leftHanded << ", held " << c.held;
+    }
+    EXPECT_TRUE (recorder.messages.isEmpty());
+}
+
+TEST_F (ButtonOnScreen, PickingFromTheLockMenuLocksAndReportsToTheWindow)
+{
+    controlstest::saveSnapshot (*button, "button-before-menu.png", 2.0f);
+    pick (1);
+    EXPECT_EQ (recorder.messages, juce::StringArray ("LockParameterUpdate"));
+    EXPECT_TRUE (button->commands.locked);
+    EXPECT_TRUE (button->lockBadge.isVisible());
+
+    pick (1); // now "Unlock"
+    pick (2); // "Lock All"
+    pick (3); // "Unlock All"
+    EXPECT_EQ (recorder.messages, juce::StringArray ({ "LockParameterUpdate", "LockParameterUpdate", "LockParameterAll", "unLockParameterAll" }));
+    EXPECT_FALSE (button->commands.locked);
+    EXPECT_EQ (counter.clicks, 0);
+    EXPECT_FALSE (button->getToggleState());
+}
+
+TEST_F (ButtonOnScreen, AMenuWhoseButtonIsDeletedAnswersNothing)
+{
+    input.heldModifiers = Keys (Keys::rightButtonModifier);
+    button->mouseDown (controlstest::mouseAt (*button, { 4.0f, 4.0f }));
+    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    button.reset();
+
+    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (messagepump::until ([] { return openMenu() == nullptr; }));
+    messagepump::drain();
+    EXPECT_TRUE (recorder.messages.isEmpty());
+}
+
+TEST_F (ButtonOnScreen, TheSkinButtonsAtWindowScaleTwo)
+{
+    // The panel's images at their 2x size in a half-sized layout, for a person to look at: the
+    // switches and buttons off and on, one locked.
+    struct Panel : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2a2a2a)); }
+    } panel;
+    panel.setBounds (0, 0, 310, 90);
+    window.addAndMakeVisible (panel);
+
+    const std::pair<int, int> pairs[] = { { SharedData::switchOff, SharedData::switchOn },
+                                          { SharedData::buttonOff, SharedData::buttonOn },
+                                          { SharedData::buttonRedOff, SharedData::buttonRedOn } };
+    std::vector<std::unique_ptr<torvel::TorvelButton>> buttons;
+    int x = 10;
+    for (const auto& [off, on] : pairs)
+        for (const bool isOn : { false, true })
+        {
+            auto& added = buttons.emplace_back (std::make_unique<torvel::TorvelButton>());
+            panel.addAndMakeVisible (*added);
+            added->imageScale = 2;
+            added->setup (processor.parameter, skin->getPanelImage (off), skin->getPanelImage (on), x, 10);
+            added->setToggleState (isOn, juce::dontSendNotification);
+            x = added->getRight() + 8;
+        }
+    buttons.front()->setLocked (true);
+    EXPECT_LE (x, panel.getWidth() + 8);
+    controlstest::saveSnapshot (panel, "skin-buttons-x2.png", 2.0f);
+}
+} // namespace
