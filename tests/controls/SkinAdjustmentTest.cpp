@@ -1,11 +1,11 @@
 // The skin's brightness and contrast transform against values computed here from its formula, and
 // the row-by-row image pass against reading and writing every pixel's colour.
 #include "controls/SkinAdjustment.h"
+#include "SkinImages.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -47,17 +47,7 @@ juce::Image makeTestImage (juce::Image::PixelFormat format)
     return image;
 }
 
-bool sameBytes (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getFormat() != b.getFormat() || a.getBounds() != b.getBounds())
-        return false;
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < da.height; ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), static_cast<size_t> (da.width * da.pixelStride)) != 0)
-            return false;
-    return true;
-}
+using skinimages::sameBytes;
 
 const float settings[] = { -0.5f, -0.3f, -0.05f, 0.0f, 0.1f, 0.3f, 0.5f };
 } // namespace
