@@ -101,6 +101,12 @@ juce::Image SharedData::getExtraImage (int slot) const
     return juce::isPositiveAndBelow (slot, numExtraSlots) ? extraImages[static_cast<size_t> (slot)] : juce::Image();
 }
 
+bool SharedData::holdsImagesFor (float brightness, float contrast) const
+{
+    const std::lock_guard<std::mutex> scope (slotLock);
+    return slotSettings.has_value() && slotSettings->first == brightness && slotSettings->second == contrast;
+}
+
 juce::Image SharedData::adjustImage (const juce::Image& source, float brightness, float contrast)
 {
     auto copy = source.createCopy();
@@ -201,6 +207,11 @@ bool SharedData::renderPass (Settings settings, const std::function<bool()>& isS
         // The old image goes when the last copy of its handle does, outside the lock.
     };
 
+    {
+        const std::lock_guard<std::mutex> scope (slotLock);
+        slotSettings.reset();
+    }
+
     for (size_t slot = 0; slot < panelSources.size(); ++slot)
     {
         if (isSuperseded())
@@ -215,6 +226,8 @@ bool SharedData::renderPass (Settings settings, const std::function<bool()>& isS
         renderSlot (extraSources[slot], extraImages[slot]);
     }
 
+    const std::lock_guard<std::mutex> scope (slotLock);
+    slotSettings = std::make_pair (settings.brightness, settings.contrast);
     return true;
 }
 

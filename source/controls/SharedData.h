@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 /** The skin-image cache that every plug-in instance of the process shares through a shared pointer:
@@ -96,6 +97,10 @@ public:
     /** True while a request waits for the cache's thread or a pass runs there. Any thread. */
     bool isRenderPending() const;
 
+    /** True when the last pass that ran to its end rendered these settings, so every slot holds
+        its image for them. Any thread. */
+    bool holdsImagesFor (float brightness, float contrast) const;
+
     /** A copy of source with the brightness and contrast transform applied. Any thread. */
     static juce::Image adjustImage (const juce::Image& source, float brightness, float contrast);
 
@@ -127,6 +132,8 @@ private:
     mutable std::mutex slotLock;
     std::array<juce::Image, numPanelSlots> panelImages;
     std::array<juce::Image, numExtraSlots> extraImages;
+    /** The settings every slot was rendered for; none while a pass has changed some slots only. */
+    std::optional<std::pair<float, float>> slotSettings;
 
     /** Held for the whole of a pass, on whichever thread it runs. */
     std::mutex passLock;

@@ -8,7 +8,9 @@ CantifloraWindowHalf::CantifloraWindowHalf (CantifloraProcessor& owner)
     : sharedData (SharedData::acquire())
     , notifications (juce::String::fromUTF8 ("\x43\x61\x6e\x74\x69\x66\x6c\x6f\x72\x61"))
 {
-    if (owner.brightness != 0.0f || owner.contrast != 0.0f)
+    // Every instance of the process shares the cache: the first one with these options renders it
+    // for them, the others find it done.
+    if (! sharedData->holdsImagesFor (owner.brightness, owner.contrast))
         sharedData->updateImages (owner.brightness, owner.contrast);
 
     notifications.start();

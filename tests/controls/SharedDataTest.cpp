@@ -202,6 +202,20 @@ TEST_F (SharedDataTest, AdjustImageReturnsAnAdjustedCopy)
     EXPECT_TRUE (skinimages::sameBytes (adjusted, expected));
 }
 
+TEST_F (SharedDataTest, KnowsWhichSettingsItsImagesHold)
+{
+    const auto cache = SharedData::acquire();
+    EXPECT_TRUE (cache->holdsImagesFor (0.0f, 0.0f));
+
+    cache->updateImages (0.3f, -0.2f);
+    EXPECT_TRUE (cache->holdsImagesFor (0.3f, -0.2f));
+    EXPECT_FALSE (cache->holdsImagesFor (0.0f, 0.0f));
+    EXPECT_FALSE (cache->holdsImagesFor (0.3f, 0.0f));
+
+    cache->updateImages (0.0f, 0.0f);
+    EXPECT_TRUE (cache->holdsImagesFor (0.0f, 0.0f));
+}
+
 TEST_F (SharedDataTest, AProcessorWithStoredSkinOptionsRendersTheSharedCache)
 {
     // The options as the options menu stores them; the next instance reads them at construction.
@@ -217,7 +231,12 @@ TEST_F (SharedDataTest, AProcessorWithStoredSkinOptionsRendersTheSharedCache)
     ASSERT_TRUE (holdsTheDecodedImages (*cache));
     {
         const std::unique_ptr<juce::AudioProcessor> reader (createPluginFilter());
-        EXPECT_TRUE (skinimages::sameBytes (cache->getPanelImage (SharedData::switchOn), SharedData::adjustImage (skinimages::switchOn(), 0.2f, 0.1f)));
+        const auto rendered = cache->getPanelImage (SharedData::switchOn);
+        EXPECT_TRUE (skinimages::sameBytes (rendered, SharedData::adjustImage (skinimages::switchOn(), 0.2f, 0.1f)));
+
+        // A further instance with the same options finds the shared images done for them.
+        const std::unique_ptr<juce::AudioProcessor> another (createPluginFilter());
+        EXPECT_TRUE (cache->getPanelImage (SharedData::switchOn) == rendered) << "rendered again";
 
         auto& processor = dynamic_cast<CantifloraProcessor&> (*reader);
         processor.brightness = 0.0f;
