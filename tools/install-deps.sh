@@ -10,7 +10,7 @@ packages=(
     libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev zlib1g-dev
     fonts-open-sans vorbis-tools
     googletest libgtest-dev libbenchmark-dev libzita-convolver-dev
-    xvfb xauth clang-format
+    xvfb xauth xdotool clang-format fonts-dejavu-core
 )
 
 missing=()
