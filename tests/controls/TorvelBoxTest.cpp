@@ -431,6 +431,25 @@ TEST_F (BoxFixture, TheSelectedItemsImageCoversTheBox)
     EXPECT_EQ (box->getNumItems(), 0);
 }
 
+TEST_F (BoxFixture, ThePictureStaysOverTheTextWhenTheBoxIsAddedAfterSetup)
+{
+    // Joining a parent (or any change of look-and-feel) makes the combo box a new text label.
+    box = std::make_unique<torvel::TorvelBox>();
+    for (int i = 0; i < itemCount; ++i)
+        box->addItem (processor.parameter->choices[i], i + 1, controlstest::solidImage (100, 30, itemColours[i]), false);
+    box->setup (processor.parameter, 20, 10, 100, 30);
+    panel.addAndMakeVisible (*box);
+    box->sendLookAndFeelChange();
+
+    const auto drawn = box->createComponentSnapshot (box->getLocalBounds());
+    int different = 0;
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+            if (drawn.getPixelAt (x, y) != itemColours[0])
+                ++different;
+    EXPECT_EQ (different, 0);
+}
+
 TEST_F (BoxFixture, InvalidImagesAreNotKeptAndTheLastAddItemDecidesSkipLast)
 {
     box = std::make_unique<torvel::TorvelBox>();
