@@ -1,0 +1,270 @@
+// The combo box on the (virtual) display: its context menu opened by a right click or Ctrl-click
+// played through the live-input seam in both handednesses, picking from that menu and from the
+// combo popup, and real clicks from xdotool on the box's window: run under xvfb-run.
+#include "controls/TorvelBox.h"
+
+#include "BoxTestSupport.h"
+#include "KeyboardTestSupport.h"
+#include "MessagePump.h"
+#include "ScriptedInput.h"
+#include "Snapshot.h"
+#include "TestWindow.h"
+#include "VirtualDisplay.h"
+#include "controls/TorvelLookAndFeel.h"
+#include "core/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Keys = juce::ModifierKeys;
+using Timer = torvel::TorvelBox::TimerId;
+
+juce::Component* openMenu()
+{
+    return juce::Component::getCurrentlyModalComponent();
+}
+
+void dismissMenus()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    messagepump::until ([] { return openMenu() == nullptr; });
+    messagepump::drain();
+}
+
+/** A box of the five stops at (100, 100) in a window on the display, bound to the parameter and
+    heard by the recorders; the lock is on, learning off, no arrows. */
+struct BoxWindow
+{
+    controlstest::OneChoiceProcessor processor;
+    controlstest::MessageRecorder recorder;
+    controlstest::SelectionRecorder selections;
+    torvel::TorvelLookAndFeel lookAndFeel;
+    controlstest::TestWindow window;
+    std::unique_ptr<torvel::TorvelBox> box = std::make_unique<torvel::TorvelBox>();
+
+    BoxWindow()
+    {
+        window.setLookAndFeel (&lookAndFeel);
+        window.addAndMakeVisible (*box);
+        for (int i = 0; i < 5; ++i)
+            box->addItem (processor.parameter->choices[i], i + 1, {}, false);
+        box->setup (processor.parameter, 100, 100, 150, 30);
+        box->addListeners (&selections, &recorder);
+    }
+
+    ~BoxWindow()
+    {
+        dismissMenus();
+        box.reset();
+        window.setLookAndFeel (nullptr);
+    }
+};
+
+struct BoxOnScreen : testing::Test
+{
+    controlstest::VirtualDisplay display;
+    juce::ScopedJuceInitialiser_GUI juce;
+    testsupport::ScopedDataFolder data;
+    controlstest::ScriptedInput input;
+    BoxWindow on;
+    torvel::TorvelBox& box = *on.box;
+
+    ~BoxOnScreen() override { dismissMenus(); }
+
+    /** A press with held as the live state at x in the box. */
+    void pressWith (int held, float x = 75.0f)
+    {
+        input.heldModifiers = Keys (held);
+        on.box->mouseDown (controlstest::mouseAt (*on.box, { x, 15.0f }));
+        input.heldModifiers = {};
+    }
+
+    /** Opens the context menu with a right click and picks the item that `downs` presses of the
+        down key reach. */
+    void pick (int downs)
+    {
+        pressWith (Keys::rightButtonModifier);
+        ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+        for (int i = 0; i < downs; ++i)
+            openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (messagepump::until ([] { return openMenu() == nullptr; }));
+        messagepump::drain();
+    }
+};
+
+TEST_F (BoxOnScreen, PopupClicksOpenTheContextMenuAndOthersTheComboPopupInEitherHand)
+{
+    enum Opens
+    {
+        contextMenu,
+        comboPopup
+    };
+    struct Case
+    {
+        bool leftHanded;
+        int held;
+        Opens opens;
+    } const cases[] = {
+        { false, Keys::leftButtonModifier, comboPopup },
+        { false, Keys::rightButtonModifier, contextMenu },
+        { false, Keys::leftButtonModifier | Keys::ctrlModifier, contextMenu },
+        { true, Keys::leftButtonModifier, contextMenu },
+        { true, Keys::rightButtonModifier, comboPopup },
+        { true, Keys::rightButtonModifier | Keys::ctrlModifier, contextMenu },
+    };
+    for (const auto& c : cases)
+    {
+        box.leftHandedMouse = c.leftHanded;
+        pressWith (c.held);
+        ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; })) << "left-handed " << c.leftHanded << ", held " << c.held;
+        EXPECT_EQ (box.isPopupActive(), c.opens == comboPopup) << "left-handed " << c.leftHanded << ", held " << c.held;
+        box.hidePopup();
+        dismissMenus();
+    }
+    EXPECT_TRUE (on.recorder.messages.isEmpty());
+    EXPECT_EQ (box.getSelectedId(), 1);
+}
+
+TEST_F (BoxOnScreen, PickingFromTheLockMenuLocksAndReportsToTheOwner)
+{
+    pick (1);
+    EXPECT_EQ (on.recorder.messages, juce::StringArray ("LockParameterUpdate"));
+    EXPECT_TRUE (box.commands.locked);
+    EXPECT_TRUE (box.randomLocked);
+    EXPECT_TRUE (box.lockBadge.isShowing());
+
+    pick (1); // now "Unlock"
+    pick (2); // "Lock All"
+    pick (3); // "Unlock All"
+    EXPECT_EQ (on.recorder.messages, juce::StringArray ({ "LockParameterUpdate", "LockParameterUpdate", "LockParameterAll", "unLockParameterAll" }));
+    EXPECT_FALSE (box.commands.locked);
+    EXPECT_FALSE (box.lockBadge.isVisible());
+    EXPECT_TRUE (on.selections.ids.empty());
+}
+
+TEST_F (BoxOnScreen, AMenuWhoseBoxIsDeletedAnswersNothing)
+{
+    pressWith (Keys::rightButtonModifier);
+    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    on.box.reset();
+
+    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (messagepump::until ([] { return openMenu() == nullptr; }));
+    messagepump::drain();
+    EXPECT_TRUE (on.recorder.messages.isEmpty());
+}
+
+TEST_F (BoxOnScreen, AnItemPickedInTheComboPopupReachesTheListenersAndHoldsOffRefreshes)
+{
+    pressWith (Keys::leftButtonModifier);
+    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    EXPECT_TRUE (box.isPopupActive());
+
+    on.processor.parameter->value.store (4.0f);
+    box.updateFromParameter (false);
+    EXPECT_EQ (box.getSelectedId(), 1) << "the popup is open";
+
+    // The popup comes up with nothing highlighted: two steps down reach the second item.
+    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (messagepump::until ([this] { return ! box.isPopupActive() && ! on.selections.ids.empty(); }));
+    EXPECT_EQ (box.getSelectedId(), 2);
+    EXPECT_EQ (on.selections.ids, std::vector<int> { 2 });
+
+    box.updateFromParameter (false);
+    EXPECT_EQ (box.getSelectedId(), 2) << "still held just after the popup closed";
+    ASSERT_TRUE (messagepump::until ([this] { return ! box.isTimerRunning (Timer::popupWatch) && ! box.isTimerRunning (Timer::interactionHold); }));
+    box.updateFromParameter (false);
+    EXPECT_EQ (box.getSelectedId(), 5);
+}
+
+/** Real pointer input: xdotool moves and presses the display's pointer over the box's window,
+    and the live input is the display's own. */
+struct BoxUnderRealClicks : testing::Test
+{
+    controlstest::VirtualDisplay display;
+    juce::ScopedJuceInitialiser_GUI juce;
+    testsupport::ScopedDataFolder data;
+    BoxWindow on;
+    torvel::TorvelBox& box = *on.box;
+
+    BoxUnderRealClicks()
+    {
+        messagepump::until ([this] { return on.window.getPeer() != nullptr && on.window.isShowing(); });
+        messagepump::drain();
+    }
+
+    ~BoxUnderRealClicks() override
+    {
+        // A button left down would confuse the next test.
+        xdotool ({ "mouseup", "1" });
+        xdotool ({ "mouseup", "3" });
+    }
+
+    /** Runs xdotool with arguments, dispatching messages while it runs; true when it succeeded. */
+    static bool xdotool (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { "xdotool" };
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        if (! process.start (command, 0))
+            return false;
+        return messagepump::until ([&process] { return ! process.isRunning(); }) && process.getExitCode() == 0;
+    }
+
+    /** Moves the pointer to x in the middle of the box and holds button down there. */
+    bool pressAt (int x, int button)
+    {
+        const auto windowId = juce::String (static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (on.window.getPeer()->getNativeHandle())));
+        const auto point = box.getBounds().getPosition() + juce::Point<int> (x, box.getHeight() / 2);
+        return xdotool ({ "mousemove", "--window", windowId, juce::String (point.x), juce::String (point.y), "mousedown", juce::String (button) });
+    }
+
+    bool release (int button) { return xdotool ({ "mouseup", juce::String (button) }); }
+};
+
+TEST_F (BoxUnderRealClicks, TheEdgeZonesStepAndTheMiddleOpensThePopup)
+{
+    box.setShowArrows (true, true, -1);
+    box.setSelectedId (3, juce::dontSendNotification);
+
+    ASSERT_TRUE (pressAt (140, 1));
+    ASSERT_TRUE (messagepump::until ([this] { return box.getSelectedId() == 4; }));
+    ASSERT_TRUE (release (1));
+    ASSERT_TRUE (messagepump::until ([this] { return ! box.isTimerRunning (Timer::throttleWindow); }));
+
+    ASSERT_TRUE (pressAt (10, 1));
+    ASSERT_TRUE (messagepump::until ([this] { return box.getSelectedId() == 3; }));
+    ASSERT_TRUE (release (1));
+    EXPECT_FALSE (box.isPopupActive());
+    EXPECT_TRUE (openMenu() == nullptr);
+
+    ASSERT_TRUE (pressAt (75, 1));
+    ASSERT_TRUE (messagepump::until ([this] { return box.isPopupActive() && openMenu() != nullptr; }));
+    ASSERT_TRUE (release (1));
+    messagepump::drain();
+    EXPECT_TRUE (box.isPopupActive()) << "the popup stays open after the release";
+    EXPECT_EQ (box.getSelectedId(), 3);
+    box.hidePopup();
+    dismissMenus();
+
+    ASSERT_TRUE (messagepump::until ([this] { return on.selections.ids.size() >= 2; }));
+    EXPECT_EQ (on.selections.ids, (std::vector<int> { 4, 3 }));
+}
+
+TEST_F (BoxUnderRealClicks, ARealRightClickOpensTheContextMenu)
+{
+    ASSERT_TRUE (pressAt (75, 3));
+    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    EXPECT_FALSE (box.isPopupActive());
+    dismissMenus();
+    ASSERT_TRUE (release (3));
+    messagepump::drain();
+    EXPECT_TRUE (on.recorder.messages.isEmpty());
+    EXPECT_EQ (box.getSelectedId(), 1);
+}
+} // namespace
