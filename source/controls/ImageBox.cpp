@@ -58,15 +58,8 @@ void ImageBox::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseW
     valueSlider.mouseWheelMove (event, wheel);
     const int valueIndex = juce::jmin (items.valueIndexAt (valueSlider.getValue()), items.numValues() - 1);
 
-    if (valueIndex == items.currentPosition || isTimerRunning())
-    {
-        if (juce::isPositiveAndBelow (valueIndex, items.itemIds.size()) && items.itemIds[valueIndex] == -1)
-            return;
-        if (items.positionOf (valueIndex) == items.currentPosition || isTimerRunning())
-            return;
-    }
-
-    select (valueIndex + 1);
+    if (items.wheelSelects (valueIndex, isTimerRunning()))
+        select (valueIndex + 1);
 }
 
 void ImageBox::resized()

@@ -44,6 +44,15 @@ int SelectorItems::valueIndexAt (double sliderValue) const noexcept
     return static_cast<int> ((1.0 - sliderValue) * static_cast<double> (numValues() - 1));
 }
 
+bool SelectorItems::wheelSelects (int valueIndex, bool isResting) const
+{
+    if (valueIndex != currentPosition && ! isResting)
+        return true;
+    if (juce::isPositiveAndBelow (valueIndex, itemIds.size()) && itemIds[valueIndex] == ownIndex)
+        return false;
+    return positionOf (valueIndex) != currentPosition && ! isResting;
+}
+
 void SelectorItems::fillMenu (juce::PopupMenu& menu, const juce::Array<int>* separatorPositions) const
 {
     menu.clear();

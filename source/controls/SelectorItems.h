@@ -48,6 +48,11 @@ public:
     /** The value index under a slider value: the integer part of (1 - value) * (n - 1). */
     int valueIndexAt (double sliderValue) const noexcept;
 
+    /** Whether a wheel movement that leaves the slider over valueIndex selects it: never while
+        the box rests after a menu result; otherwise unless valueIndex is the current position and
+        names itself there, or its own position is the current one. */
+    bool wheelSelects (int valueIndex, bool isResting) const;
+
     /** Fills menu afresh with one enabled item per name, the current one ticked; nothing when
         itemIds is empty. With separatorPositions, a separator goes before each listed position
         (ascending; the list is read in order and stops at the first entry that does not match). */

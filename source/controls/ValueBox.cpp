@@ -64,15 +64,8 @@ void ValueBox::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseW
     valueSlider.mouseWheelMove (event, wheel);
     const int valueIndex = items.valueIndexAt (valueSlider.getValue());
 
-    if (valueIndex == items.currentPosition || isTimerRunning())
-    {
-        if (juce::isPositiveAndBelow (valueIndex, items.itemIds.size()) && items.itemIds[valueIndex] == -1)
-            return;
-        if (items.positionOf (valueIndex) == items.currentPosition || isTimerRunning())
-            return;
-    }
-
-    select (valueIndex + 1);
+    if (items.wheelSelects (valueIndex, isTimerRunning()))
+        select (valueIndex + 1);
 }
 
 void ValueBox::resized()

@@ -127,6 +127,34 @@ TEST (SelectorItems, ASliderValueBetweenItemsBelongsToTheItemAboveIt)
     }
 }
 
+TEST (SelectorItems, TheWheelSelectsAnotherItemUnlessTheBoxRests)
+{
+    struct Case
+    {
+        std::initializer_list<int> ids;
+        int current, valueIndex;
+        bool resting, selects;
+    } const cases[] = {
+        { { -1, -1, -1 }, 0, 1, false, true },
+        { { -1, -1, -1 }, 1, 1, false, false }, // the current item
+        { { -1, -1, -1 }, 0, 1, true, false },  // resting after a menu result
+        { { -1, -1, -1 }, -1, 0, false, true },
+        { { 2, 0, 1 }, 1, 0, false, true },  // value 0 sits at the current position: selected again
+        { { 2, 0, 1 }, 1, 1, false, true },  // index 1 is current, but value 1 sits at position 2
+        { { 2, 0, 1 }, 0, 0, false, true },  // index 0 is current, but value 0 sits at position 1
+        { { 0, 2, 1 }, 0, 0, false, false }, // index 0 is current and value 0 sits there
+        { { 2, 0, 1 }, 1, 2, true, false },
+        { { -1 }, -1, 3, false, true },
+        { { -1 }, -1, 3, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto items = itemsWithIds (c.ids, 3);
+        items.currentPosition = c.current;
+        EXPECT_EQ (items.wheelSelects (c.valueIndex, c.resting), c.selects) << items.itemIds.size() << " ids, current " << c.current << ", value " << c.valueIndex << (c.resting ? ", resting" : "");
+    }
+}
+
 TEST (SelectorItems, TheMenuListsEveryNameWithSeparatorsAndTicksTheCurrentOne)
 {
     struct Case
