@@ -17,7 +17,7 @@ namespace torvel
     The box can carry the parameter lock and the random lock (both off at first): a right click or
     Ctrl-click (the left button with leftHandedMouse) then opens the "Parameter Lock" menu, whose
     commands reach the owner as action messages (ControlMessage) and show or hide the lock badge.
-    A selection makes the wheel rest for 20 ms. Message thread. */
+    A menu result, a dismissed menu too, makes the wheel rest for 20 ms. Message thread. */
 class ImageBox : public juce::Component, public juce::Timer, public juce::ChangeBroadcaster, public juce::ActionBroadcaster
 {
 public:

@@ -17,7 +17,7 @@ namespace torvel
     The box carries the parameter lock (offered from the start) and the random lock: a right click
     or Ctrl-click (the left button with leftHandedMouse) opens the "Parameter Lock" menu, whose
     commands reach the owner as action messages (ControlMessage) and show or hide the lock badge.
-    A selection makes the wheel rest for 20 ms. Message thread. */
+    A menu result, a dismissed menu too, makes the wheel rest for 20 ms. Message thread. */
 class ValueBox : public juce::Component, public juce::Timer, public juce::ChangeBroadcaster, public juce::ActionBroadcaster
 {
 public:
