@@ -11,7 +11,7 @@ jobs="${CANTIFLORA_TEST_JOBS:-$(nproc)}"
 "$root/tools/install-deps.sh"
 
 run_ctest() {
-    (cd "$1" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" --timeout 900 "${@:2}")
+    (cd "$1" && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 900 "${@:2}")
 }
 
 # The CPU time (user + system) of every finished child process of this script, in seconds, into

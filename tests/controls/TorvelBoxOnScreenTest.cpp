@@ -6,6 +6,7 @@
 #include "BoxTestSupport.h"
 #include "KeyboardTestSupport.h"
 #include "MessagePump.h"
+#include "RealPointer.h"
 #include "ScriptedInput.h"
 #include "Snapshot.h"
 #include "TestWindow.h"
@@ -184,7 +185,7 @@ TEST_F (BoxOnScreen, AnItemPickedInTheComboPopupReachesTheListenersAndHoldsOffRe
 
 /** Real pointer input: xdotool moves and presses the display's pointer over the box's window,
     and the live input is the display's own. */
-struct BoxUnderRealClicks : testing::Test
+struct BoxUnderTheRealPointer : testing::Test
 {
     controlstest::VirtualDisplay display;
     juce::ScopedJuceInitialiser_GUI juce;
@@ -192,28 +193,17 @@ struct BoxUnderRealClicks : testing::Test
     BoxWindow on;
     torvel::TorvelBox& box = *on.box;
 
-    BoxUnderRealClicks()
+    BoxUnderTheRealPointer()
     {
         messagepump::until ([this] { return on.window.getPeer() != nullptr && on.window.isShowing(); });
         messagepump::drain();
     }
 
-    ~BoxUnderRealClicks() override
+    ~BoxUnderTheRealPointer() override
     {
         // A button left down would confuse the next test.
-        xdotool ({ "mouseup", "1" });
-        xdotool ({ "mouseup", "3" });
-    }
-
-    /** Runs xdotool with arguments, dispatching messages while it runs; true when it succeeded. */
-    static bool xdotool (const juce::StringArray& arguments)
-    {
-        juce::StringArray command { "xdotool" };
-        command.addArray (arguments);
-        juce::ChildProcess process;
-        if (! process.start (command, 0))
-            return false;
-        return messagepump::until ([&process] { return ! process.isRunning(); }) && process.getExitCode() == 0;
+        realpointer::xdotool ({ "mouseup", "1" });
+        realpointer::xdotool ({ "mouseup", "3" });
     }
 
     /** Moves the pointer to x in the middle of the box and holds button down there. */
@@ -221,13 +211,13 @@ struct BoxUnderRealClicks : testing::Test
     {
         const auto windowId = juce::String (static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (on.window.getPeer()->getNativeHandle())));
         const auto point = box.getBounds().getPosition() + juce::Point<int> (x, box.getHeight() / 2);
-        return xdotool ({ "mousemove", "--window", windowId, juce::String (point.x), juce::String (point.y), "mousedown", juce::String (button) });
+        return realpointer::xdotool ({ "mousemove", "--window", windowId, juce::String (point.x), juce::String (point.y), "mousedown", juce::String (button) });
     }
 
-    bool release (int button) { return xdotool ({ "mouseup", juce::String (button) }); }
+    bool release (int button) { return realpointer::xdotool ({ "mouseup", juce::String (button) }); }
 };
 
-TEST_F (BoxUnderRealClicks, TheEdgeZonesStepAndTheMiddleOpensThePopup)
+TEST_F (BoxUnderTheRealPointer, TheEdgeZonesStepAndTheMiddleOpensThePopup)
 {
     box.setShowArrows (true, true, -1);
     box.setSelectedId (3, juce::dontSendNotification);
@@ -256,7 +246,7 @@ TEST_F (BoxUnderRealClicks, TheEdgeZonesStepAndTheMiddleOpensThePopup)
     EXPECT_EQ (on.selections.ids, (std::vector<int> { 4, 3 }));
 }
 
-TEST_F (BoxUnderRealClicks, ARealRightClickOpensTheContextMenu)
+TEST_F (BoxUnderTheRealPointer, ARealRightClickOpensTheContextMenu)
 {
     ASSERT_TRUE (pressAt (75, 3));
     ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));

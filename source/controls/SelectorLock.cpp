@@ -1,0 +1,103 @@
+#include "SelectorLock.h"
+
+#include "../core/EmbeddedResources.h"
+#include "ControlMenu.h"
+#include "RealtimeInput.h"
+
+namespace torvel
+{
+namespace
+{
+/** The badge's inset from the box's corner and its side. */
+constexpr int badgeInset = 2;
+constexpr int badgeSize = 13;
+/** The style that asks for the padlock to be decoded again. */
+constexpr int padlockStyle = 4;
+
+juce::Image decodePadlock()
+{
+    return juce::ImageFileFormat::loadFrom (EmbeddedResources::lock_png, static_cast<size_t> (EmbeddedResources::lock_pngSize));
+}
+} // namespace
+
+SelectorLock::SelectorLock (bool lockEnabledInitially)
+    : lockEnabled (lockEnabledInitially)
+    , badgeImage (decodePadlock())
+{
+}
+
+void SelectorLock::attachBadge (juce::Component& box)
+{
+    lockBadge.setImage (badgeImage);
+    lockBadge.setInterceptsMouseClicks (false, false);
+    box.addChildComponent (lockBadge);
+    lockBadge.setBounds (badgeInset, badgeInset, badgeSize, badgeSize);
+}
+
+bool SelectorLock::isContextClick (bool leftHandedMouse)
+{
+    auto modifiers = RealtimeInput::currentModifiers();
+    if (leftHandedMouse)
+        modifiers = RealtimeInput::swappedForLeftHand (modifiers);
+    return modifiers.isCtrlDown() || modifiers.isRightButtonDown();
+}
+
+void SelectorLock::updateControlMenu (juce::Colour iconColour)
+{
+    controlMenu.clear();
+    if (! lockEnabled)
+        return;
+
+    // The lock items as the knob's and the button's menu lists them without MIDI learn, under the
+    // boxes' ids.
+    ControlCommandState lockItems (ControlCommandState::boxIds);
+    lockItems.lockEnabled = true;
+    lockItems.locked = locked;
+    controlMenu.addSubMenu ("Parameter Lock", ControlMenu::build (lockItems, iconColour), true);
+}
+
+juce::String SelectorLock::choose (int result, int firstHandledId)
+{
+    if (result < firstHandledId || result > BoxMenuId::unlockAll)
+        return {};
+
+    switch (result)
+    {
+        case BoxMenuId::randomLock:
+        case BoxMenuId::randomUnlock:
+            if (randomLockEnabled)
+                randomLocked = result == BoxMenuId::randomLock;
+            return ControlMessage::lockRandomUpdate;
+        case BoxMenuId::randomLockAll:
+            return ControlMessage::lockRandomAll;
+        case BoxMenuId::randomUnlockAll:
+            return ControlMessage::unlockRandomAll;
+        case BoxMenuId::lock:
+        case BoxMenuId::unlock:
+        {
+            const bool shouldBeLocked = result == BoxMenuId::lock;
+            if (lockEnabled)
+            {
+                locked = shouldBeLocked;
+                lockBadge.setVisible (shouldBeLocked);
+            }
+            if (randomLockEnabled)
+                randomLocked = shouldBeLocked;
+            return ControlMessage::lockParameterUpdate;
+        }
+        case BoxMenuId::lockAll:
+            return ControlMessage::lockParameterAll;
+        case BoxMenuId::unlockAll:
+            return ControlMessage::unlockParameterAll;
+        default:
+            return {};
+    }
+}
+
+void SelectorLock::setLockIconStyle (int style)
+{
+    if (style == padlockStyle)
+        badgeImage = decodePadlock();
+    lockBadge.setImage (badgeImage);
+}
+} // namespace torvel

@@ -1,0 +1,53 @@
+#include "RealPointer.h"
+
+#include "MessagePump.h"
+
+#include <X11/Xlib.h>
+
+namespace realpointer
+{
+bool xdotool (juce::StringArray arguments)
+{
+    arguments.insert (0, "xdotool");
+    juce::ChildProcess process;
+    if (! process.start (arguments, 0))
+        return false;
+    messagepump::until ([&process] { return ! process.isRunning(); });
+    return process.getExitCode() == 0;
+}
+
+bool moveTo (juce::Point<int> screenPosition)
+{
+    return xdotool ({ "mousemove", juce::String (screenPosition.x), juce::String (screenPosition.y) }) && messagepump::until ([screenPosition] { return juce::Desktop::getMousePosition() == screenPosition; });
+}
+
+bool click (int button)
+{
+    const juce::String name (button);
+    return xdotool ({ "mousedown", name, "sleep", "0.05", "mouseup", name });
+}
+
+bool waitUntilViewable (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+        return false;
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+    const bool viewable = messagepump::until ([display, window] {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    });
+    XCloseDisplay (display);
+    return viewable;
+}
+
+void pause (int ms)
+{
+    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (ms);
+    messagepump::until ([until] { return juce::Time::getMillisecondCounter() >= until; });
+}
+} // namespace realpointer

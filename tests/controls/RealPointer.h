@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The display's real pointer, moved and clicked by Debian's xdotool (through the X server's test
+    extension), for tests that need a click to reach a window as a user's does: through the X
+    server, with the live button state that goes with it. The test thread's messages are dispatched
+    while xdotool runs and while waiting for the server. */
+namespace realpointer
+{
+/** Runs xdotool with arguments (an argument list, no shell); true when it succeeded. */
+bool xdotool (juce::StringArray arguments);
+
+/** Moves the pointer to a point on the screen and waits until the server has it there. */
+bool moveTo (juce::Point<int> screenPosition);
+
+/** Presses and releases button (1 left, 3 right) where the pointer is, held for a moment as a
+    hand would. */
+bool click (int button);
+
+/** Waits until the window that holds component is mapped and viewable on the server, so that a
+    pointer event over it reaches it. */
+bool waitUntilViewable (juce::Component& component);
+
+/** Dispatches messages for at least ms milliseconds: a popup menu takes a release as a choice only
+    a quarter of a second after it opened. */
+void pause (int ms);
+} // namespace realpointer

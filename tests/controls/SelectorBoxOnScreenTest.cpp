@@ -1,0 +1,231 @@
+// The value box and the image box with their menus on the (virtual) display: the item list opened
+// and an item picked with the real pointer (xdotool), the lock menu of a real right click, the
+// left-handed swap, the menu target and a box deleted under its open list. Run under xvfb-run.
+#include "ButtonTestSupport.h"
+#include "MessagePump.h"
+#include "RealPointer.h"
+#include "ScriptedInput.h"
+#include "SelectorTestSupport.h"
+#include "Snapshot.h"
+#include "TestWindow.h"
+#include "VirtualDisplay.h"
+#include "controls/ControlCommand.h"
+#include "controls/SharedData.h"
+#include "core/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Keys = juce::ModifierKeys;
+
+struct SelectorsOnScreen : testing::Test
+{
+    controlstest::VirtualDisplay display;
+    juce::ScopedJuceInitialiser_GUI juce;
+    testsupport::ScopedDataFolder data;
+    controlstest::MessageRecorder recorder;
+    controlstest::ChangeCounter counter;
+    controlstest::TestWindow window;
+    std::unique_ptr<torvel::ValueBox> valueBox = std::make_unique<torvel::ValueBox>();
+    torvel::ImageBox imageBox;
+
+    SelectorsOnScreen()
+    {
+        window.addAndMakeVisible (*valueBox);
+        valueBox->setBounds (120, 100, 200, 28);
+        valueBox->items.itemNames = { "Sine", "Triangle", "Square", "Saw" };
+        valueBox->items.itemValues = { 0, 1, 2, 3 };
+        valueBox->items.itemIds = { -1, -1, -1, -1 };
+        valueBox->rebuildValueMenu();
+        valueBox->addActionListener (&recorder);
+        valueBox->addChangeListener (&counter);
+
+        const auto skin = SharedData::acquire();
+        window.addAndMakeVisible (imageBox);
+        imageBox.setBounds (420, 100, 60, 40);
+        imageBox.items.itemNames = { "Off", "On", "Auto" };
+        imageBox.items.itemValues = { 0, 1, 2 };
+        imageBox.items.itemIds = { -1, -1, -1 };
+        imageBox.itemImages = { skin->getPanelImage (SharedData::switchOff), skin->getPanelImage (SharedData::switchOn), skin->getPanelImage (SharedData::buttonOn) };
+        imageBox.rebuildValueMenu();
+        imageBox.addActionListener (&recorder);
+        imageBox.addChangeListener (&counter);
+    }
+
+    ~SelectorsOnScreen() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        messagepump::until ([] { return openMenu() == nullptr; });
+        messagepump::drain();
+    }
+
+    static juce::Component* openMenu() { return juce::Component::getCurrentlyModalComponent(); }
+
+    /** The items of the open menu window, in order. */
+    static juce::Array<juce::Component*> menuItems()
+    {
+        juce::Array<juce::Component*> items;
+        if (auto* menu = openMenu())
+            for (auto* child : menu->getChildren())
+                if (child->isVisible() && child->getHeight() > 0)
+                    items.add (child);
+        return items;
+    }
+
+    /** Clicks the centre of target with the real pointer and waits for the menu it opens. */
+    static bool realClickOpensMenu (juce::Component& target, int button)
+    {
+        if (! realpointer::waitUntilViewable (target) || ! realpointer::moveTo (target.getScreenBounds().getCentre()) || ! realpointer::click (button))
+            return false;
+        return messagepump::until ([] { return openMenu() != nullptr; });
+    }
+
+    /** Picks item index of the open menu with the real pointer, as a user does: over it, then a
+        click, after the menu has been open long enough to take a release as a choice. */
+    static bool realClickOnItem (int index)
+    {
+        auto* menu = openMenu();
+        const auto items = menuItems();
+        if (menu == nullptr || ! juce::isPositiveAndBelow (index, items.size()) || ! realpointer::waitUntilViewable (*menu))
+            return false;
+        if (! realpointer::moveTo (items[index]->getScreenBounds().getCentre()))
+            return false;
+        realpointer::pause (400);
+        return realpointer::click (1) && messagepump::until ([] { return openMenu() == nullptr; });
+    }
+
+    /** Picks from the open menu with keys: downs presses of the down key, then Return. */
+    static void pickWithKeys (int downs, bool intoSubmenu = false)
+    {
+        for (int i = 0; i < downs; ++i)
+            openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        if (intoSubmenu)
+        {
+            auto* top = openMenu();
+            top->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+            messagepump::until ([top] { return openMenu() != top; });
+        }
+        openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        messagepump::until ([] { return openMenu() == nullptr; });
+        messagepump::drain();
+    }
+
+    int changes()
+    {
+        messagepump::drain();
+        return std::exchange (counter.changes, 0);
+    }
+};
+
+/** The tests that move the display's one pointer: ctest runs them alone (see CMakeLists.txt). */
+using SelectorsUnderTheRealPointer = SelectorsOnScreen;
+
+TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheValueBoxOpensTheListAndARealClickPicksAnItem)
+{
+    ASSERT_TRUE (realClickOpensMenu (*valueBox, 1));
+    EXPECT_EQ (menuItems().size(), 4);
+    EXPECT_GE (openMenu()->getWidth(), valueBox->getWidth()) << "at least as wide as the box";
+    EXPECT_EQ (valueBox->menuTarget.getComponent(), valueBox.get());
+    controlstest::saveSnapshot (*openMenu(), "value-box-list.png");
+
+    ASSERT_TRUE (realClickOnItem (2));
+    messagepump::drain();
+    EXPECT_EQ (valueBox->items.currentPosition, 2);
+    EXPECT_EQ (valueBox->valueLabel.getText(), "Square");
+    EXPECT_NEAR (valueBox->valueSlider.getValue(), 1.0 / 3.0, 0.001);
+    EXPECT_EQ (changes(), 1);
+    EXPECT_EQ (controlstest::describeMenu (valueBox->valueMenu), "1:Sine 2:Triangle 3:Square* 4:Saw");
+    EXPECT_TRUE (recorder.messages.isEmpty());
+}
+
+TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheImageBoxOpensTheListAndARealClickPicksAnItem)
+{
+    ASSERT_TRUE (realClickOpensMenu (imageBox, 1));
+    EXPECT_EQ (menuItems().size(), 3);
+
+    ASSERT_TRUE (realClickOnItem (1));
+    messagepump::drain();
+    EXPECT_EQ (imageBox.items.currentPosition, 1);
+    EXPECT_TRUE (imageBox.displayImage.getImage() == imageBox.itemImages[1]);
+    EXPECT_EQ (imageBox.valueSlider.getValue(), 0.5);
+    EXPECT_EQ (changes(), 1);
+}
+
+TEST_F (SelectorsUnderTheRealPointer, ARealRightClickOpensTheLockMenuWhoseLockShowsTheBadge)
+{
+    ASSERT_TRUE (realClickOpensMenu (*valueBox, 3));
+    EXPECT_EQ (menuItems().size(), 1) << "the \"Parameter Lock\" submenu alone";
+    pickWithKeys (1, true);
+    EXPECT_EQ (recorder.messages, juce::StringArray ("LockParameterUpdate"));
+    EXPECT_TRUE (valueBox->lock.locked);
+    EXPECT_TRUE (valueBox->lock.lockBadge.isShowing());
+    EXPECT_EQ (valueBox->items.currentPosition, -1) << "a context click selects nothing";
+    EXPECT_EQ (changes(), 0);
+}
+
+TEST_F (SelectorsOnScreen, TheLeftHandedSwapOpensTheLockMenuWithTheLeftButton)
+{
+    controlstest::ScriptedInput input;
+    imageBox.lock.lockEnabled = true;
+    struct Case
+    {
+        bool leftHanded;
+        int held;
+        int menuItems; // 1: the lock menu, 3: the item list
+    } const cases[] = {
+        { false, Keys::leftButtonModifier, 3 },
+        { false, Keys::rightButtonModifier, 1 },
+        { false, Keys::leftButtonModifier | Keys::ctrlModifier, 1 },
+        { true, Keys::leftButtonModifier, 1 },
+        { true, Keys::rightButtonModifier, 3 },
+        { true, Keys::rightButtonModifier | Keys::ctrlModifier, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        imageBox.leftHandedMouse = c.leftHanded;
+        input.heldModifiers = Keys (c.held);
+        imageBox.mouseDown (controlstest::wheelEventOn (imageBox));
+        ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+        EXPECT_EQ (menuItems().size(), c.menuItems) << "left-handed " << c.leftHanded << ", held " << c.held;
+        juce::PopupMenu::dismissAllActiveMenus();
+        messagepump::until ([] { return openMenu() == nullptr; });
+    }
+    messagepump::drain();
+    EXPECT_EQ (imageBox.items.currentPosition, -1);
+    EXPECT_TRUE (recorder.messages.isEmpty());
+}
+
+TEST_F (SelectorsOnScreen, TheValueBoxKeepsTheMenuTargetItIsGivenAndTakesItselfWhenItIsGone)
+{
+    controlstest::ScriptedInput input;
+    auto target = std::make_unique<juce::Component>();
+    window.addAndMakeVisible (*target);
+    target->setBounds (100, 300, 300, 40);
+    valueBox->menuTarget = target.get();
+
+    valueBox->mouseDown (controlstest::wheelEventOn (*valueBox));
+    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    EXPECT_EQ (valueBox->menuTarget.getComponent(), target.get());
+    pickWithKeys (2);
+    EXPECT_EQ (valueBox->valueLabel.getText(), "Triangle");
+
+    target.reset();
+    input.heldModifiers = Keys (Keys::rightButtonModifier);
+    valueBox->mouseDown (controlstest::wheelEventOn (*valueBox));
+    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    EXPECT_EQ (valueBox->menuTarget.getComponent(), valueBox.get());
+}
+
+TEST_F (SelectorsOnScreen, ABoxDeletedUnderItsOpenListTakesNoResult)
+{
+    controlstest::ScriptedInput input;
+    valueBox->mouseDown (controlstest::wheelEventOn (*valueBox));
+    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    valueBox.reset();
+
+    pickWithKeys (3);
+    EXPECT_EQ (counter.changes, 0);
+    EXPECT_TRUE (recorder.messages.isEmpty());
+}
+} // namespace
