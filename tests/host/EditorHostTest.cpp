@@ -4,8 +4,8 @@
 // instance, no paints while idle, and editors opened and closed while audio runs.
 #include "ClapHost.h"
 #include "HostFixture.h"
-#include "SettingsSaveWatch.h"
 #include "X11EditorProbe.h"
+#include "support/SettingsSaveWatch.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -182,7 +182,7 @@ protected:
     }
 
     /** Runs the host until the settings file has been saved count times or a generous bound passes. */
-    int idleUntilSaves (SettingsSaveWatch& watch, int count)
+    int idleUntilSaves (testsupport::SettingsSaveWatch& watch, int count)
     {
         int saves = 0;
         for (int i = 0; i < 500 && saves < count; ++i)
@@ -229,7 +229,7 @@ TEST_P (EditorHostTest, OpensAtTheStoredScale)
 
 TEST_P (EditorHostTest, TheGripDragResizesAtTheAspectRatioAndTheNextInstanceOpensAtThatSize)
 {
-    SettingsSaveWatch watch (dataHome.settingsFolder().string(), "Cantiflora.qms");
+    testsupport::SettingsSaveWatch watch (dataHome.settingsFolder().string(), "Cantiflora.qms");
     ASSERT_TRUE (watch.isValid());
     openEditor();
     ASSERT_EQ (instance->editorSize(), Size (900, 626));
@@ -263,7 +263,7 @@ TEST_P (EditorHostTest, ADoubleClickOnTheGripReturnsToFullSizeAndStoresIt)
     openEditor();
     ASSERT_EQ (instance->editorSize(), Size (1350, 939));
     instance->idle (1700); // the save that follows opening
-    SettingsSaveWatch watch (dataHome.settingsFolder().string(), "Cantiflora.qms");
+    testsupport::SettingsSaveWatch watch (dataHome.settingsFolder().string(), "Cantiflora.qms");
 
     // A single click on the grip, and a double-click elsewhere, leave the size alone.
     ASSERT_TRUE (clickAt (1350 - gripMiddle, 939 - gripMiddle, 1));

@@ -4,7 +4,7 @@
 
 /** Counts the times a file is saved, as the kernel reports it (inotify): a save writes a sibling
     and moves it over the file, so each one is a file moved to that name in the folder. */
-namespace hosttest
+namespace testsupport
 {
 class SettingsSaveWatch
 {
@@ -24,4 +24,4 @@ private:
     int descriptor = -1;
     std::string watchedName;
 };
-} // namespace hosttest
+} // namespace testsupport

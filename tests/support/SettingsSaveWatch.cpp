@@ -3,7 +3,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-namespace hosttest
+namespace testsupport
 {
 SettingsSaveWatch::SettingsSaveWatch (const std::string& folder, const std::string& fileName)
     : watchedName (fileName)
@@ -41,4 +41,4 @@ int SettingsSaveWatch::takeSaveCount()
         }
     }
 }
-} // namespace hosttest
+} // namespace testsupport
