@@ -121,13 +121,19 @@ TEST_F (SavedOptionsFile, KeepsTheKeysOfOthersSortedAndAppendsMissingOnes)
     EXPECT_EQ (element->getDoubleAttribute ("WindowSize"), 1.0);
 }
 
-TEST_F (SavedOptionsFile, AFileThatDoesNotParseIsReplacedByTheNineKeys)
+TEST_F (SavedOptionsFile, AMissingOrBrokenFileIsReplacedByTheNineKeys)
 {
     CantifloraProcessor processor;
-    write ("<Cantiflora_GLOBAL_SETTINGS Alpha=\"2\" WindowSize=");
-    processor.saveGlobalOptions();
-    const auto element = saved();
-    ASSERT_NE (element, nullptr);
-    EXPECT_EQ (namesOf (*element), savedKeys);
+    for (const bool deleted : { true, false })
+    {
+        if (deleted)
+            ASSERT_TRUE (file().deleteFile());
+        else
+            write ("<Cantiflora_GLOBAL_SETTINGS Alpha=\"2\" WindowSize=");
+        processor.saveGlobalOptions();
+        const auto element = saved();
+        ASSERT_NE (element, nullptr);
+        EXPECT_EQ (namesOf (*element), savedKeys) << (deleted ? "deleted" : "broken");
+    }
 }
 } // namespace
