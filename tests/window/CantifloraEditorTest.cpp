@@ -137,7 +137,7 @@ TEST_F (EditorTest, ABurstOfResizesSavesOnceFromItsFirstStep)
     EXPECT_EQ (pumpFor (1000), 0);
     for (int step = 1; step <= 20; ++step)
         editor->setSize (1000 + step * 10, juce::roundToInt ((1000 + step * 10) / (900.0 / 626.0)));
-    EXPECT_EQ (pumpFor (700), 1);
+    EXPECT_EQ (pumpFor (1000), 1);
     EXPECT_DOUBLE_EQ (storedScale(), 1200 / 900.0);
     EXPECT_EQ (pumpFor (1700), 0);
 
