@@ -61,6 +61,14 @@ target_compile_definitions(cantiflora-juce
         $<FILTER:$<TARGET_PROPERTY:cantiflora-juce,COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_MODULE_AVAILABLE_>
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
 
+# JUCE's leak detector counts the objects of every class that declares it and reports, when the
+# library is unloaded, those still alive; JUCE_LOG_ASSERTIONS writes its reports (and every other
+# assertion) to stderr in an optimised build too. The class layouts change, so all code of the
+# build gets the definitions.
+if(CANTIFLORA_LEAK_CHECK)
+    target_compile_definitions(cantiflora-juce PUBLIC JUCE_CHECK_MEMORY_LEAKS=1 JUCE_LOG_ASSERTIONS=1)
+endif()
+
 # JUCE's own sources are not ours to lint.
 set_target_properties(cantiflora-juce PROPERTIES CXX_CLANG_TIDY "")
 

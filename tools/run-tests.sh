@@ -66,10 +66,12 @@ sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEB
 # clipboard text, the MIDI-learn map and the settings stores, all through the guarded XML reader,
 # the files that stand in their place (FIFOs, links to devices, huge sparse files), and the preset
 # box's folder tree.
+# JUCE's leak detector is compiled into this build as well: the editor host tests read its reports
+# when they unload the deliverables.
 begin_stage "AddressSanitizer and UndefinedBehaviorSanitizer: host surface and outside input"
-cmake -S "$root" -B "$builds/asan" -G Ninja "${sanitizer_flags[@]}" -DCANTIFLORA_SANITIZE=address,undefined
+cmake -S "$root" -B "$builds/asan" -G Ninja "${sanitizer_flags[@]}" -DCANTIFLORA_SANITIZE=address,undefined -DCANTIFLORA_LEAK_CHECK=ON
 cmake --build "$builds/asan" -j "$jobs" --target cantiflora-tests-host cantiflora-tests-host-clap cantiflora-tests-host-clap-adapter \
-    cantiflora-tests-host-clap-window cantiflora-tests-core cantiflora-tests-controls
+    cantiflora-tests-host-clap-window cantiflora-tests-host-window cantiflora-tests-core cantiflora-tests-controls
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run_ctest "$builds/asan" -L host
 run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|ChunkPage|BadPresetFile|OutsidePresetFile|StateXml|MidiLearn|MidiLearnMapFile|MidiLearnOutsideMap|SettingsStoreFiles|SettingsStoreOutsideFile|SettingsValueReading|GuardedXmlReader|GuardedXmlReaderRefuses|OutsideXmlFile)\."

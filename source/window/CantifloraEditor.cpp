@@ -1,6 +1,7 @@
 #include "CantifloraEditor.h"
 
 #include "../core/CantifloraProcessor.h"
+#include "CantifloraPluginWindow.h"
 #include "CantifloraWindowHalf.h"
 
 CantifloraEditor::CantifloraEditor (CantifloraProcessor& owner, CantifloraWindowHalf& ownerWindowHalf)
@@ -10,24 +11,92 @@ CantifloraEditor::CantifloraEditor (CantifloraProcessor& owner, CantifloraWindow
 {
     setLookAndFeel (&windowHalf.lookAndFeel);
 
-    const double scale = juce::jlimit (0.5, 2.0, processor.windowScale);
     setResizable (true, true);
     setResizeLimits (designWidth / 2, designHeight / 2, designWidth * 2, designHeight * 2);
-    getConstrainer()->setFixedAspectRatio (static_cast<double> (designWidth) / designHeight);
-    setSize (juce::roundToInt (designWidth * scale), juce::roundToInt (designHeight * scale));
+    getConstrainer()->setFixedAspectRatio (aspectRatio);
+
+    // The loader keeps the stored scale within its range; the size is truncated, not rounded.
+    const double scale = processor.windowScale;
+    savedScale = scale;
+    setSize (static_cast<int> (designWidth * scale), static_cast<int> (designHeight * scale));
+    setOpaque (true);
+
+    window = std::make_unique<CantifloraPluginWindow> (processor, *this);
+    addAndMakeVisible (*window);
+    applyScale();
+
+    if (resizableCorner != nullptr)
+        resizableCorner->addMouseListener (this, true);
+    window->addMouseListener (this, true);
 }
 
 CantifloraEditor::~CantifloraEditor()
 {
     setLookAndFeel (nullptr);
+
+    // A resize or a reset that is still waiting for its save is saved now: closing the editor
+    // right after resizing it must not lose the new size. Opening and closing alone saves nothing.
+    if (isTimerRunning())
+    {
+        if (getTimerInterval() == resetDelayMs)
+            processor.windowScale = 1.0;
+
+        if (processor.windowScale != savedScale)
+            processor.saveGlobalOptions();
+    }
+    stopTimer();
+
+    if (resizableCorner != nullptr)
+        resizableCorner->removeMouseListener (this);
+    window->removeMouseListener (this);
+    window.reset();
+}
+
+void CantifloraEditor::mouseDown (const juce::MouseEvent& event)
+{
+    const auto* grip = resizableCorner.get();
+    const bool onGrip = grip != nullptr && (event.eventComponent == grip || grip->isParentOf (event.eventComponent));
+    if (onGrip && event.getNumberOfClicks() > 1)
+        startTimer (resetDelayMs);
 }
 
 void CantifloraEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
+    g.fillAll (juce::Colour (backgroundColour));
 }
 
 void CantifloraEditor::resized()
 {
-    processor.windowScale = getWidth() / static_cast<double> (designWidth);
+    applyScale();
+}
+
+void CantifloraEditor::applyScale()
+{
+    if (window == nullptr)
+        return;
+
+    const double scale = juce::jlimit (minScale, maxScale, getWidth() / static_cast<double> (designWidth));
+    processor.windowScale = scale;
+    window->setTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
+    window->setTopLeftPosition (0, 0);
+
+    // A burst of resizes saves once, from its first step on; a pending reset is left alone.
+    if (! isTimerRunning())
+        startTimer (saveDelayMs);
+}
+
+void CantifloraEditor::timerCallback()
+{
+    if (getTimerInterval() == resetDelayMs)
+    {
+        processor.windowScale = 1.0;
+        setSize (designWidth, designHeight);
+        applyScale();
+        repaint();
+        window->repaint();
+    }
+
+    processor.saveGlobalOptions();
+    savedScale = processor.windowScale;
+    stopTimer();
 }

@@ -68,6 +68,11 @@ public:
     bool hasEditor() override;
     bool openAndCloseEditor (int idleMilliseconds) override;
     void idle (int milliseconds) override;
+    bool openEditorWindow() override { return openEditor(); }
+    void closeEditorWindow() override { closeEditor(); }
+    std::pair<int, int> editorSize() override;
+    unsigned long editorHostWindow() override { return parentWindow; }
+    std::vector<std::pair<int, int>> editorResizeRequests() override;
 
     // CLAP-only access for the CLAP tests.
     const clapabi::clap_plugin& clapPlugin() const noexcept { return *plugin; }
@@ -133,6 +138,7 @@ private:
     double normalisedFromPlain (int index, double plain);
     double plainFromNormalised (int index, double normalised);
     void drainX11();
+    void followResizeRequests();
 
     ClapHostOptions options;
     clapabi::clap_host host {};
@@ -173,6 +179,7 @@ private:
     void* display = nullptr;
     unsigned long parentWindow = 0;
     bool editorCreated = false;
+    std::size_t followedResizeRequests = 0;
 };
 
 class ClapLibrary final : public PluginLibrary

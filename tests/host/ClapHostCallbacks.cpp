@@ -217,6 +217,7 @@ void ClapInstance::idle (int milliseconds)
     for (;;)
     {
         serviceMainThread();
+        followResizeRequests();
         drainX11();
 
         const auto now = Clock::now();
@@ -360,6 +361,36 @@ void ClapInstance::closeEditor()
     }
     display = nullptr;
     parentWindow = 0;
+}
+
+std::pair<int, int> ClapInstance::editorSize()
+{
+    const auto* gui = extension<clapabi::clap_plugin_gui> (clapabi::CLAP_EXT_GUI);
+    std::uint32_t width = 0, height = 0;
+    if (gui == nullptr || ! editorCreated || ! gui->get_size (plugin, &width, &height))
+        return { 0, 0 };
+    return { static_cast<int> (width), static_cast<int> (height) };
+}
+
+std::vector<std::pair<int, int>> ClapInstance::editorResizeRequests()
+{
+    std::vector<std::pair<int, int>> result;
+    for (const auto& [width, height] : notices().resizeRequests)
+        result.emplace_back (static_cast<int> (width), static_cast<int> (height));
+    return result;
+}
+
+void ClapInstance::followResizeRequests()
+{
+    // The host's window takes the size the editor asked for, as a host that accepts the request does.
+    const auto requests = notices().resizeRequests;
+    auto* x = static_cast<Display*> (display);
+    if (requests.size() == followedResizeRequests || x == nullptr || parentWindow == 0)
+        return;
+
+    followedResizeRequests = requests.size();
+    XResizeWindow (x, parentWindow, requests.back().first, requests.back().second);
+    XFlush (x);
 }
 
 bool ClapInstance::openAndCloseEditor (int idleMilliseconds)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 /** A small plug-in host for the tests: it loads a built deliverable with dlopen and drives it only
@@ -83,6 +84,17 @@ public:
     virtual bool openAndCloseEditor (int idleMilliseconds) = 0;
     /** Runs the plug-in's main-thread work (timers, idle) for a while. */
     virtual void idle (int milliseconds) = 0;
+
+    /** Opens the editor in a new X11 window of the host's, sized as the plug-in asks, at host
+        scale 1; false when it could not. The window follows the plug-in's resize requests. */
+    virtual bool openEditorWindow() = 0;
+    virtual void closeEditorWindow() = 0;
+    /** The editor's size as the plug-in reports it to the host; (0, 0) without an editor. */
+    virtual std::pair<int, int> editorSize() = 0;
+    /** The host's X11 window that holds the editor; 0 without one. */
+    virtual unsigned long editorHostWindow() = 0;
+    /** The sizes the plug-in asked the host's window to take, oldest first. */
+    virtual std::vector<std::pair<int, int>> editorResizeRequests() = 0;
 };
 
 /** A loaded deliverable. Unloading (destruction) calls dlclose; every instance must be gone by then. */

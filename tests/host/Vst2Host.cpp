@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include <dlfcn.h>
@@ -38,6 +40,7 @@ public:
 
     ~Vst2Instance() override
     {
+        closeEditorWindow();
         release();
         dispatch (vst2::effClose);
     }
@@ -247,6 +250,46 @@ public:
         return true;
     }
 
+    bool openEditorWindow() override
+    {
+        const auto [width, height] = editorSize();
+        if (editorParent != nullptr || width <= 0 || height <= 0)
+            return false;
+
+        editorParent = std::make_unique<X11ParentWindow> (width, height);
+        if (! editorParent->isValid() || dispatch (vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (editorParent->handle())) == 0)
+        {
+            editorParent.reset();
+            return false;
+        }
+        return true;
+    }
+
+    void closeEditorWindow() override
+    {
+        if (editorParent == nullptr)
+            return;
+        dispatch (vst2::effEditClose);
+        editorParent.reset();
+    }
+
+    std::pair<int, int> editorSize() override
+    {
+        vst2::ERect* rect = nullptr;
+        dispatch (vst2::effEditGetRect, 0, 0, &rect);
+        if (rect == nullptr)
+            return { 0, 0 };
+        return { rect->right - rect->left, rect->bottom - rect->top };
+    }
+
+    unsigned long editorHostWindow() override { return editorParent != nullptr ? editorParent->handle() : 0; }
+
+    std::vector<std::pair<int, int>> editorResizeRequests() override
+    {
+        const std::lock_guard<std::mutex> guard (resizeLock);
+        return resizeRequests;
+    }
+
     void idle (int milliseconds) override
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
@@ -259,8 +302,6 @@ public:
 
     vst2::VstIntPtr onHostCallback (int opcode, int index, vst2::VstIntPtr value, void* ptr, float opt)
     {
-        (void)index;
-        (void)value;
         (void)opt;
         switch (opcode)
         {
@@ -269,6 +310,19 @@ public:
             case vst2::audioMasterIOChanged:
                 ++ioChangedNotices;
                 return 1;
+            case vst2::audioMasterCanDo:
+                return ptr != nullptr && std::strcmp (static_cast<const char*> (ptr), "sizeWindow") == 0 ? 1 : 0;
+            case vst2::audioMasterSizeWindow:
+            {
+                // The host's window takes the size the editor asks for.
+                {
+                    const std::lock_guard<std::mutex> guard (resizeLock);
+                    resizeRequests.emplace_back (index, static_cast<int> (value));
+                }
+                if (editorParent != nullptr)
+                    editorParent->resize (index, static_cast<int> (value));
+                return 1;
+            }
             case vst2::audioMasterGetTime:
                 return transport.hasTransport ? reinterpret_cast<vst2::VstIntPtr> (fillTimeInfo()) : 0;
             case vst2::audioMasterGetSampleRate:
@@ -359,6 +413,9 @@ private:
     vst2::VstTimeInfo timeInfo {};
     std::vector<vst2::VstMidiEvent> midiEvents;
     std::vector<std::uint8_t> eventStorage;
+    std::unique_ptr<X11ParentWindow> editorParent;
+    std::mutex resizeLock;
+    std::vector<std::pair<int, int>> resizeRequests;
 };
 
 vst2::VstIntPtr hostCallback (AEffect* effect, int opcode, int index, vst2::VstIntPtr value, void* ptr, float opt)

@@ -57,6 +57,16 @@ X11ParentWindow::~X11ParentWindow()
     XCloseDisplay (connection);
 }
 
+void X11ParentWindow::resize (int width, int height)
+{
+    if (display == nullptr || window == 0 || width <= 0 || height <= 0)
+        return;
+
+    auto* connection = static_cast<Display*> (display);
+    XResizeWindow (connection, window, static_cast<unsigned> (width), static_cast<unsigned> (height));
+    XFlush (connection);
+}
+
 void X11ParentWindow::pumpEvents()
 {
     if (display == nullptr)

@@ -1,0 +1,400 @@
+// The organ's editor as a host shows it, through both deliverables' entry points, on a virtual X
+// display: the size it opens at, resizing by the host and by the corner grip (a real drag and
+// double-click played with xdotool), the scale in the product settings file and in the next
+// instance, no paints while idle, and editors opened and closed while audio runs.
+#include "ClapHost.h"
+#include "HostFixture.h"
+#include "X11EditorProbe.h"
+#include "support/SettingsSaveWatch.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace hosttest
+{
+namespace
+{
+using Size = std::pair<int, int>;
+
+/** XDG_DATA_HOME pointed at a fresh folder of the test's own while it lives; the settings folder
+    exists so that its saves can be watched. */
+class ScopedDataHome
+{
+public:
+    ScopedDataHome()
+    {
+        static int counter = 0;
+        const char* processHome = std::getenv ("XDG_DATA_HOME");
+        previous = processHome != nullptr ? processHome : "";
+        folder = std::filesystem::path (previous.empty() ? std::filesystem::temp_directory_path().string() : previous) / ("editor-" + std::to_string (++counter));
+        std::filesystem::create_directories (settingsFolder());
+        setenv ("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+
+    ~ScopedDataHome()
+    {
+        setenv ("XDG_DATA_HOME", previous.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all (folder, ignored);
+    }
+
+    std::filesystem::path settingsFolder() const { return folder / "Quillmoore" / "Settings"; }
+    std::filesystem::path settingsFile() const { return settingsFolder() / "Cantiflora.qms"; }
+
+    void writeSettings (const std::string& attributes) const
+    {
+        std::ofstream (settingsFile()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cantiflora_GLOBAL_SETTINGS " << attributes << "/>\n";
+    }
+
+    std::string settingsText() const
+    {
+        std::ifstream in (settingsFile());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    /** The stored "WindowSize", or NaN when the file holds none. */
+    double storedScale() const
+    {
+        const auto text = settingsText();
+        const std::string key = " WindowSize=\"";
+        const auto start = text.find (key);
+        if (start == std::string::npos)
+            return std::nan ("");
+        return std::strtod (text.c_str() + start + key.size(), nullptr);
+    }
+
+private:
+    std::string previous;
+    std::filesystem::path folder;
+};
+
+class EditorHostTest : public testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (probe.isValid()) << "needs an X display with the Damage extension";
+        load();
+    }
+
+    void TearDown() override { unload(); }
+
+    void load()
+    {
+        std::string error;
+        library = loadLibrary (GetParam(), deliverablePath (GetParam()), error);
+        ASSERT_NE (library, nullptr) << error;
+        instance = library->createInstance();
+        ASSERT_NE (instance, nullptr);
+    }
+
+    void unload()
+    {
+        if (instance != nullptr)
+            instance->closeEditorWindow();
+        instance.reset();
+        library.reset();
+    }
+
+    /** A restart: the library unloaded and loaded again, a new instance made. */
+    void restart()
+    {
+        unload();
+        load();
+    }
+
+    void openEditor()
+    {
+        ASSERT_TRUE (instance->openEditorWindow());
+        instance->idle (200);
+        editorWindow = probe.childOf (instance->editorHostWindow());
+        ASSERT_NE (editorWindow, 0u);
+    }
+
+    /** Plays xdotool commands against the editor's window while the host keeps the plug-in's
+        main-thread work running; true when xdotool succeeded. */
+    bool play (const std::vector<std::string>& commands)
+    {
+        std::vector<std::string> arguments { "xdotool" };
+        arguments.insert (arguments.end(), commands.begin(), commands.end());
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+
+        pid_t child = 0;
+        if (posix_spawnp (&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+            return false;
+
+        int status = 0;
+        while (waitpid (child, &status, WNOHANG) == 0)
+            instance->idle (10);
+        instance->idle (50);
+        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+
+    std::string windowId() const { return std::to_string (editorWindow); }
+
+    std::vector<std::string> moveTo (int x, int y) const { return { "mousemove", "--window", windowId(), std::to_string (x), std::to_string (y) }; }
+
+    /** Drags the corner grip from its middle by (dx, dy) in steps, as a hand does. */
+    bool dragGrip (int dx, int dy)
+    {
+        const auto [width, height] = instance->editorSize();
+        const int x = width - gripMiddle, y = height - gripMiddle;
+        auto commands = moveTo (x, y);
+        commands.insert (commands.end(), { "mousedown", "1" });
+        constexpr int steps = 10;
+        for (int step = 1; step <= steps; ++step)
+        {
+            const auto move = moveTo (x + dx * step / steps, y + dy * step / steps);
+            commands.insert (commands.end(), move.begin(), move.end());
+            commands.insert (commands.end(), { "sleep", "0.03" });
+        }
+        commands.insert (commands.end(), { "mouseup", "1" });
+        return play (commands);
+    }
+
+    bool clickAt (int x, int y, int clicks)
+    {
+        auto commands = moveTo (x, y);
+        commands.insert (commands.end(), { "click", "--repeat", std::to_string (clicks), "--delay", "80", "1" });
+        return play (commands);
+    }
+
+    /** Runs the host until the plug-in reports size or a generous bound passes. */
+    Size idleUntilSize (Size size)
+    {
+        for (int i = 0; i < 300 && instance->editorSize() != size; ++i)
+            instance->idle (10);
+        return instance->editorSize();
+    }
+
+    /** Runs the host until the settings file has been saved count times or a generous bound passes. */
+    int idleUntilSaves (testsupport::SettingsSaveWatch& watch, int count)
+    {
+        int saves = 0;
+        for (int i = 0; i < 500 && saves < count; ++i)
+        {
+            instance->idle (10);
+            saves += watch.takeSaveCount();
+        }
+        return saves;
+    }
+
+    static constexpr int gripMiddle = 9; // the grip is 18 by 18 pixels in the bottom-right corner
+
+    X11EditorProbe probe;
+    ScopedDataHome dataHome;
+    std::unique_ptr<PluginLibrary> library;
+    std::unique_ptr<PluginInstance> instance;
+    unsigned long editorWindow = 0;
+};
+
+TEST_P (EditorHostTest, OpensAtTheStoredScale)
+{
+    struct Case
+    {
+        const char* attributes;
+        Size size;
+    } const cases[] = {
+        { "", { 900, 626 } },
+        { "WindowSize=\"1.25\"", { 1125, 782 } },
+        { "WindowSize=\"0.75\"", { 675, 469 } },
+        { "WindowSize=\"2\"", { 1800, 1252 } },
+        { "WindowSize=\"3.5\"", { 1800, 1252 } },
+        { "WindowSize=\"0.1\"", { 450, 313 } },
+    };
+    for (const auto& c : cases)
+    {
+        unload();
+        dataHome.writeSettings (c.attributes);
+        load();
+        ASSERT_TRUE (instance->openEditorWindow()) << c.attributes;
+        instance->idle (50);
+        EXPECT_EQ (instance->editorSize(), c.size) << c.attributes;
+    }
+}
+
+TEST_P (EditorHostTest, TheGripDragResizesAtTheAspectRatioAndTheNextInstanceOpensAtThatSize)
+{
+    testsupport::SettingsSaveWatch watch (dataHome.settingsFolder().string(), "Cantiflora.qms");
+    ASSERT_TRUE (watch.isValid());
+    openEditor();
+    ASSERT_EQ (instance->editorSize(), Size (900, 626));
+
+    // Half as large again along the diagonal of 900 : 626.
+    ASSERT_TRUE (dragGrip (450, 313));
+    EXPECT_EQ (idleUntilSize ({ 1350, 939 }), Size (1350, 939));
+    const auto requests = instance->editorResizeRequests();
+    ASSERT_FALSE (requests.empty()) << "the host was not asked to resize its window";
+    EXPECT_EQ (requests.back(), Size (1350, 939));
+    for (const auto& [width, height] : requests)
+        EXPECT_NEAR (width / static_cast<double> (height), 900.0 / 626.0, 0.002) << width << " x " << height;
+
+    // Beyond the largest size the editor stops at 1800 by 1252.
+    ASSERT_TRUE (dragGrip (900, 626));
+    EXPECT_EQ (idleUntilSize ({ 1800, 1252 }), Size (1800, 1252));
+
+    EXPECT_GE (idleUntilSaves (watch, 1), 1);
+    instance->idle (1700); // the last save of the drag
+    EXPECT_EQ (dataHome.storedScale(), 2.0);
+
+    restart();
+    ASSERT_TRUE (instance->openEditorWindow());
+    EXPECT_EQ (instance->editorSize(), Size (1800, 1252));
+}
+
+TEST_P (EditorHostTest, ADoubleClickOnTheGripReturnsToFullSizeAndStoresIt)
+{
+    dataHome.writeSettings ("WindowSize=\"1.5\"");
+    restart();
+    openEditor();
+    ASSERT_EQ (instance->editorSize(), Size (1350, 939));
+    instance->idle (1700); // the save that follows opening
+    testsupport::SettingsSaveWatch watch (dataHome.settingsFolder().string(), "Cantiflora.qms");
+
+    // A single click on the grip, and a double-click elsewhere, leave the size alone.
+    ASSERT_TRUE (clickAt (1350 - gripMiddle, 939 - gripMiddle, 1));
+    ASSERT_TRUE (clickAt (400, 300, 2));
+    instance->idle (400);
+    EXPECT_EQ (instance->editorSize(), Size (1350, 939));
+
+    ASSERT_TRUE (clickAt (1350 - gripMiddle, 939 - gripMiddle, 2));
+    EXPECT_EQ (idleUntilSize ({ 900, 626 }), Size (900, 626));
+    const auto requests = instance->editorResizeRequests();
+    ASSERT_FALSE (requests.empty());
+    EXPECT_EQ (requests.back(), Size (900, 626));
+    EXPECT_GE (idleUntilSaves (watch, 1), 1);
+    EXPECT_EQ (dataHome.storedScale(), 1.0);
+
+    restart();
+    ASSERT_TRUE (instance->openEditorWindow());
+    EXPECT_EQ (instance->editorSize(), Size (900, 626));
+}
+
+TEST_P (EditorHostTest, AnIdleEditorPaintsNothing)
+{
+    openEditor();
+    instance->idle (1800); // past the first paints and the save that follows opening
+
+    const auto folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR");
+    if (folder != nullptr)
+    {
+        EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-" + formatName (GetParam()) + ".png"));
+    }
+
+    probe.watchPaints (editorWindow);
+    instance->idle (2000);
+    EXPECT_EQ (probe.takePaintCount(), 0);
+
+    // The probe does see paints: the pointer over the grip lights it.
+    ASSERT_TRUE (play (moveTo (900 - gripMiddle, 626 - gripMiddle)));
+    instance->idle (200);
+    EXPECT_GT (probe.takePaintCount(), 0);
+}
+
+TEST_P (EditorHostTest, OpensAndClosesManyTimesWhileAudioRuns)
+{
+    ASSERT_TRUE (instance->prepare (48000.0, 256));
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        std::vector<std::vector<float>> block (2, std::vector<float> (256));
+        int note = 0;
+        while (running)
+        {
+            const std::vector<MidiEvent> events { noteOn (48 + note % 24), noteOff (48 + (note + 23) % 24, 100) };
+            if (! instance->process (block, 256, events))
+                break;
+            ++note;
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    for (int round = 0; round < 25; ++round)
+    {
+        ASSERT_TRUE (instance->openEditorWindow()) << "round " << round;
+        instance->idle (round % 5 == 0 ? 120 : 15);
+        instance->closeEditorWindow();
+    }
+    const int blocksWhileEditing = blocks;
+    running = false;
+    audio.join();
+    EXPECT_GT (blocksWhileEditing, 0);
+}
+
+TEST_P (EditorHostTest, SeveralEditorsRunInOneProcess)
+{
+    std::vector<std::unique_ptr<PluginInstance>> others;
+    for (int i = 0; i < 3; ++i)
+    {
+        others.push_back (library->createInstance());
+        ASSERT_NE (others.back(), nullptr);
+    }
+
+    openEditor();
+    for (auto& other : others)
+    {
+        ASSERT_TRUE (other->openEditorWindow());
+    }
+    for (int round = 0; round < 5; ++round)
+    {
+        instance->idle (20);
+        for (auto& other : others)
+            other->idle (20);
+    }
+    for (auto& other : others)
+        EXPECT_EQ (other->editorSize(), Size (900, 626));
+
+    // Closed and destroyed in an order other than opening.
+    others[1]->closeEditorWindow();
+    instance->closeEditorWindow();
+    others.erase (others.begin());
+    instance->idle (50);
+    others.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, EditorHostTest, testing::ValuesIn (allFormats()), formatLabel);
+
+/** The host resizes the editor through the gui extension. */
+class ClapHostResize : public EditorHostTest
+{
+};
+
+TEST_P (ClapHostResize, TheHostsSizeIsStoredAndTheNextInstanceOpensAtIt)
+{
+    openEditor();
+    auto& clap = dynamic_cast<ClapInstance&> (*instance);
+    const auto* gui = clap.extension<clapabi::clap_plugin_gui> (clapabi::CLAP_EXT_GUI);
+    ASSERT_NE (gui, nullptr);
+
+    std::uint32_t width = 1500, height = 1500;
+    ASSERT_TRUE (gui->adjust_size (&clap.clapPlugin(), &width, &height));
+    ASSERT_TRUE (gui->set_size (&clap.clapPlugin(), width, height));
+    EXPECT_EQ (instance->editorSize(), Size (static_cast<int> (width), static_cast<int> (height)));
+    EXPECT_NEAR (width / static_cast<double> (height), 900.0 / 626.0, 0.002);
+
+    instance->idle (1700);
+    EXPECT_DOUBLE_EQ (dataHome.storedScale(), width / 900.0);
+
+    restart();
+    ASSERT_TRUE (instance->openEditorWindow());
+    EXPECT_EQ (instance->editorSize(), Size (static_cast<int> (width), static_cast<int> (height)));
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, ClapHostResize, testing::Values (Format::clap), formatLabel);
+} // namespace
+} // namespace hosttest

@@ -1,0 +1,137 @@
+#include "X11EditorProbe.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <png.h>
+
+#include <vector>
+
+namespace hosttest
+{
+namespace
+{
+Display* asDisplay (void* display)
+{
+    return static_cast<Display*> (display);
+}
+
+/** One connection for the process's life: a bare X server resets, refusing connections for a
+    moment, whenever its last client leaves, as happens between two tests. */
+Display* processConnection()
+{
+    static Display* const connection = XOpenDisplay (nullptr);
+    return connection;
+}
+} // namespace
+
+X11EditorProbe::X11EditorProbe()
+{
+    auto* connection = processConnection();
+    if (connection == nullptr)
+        return;
+
+    display = connection;
+    int errorBase = 0;
+    if (! XDamageQueryExtension (connection, &damageEventBase, &errorBase))
+        damageEventBase = -1;
+}
+
+X11EditorProbe::~X11EditorProbe()
+{
+    if (display == nullptr)
+        return;
+
+    // Nothing of this probe's is left waiting on the shared connection for the next one.
+    stopWatching();
+    takePaintCount();
+}
+
+unsigned long X11EditorProbe::childOf (unsigned long hostWindow)
+{
+    if (display == nullptr || hostWindow == 0)
+        return 0;
+
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int numChildren = 0;
+    if (! XQueryTree (asDisplay (display), hostWindow, &root, &parent, &children, &numChildren))
+        return 0;
+
+    const unsigned long child = numChildren > 0 ? children[0] : 0;
+    if (children != nullptr)
+        XFree (children);
+    return child;
+}
+
+void X11EditorProbe::stopWatching()
+{
+    if (damage != 0)
+        XDamageDestroy (asDisplay (display), damage);
+    damage = 0;
+}
+
+void X11EditorProbe::watchPaints (unsigned long window)
+{
+    if (! isValid())
+        return;
+
+    stopWatching();
+    damage = XDamageCreate (asDisplay (display), window, XDamageReportRawRectangles);
+    XSync (asDisplay (display), False);
+    takePaintCount();
+}
+
+int X11EditorProbe::takePaintCount()
+{
+    if (! isValid())
+        return 0;
+
+    auto* connection = asDisplay (display);
+    XSync (connection, False);
+    int count = 0;
+    while (XPending (connection) > 0)
+    {
+        XEvent event;
+        XNextEvent (connection, &event);
+        if (event.type == damageEventBase + XDamageNotify)
+            ++count;
+    }
+    return count;
+}
+
+bool X11EditorProbe::savePng (unsigned long window, const std::string& path)
+{
+    if (display == nullptr || window == 0)
+        return false;
+
+    auto* connection = asDisplay (display);
+    XWindowAttributes attributes {};
+    if (! XGetWindowAttributes (connection, window, &attributes) || attributes.width <= 0 || attributes.height <= 0)
+        return false;
+
+    XImage* image = XGetImage (connection, window, 0, 0, static_cast<unsigned> (attributes.width), static_cast<unsigned> (attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+
+    const auto width = static_cast<std::size_t> (attributes.width);
+    const auto height = static_cast<std::size_t> (attributes.height);
+    std::vector<unsigned char> rgb (width * height * 3);
+    for (std::size_t y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < width; ++x)
+        {
+            const auto pixel = XGetPixel (image, static_cast<int> (x), static_cast<int> (y));
+            auto* out = &rgb[(y * width + x) * 3];
+            out[0] = static_cast<unsigned char> ((pixel & image->red_mask) >> 16);
+            out[1] = static_cast<unsigned char> ((pixel & image->green_mask) >> 8);
+            out[2] = static_cast<unsigned char> (pixel & image->blue_mask);
+        }
+    XDestroyImage (image);
+
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32> (width);
+    png.height = static_cast<png_uint_32> (height);
+    png.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file (&png, path.c_str(), 0, rgb.data(), static_cast<png_int_32> (width * 3), nullptr) != 0;
+}
+} // namespace hosttest

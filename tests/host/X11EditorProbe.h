@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+/** What a person would see of an editor on the (virtual) X display, looked at from outside the
+    plug-in over a connection of the test's own: the plug-in's window inside the host's, the paints
+    that reach the screen (X Damage), and the picture (written as a PNG). */
+namespace hosttest
+{
+class X11EditorProbe
+{
+public:
+    X11EditorProbe();
+    ~X11EditorProbe();
+
+    X11EditorProbe (const X11EditorProbe&) = delete;
+    X11EditorProbe& operator= (const X11EditorProbe&) = delete;
+
+    bool isValid() const { return display != nullptr && damageEventBase >= 0; }
+
+    /** The first child window of hostWindow (the plug-in's own window); 0 when there is none. */
+    unsigned long childOf (unsigned long hostWindow);
+
+    /** Starts counting the drawing done to window from now on (again when called again). */
+    void watchPaints (unsigned long window);
+    /** Drawing operations that reached the watched window since watchPaints or the last call. */
+    int takePaintCount();
+
+    /** Writes what window shows as an RGB PNG file; false when it could not. */
+    bool savePng (unsigned long window, const std::string& path);
+
+private:
+    void stopWatching();
+
+    void* display = nullptr;
+    int damageEventBase = -1;
+    unsigned long damage = 0;
+};
+} // namespace hosttest
