@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ButtonTestSupport.h"
+#include "MenuDescription.h"
 #include "core/TorvelParameterChoice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -60,21 +61,4 @@ struct SelectionRecorder : juce::ComboBox::Listener
     std::vector<int> ids;
 };
 
-/** One line per menu item: "id:text" with "[off]" for a disabled item and "[icon]" for an item
-    with an icon, "--" for a separator and "name>{...}" for a submenu. */
-inline juce::String describeMenu (const juce::PopupMenu& menu)
-{
-    juce::StringArray lines;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.isSeparator)
-            lines.add ("--");
-        else if (item.subMenu != nullptr)
-            lines.add (item.text + ">{" + describeMenu (*item.subMenu) + "}");
-        else
-            lines.add (juce::String (item.itemID) + ":" + item.text + (item.isEnabled ? "" : "[off]") + (item.image != nullptr ? "[icon]" : "") + (item.isTicked ? "[ticked]" : ""));
-    }
-    return lines.joinIntoString (" ");
-}
 } // namespace controlstest

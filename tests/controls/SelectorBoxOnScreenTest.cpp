@@ -135,7 +135,7 @@ TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheValueBoxOpensTheListAndARea
     EXPECT_EQ (valueBox->valueLabel.getText(), "Square");
     EXPECT_NEAR (valueBox->valueSlider.getValue(), 1.0 / 3.0, 0.001);
     EXPECT_EQ (changes(), 1);
-    EXPECT_EQ (controlstest::describeMenu (valueBox->valueMenu), "1:Sine 2:Triangle 3:Square* 4:Saw");
+    EXPECT_EQ (controlstest::describeMenu (valueBox->valueMenu), "1:Sine 2:Triangle 3:Square[ticked] 4:Saw");
     EXPECT_TRUE (recorder.messages.isEmpty());
 }
 

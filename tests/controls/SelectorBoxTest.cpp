@@ -291,8 +291,8 @@ TYPED_TEST (SelectorBoxTest, TheContextMenuHoldsTheParameterLockWhileItIsOffered
     } const cases[] = {
         { false, false, false, "" },
         { false, true, true, "" },
-        { true, false, false, "5:Lock - 7:Lock All 8:Unlock All" },
-        { true, true, true, "6:Unlock - 7:Lock All 8:Unlock All" },
+        { true, false, false, "5:Lock[icon] -- 7:Lock All 8:Unlock All" },
+        { true, true, true, "6:Unlock[icon] -- 7:Lock All 8:Unlock All" },
     };
     for (const auto& c : cases)
     {

@@ -164,11 +164,11 @@ TEST (SelectorItems, TheMenuListsEveryNameWithSeparatorsAndTicksTheCurrentOne)
         int current;
         const char* menu;
     } const cases[] = {
-        { { -1, -1, -1, -1, -1 }, {}, 2, "1:A 2:B 3:C* 4:D 5:E" },
-        { { -1, -1, -1, -1, -1 }, { 2 }, -1, "1:A 2:B - 3:C 4:D 5:E" },
-        { { -1, -1, -1, -1, -1 }, { 0, 2, 2 }, 0, "1:A* 2:B - 3:C 4:D 5:E" }, // none before the first
-        { { -1, -1, -1, -1, -1 }, { 3, 1 }, -1, "1:A 2:B 3:C - 4:D 5:E" },    // read in order only
-        { { 2, 0, 1 }, {}, 1, "3:A 1:B* 2:C 1:D 1:E" },
+        { { -1, -1, -1, -1, -1 }, {}, 2, "1:A 2:B 3:C[ticked] 4:D 5:E" },
+        { { -1, -1, -1, -1, -1 }, { 2 }, -1, "1:A 2:B -- 3:C 4:D 5:E" },
+        { { -1, -1, -1, -1, -1 }, { 0, 2, 2 }, 0, "1:A[ticked] 2:B -- 3:C 4:D 5:E" }, // none before the first
+        { { -1, -1, -1, -1, -1 }, { 3, 1 }, -1, "1:A 2:B 3:C -- 4:D 5:E" },           // read in order only
+        { { 2, 0, 1 }, {}, 1, "3:A 1:B[ticked] 2:C 1:D 1:E" },
         { {}, { 2 }, 0, "" },
     };
     for (const auto& c : cases)

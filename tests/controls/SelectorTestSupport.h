@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MenuDescription.h"
 #include "controls/ImageBox.h"
 #include "controls/ValueBox.h"
 
@@ -38,24 +39,6 @@ void turnWheel (Box& box, float deltaY)
     juce::MouseWheelDetails wheel {};
     wheel.deltaY = deltaY;
     box.mouseWheelMove (wheelEventOn (box), wheel);
-}
-
-/** The items of menu, one word each: "<id>:<text>" with a "*" for a ticked item, "-" for a
-    separator, "<text>>" for a submenu. */
-inline juce::String describeMenu (const juce::PopupMenu& menu)
-{
-    juce::StringArray words;
-    for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.isSeparator)
-            words.add ("-");
-        else if (item.subMenu != nullptr)
-            words.add (item.text + ">");
-        else
-            words.add (juce::String (item.itemID) + ":" + item.text + (item.isTicked ? "*" : ""));
-    }
-    return words.joinIntoString (" ");
 }
 
 /** Names "A", "B", ... for count values, each numbered by its own position. */

@@ -57,10 +57,10 @@ TEST_F (ValueBoxFixture, AMenuResultSelectsThePositionOfItsValue)
         double sliderValue;
         const char* menu;
     } const cases[] = {
-        { "numbered by position", 5, { -1, -1, -1, -1, -1 }, 3, 2, "C", 0.5, "1:A 2:B 3:C* 4:D 5:E" },
-        { "past the last value", 5, { -1, -1, -1, -1, -1 }, 9, 4, "E", 0.0, "1:A 2:B 3:C 4:D 5:E*" },
-        { "numbered by the list", 3, { 2, 0, 1 }, 1, 1, "B", 0.5, "3:A 1:B* 2:C" },
-        { "numbered by the list, last", 3, { 2, 0, 1 }, 3, 0, "A", 1.0, "3:A* 1:B 2:C" },
+        { "numbered by position", 5, { -1, -1, -1, -1, -1 }, 3, 2, "C", 0.5, "1:A 2:B 3:C[ticked] 4:D 5:E" },
+        { "past the last value", 5, { -1, -1, -1, -1, -1 }, 9, 4, "E", 0.0, "1:A 2:B 3:C 4:D 5:E[ticked]" },
+        { "numbered by the list", 3, { 2, 0, 1 }, 1, 1, "B", 0.5, "3:A 1:B[ticked] 2:C" },
+        { "numbered by the list, last", 3, { 2, 0, 1 }, 3, 0, "A", 1.0, "3:A[ticked] 1:B 2:C" },
         { "a value without a position", 5, { -1 }, 3, -1, "", 1.0, "1:A 2:B 3:C 4:D 5:E" },
         { "no ids: the menu is cleared", 5, {}, 2, -1, "", 1.0, "" },
     };
@@ -85,10 +85,10 @@ TEST_F (ValueBoxFixture, TheMenuGetsASeparatorBeforeEachListedPosition)
     controlstest::fillItems (box.items, 5);
     box.separatorPositions = { 2 };
     box.rebuildValueMenu();
-    EXPECT_EQ (controlstest::describeMenu (box.valueMenu), "1:A 2:B - 3:C 4:D 5:E");
+    EXPECT_EQ (controlstest::describeMenu (box.valueMenu), "1:A 2:B -- 3:C 4:D 5:E");
 
     torvel::ValueBox::valueMenuCallback (4, &box);
-    EXPECT_EQ (controlstest::describeMenu (box.valueMenu), "1:A 2:B - 3:C 4:D* 5:E");
+    EXPECT_EQ (controlstest::describeMenu (box.valueMenu), "1:A 2:B -- 3:C 4:D[ticked] 5:E");
 }
 
 TEST_F (ValueBoxFixture, WithoutValuesAnySelectionShowsAnX)
