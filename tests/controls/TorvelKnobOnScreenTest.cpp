@@ -7,6 +7,7 @@
 #include "KnobTestSupport.h"
 #include "MenuDescription.h"
 #include "MessagePump.h"
+#include "Snapshot.h"
 #include "TestWindow.h"
 #include "VirtualDisplay.h"
 #include "controls/SharedData.h"
@@ -32,6 +33,10 @@ struct KnobOnScreen : testing::Test
 
     KnobOnScreen()
     {
+        // Away from the top left corner, where the other window tests (which ctest may run at
+        // the same time on the same display) open theirs, and from the centre, where dialogs go:
+        // the pointer events must reach this window.
+        testWindow.setBounds (1300, 680, 600, 380);
         testWindow.setLookAndFeel (&lookAndFeel);
         testWindow.addAndMakeVisible (knob);
         controlstest::setUpPanelKnob (knob, processor.parameters.volume, skin->getPanelImage (SharedData::knobBig), testWindow, 100, 120);
@@ -72,7 +77,7 @@ struct KnobOnScreen : testing::Test
     juce::StringArray toKnobCentre()
     {
         const auto centre = knob.getBounds().getCentre();
-        return { "mousemove", "--sync", "--window", windowId(), juce::String (centre.x), juce::String (centre.y), "sleep", "0.1" };
+        return { "windowraise", windowId(), "mousemove", "--sync", "--window", windowId(), juce::String (centre.x), juce::String (centre.y), "sleep", "0.1" };
     }
 
     /** Clicks button on the knob; true when a menu opened. */
@@ -95,7 +100,7 @@ TEST_F (KnobOnScreen, ARightClickShowsTheMenuAndALeftHandedLeftClickToo)
 
     // With the pointer off the menu (nothing highlighted): down to "MIDI Learn", into it, and
     // pick "Learn...".
-    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", "--window", windowId(), "880", "600", "sleep", "0.2" }));
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", "--window", windowId(), "580", "360", "sleep", "0.2" }));
     for (const auto key : { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::rightKey, juce::KeyPress::returnKey })
     {
         juce::Component::getCurrentlyModalComponent()->keyPressed (juce::KeyPress (key));
@@ -154,5 +159,25 @@ TEST_F (KnobOnScreen, HoveringAVectorKnobBrightensItsAccentAndPointer)
     EXPECT_EQ (drawn.pointerColour, juce::Colour (0xff3070a0).brighter (0.05f));
     EXPECT_EQ (drawn.centreDotColour, juce::Colour (0xff3070a0));
     ASSERT_TRUE (xdotool ({ "mousemove", "--sync", "--window", windowId(), "5", "5" }));
+}
+
+TEST_F (KnobOnScreen, HoveringALabelledKnobShowsItsValueAndLeavingItItsNameAgain)
+{
+    torvel::TorvelKnob labelled;
+    testWindow.addAndMakeVisible (labelled);
+    labelled.setPopupStyle (torvel::TorvelKnob::labelPopup, nullptr);
+    labelled.setImageScale (2);
+    labelled.setup (processor.parameters.attack, skin->getPanelImage (SharedData::knobBig), 129, 250, 200, juce::Slider::RotaryHorizontalVerticalDrag);
+    labelled.setShowNameWhenIdle (true);
+    EXPECT_EQ (labelled.valueLabel.getText(), "Attack");
+    const auto valueText = labelled.getTextFromValue (labelled.getValue());
+    ASSERT_NE (valueText, "Attack");
+
+    const auto centre = labelled.getBounds().getCentre();
+    ASSERT_TRUE (xdotool ({ "windowraise", windowId(), "mousemove", "--sync", "--window", windowId(), juce::String (centre.x), juce::String (centre.y) }));
+    EXPECT_TRUE (messagepump::until ([&] { return labelled.valueLabel.getText() == valueText; }, 5000));
+    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", "--window", windowId(), "580", "360" }));
+    EXPECT_TRUE (messagepump::until ([&] { return labelled.valueLabel.getText() == "Attack"; }, 5000));
+    controlstest::saveSnapshot (testWindow, "knob-window.png");
 }
 } // namespace
