@@ -27,7 +27,7 @@ torvel::ControlCommandState& configure (torvel::ControlCommandState& state, bool
 }
 } // namespace
 
-using controlstest::describe;
+using controlstest::describeMenu;
 
 TEST_F (ControlMenuTest, ItemsForEachFeatureAndState)
 {
@@ -51,7 +51,7 @@ TEST_F (ControlMenuTest, ItemsForEachFeatureAndState)
     for (const auto& c : cases)
     {
         torvel::ControlCommandState state;
-        EXPECT_EQ (describe (torvel::ControlMenu::build (configure (state, c.learn, c.lock, c.locked, c.learnState, c.cc), iconColour)), c.menu)
+        EXPECT_EQ (describeMenu (torvel::ControlMenu::build (configure (state, c.learn, c.lock, c.locked, c.learnState, c.cc), iconColour)), c.menu)
             << "learn " << c.learn << ", lock " << c.lock << ", locked " << c.locked << ", state " << c.learnState;
     }
 }
@@ -59,9 +59,9 @@ TEST_F (ControlMenuTest, ItemsForEachFeatureAndState)
 TEST_F (ControlMenuTest, BoxesOfferTheSameItemsUnderTheirIds)
 {
     torvel::ControlCommandState state (torvel::ControlCommandState::boxIds);
-    EXPECT_EQ (describe (torvel::ControlMenu::build (configure (state, true, true, false, torvel::LearnState::learning), iconColour)),
+    EXPECT_EQ (describeMenu (torvel::ControlMenu::build (configure (state, true, true, false, torvel::LearnState::learning), iconColour)),
                "Parameter Lock>{5:Lock[icon] -- 7:Lock All 8:Unlock All} -- MIDI Learn>{9:Learning...[off] 10:Stop Learning} --");
-    EXPECT_EQ (describe (torvel::ControlMenu::build (configure (state, true, true, true, torvel::LearnState::learned, 1), iconColour)),
+    EXPECT_EQ (describeMenu (torvel::ControlMenu::build (configure (state, true, true, true, torvel::LearnState::learned, 1), iconColour)),
                "Parameter Lock>{6:Unlock[icon] -- 7:Lock All 8:Unlock All} -- MIDI Learn>{11:Remove CC(1)} --");
 }
 

@@ -8,7 +8,7 @@ namespace controlstest
 {
 /** One line per item: "id:text" with "[off]" for a disabled item and "[icon]" for an item with an
     icon, "--" for a separator and "name>{...}" for a submenu. No item may be ticked. */
-inline juce::String describe (const juce::PopupMenu& menu)
+inline juce::String describeMenu (const juce::PopupMenu& menu)
 {
     juce::StringArray lines;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -17,7 +17,7 @@ inline juce::String describe (const juce::PopupMenu& menu)
         if (item.isSeparator)
             lines.add ("--");
         else if (item.subMenu != nullptr)
-            lines.add (item.text + ">{" + describe (*item.subMenu) + "}");
+            lines.add (item.text + ">{" + describeMenu (*item.subMenu) + "}");
         else
         {
             EXPECT_FALSE (item.isTicked) << item.text;

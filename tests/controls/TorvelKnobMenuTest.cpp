@@ -76,7 +76,7 @@ TEST_F (MenuFixture, ItemsForEachFeatureAndLearnState)
         knob.commands.learnState = c.learnState;
         knob.commands.learnedCC = c.cc;
         knob.rebuildMenu();
-        EXPECT_EQ (controlstest::describe (knob.controlMenu), c.menu) << "edit " << c.edit << ", learn " << c.learn << ", lock " << c.lock << ", state " << c.learnState;
+        EXPECT_EQ (controlstest::describeMenu (knob.controlMenu), c.menu) << "edit " << c.edit << ", learn " << c.learn << ", lock " << c.lock << ", state " << c.learnState;
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F (MenuFixture, TheBackChannelSetsTheLearnStateAndTheRemoveItem)
         EXPECT_EQ (knob.commands.learnedCC, c.pushed);
     }
     knob.setLearnedCC (21);
-    EXPECT_TRUE (controlstest::describe (knob.controlMenu).contains ("7:Remove CC(21)"));
+    EXPECT_TRUE (controlstest::describeMenu (knob.controlMenu).contains ("7:Remove CC(21)"));
 
     knob.setLearnAllowed (false);
     EXPECT_EQ (knob.commands.learnState, LearnState::none);

@@ -33,9 +33,9 @@ struct KnobOnScreen : testing::Test
 
     KnobOnScreen()
     {
-        // Away from the top left corner, where the other window tests (which ctest may run at
-        // the same time on the same display) open theirs, and from the centre, where dialogs go:
-        // the pointer events must reach this window.
+        // Away from the top left corner and the centre, where the other window tests open theirs
+        // and their dialogs: the pointer's events must reach this window. (ctest runs these tests
+        // alone, since they move the display's one pointer.)
         testWindow.setBounds (1300, 680, 600, 380);
         testWindow.setLookAndFeel (&lookAndFeel);
         testWindow.addAndMakeVisible (knob);
@@ -95,7 +95,7 @@ TEST_F (KnobOnScreen, ARightClickShowsTheMenuAndALeftHandedLeftClickToo)
 {
     ASSERT_TRUE (clickOnKnob (3));
     EXPECT_FALSE (knob.mouseIsDown); // the release reached the knob: the poll keeps working
-    EXPECT_EQ (controlstest::describe (knob.controlMenu), "8:Edit Value -- MIDI Learn>{5:Learn...} -- Parameter Lock>{1:Lock[icon] -- 3:Lock All 4:Unlock All}");
+    EXPECT_EQ (controlstest::describeMenu (knob.controlMenu), "8:Edit Value -- MIDI Learn>{5:Learn...} -- Parameter Lock>{1:Lock[icon] -- 3:Lock All 4:Unlock All}");
     EXPECT_TRUE (processor.takeWrites().empty());
 
     // With the pointer off the menu (nothing highlighted): down to "MIDI Learn", into it, and
