@@ -88,6 +88,13 @@ TEST_F (PopupFixture, TheValueBubbleStandsCentredAboveAPanelKnobAndFadesAfterThe
 
     controlstest::saveSnapshot (panel, "knob-value-bubble.png", 2.0f);
 
+    // Dragging updates the text and the place.
+    knob.mouseDrag (controlstest::knobEvent (knob, centre() + juce::Point<float> (0.0f, -50.0f), centre()));
+    EXPECT_EQ (bubble.text, knob.getTextFromValue (knob.getValue()));
+    EXPECT_NE (bubble.text, processor.parameters.volume->getText (0.5f, 4));
+    EXPECT_EQ (bubble.getWidth(), bubble.font.getStringWidth (bubble.text) + 21);
+    EXPECT_TRUE (bubble.isVisible());
+
     release();
     EXPECT_TRUE (bubble.isVisible()); // stays 500 ms
     EXPECT_TRUE (settlesAt (bubble, 0.0f, false));

@@ -241,6 +241,27 @@ TEST_F (KnobFixture, DoubleClickAndAltClickResetToTheDefaultInAGesture)
     EXPECT_EQ (processor.takeWrites(), (Writes { "begin", "value " + juce::String (defaultValue, 3), "end" }));
 }
 
+TEST_F (KnobFixture, MovingTheMouseAfterAnAltClickChangesNothing)
+{
+    // A drag first, so that the framework slider holds an old drag's start.
+    auto* volume = processor.parameters.volume;
+    bind (volume);
+    const auto defaultValue = static_cast<double> (volume->getDefaultValue());
+    ASSERT_LT (defaultValue, 0.6);
+    drag (0.0f, -40.0f);
+    processor.takeWrites();
+
+    input.heldModifiers = Keys (Keys::leftButtonModifier | Keys::altModifier);
+    knob.mouseDown (controlstest::knobEvent (knob, centre(), centre()));
+    for (const auto dy : { -20.0f, -60.0f })
+        knob.mouseDrag (controlstest::knobEvent (knob, centre() + juce::Point<float> (0.0f, dy), centre()));
+    knob.mouseUp (controlstest::knobEvent (knob, centre(), centre()));
+    input.heldModifiers = {};
+
+    EXPECT_NEAR (knob.getValue(), defaultValue, 1.0e-6);
+    EXPECT_EQ (processor.takeWrites(), (Writes { "begin", "value " + juce::String (defaultValue, 3), "end" }));
+}
+
 TEST_F (KnobFixture, DoubleClickingTheValueLabelDoesNotReset)
 {
     bind (processor.parameters.attack);
