@@ -43,8 +43,10 @@ public:
         menu.showMenuAsync (optionsFor (control, onGrandparent), juce::ModalCallbackFunction::forComponent (callback, &control));
     }
 
-private:
+    /** Adds "Lock" or "Unlock" (with its icon in iconColour), a separator, "Lock All" and
+        "Unlock All" to menu. */
     static void addLockItems (juce::PopupMenu& menu, const ControlCommandState& state, juce::Colour iconColour);
+    /** The items of the "MIDI Learn" submenu for the state's learn state. */
     static juce::PopupMenu createLearnMenu (const ControlCommandState& state);
 };
 } // namespace torvel

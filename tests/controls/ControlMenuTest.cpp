@@ -2,6 +2,8 @@
 // combination of the control's features and states, and where it opens.
 #include "controls/ControlMenu.h"
 
+#include "MenuDescription.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -14,27 +16,6 @@ protected:
 
 const juce::Colour iconColour (0xff202020);
 
-/** One line per item: "id:text" with "[off]" for a disabled item and "[icon]" for an item with an
-    icon, "--" for a separator and "name>{...}" for a submenu. */
-juce::String describe (const juce::PopupMenu& menu)
-{
-    juce::StringArray lines;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.isSeparator)
-            lines.add ("--");
-        else if (item.subMenu != nullptr)
-            lines.add (item.text + ">{" + describe (*item.subMenu) + "}");
-        else
-        {
-            EXPECT_FALSE (item.isTicked) << item.text;
-            lines.add (juce::String (item.itemID) + ":" + item.text + (item.isEnabled ? "" : "[off]") + (item.image != nullptr ? "[icon]" : ""));
-        }
-    }
-    return lines.joinIntoString (" ");
-}
-
 torvel::ControlCommandState& configure (torvel::ControlCommandState& state, bool learn, bool lock, bool locked, int learnState, int cc = -1)
 {
     state.learnEnabled = learn;
@@ -45,6 +26,8 @@ torvel::ControlCommandState& configure (torvel::ControlCommandState& state, bool
     return state;
 }
 } // namespace
+
+using controlstest::describeMenu;
 
 TEST_F (ControlMenuTest, ItemsForEachFeatureAndState)
 {
@@ -68,7 +51,7 @@ TEST_F (ControlMenuTest, ItemsForEachFeatureAndState)
     for (const auto& c : cases)
     {
         torvel::ControlCommandState state;
-        EXPECT_EQ (describe (torvel::ControlMenu::build (configure (state, c.learn, c.lock, c.locked, c.learnState, c.cc), iconColour)), c.menu)
+        EXPECT_EQ (describeMenu (torvel::ControlMenu::build (configure (state, c.learn, c.lock, c.locked, c.learnState, c.cc), iconColour)), c.menu)
             << "learn " << c.learn << ", lock " << c.lock << ", locked " << c.locked << ", state " << c.learnState;
     }
 }
@@ -76,9 +59,9 @@ TEST_F (ControlMenuTest, ItemsForEachFeatureAndState)
 TEST_F (ControlMenuTest, BoxesOfferTheSameItemsUnderTheirIds)
 {
     torvel::ControlCommandState state (torvel::ControlCommandState::boxIds);
-    EXPECT_EQ (describe (torvel::ControlMenu::build (configure (state, true, true, false, torvel::LearnState::learning), iconColour)),
+    EXPECT_EQ (describeMenu (torvel::ControlMenu::build (configure (state, true, true, false, torvel::LearnState::learning), iconColour)),
                "Parameter Lock>{5:Lock[icon] -- 7:Lock All 8:Unlock All} -- MIDI Learn>{9:Learning...[off] 10:Stop Learning} --");
-    EXPECT_EQ (describe (torvel::ControlMenu::build (configure (state, true, true, true, torvel::LearnState::learned, 1), iconColour)),
+    EXPECT_EQ (describeMenu (torvel::ControlMenu::build (configure (state, true, true, true, torvel::LearnState::learned, 1), iconColour)),
                "Parameter Lock>{6:Unlock[icon] -- 7:Lock All 8:Unlock All} -- MIDI Learn>{11:Remove CC(1)} --");
 }
 

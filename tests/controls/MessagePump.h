@@ -13,11 +13,10 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 /** Dispatching the test thread's messages, for tests whose thread is the message thread. */
 namespace messagepump
 {
-/** Dispatches messages until done() holds; gives up (returning false) after a generous bound, so a
-    broken hand-over fails the test instead of hanging it. */
-inline bool until (const std::function<bool()>& done)
+/** Dispatches messages until done() holds; gives up (returning false) after giveUpMs, by default a
+    generous bound, so a broken hand-over fails the test instead of hanging it. */
+inline bool until (const std::function<bool()>& done, juce::uint32 giveUpMs = 120000)
 {
-    constexpr juce::uint32 giveUpMs = 120000;
     const auto start = juce::Time::getMillisecondCounter();
     while (! done())
     {

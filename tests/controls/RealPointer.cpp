@@ -50,4 +50,11 @@ void pause (int ms)
     const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (ms);
     messagepump::until ([until] { return juce::Time::getMillisecondCounter() >= until; });
 }
+juce::String windowIdOf (const juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+        return {};
+    return juce::String (static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle())));
+}
 } // namespace realpointer

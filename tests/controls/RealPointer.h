@@ -11,6 +11,9 @@ namespace realpointer
 /** Runs xdotool with arguments (an argument list, no shell); true when it succeeded. */
 bool xdotool (juce::StringArray arguments);
 
+/** The X window id of the window that holds component, as xdotool takes it after --window. */
+juce::String windowIdOf (const juce::Component& component);
+
 /** Moves the pointer to a point on the screen and waits until the server has it there. */
 bool moveTo (juce::Point<int> screenPosition);
 

@@ -209,7 +209,7 @@ struct BoxUnderTheRealPointer : testing::Test
     /** Moves the pointer to x in the middle of the box and holds button down there. */
     bool pressAt (int x, int button)
     {
-        const auto windowId = juce::String (static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (on.window.getPeer()->getNativeHandle())));
+        const auto windowId = realpointer::windowIdOf (on.window);
         const auto point = box.getBounds().getPosition() + juce::Point<int> (x, box.getHeight() / 2);
         return realpointer::xdotool ({ "mousemove", "--window", windowId, juce::String (point.x), juce::String (point.y), "mousedown", juce::String (button) });
     }
