@@ -20,11 +20,6 @@ const juce::Colour offColour (0xffc03020);
 const juce::Colour onColour (0xff2040c0);
 const juce::Colour panelColour (0xff303030);
 
-struct Panel : juce::Component
-{
-    void paint (juce::Graphics& g) override { g.fillAll (panelColour); }
-};
-
 struct ButtonFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -33,7 +28,7 @@ struct ButtonFixture : testing::Test
     controlstest::OneSwitchProcessor processor;
     controlstest::MessageRecorder recorder;
     controlstest::ClickCounter counter;
-    Panel panel;
+    controlstest::SolidPanel panel { panelColour };
     torvel::TorvelButton button;
 
     ButtonFixture()
@@ -62,15 +57,6 @@ struct ButtonFixture : testing::Test
 
     void press() { button.mouseDown (controlstest::mouseAt (button, { 5.0f, 5.0f })); }
     void release() { button.mouseUp (controlstest::mouseAt (button, { 5.0f, 5.0f })); }
-
-    /** The messages sent since the last call, once the message thread has delivered them. */
-    juce::StringArray sentMessages()
-    {
-        messagepump::drain();
-        auto result = recorder.messages;
-        recorder.messages.clear();
-        return result;
-    }
 };
 
 TEST_F (ButtonFixture, SetupSizesTheButtonToItsImageDividedByTheImageScale)
@@ -288,7 +274,7 @@ TEST_F (ButtonFixture, EachCommandChangesTheButtonAndSendsItsMessage)
         button.commands.removeCCRequested = false;
 
         button.popupMenuCallback (c.result);
-        EXPECT_EQ (sentMessages(), c.message == nullptr ? juce::StringArray() : juce::StringArray (c.message)) << c.result;
+        EXPECT_EQ (recorder.takeDelivered(), c.message == nullptr ? juce::StringArray() : juce::StringArray (c.message)) << c.result;
         EXPECT_EQ (button.commands.locked, c.locked) << c.result;
         EXPECT_EQ (button.lockBadge.isVisible(), c.locked) << c.result;
         EXPECT_EQ (button.commands.learnState, c.learnState) << c.result;
@@ -313,7 +299,7 @@ TEST_F (ButtonFixture, ANormalPressTogglesAndNotifiesOnceWhileTheParameterIsLeft
     EXPECT_FALSE (button.getToggleState());
     EXPECT_EQ (counter.clicks, 2);
     EXPECT_TRUE (processor.writes.empty());
-    EXPECT_TRUE (sentMessages().isEmpty());
+    EXPECT_TRUE (recorder.takeDelivered().isEmpty());
 }
 
 TEST_F (ButtonFixture, APopupClickWithNeitherLockNorLearnIsIgnored)

@@ -37,14 +37,6 @@ struct MenuFixture : testing::Test
         controlstest::setUpPanelKnob (knob, processor.parameters.volume, skin->getPanelImage (SharedData::knobBig), panel, 40, 60);
         knob.addListeners (&window, &recorder);
     }
-
-    juce::StringArray sentMessages()
-    {
-        messagepump::drain();
-        auto result = recorder.messages;
-        recorder.messages.clear();
-        return result;
-    }
 };
 
 TEST_F (MenuFixture, ItemsForEachFeatureAndLearnState)
@@ -108,7 +100,7 @@ TEST_F (MenuFixture, EachItemChangesTheKnobAndSendsItsMessage)
         knob.commands.removeCCRequested = false;
 
         knob.popupMenuCallback (c.result);
-        EXPECT_EQ (sentMessages(), c.message == nullptr ? juce::StringArray() : juce::StringArray (c.message)) << c.result;
+        EXPECT_EQ (recorder.takeDelivered(), c.message == nullptr ? juce::StringArray() : juce::StringArray (c.message)) << c.result;
         EXPECT_EQ (knob.commands.locked, c.locked) << c.result;
         EXPECT_EQ (knob.lockBadge.isVisible(), c.locked) << c.result;
         EXPECT_EQ (knob.commands.learnState, c.learnState) << c.result;
@@ -123,7 +115,7 @@ TEST_F (MenuFixture, EditValueOpensTheEditBubbleAndSendsNothing)
     knob.popupMenuCallback (torvel::ControlMenuId::editValue);
     ASSERT_NE (knob.editBubble, nullptr);
     EXPECT_TRUE (knob.editBubble->isVisible());
-    EXPECT_TRUE (sentMessages().isEmpty());
+    EXPECT_TRUE (recorder.takeDelivered().isEmpty());
 }
 
 TEST_F (MenuFixture, TheBadgeSitsOnTheKnobsCornerWhileTheKnobIsVisibleAndLocked)
