@@ -5,6 +5,7 @@
 
 #include "ButtonTestSupport.h"
 #include "KeyboardTestSupport.h"
+#include "MenuCommandCheck.h"
 #include "MessagePump.h"
 #include "ScriptedInput.h"
 #include "SkinImages.h"
@@ -245,14 +246,7 @@ TEST_F (ButtonFixture, TheMenuIsBuiltFromTheButtonsStateWithIconsInItsTextColour
 TEST_F (ButtonFixture, EachCommandChangesTheButtonAndSendsItsMessage)
 {
     using torvel::LearnState;
-    struct Case
-    {
-        int result;
-        const char* message;
-        bool locked;
-        int learnState;
-        bool removeRequested;
-    } const cases[] = {
+    const controlstest::MenuCommandCase cases[] = {
         { 0, nullptr, false, LearnState::learned, false },
         { 1, "LockParameterUpdate", true, LearnState::learned, false },
         { 2, "LockParameterUpdate", false, LearnState::learned, false },
@@ -273,12 +267,7 @@ TEST_F (ButtonFixture, EachCommandChangesTheButtonAndSendsItsMessage)
         button.commands.learnedCC = 12;
         button.commands.removeCCRequested = false;
 
-        button.popupMenuCallback (c.result);
-        EXPECT_EQ (recorder.takeDelivered(), c.message == nullptr ? juce::StringArray() : juce::StringArray (c.message)) << c.result;
-        EXPECT_EQ (button.commands.locked, c.locked) << c.result;
-        EXPECT_EQ (button.lockBadge.isVisible(), c.locked) << c.result;
-        EXPECT_EQ (button.commands.learnState, c.learnState) << c.result;
-        EXPECT_EQ (button.commands.removeCCRequested.load(), c.removeRequested) << c.result;
+        controlstest::checkMenuCommand (button, recorder, c);
         EXPECT_EQ (button.commands.learnedCC, 12) << "the window clears it, not the button";
     }
     EXPECT_EQ (counter.clicks, 0);

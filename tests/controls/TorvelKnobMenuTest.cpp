@@ -4,6 +4,7 @@
 #include "controls/TorvelKnobPopups.h"
 
 #include "KnobTestSupport.h"
+#include "MenuCommandCheck.h"
 #include "MenuDescription.h"
 #include "MessagePump.h"
 #include "ScriptedInput.h"
@@ -74,14 +75,7 @@ TEST_F (MenuFixture, ItemsForEachFeatureAndLearnState)
 
 TEST_F (MenuFixture, EachItemChangesTheKnobAndSendsItsMessage)
 {
-    struct Case
-    {
-        int result;
-        const char* message;
-        bool locked;
-        int learnState;
-        bool removeRequested;
-    } const cases[] = {
+    const controlstest::MenuCommandCase cases[] = {
         { 1, "LockParameterUpdate", true, LearnState::none, false },
         { 2, "LockParameterUpdate", false, LearnState::none, false },
         { 3, "LockParameterAll", false, LearnState::none, false },
@@ -99,12 +93,7 @@ TEST_F (MenuFixture, EachItemChangesTheKnobAndSendsItsMessage)
         knob.commands.learnedCC = c.result == 7 ? 74 : -1;
         knob.commands.removeCCRequested = false;
 
-        knob.popupMenuCallback (c.result);
-        EXPECT_EQ (recorder.takeDelivered(), c.message == nullptr ? juce::StringArray() : juce::StringArray (c.message)) << c.result;
-        EXPECT_EQ (knob.commands.locked, c.locked) << c.result;
-        EXPECT_EQ (knob.lockBadge.isVisible(), c.locked) << c.result;
-        EXPECT_EQ (knob.commands.learnState, c.learnState) << c.result;
-        EXPECT_EQ (knob.commands.removeCCRequested.load(), c.removeRequested) << c.result;
+        controlstest::checkMenuCommand (knob, recorder, c);
         EXPECT_EQ (knob.commands.learnedCC, c.result == 7 ? 74 : -1) << "the window clears the number, not the knob";
     }
     EXPECT_EQ (knob.editBubble, nullptr);
