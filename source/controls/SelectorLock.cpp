@@ -1,28 +1,14 @@
 #include "SelectorLock.h"
 
-#include "../core/EmbeddedResources.h"
 #include "ControlMenu.h"
+#include "LockBadge.h"
 #include "RealtimeInput.h"
 
 namespace torvel
 {
-namespace
-{
-/** The badge's inset from the box's corner and its side. */
-constexpr int badgeInset = 2;
-constexpr int badgeSize = 13;
-/** The style that asks for the padlock to be decoded again. */
-constexpr int padlockStyle = 4;
-
-juce::Image decodePadlock()
-{
-    return juce::ImageFileFormat::loadFrom (EmbeddedResources::lock_png, static_cast<size_t> (EmbeddedResources::lock_pngSize));
-}
-} // namespace
-
 SelectorLock::SelectorLock (bool lockEnabledInitially)
     : lockEnabled (lockEnabledInitially)
-    , badgeImage (decodePadlock())
+    , badgeImage (LockBadge::decodePadlock())
 {
 }
 
@@ -31,7 +17,7 @@ void SelectorLock::attachBadge (juce::Component& box)
     lockBadge.setImage (badgeImage);
     lockBadge.setInterceptsMouseClicks (false, false);
     box.addChildComponent (lockBadge);
-    lockBadge.setBounds (badgeInset, badgeInset, badgeSize, badgeSize);
+    lockBadge.setBounds (LockBadge::inset, LockBadge::inset, LockBadge::side, LockBadge::side);
 }
 
 bool SelectorLock::isContextClick (bool leftHandedMouse)
@@ -96,8 +82,8 @@ juce::String SelectorLock::choose (int result, int firstHandledId)
 
 void SelectorLock::setLockIconStyle (int style)
 {
-    if (style == padlockStyle)
-        badgeImage = decodePadlock();
+    if (style == LockBadge::padlockStyle)
+        badgeImage = LockBadge::decodePadlock();
     lockBadge.setImage (badgeImage);
 }
 } // namespace torvel

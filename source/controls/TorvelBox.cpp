@@ -1,27 +1,13 @@
 #include "TorvelBox.h"
 
-#include "../core/EmbeddedResources.h"
+#include "LockBadge.h"
 
 namespace torvel
 {
-namespace
-{
-/** The badge's inset from the box's corner and its side. */
-constexpr int badgeInset = 2;
-constexpr int badgeSize = 13;
-/** The style whose badge decodes the padlock afresh. */
-constexpr int reloadedBadgeStyle = 4;
-
-juce::Image decodePadlock()
-{
-    return juce::ImageFileFormat::loadFrom (EmbeddedResources::lock_png, static_cast<size_t> (EmbeddedResources::lock_pngSize));
-}
-} // namespace
-
 TorvelBox::TorvelBox()
     : juce::ComboBox (juce::String())
 {
-    badgeImage = decodePadlock();
+    badgeImage = LockBadge::decodePadlock();
     initLockBadge();
     controlMenu.setLookAndFeel (&getLookAndFeel());
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -161,13 +147,13 @@ void TorvelBox::setRandomLocked (bool shouldBeLocked)
 
 void TorvelBox::setLockIconPosition (int x, int y)
 {
-    lockBadge.setBounds (x, y, badgeSize, badgeSize);
+    lockBadge.setBounds (x, y, LockBadge::side, LockBadge::side);
 }
 
 void TorvelBox::setLockIconStyle (int style)
 {
-    if (style == reloadedBadgeStyle)
-        badgeImage = decodePadlock();
+    if (style == LockBadge::padlockStyle)
+        badgeImage = LockBadge::decodePadlock();
     lockBadge.setImage (badgeImage);
 }
 
@@ -177,7 +163,7 @@ void TorvelBox::initLockBadge()
     lockBadge.setImage (badgeImage);
     lockBadge.setInterceptsMouseClicks (false, false);
     lockBadge.setAlwaysOnTop (true);
-    lockBadge.setBounds (badgeInset, badgeInset, badgeSize, badgeSize);
+    lockBadge.setBounds (LockBadge::inset, LockBadge::inset, LockBadge::side, LockBadge::side);
 }
 
 void TorvelBox::updateItemImage()

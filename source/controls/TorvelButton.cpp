@@ -1,7 +1,7 @@
 #include "TorvelButton.h"
 
-#include "../core/EmbeddedResources.h"
 #include "ControlMenu.h"
+#include "LockBadge.h"
 #include "RealtimeInput.h"
 
 namespace torvel
@@ -10,9 +10,6 @@ namespace
 {
 /** The placeholder size that setImages replaces with the image's own. */
 constexpr int placeholderSize = 50;
-/** The badge's inset from the button's corner and its side. */
-constexpr int badgeInset = 2;
-constexpr int badgeSize = 13;
 /** How long a plain button stays lit after the release. */
 constexpr int flashMs = 80;
 /** How long after the release a momentary button writes 0. */
@@ -37,7 +34,7 @@ TorvelButton::TorvelButton()
     : juce::ImageButton (juce::String())
 {
     controlMenu.setLookAndFeel (&getLookAndFeel());
-    badgeImage = juce::ImageFileFormat::loadFrom (EmbeddedResources::lock_png, static_cast<size_t> (EmbeddedResources::lock_pngSize));
+    badgeImage = LockBadge::decodePadlock();
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
@@ -59,12 +56,12 @@ void TorvelButton::setup (juce::RangedAudioParameter* parameterToUse, const juce
         if (auto* parent = getParentComponent())
         {
             parent->addChildComponent (lockBadge, -1);
-            lockBadge.setBounds (getX() + badgeInset, getY() + badgeInset, badgeSize, badgeSize);
+            lockBadge.setBounds (getX() + LockBadge::inset, getY() + LockBadge::inset, LockBadge::side, LockBadge::side);
         }
         else
         {
             addChildComponent (lockBadge, -1);
-            lockBadge.setBounds (badgeInset, badgeInset, badgeSize, badgeSize);
+            lockBadge.setBounds (LockBadge::inset, LockBadge::inset, LockBadge::side, LockBadge::side);
         }
         lockBadge.setImage (badgeImage);
         lockBadge.setInterceptsMouseClicks (false, false);

@@ -1,6 +1,6 @@
 #include "TorvelKnob.h"
 
-#include "../core/EmbeddedResources.h"
+#include "LockBadge.h"
 #include "TorvelKnobPopups.h"
 
 #include <cmath>
@@ -37,7 +37,7 @@ TorvelKnob::TorvelKnob (const juce::String& name)
     , labelFont ("TorvelKnob", 14.0f, juce::Font::plain)
 {
     controlMenu.setLookAndFeel (&getLookAndFeel());
-    lockImage = juce::ImageFileFormat::loadFrom (EmbeddedResources::lock_png, static_cast<size_t> (EmbeddedResources::lock_pngSize));
+    lockImage = LockBadge::decodePadlock();
     updateFonts();
     popupPlacement = 15;
 }

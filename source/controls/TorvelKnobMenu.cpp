@@ -1,15 +1,9 @@
 #include "ControlMenu.h"
+#include "LockBadge.h"
 #include "TorvelKnob.h"
 
 namespace torvel
 {
-namespace
-{
-/** The badge's inset from the knob's corner and its side. */
-constexpr int badgeInset = 2;
-constexpr int badgeSize = 13;
-} // namespace
-
 void TorvelKnob::rebuildMenu()
 {
     controlMenu.clear();
@@ -101,15 +95,15 @@ void TorvelKnob::attachLockBadge()
     lockBadge.setImage (lockImage);
     lockBadge.setInterceptsMouseClicks (false, false);
     lockBadge.setAlwaysOnTop (true);
-    setLockBadgePosition (badgeInset, badgeInset);
+    setLockBadgePosition (LockBadge::inset, LockBadge::inset);
 }
 
 void TorvelKnob::setLockBadgePosition (int x, int y)
 {
     if (lockBadge.getParentComponent() == this || getParentComponent() == nullptr)
-        lockBadge.setBounds (x, y, badgeSize, badgeSize);
+        lockBadge.setBounds (x, y, LockBadge::side, LockBadge::side);
     else
-        lockBadge.setBounds (getX() + x, getY() + y, badgeSize, badgeSize);
+        lockBadge.setBounds (getX() + x, getY() + y, LockBadge::side, LockBadge::side);
 }
 
 void TorvelKnob::refreshLockBadge()

@@ -4,6 +4,7 @@
 #include "DesktopRecorder.h"
 #include "KeyboardTestSupport.h"
 #include "MessagePump.h"
+#include "OnScreenMenu.h"
 #include "PresetTreeSupport.h"
 #include "Snapshot.h"
 #include "TestWindow.h"
@@ -39,18 +40,16 @@ struct PresetBoxOnScreen : testing::Test
 
     void click() { box.mouseDown (controlstest::mouseAt (box, { 100.0f, 12.0f })); }
 
-    static juce::Component* openMenu() { return juce::Component::getCurrentlyModalComponent(); }
-
-    static void key (int keyCode) { openMenu()->keyPressed (juce::KeyPress (keyCode)); }
+    static void key (int keyCode) { onscreenmenu::open()->keyPressed (juce::KeyPress (keyCode)); }
 };
 
 TEST_F (PresetBoxOnScreen, AClickOpensTheMenuWhoseLastItemRevealsThePresetFolder)
 {
     click();
-    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
-    EXPECT_TRUE (openMenu()->isOnDesktop());
-    EXPECT_GE (openMenu()->getWidth(), box.getWidth());
-    controlstest::saveSnapshot (*openMenu(), "preset-menu.png");
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
+    EXPECT_TRUE (onscreenmenu::open()->isOnDesktop());
+    EXPECT_GE (onscreenmenu::open()->getWidth(), box.getWidth());
+    controlstest::saveSnapshot (*onscreenmenu::open(), "preset-menu.png");
 
     key (juce::KeyPress::upKey); // from the top, up wraps to the last item
     key (juce::KeyPress::returnKey);
@@ -63,9 +62,9 @@ TEST_F (PresetBoxOnScreen, EscapeDismissesTheMenuWithoutAChoice)
 {
     box.setText ("Init", false, false);
     click();
-    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     key (juce::KeyPress::escapeKey);
-    ASSERT_TRUE (messagepump::until ([] { return openMenu() == nullptr; }));
+    ASSERT_TRUE (messagepump::until ([] { return onscreenmenu::open() == nullptr; }));
     messagepump::drain();
     EXPECT_EQ (box.getLabelText(), "Init");
     EXPECT_TRUE (desktop.openedFolders.empty());
@@ -78,6 +77,6 @@ TEST_F (PresetBoxOnScreen, AClickHandlerReplacesTheMenu)
     click();
     messagepump::drain();
     EXPECT_EQ (clicks, 1);
-    EXPECT_EQ (openMenu(), nullptr);
+    EXPECT_EQ (onscreenmenu::open(), nullptr);
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "ButtonTestSupport.h"
 #include "KeyboardTestSupport.h"
 #include "MessagePump.h"
+#include "OnScreenMenu.h"
 #include "ScriptedInput.h"
 #include "TestWindow.h"
 #include "VirtualDisplay.h"
@@ -46,14 +47,7 @@ struct DrawnButtonOnScreen : testing::Test
         button.addListeners (&counter, &recorder);
     }
 
-    ~DrawnButtonOnScreen() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        messagepump::until ([] { return openMenu() == nullptr; });
-        messagepump::drain();
-    }
-
-    static juce::Component* openMenu() { return juce::Component::getCurrentlyModalComponent(); }
+    ~DrawnButtonOnScreen() override { onscreenmenu::dismissAll(); }
 };
 
 using DrawnButtons = testing::Types<torvel::TorvelSwitch, torvel::TorvelCircularButton>;
@@ -69,14 +63,10 @@ TYPED_TEST (DrawnButtonOnScreen, PickingLockFromTheRightClickMenuLocksItUnderThe
     this->input.heldModifiers = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
     drawn.mouseDown (controlstest::mouseAt (drawn, { 4.0f, 4.0f }));
     this->input.heldModifiers = {};
-    ASSERT_TRUE (messagepump::until ([] { return DrawnButtonOnScreen<TypeParam>::openMenu() != nullptr; }));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
 
     // The first item is "Lock".
-    auto* menu = DrawnButtonOnScreen<TypeParam>::openMenu();
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (messagepump::until ([] { return DrawnButtonOnScreen<TypeParam>::openMenu() == nullptr; }));
-    messagepump::drain();
+    ASSERT_TRUE (onscreenmenu::pickWithKeys (1));
 
     EXPECT_EQ (this->recorder.messages, juce::StringArray ("LockParameterUpdate"));
     EXPECT_TRUE (drawn.commands.locked);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MouseEvents.h"
 #include "TestWindow.h"
 #include "controls/TorvelMidiKeyboardComponent.h"
 
@@ -69,24 +70,4 @@ public:
     }
 };
 
-/** A mouse event of the main mouse source at position on component. */
-inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, bool isDragging = false)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
-                             position,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                             1.0f,
-                             0.0f,
-                             0.0f,
-                             0.0f,
-                             0.0f,
-                             &component,
-                             &component,
-                             now,
-                             position,
-                             now,
-                             1,
-                             isDragging);
-}
 } // namespace controlstest

@@ -3,6 +3,7 @@
 // left-handed swap, the menu target and a box deleted under its open list. Run under xvfb-run.
 #include "ButtonTestSupport.h"
 #include "MessagePump.h"
+#include "OnScreenMenu.h"
 #include "RealPointer.h"
 #include "ScriptedInput.h"
 #include "SelectorTestSupport.h"
@@ -53,20 +54,13 @@ struct SelectorsOnScreen : testing::Test
         imageBox.addChangeListener (&counter);
     }
 
-    ~SelectorsOnScreen() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        messagepump::until ([] { return openMenu() == nullptr; });
-        messagepump::drain();
-    }
-
-    static juce::Component* openMenu() { return juce::Component::getCurrentlyModalComponent(); }
+    ~SelectorsOnScreen() override { onscreenmenu::dismissAll(); }
 
     /** The items of the open menu window, in order. */
     static juce::Array<juce::Component*> menuItems()
     {
         juce::Array<juce::Component*> items;
-        if (auto* menu = openMenu())
+        if (auto* menu = onscreenmenu::open())
             for (auto* child : menu->getChildren())
                 if (child->isVisible() && child->getHeight() > 0)
                     items.add (child);
@@ -78,43 +72,21 @@ struct SelectorsOnScreen : testing::Test
     {
         if (! realpointer::waitUntilViewable (target) || ! realpointer::moveTo (target.getScreenBounds().getCentre()) || ! realpointer::click (button))
             return false;
-        return messagepump::until ([] { return openMenu() != nullptr; });
+        return onscreenmenu::waitUntilOpen();
     }
 
     /** Picks item index of the open menu with the real pointer, as a user does: over it, then a
         click, after the menu has been open long enough to take a release as a choice. */
     static bool realClickOnItem (int index)
     {
-        auto* menu = openMenu();
+        auto* menu = onscreenmenu::open();
         const auto items = menuItems();
         if (menu == nullptr || ! juce::isPositiveAndBelow (index, items.size()) || ! realpointer::waitUntilViewable (*menu))
             return false;
         if (! realpointer::moveTo (items[index]->getScreenBounds().getCentre()))
             return false;
         realpointer::pause (400);
-        return realpointer::click (1) && messagepump::until ([] { return openMenu() == nullptr; });
-    }
-
-    /** Picks from the open menu with keys: downs presses of the down key, then Return. */
-    static void pickWithKeys (int downs, bool intoSubmenu = false)
-    {
-        for (int i = 0; i < downs; ++i)
-            openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        if (intoSubmenu)
-        {
-            auto* top = openMenu();
-            top->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
-            messagepump::until ([top] { return openMenu() != top; });
-        }
-        openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        messagepump::until ([] { return openMenu() == nullptr; });
-        messagepump::drain();
-    }
-
-    int changes()
-    {
-        messagepump::drain();
-        return std::exchange (counter.changes, 0);
+        return realpointer::click (1) && messagepump::until ([] { return onscreenmenu::open() == nullptr; });
     }
 };
 
@@ -125,16 +97,16 @@ TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheValueBoxOpensTheListAndARea
 {
     ASSERT_TRUE (realClickOpensMenu (*valueBox, 1));
     EXPECT_EQ (menuItems().size(), 4);
-    EXPECT_GE (openMenu()->getWidth(), valueBox->getWidth()) << "at least as wide as the box";
+    EXPECT_GE (onscreenmenu::open()->getWidth(), valueBox->getWidth()) << "at least as wide as the box";
     EXPECT_EQ (valueBox->menuTarget.getComponent(), valueBox.get());
-    controlstest::saveSnapshot (*openMenu(), "value-box-list.png");
+    controlstest::saveSnapshot (*onscreenmenu::open(), "value-box-list.png");
 
     ASSERT_TRUE (realClickOnItem (2));
     messagepump::drain();
     EXPECT_EQ (valueBox->items.currentPosition, 2);
     EXPECT_EQ (valueBox->valueLabel.getText(), "Square");
     EXPECT_NEAR (valueBox->valueSlider.getValue(), 1.0 / 3.0, 0.001);
-    EXPECT_EQ (changes(), 1);
+    EXPECT_EQ (counter.takeDelivered(), 1);
     EXPECT_EQ (controlstest::describeMenu (valueBox->valueMenu), "1:Sine 2:Triangle 3:Square[ticked] 4:Saw");
     EXPECT_TRUE (recorder.messages.isEmpty());
 }
@@ -149,19 +121,19 @@ TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheImageBoxOpensTheListAndARea
     EXPECT_EQ (imageBox.items.currentPosition, 1);
     EXPECT_TRUE (imageBox.displayImage.getImage() == imageBox.itemImages[1]);
     EXPECT_EQ (imageBox.valueSlider.getValue(), 0.5);
-    EXPECT_EQ (changes(), 1);
+    EXPECT_EQ (counter.takeDelivered(), 1);
 }
 
 TEST_F (SelectorsUnderTheRealPointer, ARealRightClickOpensTheLockMenuWhoseLockShowsTheBadge)
 {
     ASSERT_TRUE (realClickOpensMenu (*valueBox, 3));
     EXPECT_EQ (menuItems().size(), 1) << "the \"Parameter Lock\" submenu alone";
-    pickWithKeys (1, true);
+    onscreenmenu::pickWithKeys (1, true);
     EXPECT_EQ (recorder.messages, juce::StringArray ("LockParameterUpdate"));
     EXPECT_TRUE (valueBox->lock.locked);
     EXPECT_TRUE (valueBox->lock.lockBadge.isShowing());
     EXPECT_EQ (valueBox->items.currentPosition, -1) << "a context click selects nothing";
-    EXPECT_EQ (changes(), 0);
+    EXPECT_EQ (counter.takeDelivered(), 0);
 }
 
 TEST_F (SelectorsOnScreen, TheLeftHandedSwapOpensTheLockMenuWithTheLeftButton)
@@ -186,10 +158,10 @@ TEST_F (SelectorsOnScreen, TheLeftHandedSwapOpensTheLockMenuWithTheLeftButton)
         imageBox.leftHandedMouse = c.leftHanded;
         input.heldModifiers = Keys (c.held);
         imageBox.mouseDown (controlstest::wheelEventOn (imageBox));
-        ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+        ASSERT_TRUE (onscreenmenu::waitUntilOpen());
         EXPECT_EQ (menuItems().size(), c.menuItems) << "left-handed " << c.leftHanded << ", held " << c.held;
         juce::PopupMenu::dismissAllActiveMenus();
-        messagepump::until ([] { return openMenu() == nullptr; });
+        messagepump::until ([] { return onscreenmenu::open() == nullptr; });
     }
     messagepump::drain();
     EXPECT_EQ (imageBox.items.currentPosition, -1);
@@ -205,15 +177,15 @@ TEST_F (SelectorsOnScreen, TheValueBoxKeepsTheMenuTargetItIsGivenAndTakesItselfW
     valueBox->menuTarget = target.get();
 
     valueBox->mouseDown (controlstest::wheelEventOn (*valueBox));
-    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     EXPECT_EQ (valueBox->menuTarget.getComponent(), target.get());
-    pickWithKeys (2);
+    onscreenmenu::pickWithKeys (2);
     EXPECT_EQ (valueBox->valueLabel.getText(), "Triangle");
 
     target.reset();
     input.heldModifiers = Keys (Keys::rightButtonModifier);
     valueBox->mouseDown (controlstest::wheelEventOn (*valueBox));
-    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     EXPECT_EQ (valueBox->menuTarget.getComponent(), valueBox.get());
 }
 
@@ -221,10 +193,10 @@ TEST_F (SelectorsOnScreen, ABoxDeletedUnderItsOpenListTakesNoResult)
 {
     controlstest::ScriptedInput input;
     valueBox->mouseDown (controlstest::wheelEventOn (*valueBox));
-    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     valueBox.reset();
 
-    pickWithKeys (3);
+    onscreenmenu::pickWithKeys (3);
     EXPECT_EQ (counter.changes, 0);
     EXPECT_TRUE (recorder.messages.isEmpty());
 }

@@ -68,21 +68,7 @@ struct SelectorBoxTest : testing::Test
     {
         Box::valueMenuCallback (position + 1, &subject);
         subject.stopTimer();
-        changes();
-    }
-
-    /** The change messages delivered since the last call. */
-    int changes()
-    {
-        messagepump::drain();
-        return std::exchange (counter.changes, 0);
-    }
-
-    /** The action messages delivered since the last call. */
-    juce::StringArray sentMessages()
-    {
-        messagepump::drain();
-        return std::exchange (recorder.messages, {});
+        counter.takeDelivered();
     }
 };
 
@@ -173,7 +159,7 @@ TYPED_TEST (SelectorBoxTest, TheWheelStepsThroughTheItemsAndStopsAtTheEnds)
 
         controlstest::turnWheel (this->subject, c.deltaY);
         EXPECT_EQ (this->subject.items.currentPosition, c.to) << where;
-        EXPECT_EQ (this->changes(), c.to == c.from ? 0 : 1) << where;
+        EXPECT_EQ (this->counter.takeDelivered(), c.to == c.from ? 0 : 1) << where;
         const auto value = this->subject.valueSlider.getValue();
         EXPECT_TRUE (std::isfinite (value) && value >= 0.0 && value <= 1.0) << where;
         if (c.to != c.from)
@@ -194,18 +180,18 @@ TYPED_TEST (SelectorBoxTest, TheWheelRestsForAMomentAfterAMenuResultDismissedOrN
     {
         TypeParam::valueMenuCallback (result, &this->subject);
         EXPECT_TRUE (this->subject.isTimerRunning()) << result;
-        EXPECT_EQ (this->changes(), result == 0 ? 0 : 1) << result;
+        EXPECT_EQ (this->counter.takeDelivered(), result == 0 ? 0 : 1) << result;
 
         // The slider moves to the second item's stretch, but the box stays where it is.
         controlstest::turnWheel (this->subject, -3.0f);
         EXPECT_EQ (this->subject.items.currentPosition, 0) << result;
-        EXPECT_EQ (this->changes(), 0) << result;
+        EXPECT_EQ (this->counter.takeDelivered(), 0) << result;
 
         // Once the rest is over, the next wheel event selects the item under the slider.
         ASSERT_TRUE (messagepump::until ([this] { return ! this->subject.isTimerRunning(); }));
         controlstest::turnWheel (this->subject, 0.1f);
         EXPECT_EQ (this->subject.items.currentPosition, 1) << result;
-        EXPECT_EQ (this->changes(), 1) << result;
+        EXPECT_EQ (this->counter.takeDelivered(), 1) << result;
         this->selectAt (0);
     }
 }
@@ -229,10 +215,10 @@ TYPED_TEST (SelectorBoxTest, EverySelectionSendsAChangeMessage)
     for (const auto& step : steps)
     {
         step.act();
-        EXPECT_EQ (this->changes(), step.changes) << step.what;
+        EXPECT_EQ (this->counter.takeDelivered(), step.changes) << step.what;
     }
     EXPECT_EQ (this->subject.items.currentPosition, 3);
-    EXPECT_TRUE (this->sentMessages().isEmpty());
+    EXPECT_TRUE (this->recorder.takeDelivered().isEmpty());
 }
 
 TYPED_TEST (SelectorBoxTest, TheBadgeSitsInTheTopLeftCornerWhileTheVisibleBoxIsLocked)
@@ -355,12 +341,12 @@ TYPED_TEST (SelectorBoxTest, EachHandledCommandChangesTheLocksAndSendsItsMessage
         box.popupMenuCallback (c.result);
         const bool handled = c.message != nullptr && c.result >= Traits<TypeParam>::firstHandledId;
         const bool locked = handled ? c.lockedAfter : c.lockedBefore;
-        EXPECT_EQ (this->sentMessages(), handled ? juce::StringArray (c.message) : juce::StringArray()) << c.result;
+        EXPECT_EQ (this->recorder.takeDelivered(), handled ? juce::StringArray (c.message) : juce::StringArray()) << c.result;
         EXPECT_EQ (box.lock.locked, locked) << c.result;
         EXPECT_EQ (box.lock.lockBadge.isVisible(), locked) << c.result;
         EXPECT_EQ (box.lock.randomLocked, handled ? c.randomAfter : c.randomBefore) << c.result;
     }
-    EXPECT_EQ (this->changes(), 0);
+    EXPECT_EQ (this->counter.takeDelivered(), 0);
 }
 
 TYPED_TEST (SelectorBoxTest, CommandsOfALockNotOfferedSendTheirMessagesAndChangeNothing)
@@ -384,7 +370,7 @@ TYPED_TEST (SelectorBoxTest, CommandsOfALockNotOfferedSendTheirMessagesAndChange
         EXPECT_FALSE (box.lock.lockBadge.isVisible()) << result;
         EXPECT_TRUE (box.lock.randomLocked) << result;
     }
-    EXPECT_EQ (this->sentMessages(), expected);
+    EXPECT_EQ (this->recorder.takeDelivered(), expected);
 }
 
 TYPED_TEST (SelectorBoxTest, AContextClickWithNeitherLockOfferedDoesNothing)
@@ -404,8 +390,8 @@ TYPED_TEST (SelectorBoxTest, AContextClickWithNeitherLockOfferedDoesNothing)
             EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << leftHanded << " " << held;
         }
     EXPECT_EQ (box.items.currentPosition, -1);
-    EXPECT_EQ (this->changes(), 0);
-    EXPECT_TRUE (this->sentMessages().isEmpty());
+    EXPECT_EQ (this->counter.takeDelivered(), 0);
+    EXPECT_TRUE (this->recorder.takeDelivered().isEmpty());
 }
 } // namespace
 

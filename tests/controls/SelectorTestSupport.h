@@ -1,10 +1,13 @@
 #pragma once
 
 #include "MenuDescription.h"
+#include "MessagePump.h"
 #include "controls/ImageBox.h"
 #include "controls/ValueBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <utility>
 
 namespace controlstest
 {
@@ -12,6 +15,14 @@ namespace controlstest
 struct ChangeCounter : juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+
+    /** The changes delivered since the last call, once the message thread has delivered them. */
+    int takeDelivered()
+    {
+        messagepump::drain();
+        return std::exchange (changes, 0);
+    }
+
     int changes = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "BoxTestSupport.h"
 #include "KeyboardTestSupport.h"
 #include "MessagePump.h"
+#include "OnScreenMenu.h"
 #include "RealPointer.h"
 #include "ScriptedInput.h"
 #include "Snapshot.h"
@@ -20,18 +21,6 @@ namespace
 {
 using Keys = juce::ModifierKeys;
 using Timer = torvel::TorvelBox::TimerId;
-
-juce::Component* openMenu()
-{
-    return juce::Component::getCurrentlyModalComponent();
-}
-
-void dismissMenus()
-{
-    juce::PopupMenu::dismissAllActiveMenus();
-    messagepump::until ([] { return openMenu() == nullptr; });
-    messagepump::drain();
-}
 
 /** A box of the five stops at (100, 100) in a window on the display, bound to the parameter and
     heard by the recorders; the lock is on, learning off, no arrows. */
@@ -56,7 +45,7 @@ struct BoxWindow
 
     ~BoxWindow()
     {
-        dismissMenus();
+        onscreenmenu::dismissAll();
         box.reset();
         window.setLookAndFeel (nullptr);
     }
@@ -71,7 +60,7 @@ struct BoxOnScreen : testing::Test
     BoxWindow on;
     torvel::TorvelBox& box = *on.box;
 
-    ~BoxOnScreen() override { dismissMenus(); }
+    ~BoxOnScreen() override { onscreenmenu::dismissAll(); }
 
     /** A press with held as the live state at x in the box. */
     void pressWith (int held, float x = 75.0f)
@@ -86,12 +75,8 @@ struct BoxOnScreen : testing::Test
     void pick (int downs)
     {
         pressWith (Keys::rightButtonModifier);
-        ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
-        for (int i = 0; i < downs; ++i)
-            openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (messagepump::until ([] { return openMenu() == nullptr; }));
-        messagepump::drain();
+        ASSERT_TRUE (onscreenmenu::waitUntilOpen());
+        ASSERT_TRUE (onscreenmenu::pickWithKeys (downs));
     }
 };
 
@@ -119,10 +104,10 @@ TEST_F (BoxOnScreen, PopupClicksOpenTheContextMenuAndOthersTheComboPopupInEither
     {
         box.leftHandedMouse = c.leftHanded;
         pressWith (c.held);
-        ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; })) << "left-handed " << c.leftHanded << ", held " << c.held;
+        ASSERT_TRUE (onscreenmenu::waitUntilOpen()) << "left-handed " << c.leftHanded << ", held " << c.held;
         EXPECT_EQ (box.isPopupActive(), c.opens == comboPopup) << "left-handed " << c.leftHanded << ", held " << c.held;
         box.hidePopup();
-        dismissMenus();
+        onscreenmenu::dismissAll();
     }
     EXPECT_TRUE (on.recorder.messages.isEmpty());
     EXPECT_EQ (box.getSelectedId(), 1);
@@ -148,20 +133,17 @@ TEST_F (BoxOnScreen, PickingFromTheLockMenuLocksAndReportsToTheOwner)
 TEST_F (BoxOnScreen, AMenuWhoseBoxIsDeletedAnswersNothing)
 {
     pressWith (Keys::rightButtonModifier);
-    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     on.box.reset();
 
-    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (messagepump::until ([] { return openMenu() == nullptr; }));
-    messagepump::drain();
+    ASSERT_TRUE (onscreenmenu::pickWithKeys (1));
     EXPECT_TRUE (on.recorder.messages.isEmpty());
 }
 
 TEST_F (BoxOnScreen, AnItemPickedInTheComboPopupReachesTheListenersAndHoldsOffRefreshes)
 {
     pressWith (Keys::leftButtonModifier);
-    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     EXPECT_TRUE (box.isPopupActive());
 
     on.processor.parameter->value.store (4.0f);
@@ -169,9 +151,9 @@ TEST_F (BoxOnScreen, AnItemPickedInTheComboPopupReachesTheListenersAndHoldsOffRe
     EXPECT_EQ (box.getSelectedId(), 1) << "the popup is open";
 
     // The popup comes up with nothing highlighted: two steps down reach the second item.
-    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    onscreenmenu::open()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    onscreenmenu::open()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    onscreenmenu::open()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (messagepump::until ([this] { return ! box.isPopupActive() && ! on.selections.ids.empty(); }));
     EXPECT_EQ (box.getSelectedId(), 2);
     EXPECT_EQ (on.selections.ids, std::vector<int> { 2 });
@@ -231,16 +213,16 @@ TEST_F (BoxUnderTheRealPointer, TheEdgeZonesStepAndTheMiddleOpensThePopup)
     ASSERT_TRUE (messagepump::until ([this] { return box.getSelectedId() == 3; }));
     ASSERT_TRUE (release (1));
     EXPECT_FALSE (box.isPopupActive());
-    EXPECT_TRUE (openMenu() == nullptr);
+    EXPECT_TRUE (onscreenmenu::open() == nullptr);
 
     ASSERT_TRUE (pressAt (75, 1));
-    ASSERT_TRUE (messagepump::until ([this] { return box.isPopupActive() && openMenu() != nullptr; }));
+    ASSERT_TRUE (messagepump::until ([this] { return box.isPopupActive() && onscreenmenu::open() != nullptr; }));
     ASSERT_TRUE (release (1));
     messagepump::drain();
     EXPECT_TRUE (box.isPopupActive()) << "the popup stays open after the release";
     EXPECT_EQ (box.getSelectedId(), 3);
     box.hidePopup();
-    dismissMenus();
+    onscreenmenu::dismissAll();
 
     ASSERT_TRUE (messagepump::until ([this] { return on.selections.ids.size() >= 2; }));
     EXPECT_EQ (on.selections.ids, (std::vector<int> { 4, 3 }));
@@ -249,9 +231,9 @@ TEST_F (BoxUnderTheRealPointer, TheEdgeZonesStepAndTheMiddleOpensThePopup)
 TEST_F (BoxUnderTheRealPointer, ARealRightClickOpensTheContextMenu)
 {
     ASSERT_TRUE (pressAt (75, 3));
-    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     EXPECT_FALSE (box.isPopupActive());
-    dismissMenus();
+    onscreenmenu::dismissAll();
     ASSERT_TRUE (release (3));
     messagepump::drain();
     EXPECT_TRUE (on.recorder.messages.isEmpty());

@@ -25,11 +25,6 @@ const juce::Colour panelColour (0xff303030);
 const juce::Colour itemColours[] = { juce::Colour (0xffc03020), juce::Colour (0xff20a040), juce::Colour (0xff2040c0), juce::Colour (0xffc0a020), juce::Colour (0xff8020a0) };
 constexpr int itemCount = 5;
 
-struct Panel : juce::Component
-{
-    void paint (juce::Graphics& g) override { g.fillAll (panelColour); }
-};
-
 struct BoxFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -39,7 +34,7 @@ struct BoxFixture : testing::Test
     controlstest::MessageRecorder recorder;
     controlstest::SelectionRecorder selections;
     torvel::TorvelLookAndFeel lookAndFeel;
-    Panel panel;
+    controlstest::SolidPanel panel { panelColour };
     std::unique_ptr<torvel::TorvelBox> box;
 
     BoxFixture()
@@ -87,15 +82,6 @@ struct BoxFixture : testing::Test
             return ! box->arrowAnimator.isAnimating();
         }));
         messagepump::drain();
-    }
-
-    /** The messages sent since the last call, once the message thread has delivered them. */
-    juce::StringArray sentMessages()
-    {
-        messagepump::drain();
-        auto result = recorder.messages;
-        recorder.messages.clear();
-        return result;
     }
 
     juce::Colour colourInTheMiddle()
@@ -681,7 +667,7 @@ TEST_F (BoxFixture, EachMenuIdChangesItsStateAndSendsItsMessage)
         box->commands.learnState = c.id == 10 || c.id == 11 ? torvel::LearnState::learning : torvel::LearnState::none;
         box->popupMenuCallback (c.id);
 
-        const auto sent = sentMessages();
+        const auto sent = recorder.takeDelivered();
         EXPECT_EQ (sent, juce::String (c.message).isEmpty() ? juce::StringArray() : juce::StringArray (c.message)) << "id " << c.id;
         EXPECT_EQ (box->commands.locked, c.locked) << "id " << c.id;
         EXPECT_EQ (box->lockBadge.isVisible(), c.locked) << "id " << c.id;

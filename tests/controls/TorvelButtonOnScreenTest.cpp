@@ -5,6 +5,7 @@
 #include "ButtonTestSupport.h"
 #include "KeyboardTestSupport.h"
 #include "MessagePump.h"
+#include "OnScreenMenu.h"
 #include "ScriptedInput.h"
 #include "Snapshot.h"
 #include "TestWindow.h"
@@ -39,16 +40,7 @@ struct ButtonOnScreen : testing::Test
         button->addListeners (&counter, &recorder);
     }
 
-    ~ButtonOnScreen() override { dismissMenu(); }
-
-    static juce::Component* openMenu() { return juce::Component::getCurrentlyModalComponent(); }
-
-    static void dismissMenu()
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        messagepump::until ([] { return openMenu() == nullptr; });
-        messagepump::drain();
-    }
+    ~ButtonOnScreen() override { onscreenmenu::dismissAll(); }
 
     /** A press and release with held as the live state; true when it opened the menu. The menu
         window may come up a few messages later, so an expected menu is waited for. */
@@ -59,11 +51,11 @@ struct ButtonOnScreen : testing::Test
         button->mouseUp (controlstest::mouseAt (*button, { 4.0f, 4.0f }));
         input.heldModifiers = {};
         if (menuExpected)
-            messagepump::until ([] { return openMenu() != nullptr; });
+            onscreenmenu::waitUntilOpen();
         else
             messagepump::drain();
-        const bool opened = openMenu() != nullptr;
-        dismissMenu();
+        const bool opened = onscreenmenu::open() != nullptr;
+        onscreenmenu::dismissAll();
         return opened;
     }
 
@@ -74,12 +66,8 @@ struct ButtonOnScreen : testing::Test
         input.heldModifiers = Keys (Keys::rightButtonModifier);
         button->mouseDown (controlstest::mouseAt (*button, { 4.0f, 4.0f }));
         input.heldModifiers = {};
-        ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
-        for (int i = 0; i < downs; ++i)
-            openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (messagepump::until ([] { return openMenu() == nullptr; }));
-        messagepump::drain();
+        ASSERT_TRUE (onscreenmenu::waitUntilOpen());
+        ASSERT_TRUE (onscreenmenu::pickWithKeys (downs));
     }
 };
 
@@ -133,13 +121,10 @@ TEST_F (ButtonOnScreen, AMenuWhoseButtonIsDeletedAnswersNothing)
 {
     input.heldModifiers = Keys (Keys::rightButtonModifier);
     button->mouseDown (controlstest::mouseAt (*button, { 4.0f, 4.0f }));
-    ASSERT_TRUE (messagepump::until ([] { return openMenu() != nullptr; }));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     button.reset();
 
-    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    openMenu()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (messagepump::until ([] { return openMenu() == nullptr; }));
-    messagepump::drain();
+    ASSERT_TRUE (onscreenmenu::pickWithKeys (1));
     EXPECT_TRUE (recorder.messages.isEmpty());
 }
 
@@ -147,10 +132,7 @@ TEST_F (ButtonOnScreen, TheSkinButtonsAtWindowScaleTwo)
 {
     // The panel's images at their 2x size in a half-sized layout, for a person to look at: the
     // switches and buttons off and on, one locked.
-    struct Panel : juce::Component
-    {
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2a2a2a)); }
-    } panel;
+    controlstest::SolidPanel panel { juce::Colour (0xff2a2a2a) };
     panel.setBounds (0, 0, 310, 90);
     window.addAndMakeVisible (panel);
 

@@ -5,6 +5,7 @@
 
 #include "ButtonTestSupport.h"
 #include "KeyboardTestSupport.h"
+#include "MenuCommandCheck.h"
 #include "MessagePump.h"
 #include "ScriptedInput.h"
 #include "SkinImages.h"
@@ -20,11 +21,6 @@ const juce::Colour offColour (0xffc03020);
 const juce::Colour onColour (0xff2040c0);
 const juce::Colour panelColour (0xff303030);
 
-struct Panel : juce::Component
-{
-    void paint (juce::Graphics& g) override { g.fillAll (panelColour); }
-};
-
 struct ButtonFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -33,7 +29,7 @@ struct ButtonFixture : testing::Test
     controlstest::OneSwitchProcessor processor;
     controlstest::MessageRecorder recorder;
     controlstest::ClickCounter counter;
-    Panel panel;
+    controlstest::SolidPanel panel { panelColour };
     torvel::TorvelButton button;
 
     ButtonFixture()
@@ -62,15 +58,6 @@ struct ButtonFixture : testing::Test
 
     void press() { button.mouseDown (controlstest::mouseAt (button, { 5.0f, 5.0f })); }
     void release() { button.mouseUp (controlstest::mouseAt (button, { 5.0f, 5.0f })); }
-
-    /** The messages sent since the last call, once the message thread has delivered them. */
-    juce::StringArray sentMessages()
-    {
-        messagepump::drain();
-        auto result = recorder.messages;
-        recorder.messages.clear();
-        return result;
-    }
 };
 
 TEST_F (ButtonFixture, SetupSizesTheButtonToItsImageDividedByTheImageScale)
@@ -259,14 +246,7 @@ TEST_F (ButtonFixture, TheMenuIsBuiltFromTheButtonsStateWithIconsInItsTextColour
 TEST_F (ButtonFixture, EachCommandChangesTheButtonAndSendsItsMessage)
 {
     using torvel::LearnState;
-    struct Case
-    {
-        int result;
-        const char* message;
-        bool locked;
-        int learnState;
-        bool removeRequested;
-    } const cases[] = {
+    const controlstest::MenuCommandCase cases[] = {
         { 0, nullptr, false, LearnState::learned, false },
         { 1, "LockParameterUpdate", true, LearnState::learned, false },
         { 2, "LockParameterUpdate", false, LearnState::learned, false },
@@ -287,12 +267,7 @@ TEST_F (ButtonFixture, EachCommandChangesTheButtonAndSendsItsMessage)
         button.commands.learnedCC = 12;
         button.commands.removeCCRequested = false;
 
-        button.popupMenuCallback (c.result);
-        EXPECT_EQ (sentMessages(), c.message == nullptr ? juce::StringArray() : juce::StringArray (c.message)) << c.result;
-        EXPECT_EQ (button.commands.locked, c.locked) << c.result;
-        EXPECT_EQ (button.lockBadge.isVisible(), c.locked) << c.result;
-        EXPECT_EQ (button.commands.learnState, c.learnState) << c.result;
-        EXPECT_EQ (button.commands.removeCCRequested.load(), c.removeRequested) << c.result;
+        controlstest::checkMenuCommand (button, recorder, c);
         EXPECT_EQ (button.commands.learnedCC, 12) << "the window clears it, not the button";
     }
     EXPECT_EQ (counter.clicks, 0);
@@ -313,7 +288,7 @@ TEST_F (ButtonFixture, ANormalPressTogglesAndNotifiesOnceWhileTheParameterIsLeft
     EXPECT_FALSE (button.getToggleState());
     EXPECT_EQ (counter.clicks, 2);
     EXPECT_TRUE (processor.writes.empty());
-    EXPECT_TRUE (sentMessages().isEmpty());
+    EXPECT_TRUE (recorder.takeDelivered().isEmpty());
 }
 
 TEST_F (ButtonFixture, APopupClickWithNeitherLockNorLearnIsIgnored)

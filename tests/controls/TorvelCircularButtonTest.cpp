@@ -5,7 +5,7 @@
 #include "controls/TorvelCircularButton.h"
 
 #include "ButtonTestSupport.h"
-#include "KeyboardTestSupport.h"
+#include "DrawnButtonChecks.h"
 #include "PixelProbe.h"
 #include "ScriptedInput.h"
 #include "Snapshot.h"
@@ -209,22 +209,7 @@ TEST_F (CircularButtonFixture, EachIconIsDrawnInInkWhereItsShapeLies)
 
 TEST_F (CircularButtonFixture, ItTakesItsStateAndNameFromTheParameterAndLeavesWritingToTheWindow)
 {
-    processor.parameter->setValue (1.0f);
-    button.setup (processor.parameter, 10, 10, TorvelCircularButton::powerIcon, 24);
-    button.addListeners (&counter, nullptr);
-    EXPECT_TRUE (button.getToggleState());
-    EXPECT_EQ (button.getTitle(), "Percussion");
-    EXPECT_TRUE (button.commands.lockEnabled);
-
-    button.mouseDown (controlstest::mouseAt (button, { 3.0f, 3.0f }));
-    button.mouseUp (controlstest::mouseAt (button, { 3.0f, 3.0f }));
-    EXPECT_FALSE (button.getToggleState());
-    EXPECT_EQ (counter.clicks, 1);
-    EXPECT_TRUE (processor.writes.empty());
-
-    processor.parameter->setValue (1.0f);
-    button.updateFromParameter();
-    EXPECT_TRUE (button.getToggleState());
+    controlstest::checkParameterBinding (button, processor, counter, [this] { button.setup (processor.parameter, 10, 10, TorvelCircularButton::powerIcon, 24); });
 }
 
 TEST (DrawnButtonsSheet, SwitchesAndCircularButtonsInEveryState)

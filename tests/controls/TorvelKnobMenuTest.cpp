@@ -4,6 +4,7 @@
 #include "controls/TorvelKnobPopups.h"
 
 #include "KnobTestSupport.h"
+#include "MenuCommandCheck.h"
 #include "MenuDescription.h"
 #include "MessagePump.h"
 #include "ScriptedInput.h"
@@ -36,14 +37,6 @@ struct MenuFixture : testing::Test
         panel.addAndMakeVisible (knob);
         controlstest::setUpPanelKnob (knob, processor.parameters.volume, skin->getPanelImage (SharedData::knobBig), panel, 40, 60);
         knob.addListeners (&window, &recorder);
-    }
-
-    juce::StringArray sentMessages()
-    {
-        messagepump::drain();
-        auto result = recorder.messages;
-        recorder.messages.clear();
-        return result;
     }
 };
 
@@ -82,14 +75,7 @@ TEST_F (MenuFixture, ItemsForEachFeatureAndLearnState)
 
 TEST_F (MenuFixture, EachItemChangesTheKnobAndSendsItsMessage)
 {
-    struct Case
-    {
-        int result;
-        const char* message;
-        bool locked;
-        int learnState;
-        bool removeRequested;
-    } const cases[] = {
+    const controlstest::MenuCommandCase cases[] = {
         { 1, "LockParameterUpdate", true, LearnState::none, false },
         { 2, "LockParameterUpdate", false, LearnState::none, false },
         { 3, "LockParameterAll", false, LearnState::none, false },
@@ -107,12 +93,7 @@ TEST_F (MenuFixture, EachItemChangesTheKnobAndSendsItsMessage)
         knob.commands.learnedCC = c.result == 7 ? 74 : -1;
         knob.commands.removeCCRequested = false;
 
-        knob.popupMenuCallback (c.result);
-        EXPECT_EQ (sentMessages(), c.message == nullptr ? juce::StringArray() : juce::StringArray (c.message)) << c.result;
-        EXPECT_EQ (knob.commands.locked, c.locked) << c.result;
-        EXPECT_EQ (knob.lockBadge.isVisible(), c.locked) << c.result;
-        EXPECT_EQ (knob.commands.learnState, c.learnState) << c.result;
-        EXPECT_EQ (knob.commands.removeCCRequested.load(), c.removeRequested) << c.result;
+        controlstest::checkMenuCommand (knob, recorder, c);
         EXPECT_EQ (knob.commands.learnedCC, c.result == 7 ? 74 : -1) << "the window clears the number, not the knob";
     }
     EXPECT_EQ (knob.editBubble, nullptr);
@@ -123,7 +104,7 @@ TEST_F (MenuFixture, EditValueOpensTheEditBubbleAndSendsNothing)
     knob.popupMenuCallback (torvel::ControlMenuId::editValue);
     ASSERT_NE (knob.editBubble, nullptr);
     EXPECT_TRUE (knob.editBubble->isVisible());
-    EXPECT_TRUE (sentMessages().isEmpty());
+    EXPECT_TRUE (recorder.takeDelivered().isEmpty());
 }
 
 TEST_F (MenuFixture, TheBadgeSitsOnTheKnobsCornerWhileTheKnobIsVisibleAndLocked)

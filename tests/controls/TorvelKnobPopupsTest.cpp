@@ -18,11 +18,6 @@ namespace
 using Keys = juce::ModifierKeys;
 using Writes = std::vector<juce::String>;
 
-struct Panel : juce::Component
-{
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2a2a2a)); }
-};
-
 struct PopupFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -32,7 +27,7 @@ struct PopupFixture : testing::Test
     controlstest::WindowStandIn window;
     std::shared_ptr<SharedData> skin = SharedData::acquire();
     torvel::TorvelLookAndFeel lookAndFeel;
-    Panel panel;
+    controlstest::SolidPanel panel { juce::Colour (0xff2a2a2a) };
     torvel::TorvelKnob knob { "Volume" };
 
     PopupFixture()

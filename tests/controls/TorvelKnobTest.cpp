@@ -17,11 +17,6 @@ namespace
 using Keys = juce::ModifierKeys;
 using Writes = std::vector<juce::String>;
 
-struct Panel : juce::Component
-{
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2a2a2a)); }
-};
-
 struct KnobFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -31,7 +26,7 @@ struct KnobFixture : testing::Test
     controlstest::WindowStandIn window;
     std::shared_ptr<SharedData> skin = SharedData::acquire();
     juce::Image strip = skin->getPanelImage (SharedData::knobBig);
-    Panel panel;
+    controlstest::SolidPanel panel { juce::Colour (0xff2a2a2a) };
     torvel::TorvelKnob knob { "Volume" };
 
     KnobFixture()

@@ -3,7 +3,7 @@
 #include "controls/TorvelSwitch.h"
 
 #include "ButtonTestSupport.h"
-#include "KeyboardTestSupport.h"
+#include "DrawnButtonChecks.h"
 #include "PixelProbe.h"
 #include "ScriptedInput.h"
 #include "core/TestSupport.h"
@@ -177,21 +177,6 @@ TEST_F (SwitchFixture, ASwitchMadeTenByTenIsDrawnTwelveByTwelve)
 
 TEST_F (SwitchFixture, ItTakesItsStateAndNameFromTheParameterAndLeavesWritingToTheWindow)
 {
-    processor.parameter->setValue (1.0f);
-    toggle.setup (processor.parameter, 10, 10, 38, 21);
-    toggle.addListeners (&counter, nullptr);
-    EXPECT_TRUE (toggle.getToggleState());
-    EXPECT_EQ (toggle.getTitle(), "Percussion");
-    EXPECT_TRUE (toggle.commands.lockEnabled);
-
-    toggle.mouseDown (controlstest::mouseAt (toggle, { 3.0f, 3.0f }));
-    toggle.mouseUp (controlstest::mouseAt (toggle, { 3.0f, 3.0f }));
-    EXPECT_FALSE (toggle.getToggleState());
-    EXPECT_EQ (counter.clicks, 1);
-    EXPECT_TRUE (processor.writes.empty());
-
-    processor.parameter->setValue (1.0f);
-    toggle.updateFromParameter();
-    EXPECT_TRUE (toggle.getToggleState());
+    controlstest::checkParameterBinding (toggle, processor, counter, [this] { toggle.setup (processor.parameter, 10, 10, 38, 21); });
 }
 } // namespace

@@ -21,12 +21,6 @@ struct ValueBoxFixture : testing::Test
         box.setBounds (10, 10, 140, 28);
         box.addChangeListener (&changes);
     }
-
-    int takeChanges()
-    {
-        messagepump::drain();
-        return std::exchange (changes.changes, 0);
-    }
 };
 
 TEST_F (ValueBoxFixture, TheLabelFillsTheBoxCentredInAPlainSixteenPixelFont)
@@ -76,7 +70,7 @@ TEST_F (ValueBoxFixture, AMenuResultSelectsThePositionOfItsValue)
         EXPECT_EQ (box.valueLabel.getText(), c.label) << c.what;
         EXPECT_NEAR (box.valueSlider.getValue(), c.sliderValue, 1.0e-9) << c.what;
         EXPECT_EQ (controlstest::describeMenu (box.valueMenu), c.menu) << c.what;
-        EXPECT_EQ (takeChanges(), 1) << c.what;
+        EXPECT_EQ (changes.takeDelivered(), 1) << c.what;
     }
 }
 
@@ -108,7 +102,7 @@ TEST_F (ValueBoxFixture, WithoutValuesAnySelectionShowsAnX)
         step.act();
         EXPECT_EQ (box.valueLabel.getText(), "x") << step.what;
         EXPECT_EQ (box.items.currentPosition, -1) << step.what;
-        EXPECT_EQ (takeChanges(), 1) << step.what;
+        EXPECT_EQ (changes.takeDelivered(), 1) << step.what;
     }
 }
 
