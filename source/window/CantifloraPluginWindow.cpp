@@ -83,6 +83,8 @@ void CantifloraPluginWindow::initUI()
     initPedals (skin);
     initPageButtons (skin);
     configureControls();
+    // A new window shows the controllers learned before it was opened.
+    pushLearnedControllers();
     initPanelLabels();
     initPedalLabels();
     initPageLabels();
