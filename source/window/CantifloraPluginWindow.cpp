@@ -4,6 +4,7 @@
 #include "../core/CantifloraProcessor.h"
 #include "CantifloraEditor.h"
 #include "CantifloraWindowHalf.h"
+#include "OpenGLAvailability.h"
 
 CantifloraPluginWindow::CantifloraPluginWindow (CantifloraProcessor& owner, CantifloraEditor& ownerEditor)
     : routingWindow (owner, *ownerEditor.getWindowHalf().sharedData)
@@ -15,7 +16,7 @@ CantifloraPluginWindow::CantifloraPluginWindow (CantifloraProcessor& owner, Cant
     shownSwitchStates.fill (-1);
     loadingOverlay.setAlwaysOnTop (true);
 
-    if (productInfo.getGlobalBool ("QM-AccelerateGUI", false))
+    if (productInfo.getGlobalBool ("QM-AccelerateGUI", false) && OpenGLAvailability::canCreateContext())
     {
         openGLContext.setRenderer (this);
         openGLContext.setMultisamplingEnabled (true);

@@ -78,6 +78,9 @@ public:
     /** Locks every control whose parameter the processor's locked list names. */
     void applyLockedParameters();
 
+    /** True when the OpenGL context is attached to the window (the "QM-AccelerateGUI" option). */
+    bool isOpenGLAttached() const noexcept { return openGLContext.getTargetComponent() == this; }
+
     void newOpenGLContextCreated() override {}
     void openGLContextClosing() override {}
     void renderOpenGL() override {}

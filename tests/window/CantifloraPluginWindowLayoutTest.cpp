@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 
 #include "controls/Snapshot.h"
+#include "window/OpenGLAvailability.h"
 
 namespace
 {
@@ -162,8 +163,23 @@ TEST_F (PluginWindowTest, TheWindowsOverThePanelStartHiddenAndOnlyTheStoredPageS
 TEST_F (PluginWindowTest, NoOpenGLContextByDefault)
 {
     open();
-    EXPECT_EQ (juce::OpenGLContext::getContextAttachedTo (window()), nullptr);
-    EXPECT_EQ (juce::OpenGLContext::getContextAttachedTo (*editor), nullptr);
+    EXPECT_FALSE (window().isOpenGLAttached());
+}
+
+TEST_F (PluginWindowTest, WithTheOptionOnAnOpenGLContextIsAttachedWhereOneCanBeMade)
+{
+    ASSERT_TRUE (data.settingsFolder().createDirectory());
+    ASSERT_TRUE (data.settingsFolder().getChildFile ("Quillmoore.qms").replaceWithText ("<QUILLMOORE_GLOBAL_SETTINGS QM-AccelerateGUI=\"1\"/>\n"));
+    open();
+    EXPECT_TRUE (window().productInfo.getGlobalBool ("QM-AccelerateGUI", false));
+    const bool possible = OpenGLAvailability::canCreateContext();
+    EXPECT_EQ (window().isOpenGLAttached(), possible) << "OpenGL possible: " << possible;
+
+    // Shown for a moment on the display, painting through the context when there is one.
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    pumpFor (500);
+    editor.reset();
 }
 
 TEST_F (PluginWindowTest, PicturesOfTheEditorAtScaleOneAndTwo)
