@@ -175,6 +175,8 @@ public:
     /** The render's copy of effectOrder, taken once per block. */
     std::array<int, 3> activeEffectOrder { { 0, 1, 2 } };
     EffectOrder effectOrder;
+    /** The pedals (echo, flanger, phaser) that were on when the window's FX lamp switched them all
+        off, so that the lamp can switch the same ones on again. Message thread. */
     std::array<bool, 3> pedalShownEnabled { { false, false, false } };
     bool caseSound = true;
     /** Raised (release) by triggerCaseKnock after the fields below; cleared by the render at the

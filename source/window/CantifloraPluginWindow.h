@@ -1,15 +1,48 @@
 #pragma once
 
+#include "../controls/HorizontalSeparator.h"
+#include "../controls/Link.h"
+#include "../controls/LoadingOverlay.h"
+#include "../controls/RoundedBox.h"
+#include "../controls/TorvelButton.h"
+#include "../controls/TorvelKnob.h"
+#include "../controls/TorvelLabel.h"
+#include "../controls/TorvelMidiKeyboardComponent.h"
+#include "../core/ProductInfo.h"
+#include "../presets/PresetBrowser.h"
+#include "../presets/PresetSaveWindow.h"
+#include "AboutWindow.h"
+#include "CantifloraTuning.h"
+#include "NotificationWindow.h"
+#include "RoutingWindow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
 
 class CantifloraEditor;
 class CantifloraProcessor;
+class SharedData;
 
-/** The editor's one content component: the instrument panel, the top bar and the pages, always laid
+/** The editor's one content component: the instrument panel, the pages along the bottom (the
+    on-screen keyboard, the tuning page, the pedals) and the windows that open over it, always laid
     out at 900 by 626 pixels in its own coordinates (the editor scales it). It lives exactly as long
-    as its editor. This is the frame the panel is built into; for now it paints its background
-    only. Message thread. */
-class CantifloraPluginWindow final : public juce::Component
+    as its editor.
+
+    Every knob and switch keeps a plain pointer to its parameter; the window is their listener and
+    writes the parameter inside a change gesture, and its refresh timer (the processor's refresh
+    interval) reads the parameters back, so host automation, preset loads and learned controllers
+    show. The controls' lock and MIDI-learn commands arrive here as action messages and are turned
+    into the processor's locked list and MIDI-learn state. Message thread. */
+class CantifloraPluginWindow final : public juce::Component,
+                                     public juce::MultiTimer,
+                                     public juce::Slider::Listener,
+                                     public juce::Button::Listener,
+                                     public juce::ComboBox::Listener,
+                                     public juce::ChangeListener,
+                                     public juce::ActionListener,
+                                     public juce::OpenGLRenderer
 {
 public:
     /** Called by the editor only, with the editor that owns it. */
@@ -19,13 +52,130 @@ public:
     static constexpr int windowWidth = 900;
     static constexpr int windowHeight = 626;
     static constexpr juce::uint32 backgroundColour = 0xff2b2c2b;
+    static constexpr juce::uint32 switchLabelOnColour = 0xffbd7000;
+    static constexpr juce::uint32 switchLabelOffColour = 0xff262526;
+    static constexpr juce::uint32 pageLabelSelectedColour = 0xffffac5c;
+    static constexpr juce::uint32 pageLabelColour = 0xffc1c1c1;
+    static constexpr int refreshTimerId = 0;
+    static constexpr int lockTimerId = 1;
+    static constexpr int lockDelayMs = 1000;
+    static constexpr int numRockerSwitches = 11;
 
     /** Fills the whole window with its background colour. */
     void paint (juce::Graphics& g) override;
 
+    /** Places the skin background; empties the knob and button lists that initUI fills. */
+    void initTopBar();
+    /** Builds (or, after a skin change, rebuilds) the panel, the pedals and the pages. */
+    void initUI();
+
+    /** Shows the components of the current page (the processor's page: 0 KEYS, 1 TUNE, 2 FX). */
+    void updatePageVisibility();
+    /** Recolours the page, lamp and switch labels whose state changed (all of them when forced). */
+    void updateLabelColours (bool force);
+    /** Rebuilds the processor's locked list from the controls. */
+    void collectLockedParameters();
+    /** Locks every control whose parameter the processor's locked list names. */
+    void applyLockedParameters();
+
+    /** True when the OpenGL context is attached to the window (the "QM-AccelerateGUI" option). */
+    bool isOpenGLAttached() const noexcept { return openGLContext.getTargetComponent() == this; }
+
+    void newOpenGLContextCreated() override {}
+    void openGLContextClosing() override {}
+    void renderOpenGL() override {}
+    void timerCallback (int timerId) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+    void buttonClicked (juce::Button* button) override;
+    void comboBoxChanged (juce::ComboBox*) override {}
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    /** Members, in the order in which they are built. */
+    torvel::LoadingOverlay loadingOverlay;
+    AboutWindow aboutWindow;
+    torvel::NotificationWindow notificationWindow { 300 };
+    torvel::PresetBrowser presetBrowser;
+    torvel::PresetSaveWindow savePanel;
+    juce::ImageComponent background;
+
+    juce::Array<torvel::TorvelKnob*> knobs;
+    torvel::TorvelKnob overdriveAmountKnob, vibratoAmountKnob, vibratoRateKnob, reverbAmountKnob, volumeKnob;
+    torvel::TorvelKnob attackKnob, releaseKnob, leakageKnob, biasKnob, keyClickKnob;
+
+    juce::Array<torvel::TorvelButton*> buttons;
+    std::array<torvel::TorvelButton, numRockerSwitches> rockerSwitches;
+    torvel::TorvelButton speakersSwitch;
+
+    std::array<HorizontalSeparator, 2> separators;
+    Link vibratoLink;
+
+    juce::OwnedArray<TorvelLabel> panelLabels;
+    juce::OwnedArray<TorvelLabel> pageLabels;
+    std::array<TorvelLabel*, numRockerSwitches> switchLabels {};
+    TorvelLabel* keysLabel = nullptr;
+    TorvelLabel* tuneLabel = nullptr;
+    TorvelLabel* fxLabel = nullptr;
+    std::array<int, numRockerSwitches> shownSwitchStates;
+    int shownPage = -1;
+
+    juce::ImageComponent indent;
+    RoutingWindow routingWindow;
+    torvel::TorvelButton fxLamp;
+
+    juce::OwnedArray<TorvelLabel> lampLabels;
+    juce::OwnedArray<TorvelLabel> echoLabels;
+    juce::OwnedArray<TorvelLabel> phaserLabels;
+    juce::OwnedArray<TorvelLabel> flangerLabels;
+    TorvelLabel* onLabel = nullptr;
+    int shownLampState = -1;
+    int appliedEchoSync = -1;
+
+    torvel::TorvelKnob echoRateKnob, echoFeedbackKnob, echoMixKnob;
+    torvel::TorvelKnob phaserRateKnob, phaserFeedbackKnob, phaserMixKnob;
+    torvel::TorvelKnob flangerRateKnob, flangerRegenKnob, flangerMixKnob;
+    torvel::TorvelButton echoEnableSwitch, echoSyncSwitch, phaserEnableSwitch, flangerEnableSwitch;
+    torvel::TorvelButton keysButton, fxButton, tuneButton;
+
+    juce::ImageComponent embossedLogo;
+    std::array<juce::ImageComponent, 4> screws;
+    torvel::RoundedBox envelopePanel;
+
+    CantifloraTuning tuning;
+    juce::Random random;
+    ProductInfo productInfo;
+    torvel::TorvelMidiKeyboardComponent keyboard;
+
 private:
+    /** Parts of initUI, one per area of the window. */
+    void initSwitches (const SharedData& skin);
+    void initMainKnobs (const SharedData& skin);
+    void initDecor (const SharedData& skin);
+    void initFxPage (const SharedData& skin);
+    void initPedals (const SharedData& skin);
+    void initPageButtons (const SharedData& skin);
+    void configureControls();
+    void initPanelLabels();
+    void initPedalLabels();
+    void initPageLabels();
+    void initKeyboardAndTuning();
+    void applyEchoSyncStepping();
+
+    /** The master switch of the three pedals. */
+    void fxLampClicked();
+    void selectPage (int page);
+    void refresh();
+    void pushLearnedControllers();
+    void setLearnTarget();
+    void removeLearnedControllers();
+    /** Index of parameter in the processor's list, -1 when it is not there. */
+    int indexOf (const juce::RangedAudioParameter* parameter) const;
+
     CantifloraProcessor& processor;
     CantifloraEditor& editor;
+    juce::OpenGLContext openGLContext;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CantifloraPluginWindow)
 };

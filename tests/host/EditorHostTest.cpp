@@ -7,6 +7,7 @@
 #include "X11EditorProbe.h"
 #include "support/SettingsSaveWatch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -303,6 +304,70 @@ TEST_P (EditorHostTest, AnIdleEditorPaintsNothing)
     ASSERT_TRUE (play (moveTo (900 - gripMiddle, 626 - gripMiddle)));
     instance->idle (200);
     EXPECT_GT (probe.takePaintCount(), 0);
+}
+
+TEST_P (EditorHostTest, AtDoubleScaleThePanelIsDrawnAndAnIdleEditorPaintsNothing)
+{
+    unload();
+    dataHome.writeSettings ("WindowSize=\"2\"");
+    load();
+    openEditor();
+    instance->idle (1800);
+    ASSERT_EQ (instance->editorSize(), Size (1800, 1252));
+
+    const auto folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR");
+    if (folder != nullptr)
+    {
+        EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-" + formatName (GetParam()) + "-2x.png"));
+    }
+
+    probe.watchPaints (editorWindow);
+    instance->idle (2000);
+    EXPECT_EQ (probe.takePaintCount(), 0);
+}
+
+TEST_P (EditorHostTest, ARealDragOnAKnobWritesItsParameterInsideOneGesture)
+{
+    int volume = -1;
+    for (int i = 0; i < instance->numParameters() && volume < 0; ++i)
+        if (instance->parameterInfo (i).name == "Volume")
+            volume = i;
+    ASSERT_GE (volume, 0);
+    instance->setParameterNormalised (volume, 0.3);
+    openEditor();
+    instance->idle (300);
+    auto* clap = dynamic_cast<ClapInstance*> (instance.get());
+    if (clap != nullptr)
+        clap->takeOutputEvents();
+
+    // The Volume knob's middle, dragged upward in steps as a hand does.
+    const int x = 562, y = 336;
+    auto commands = moveTo (x, y);
+    commands.insert (commands.end(), { "mousedown", "1" });
+    for (int step = 1; step <= 8; ++step)
+    {
+        const auto move = moveTo (x, y - 5 * step);
+        commands.insert (commands.end(), move.begin(), move.end());
+        commands.insert (commands.end(), { "sleep", "0.03" });
+    }
+    commands.insert (commands.end(), { "mouseup", "1" });
+    ASSERT_TRUE (play (commands));
+    instance->idle (200);
+
+    EXPECT_GT (instance->parameterNormalised (volume), 0.35);
+    if (clap != nullptr)
+    {
+        const auto events = clap->takeOutputEvents();
+        ASSERT_GE (events.size(), 3u);
+        const auto count = [&events] (std::uint16_t type) {
+            return std::count_if (events.begin(), events.end(), [type] (const ClapOutputEvent& e) { return e.type == type; });
+        };
+        EXPECT_EQ (events.front().type, clapabi::CLAP_EVENT_PARAM_GESTURE_BEGIN);
+        EXPECT_EQ (events.back().type, clapabi::CLAP_EVENT_PARAM_GESTURE_END);
+        EXPECT_EQ (count (clapabi::CLAP_EVENT_PARAM_GESTURE_BEGIN), 1);
+        EXPECT_EQ (count (clapabi::CLAP_EVENT_PARAM_GESTURE_END), 1);
+        EXPECT_GE (count (clapabi::CLAP_EVENT_PARAM_VALUE), 1);
+    }
 }
 
 TEST_P (EditorHostTest, OpensAndClosesManyTimesWhileAudioRuns)

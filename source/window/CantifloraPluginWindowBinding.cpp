@@ -1,0 +1,83 @@
+// The plug-in window's controls and the parameters: the listener callbacks write a parameter
+// inside a change gesture, and the refresh timer reads the parameters back into the controls.
+#include "CantifloraPluginWindow.h"
+
+#include "../core/CantifloraProcessor.h"
+
+namespace
+{
+juce::RangedAudioParameter* parameterOf (juce::Slider* slider)
+{
+    auto* knob = dynamic_cast<torvel::TorvelKnob*> (slider);
+    return knob != nullptr ? knob->parameter : nullptr;
+}
+} // namespace
+
+void CantifloraPluginWindow::sliderDragStarted (juce::Slider* slider)
+{
+    if (auto* parameter = parameterOf (slider))
+        parameter->beginChangeGesture();
+}
+
+void CantifloraPluginWindow::sliderDragEnded (juce::Slider* slider)
+{
+    if (auto* parameter = parameterOf (slider))
+        parameter->endChangeGesture();
+}
+
+void CantifloraPluginWindow::sliderValueChanged (juce::Slider* slider)
+{
+    if (auto* parameter = parameterOf (slider))
+        parameter->setValueNotifyingHost (static_cast<float> (slider->getValue()));
+}
+
+void CantifloraPluginWindow::buttonClicked (juce::Button* button)
+{
+    auto* control = dynamic_cast<torvel::TorvelButton*> (button);
+    if (control == nullptr || control->parameter == nullptr)
+        return;
+    control->parameter->beginChangeGesture();
+    control->parameter->setValueNotifyingHost (control->getToggleState() ? 1.0f : 0.0f);
+    control->parameter->endChangeGesture();
+}
+
+void CantifloraPluginWindow::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // Only the top bar's preset box is acted on; the routing window's messages are not.
+}
+
+void CantifloraPluginWindow::timerCallback (int timerId)
+{
+    if (timerId == refreshTimerId)
+    {
+        refresh();
+    }
+    else if (timerId == lockTimerId)
+    {
+        applyLockedParameters();
+        updatePageVisibility();
+        stopTimer (lockTimerId);
+    }
+}
+
+void CantifloraPluginWindow::refresh()
+{
+    for (auto* knob : knobs)
+        knob->updateFromParameter();
+    for (auto* button : buttons)
+        button->updateFromParameter();
+
+    auto& p = processor.params;
+    const auto isOn = [] (const juce::RangedAudioParameter* parameter) { return parameter->getValue() >= 0.5f; };
+    if (processor.page == 2)
+        fxLamp.setToggleState (isOn (p.echoEnable) || isOn (p.flangerEnable) || isOn (p.phaserEnable), juce::dontSendNotification);
+
+    routingWindow.tile (0).disabledLayer.setVisible (! isOn (p.echoEnable));
+    routingWindow.tile (1).disabledLayer.setVisible (! isOn (p.phaserEnable));
+    routingWindow.tile (2).disabledLayer.setVisible (! isOn (p.flangerEnable));
+
+    updateLabelColours (false);
+
+    if (processor.midiLearn.midiLearnChanged.load (std::memory_order_acquire))
+        pushLearnedControllers();
+}

@@ -1,0 +1,126 @@
+// The controls' lock and MIDI-learn commands, turned into the processor's locked list and
+// MIDI-learn state, and the learned controllers shown back on the controls.
+#include "CantifloraPluginWindow.h"
+
+#include "../controls/ControlCommand.h"
+#include "../core/CantifloraProcessor.h"
+
+#include <atomic>
+
+namespace
+{
+/** Parameter names are compared and stored with at most this many characters. */
+constexpr int nameLength = 50;
+} // namespace
+
+void CantifloraPluginWindow::actionListenerCallback (const juce::String& message)
+{
+    using torvel::ControlMessage;
+    if (message == ControlMessage::lockParameterUpdate)
+    {
+        collectLockedParameters();
+    }
+    else if (message == ControlMessage::lockParameterAll || message == ControlMessage::unlockParameterAll)
+    {
+        const bool lock = message == ControlMessage::lockParameterAll;
+        for (auto* knob : knobs)
+            knob->setLocked (lock);
+        for (auto* button : buttons)
+            button->setLocked (lock);
+        collectLockedParameters();
+    }
+    else if (message == ControlMessage::midiLearning)
+    {
+        setLearnTarget();
+    }
+    else if (message == ControlMessage::midiLearnCancel)
+    {
+        processor.midiLearn.learnTarget.store (-1);
+        std::atomic_thread_fence (std::memory_order_seq_cst);
+    }
+    else if (message == ControlMessage::removeMidiLearned)
+    {
+        removeLearnedControllers();
+    }
+}
+
+int CantifloraPluginWindow::indexOf (const juce::RangedAudioParameter* parameter) const
+{
+    if (parameter == nullptr)
+        return -1;
+    return processor.getParameters().indexOf (const_cast<juce::RangedAudioParameter*> (parameter));
+}
+
+void CantifloraPluginWindow::setLearnTarget()
+{
+    // When several controls are learning, the last one in list order wins.
+    const auto target = [this] (const torvel::ControlCommandState& commands, const juce::RangedAudioParameter* parameter) {
+        if (commands.learnState == torvel::LearnState::learning)
+        {
+            processor.midiLearn.learnTarget.store (indexOf (parameter));
+            std::atomic_thread_fence (std::memory_order_seq_cst);
+        }
+    };
+    for (auto* knob : knobs)
+        target (knob->commands, knob->parameter);
+    for (auto* button : buttons)
+        target (button->commands, button->parameter);
+}
+
+void CantifloraPluginWindow::removeLearnedControllers()
+{
+    const auto remove = [this] (torvel::ControlCommandState& commands, const juce::RangedAudioParameter* parameter) {
+        if (! commands.removeCCRequested.load())
+            return;
+        // Unbinding also rewrites the map file.
+        const int index = indexOf (parameter);
+        if (index >= 0)
+            processor.midiLearn.unbindParameter (index);
+        commands.removeCCRequested.store (false);
+        commands.learnedCC = -1;
+    };
+    for (auto* knob : knobs)
+        remove (knob->commands, knob->parameter);
+    for (auto* button : buttons)
+        remove (button->commands, button->parameter);
+}
+
+void CantifloraPluginWindow::pushLearnedControllers()
+{
+    const auto controllerOf = [this] (const juce::RangedAudioParameter* parameter) {
+        const int index = indexOf (parameter);
+        return index >= 0 ? processor.midiLearn.getControllerForParameter (index) : -1;
+    };
+    // Cleared first: a binding made while the controls are updated raises it again.
+    processor.midiLearn.midiLearnChanged.store (false);
+    for (auto* knob : knobs)
+        if (knob->parameter != nullptr)
+            knob->setLearnedCC (controllerOf (knob->parameter));
+    for (auto* button : buttons)
+        if (button->parameter != nullptr)
+            button->setLearnedCC (controllerOf (button->parameter));
+}
+
+void CantifloraPluginWindow::collectLockedParameters()
+{
+    auto& locked = processor.lockedParameters;
+    locked.clear();
+    for (auto* knob : knobs)
+        if (knob->parameter != nullptr && knob->commands.lockEnabled && knob->commands.locked)
+            locked.add (knob->parameter->getName (nameLength));
+    for (auto* button : buttons)
+        if (button->parameter != nullptr && button->commands.locked)
+            locked.add (button->parameter->getName (nameLength));
+    processor.lockedParametersText = locked.joinIntoString ("|");
+}
+
+void CantifloraPluginWindow::applyLockedParameters()
+{
+    const auto& locked = processor.lockedParameters;
+    for (auto* knob : knobs)
+        if (knob->parameter != nullptr && locked.contains (knob->parameter->getName (nameLength)))
+            knob->setLocked (true);
+    for (auto* button : buttons)
+        if (button->parameter != nullptr && locked.contains (button->parameter->getName (nameLength)))
+            button->setLocked (true);
+}

@@ -1,0 +1,165 @@
+// MIDI learn and parameter locks through the plug-in window: a knob's menu commands reach the
+// processor, a controller played through the processor binds and then moves the knob, the map
+// file holds the binding across a restart, and locked controls keep their values over a preset.
+#include "WindowTestSupport.h"
+
+#include "controls/ControlCommand.h"
+
+namespace
+{
+using windowtest::PluginWindowTest;
+
+constexpr int refreshWaitMs = 200;
+
+class WindowLearnTest : public PluginWindowTest
+{
+protected:
+    /** Plays one controller message through the processor's audio callback. */
+    void playController (int controller, int value)
+    {
+        if (! prepared)
+            organ.prepareToPlay (48000.0, blockSize);
+        prepared = true;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
+        organ.processBlock (buffer, midi);
+    }
+
+    /** The map file's attributes as name=value pairs; empty when there is no file. */
+    juce::String mapFileText() const
+    {
+        const auto element = juce::XmlDocument::parse (data.settingsFolder().getChildFile ("Cantiflora.qma"));
+        juce::StringArray pairs;
+        if (element != nullptr)
+            for (int i = 0; i < element->getNumAttributes(); ++i)
+                pairs.add (element->getAttributeName (i) + "=" + element->getAttributeValue (i));
+        return pairs.joinIntoString (" ");
+    }
+
+    int indexOf (juce::AudioProcessorParameter* parameter) const { return organ.getParameters().indexOf (parameter); }
+
+    static constexpr int blockSize = 256;
+    bool prepared = false;
+};
+
+TEST_F (WindowLearnTest, ALearnedControllerMovesTheKnobAndSurvivesARestart)
+{
+    open();
+    auto& knob = window().volumeKnob;
+    knob.popupMenuCallback (torvel::ControlMenuId::learn);
+    messagepump::drain();
+    ASSERT_EQ (organ.midiLearn.learnTarget.load(), indexOf (organ.params.volume));
+
+    playController (7, 64);
+    ASSERT_TRUE (messagepump::until ([&knob] { return knob.commands.learnState == torvel::LearnState::learned; }, 5000));
+    EXPECT_EQ (knob.commands.learnedCC, 7);
+    ASSERT_TRUE (messagepump::until ([this] { return mapFileText() == "Volume=7"; }, 5000)) << mapFileText();
+
+    playController (7, 127);
+    pumpFor (refreshWaitMs);
+    EXPECT_DOUBLE_EQ (knob.getValue(), 1.0);
+
+    editor.reset();
+    processor.reset (createPluginFilter());
+    auto& restarted = dynamic_cast<CantifloraProcessor&> (*processor);
+    EXPECT_EQ (restarted.midiLearn.getControllerForParameter (restarted.getParameters().indexOf (restarted.params.volume)), 7);
+    editor.reset (dynamic_cast<CantifloraEditor*> (restarted.createEditor()));
+    EXPECT_EQ (editor->getPluginWindow().volumeKnob.commands.learnState, torvel::LearnState::learned);
+    EXPECT_EQ (editor->getPluginWindow().volumeKnob.commands.learnedCC, 7);
+}
+
+TEST_F (WindowLearnTest, TheLaterOfTwoLearningKnobsTakesTheControllerAndRemovingFreesIt)
+{
+    open();
+    auto& w = window();
+    w.volumeKnob.popupMenuCallback (torvel::ControlMenuId::learn);
+    w.attackKnob.popupMenuCallback (torvel::ControlMenuId::learn);
+    messagepump::drain();
+    playController (7, 10);
+    ASSERT_TRUE (messagepump::until ([this] { return mapFileText() == "Attack=7"; }, 5000)) << mapFileText();
+
+    pumpFor (refreshWaitMs);
+    w.attackKnob.popupMenuCallback (torvel::ControlMenuId::removeCC);
+    messagepump::drain();
+    EXPECT_EQ (mapFileText(), "");
+    EXPECT_EQ (organ.midiLearn.getParameterForController (7), -1);
+    EXPECT_EQ (w.attackKnob.commands.learnedCC, -1);
+    const auto attack = organ.params.attack->getValue();
+    playController (7, 127);
+    EXPECT_EQ (organ.params.attack->getValue(), attack);
+}
+
+TEST_F (WindowLearnTest, StopLearningLeavesNoBinding)
+{
+    open();
+    window().biasKnob.popupMenuCallback (torvel::ControlMenuId::learn);
+    messagepump::drain();
+    window().biasKnob.popupMenuCallback (torvel::ControlMenuId::stopLearning);
+    messagepump::drain();
+    EXPECT_EQ (organ.midiLearn.learnTarget.load(), -1);
+    playController (20, 100);
+    pumpFor (refreshWaitMs);
+    EXPECT_EQ (organ.midiLearn.getParameterForController (20), -1);
+    EXPECT_FALSE (data.settingsFolder().getChildFile ("Cantiflora.qma").existsAsFile());
+}
+
+TEST_F (WindowLearnTest, LockedControlsKeepTheirValuesOverAPresetLoad)
+{
+    auto& p = organ.params;
+    p.volume->setValueNotifyingHost (0.25f);
+    p.speakers->setValueNotifyingHost (0.0f);
+    p.vibratoAmount->setValueNotifyingHost (0.25f);
+    const auto preset = data.root().getChildFile ("Quiet.qmp");
+    ASSERT_TRUE (organ.savePresetFile (preset.getFullPathName()).wasOk());
+    p.volume->setValueNotifyingHost (0.75f);
+    p.speakers->setValueNotifyingHost (1.0f);
+    p.vibratoAmount->setValueNotifyingHost (0.75f);
+
+    open();
+    auto& w = window();
+    w.volumeKnob.popupMenuCallback (torvel::ControlMenuId::lock);
+    w.speakersSwitch.popupMenuCallback (torvel::ControlMenuId::lock);
+    messagepump::drain();
+    EXPECT_EQ (organ.lockedParametersText, "Volume|Speakers");
+
+    ASSERT_TRUE (organ.loadPresetFile (preset.getFullPathName()));
+    pumpFor (refreshWaitMs);
+    EXPECT_FLOAT_EQ (p.volume->getValue(), 0.75f);
+    EXPECT_DOUBLE_EQ (w.volumeKnob.getValue(), static_cast<double> (0.75f));
+    EXPECT_TRUE (w.speakersSwitch.getToggleState());
+    EXPECT_NEAR (w.vibratoAmountKnob.getValue(), 0.25, 0.01);
+}
+
+TEST_F (WindowLearnTest, LockAllListsKnobsThenSwitchesAndUnlockAllEmptiesTheList)
+{
+    open();
+    auto& w = window();
+    w.leakageKnob.popupMenuCallback (torvel::ControlMenuId::lockAll);
+    messagepump::drain();
+    juce::StringArray expected;
+    for (auto* knob : w.knobs)
+        expected.add (knob->parameter->getName (50));
+    for (auto* button : w.buttons)
+        expected.add (button->parameter->getName (50));
+    EXPECT_EQ (organ.lockedParametersText, expected.joinIntoString ("|"));
+    EXPECT_TRUE (w.echoSyncSwitch.lockBadge.isVisible() || ! w.echoSyncSwitch.isShowing());
+
+    w.rockerSwitches[0].popupMenuCallback (torvel::ControlMenuId::unlockAll);
+    messagepump::drain();
+    EXPECT_EQ (organ.lockedParametersText, "");
+    EXPECT_FALSE (w.volumeKnob.commands.locked);
+}
+
+TEST_F (WindowLearnTest, AStoredLockListLocksItsControlsWhenTheWindowOpens)
+{
+    organ.lockedParameters = { "Volume", "VOX III", "No Such Control" };
+    open();
+    EXPECT_TRUE (window().volumeKnob.commands.locked);
+    EXPECT_TRUE (window().rockerSwitches[5].commands.locked);
+    EXPECT_FALSE (window().biasKnob.commands.locked);
+    pumpFor (1200);
+    EXPECT_TRUE (window().volumeKnob.commands.locked);
+    EXPECT_EQ (organ.lockedParameters.size(), 3);
+}
+} // namespace

@@ -1,0 +1,52 @@
+// The plug-in window on the display, driven by its real pointer (xdotool): a drag on a pedal knob
+// of the FX page writes the knob's parameter inside one change gesture. ctest runs these alone.
+#include "WindowTestSupport.h"
+
+#include "controls/RealPointer.h"
+
+namespace
+{
+using windowtest::GestureRecorder;
+
+class PluginWindowUnderTheRealPointer : public windowtest::PluginWindowTest
+{
+protected:
+    void show()
+    {
+        open();
+        editor->setTopLeftPosition (900, 300);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        ASSERT_TRUE (realpointer::waitUntilViewable (*editor));
+        messagepump::drain();
+    }
+
+    ~PluginWindowUnderTheRealPointer() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        messagepump::drain();
+    }
+};
+
+TEST_F (PluginWindowUnderTheRealPointer, ADragOnAPedalKnobWritesItsParameterInOneGesture)
+{
+    organ.page = 2;
+    organ.params.echoMix->setValueNotifyingHost (0.2f);
+    show();
+    auto& knob = window().echoMixKnob;
+    GestureRecorder recorder (*knob.parameter);
+
+    const auto centre = knob.getScreenBounds().getCentre();
+    juce::StringArray args { "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1" };
+    for (int i = 0; i < 6; ++i)
+        args.addArray (juce::StringArray { "mousemove_relative", "--sync", "--", "0", "-8", "sleep", "0.05" });
+    args.addArray (juce::StringArray { "sleep", "0.1", "mouseup", "1", "sleep", "0.1" });
+    ASSERT_TRUE (realpointer::xdotool (args));
+    ASSERT_TRUE (messagepump::until ([&knob] { return ! knob.mouseIsDown; }, 5000));
+    messagepump::drain();
+
+    EXPECT_EQ (recorder.events, "bve");
+    EXPECT_GT (knob.parameter->getValue(), 0.25f);
+    EXPECT_DOUBLE_EQ (knob.getValue(), static_cast<double> (knob.parameter->getValue()));
+}
+} // namespace
