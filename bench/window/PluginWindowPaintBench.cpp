@@ -43,5 +43,3 @@ void paintWindow (benchmark::State& state)
 
 BENCHMARK (paintWindow)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Repetitions (9)->ReportAggregatesOnly (true);
 } // namespace
-
-BENCHMARK_MAIN();

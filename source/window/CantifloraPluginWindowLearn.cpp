@@ -108,8 +108,10 @@ void CantifloraPluginWindow::collectLockedParameters()
     for (auto* knob : knobs)
         if (knob->parameter != nullptr && knob->commands.lockEnabled && knob->commands.locked)
             locked.add (knob->parameter->getName (nameLength));
+    // A switch held locked with its lock feature off (the bypass) is never listed, so "Unlock All"
+    // leaves the list empty.
     for (auto* button : buttons)
-        if (button->parameter != nullptr && button->commands.locked)
+        if (button->parameter != nullptr && button->commands.lockEnabled && button->commands.locked)
             locked.add (button->parameter->getName (nameLength));
     processor.lockedParametersText = locked.joinIntoString ("|");
 }

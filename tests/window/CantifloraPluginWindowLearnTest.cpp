@@ -141,7 +141,8 @@ TEST_F (WindowLearnTest, LockAllListsKnobsThenSwitchesAndUnlockAllEmptiesTheList
     for (auto* knob : w.knobs)
         expected.add (knob->parameter->getName (50));
     for (auto* button : w.buttons)
-        expected.add (button->parameter->getName (50));
+        if (button->commands.lockEnabled)
+            expected.add (button->parameter->getName (50));
     EXPECT_EQ (organ.lockedParametersText, expected.joinIntoString ("|"));
     EXPECT_TRUE (w.echoSyncSwitch.lockBadge.isVisible() || ! w.echoSyncSwitch.isShowing());
 
@@ -161,5 +162,60 @@ TEST_F (WindowLearnTest, AStoredLockListLocksItsControlsWhenTheWindowOpens)
     pumpFor (1200);
     EXPECT_TRUE (window().volumeKnob.commands.locked);
     EXPECT_EQ (organ.lockedParameters.size(), 3);
+}
+
+TEST_F (WindowLearnTest, ASwitchWithoutTheLockFeatureStaysOutOfTheListAndUnlockAllEmptiesIt)
+{
+    open();
+    auto& w = window();
+    // A switch that is held locked with its lock feature off, as the top bar keeps its bypass.
+    auto& held = w.speakersSwitch;
+    held.commands.lockEnabled = false;
+    held.commands.locked = true;
+
+    for (const auto command : { torvel::ControlMenuId::lockAll, torvel::ControlMenuId::unlockAll })
+    {
+        w.volumeKnob.popupMenuCallback (command);
+        messagepump::drain();
+        EXPECT_TRUE (held.commands.locked);
+        EXPECT_FALSE (organ.lockedParameters.contains ("Speakers")) << organ.lockedParametersText;
+    }
+    EXPECT_EQ (organ.lockedParametersText, "");
+    EXPECT_TRUE (organ.lockedParameters.isEmpty());
+}
+
+TEST_F (WindowLearnTest, RemovingAControllerRewritesTheMapAsTheProcessorsWriterDoes)
+{
+    auto& p = organ.params;
+    const auto sharpKey = p.keyTuning[1];
+    ASSERT_TRUE (sharpKey->getName (50).contains ("#"));
+    const auto bind = [this] (juce::AudioProcessorParameter* parameter, int controller) {
+        organ.midiLearn.learnTarget.store (indexOf (parameter));
+        playController (controller, 0);
+    };
+    bind (sharpKey, 21);
+    bind (p.volume, 7);
+    bind (p.attack, 9);
+    // The audio thread only asks for the write; the file appears once the message thread runs.
+    EXPECT_FALSE (data.settingsFolder().getChildFile ("Cantiflora.qma").existsAsFile());
+
+    open();
+    ASSERT_TRUE (messagepump::until ([this] { return mapFileText().contains ("Volume=7"); }, 5000)) << mapFileText();
+    pumpFor (refreshWaitMs);
+    window().volumeKnob.popupMenuCallback (torvel::ControlMenuId::removeCC);
+    messagepump::drain();
+
+    const auto mapFile = data.settingsFolder().getChildFile ("Cantiflora.qma");
+    const auto afterRemoval = mapFile.loadFileAsString();
+    EXPECT_TRUE (mapFileText().contains ("_sharp_=21")) << mapFileText();
+    EXPECT_FALSE (afterRemoval.contains ("#"));
+    EXPECT_FALSE (mapFileText().contains ("Volume"));
+    EXPECT_TRUE (mapFileText().contains ("Attack=9"));
+    // Replaced through a temporary file: no second map file is left beside it.
+    EXPECT_EQ (mapFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.qma"), 1);
+
+    ASSERT_TRUE (mapFile.deleteFile());
+    ASSERT_TRUE (organ.saveMidiLearnMap (organ.midiLearn));
+    EXPECT_EQ (mapFile.loadFileAsString(), afterRemoval);
 }
 } // namespace
