@@ -3,6 +3,7 @@
 // The editor sits in a real top-level window on the X display, as in a host, with no parameter
 // moving; both should be close to nothing.
 #include "BenchDataFolder.h"
+#include "controls/VirtualDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -66,6 +67,7 @@ void runMessageLoopFor (int milliseconds)
 void idleOpenWindow (benchmark::State& state)
 {
     BenchDataFolder data;
+    const controlstest::VirtualDisplay display;
     juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
@@ -76,6 +78,7 @@ void idleOpenWindow (benchmark::State& state)
     // Let the opening settle: the first paints, the skin passes, the delayed lock application.
     constexpr int settleMs = 2000;
     runMessageLoopFor (settleMs);
+    const auto openingPaints = host.paints;
 
     constexpr int idleMs = 1000;
     double paints = 0.0, loopCpu = 0.0, processCpu = 0.0;
@@ -92,6 +95,7 @@ void idleOpenWindow (benchmark::State& state)
         ++runs;
         state.SetIterationTime (threadCpuSeconds() - loopStart);
     }
+    state.counters["opening_paints"] = benchmark::Counter (openingPaints);
     state.counters["paints_per_s"] = benchmark::Counter (paints / runs);
     state.counters["loop_cpu_ms_per_s"] = benchmark::Counter (1000.0 * loopCpu / runs);
     state.counters["process_cpu_ms_per_s"] = benchmark::Counter (1000.0 * processCpu / runs);

@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <initializer_list>
+
 namespace controlstest
 {
 VirtualDisplay::VirtualDisplay()
