@@ -141,7 +141,8 @@ TEST_F (WindowLearnTest, LockAllListsKnobsThenSwitchesAndUnlockAllEmptiesTheList
     for (auto* knob : w.knobs)
         expected.add (knob->parameter->getName (50));
     for (auto* button : w.buttons)
-        expected.add (button->parameter->getName (50));
+        if (button->commands.lockEnabled)
+            expected.add (button->parameter->getName (50));
     EXPECT_EQ (organ.lockedParametersText, expected.joinIntoString ("|"));
     EXPECT_TRUE (w.echoSyncSwitch.lockBadge.isVisible() || ! w.echoSyncSwitch.isShowing());
 
