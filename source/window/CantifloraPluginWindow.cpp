@@ -28,6 +28,7 @@ CantifloraPluginWindow::CantifloraPluginWindow (CantifloraProcessor& owner, Cant
     setSize (windowWidth, windowHeight);
     setOpaque (true);
 
+    loadTopBarImages();
     initTopBar();
     initUI();
 
@@ -53,18 +54,6 @@ CantifloraPluginWindow::~CantifloraPluginWindow()
 void CantifloraPluginWindow::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (backgroundColour));
-}
-
-void CantifloraPluginWindow::initTopBar()
-{
-    knobs.clear();
-    buttons.clear();
-
-    background.setImage (editor.getWindowHalf().sharedData->getPanelImage (SharedData::background));
-    background.setImagePlacement (juce::RectanglePlacement::stretchToFit);
-    background.setInterceptsMouseClicks (false, false);
-    background.setBounds (getLocalBounds());
-    addAndMakeVisible (background);
 }
 
 void CantifloraPluginWindow::initUI()

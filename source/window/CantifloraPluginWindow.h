@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../controls/ComboboxSubmenu.h"
 #include "../controls/HorizontalSeparator.h"
 #include "../controls/Link.h"
 #include "../controls/LoadingOverlay.h"
@@ -8,6 +9,8 @@
 #include "../controls/TorvelKnob.h"
 #include "../controls/TorvelLabel.h"
 #include "../controls/TorvelMidiKeyboardComponent.h"
+#include "../controls/TorvelTopBox.h"
+#include "../controls/TorvelTopNotificationAmount.h"
 #include "../core/ProductInfo.h"
 #include "../presets/PresetBrowser.h"
 #include "../presets/PresetSaveWindow.h"
@@ -20,6 +23,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
+#include <memory>
 
 class CantifloraEditor;
 class CantifloraProcessor;
@@ -60,11 +64,36 @@ public:
     static constexpr int lockTimerId = 1;
     static constexpr int lockDelayMs = 1000;
     static constexpr int numRockerSwitches = 11;
+    static constexpr juce::uint32 topBarTextColour = 0xff252527;
+
+    /** The top bar's button images, each pair lit (the down image) then unlit (the normal one). */
+    enum TopBarImage
+    {
+        prevOn,
+        prevOff,
+        nextOn,
+        nextOff,
+        saveOn,
+        saveOff,
+        deleteOn,
+        deleteOff,
+        randomOn,
+        randomOff,
+        bellOn,
+        bellOff,
+        moreOn,
+        moreOff,
+        bypassOn,
+        bypassOff,
+        numTopBarImages
+    };
 
     /** Fills the whole window with its background colour. */
     void paint (juce::Graphics& g) override;
 
-    /** Places the skin background; empties the knob and button lists that initUI fills. */
+    /** Builds (or, after a skin change, rebuilds) the top bar: the skin background, the logo and
+        product name, the preset controls and the buttons on the right. Empties the knob and
+        button lists; the Bypass switch is the first entry, initUI adds the rest. */
     void initTopBar();
     /** Builds (or, after a skin change, rebuilds) the panel, the pedals and the pages. */
     void initUI();
@@ -100,6 +129,15 @@ public:
     torvel::PresetBrowser presetBrowser;
     torvel::PresetSaveWindow savePanel;
     juce::ImageComponent background;
+    std::array<juce::Image, numTopBarImages> topBarImages;
+    std::unique_ptr<juce::Drawable> logo;
+    juce::Label nameLabel;
+    torvel::TorvelButton linkArea;
+    torvel::TorvelTopBox presetStripBox, rightStripBox;
+    torvel::TorvelTopNotificationAmount notificationBadge;
+    torvel::ComboboxSubmenu presetBox;
+    torvel::TorvelButton prevButton, nextButton, saveButton, deleteButton, randomizerButton;
+    torvel::TorvelButton notificationsButton, optionsButton, bypassSwitch;
 
     juce::Array<torvel::TorvelKnob*> knobs;
     torvel::TorvelKnob overdriveAmountKnob, vibratoAmountKnob, vibratoRateKnob, reverbAmountKnob, volumeKnob;
@@ -149,6 +187,14 @@ public:
     torvel::TorvelMidiKeyboardComponent keyboard;
 
 private:
+    void loadTopBarImages();
+    /** Parts of initTopBar. */
+    void initLogoAndName();
+    void initPresetControls();
+    void initRightButtons();
+    /** A plain top-bar image button at x, y, half its image's size. */
+    void placeTopBarButton (torvel::TorvelButton& button, TopBarImage normal, TopBarImage down, int x, int y, const juce::String& title);
+
     /** Parts of initUI, one per area of the window. */
     void initSwitches (const SharedData& skin);
     void initMainKnobs (const SharedData& skin);

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace torvel
 {
 /** Fetches the maker's notifications on its own thread. No request is ever made unless a server
@@ -20,6 +22,11 @@ public:
     /** The configured server address; empty means notifications are never fetched. */
     juce::String serverAddress() const;
 
+    /** How many fetched notices the user has not seen yet. Any thread. */
+    int getUnreadCount() const noexcept { return unreadCount.load(); }
+    /** Marks every notice as seen. Any thread. */
+    void resetUnreadCount() noexcept { unreadCount.store (0); }
+
 private:
     void run() override;
 
@@ -28,6 +35,7 @@ private:
     juce::Random random;
     juce::CriticalSection entriesLock;
     juce::StringArray entries;
+    std::atomic<int> unreadCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginNotifications)
 };

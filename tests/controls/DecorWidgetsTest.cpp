@@ -13,6 +13,7 @@
 #include "controls/TorvelBubble.h"
 #include "controls/TorvelLabel.h"
 #include "controls/TorvelTopBox.h"
+#include "controls/TorvelTopNotificationAmount.h"
 #include "core/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,15 @@ void expectNear (juce::Colour actual, juce::Colour expected, const std::string& 
     const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs (int (a) - int (b)) <= 3; };
     EXPECT_TRUE (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
         << where << ": " << actual.toDisplayString (true) << " instead of " << expected.toDisplayString (true);
+}
+
+int maxAlphaOf (const juce::Image& image)
+{
+    int most = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            most = juce::jmax (most, static_cast<int> (image.getPixelAt (x, y).getAlpha()));
+    return most;
 }
 
 struct Probe
@@ -111,6 +121,29 @@ TEST_F (DecorFixture, TheTopBoxFillsOutlinesAndShadowsItsRoundedBody)
     EXPECT_LT (image.getPixelAt (2, 2).getAlpha(), 255);
     box.cornerSize = 0;
     expectPixels (draw (box), { { 2, 2, 0xff0a0a0b } }, "square top box");
+}
+
+TEST_F (DecorFixture, TheNotificationBadgeShowsItsAmountInARedBoxAndNothingForZero)
+{
+    torvel::TorvelTopNotificationAmount badge;
+    badge.setBounds (779, 35, 11, 16);
+    bool clicks = true, childClicks = true;
+    badge.getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks || childClicks);
+
+    EXPECT_EQ (badge.amount, 0);
+    EXPECT_EQ (maxAlphaOf (draw (badge)), 0);
+
+    // In component pixels the box spans 1 .. 10 by 1 .. 15; the digit's strokes are light.
+    badge.amount = 1;
+    const auto image = draw (badge);
+    controlstest::saveSnapshot (badge, "notification-badge.png", 2.0f);
+    expectPixels (image, { { 0, 15, 0 }, { 21, 15, 0 }, { 10, 0, 0 }, { 10, 31, 0 }, { 17, 4, 0xffe74f47 }, { 4, 27, 0xffe74f47 } }, "badge");
+    int light = 0;
+    for (int y = 6; y < 26; ++y)
+        for (int x = 6; x < 16; ++x)
+            light += image.getPixelAt (x, y).getBrightness() > 0.85f ? 1 : 0;
+    EXPECT_GT (light, 6);
 }
 
 TEST_F (DecorFixture, TheRoundedBoxDrawsAsTheTopBox)

@@ -2,6 +2,7 @@
 // children start hidden, and pictures of the whole editor at scale 1 and 2 to look at.
 #include "WindowTestSupport.h"
 
+#include "controls/ControlCommand.h"
 #include "controls/Snapshot.h"
 #include "window/OpenGLAvailability.h"
 
@@ -94,6 +95,20 @@ TEST_F (PluginWindowTest, EveryComponentLiesWhereThePanelPutsIt)
         { labelIn (flanger, "RATE"), { 25, 103, 66, 20 }, "flanger RATE label" },
         { labelIn (flanger, "REGEN"), { 88, 103, 66, 20 }, "flanger REGEN label" },
         { labelIn (flanger, "MIX"), { 151, 103, 66, 20 }, "flanger MIX label" },
+        { &w.nameLabel, { 73, 25, 150, 45 }, "product name" },
+        { &w.linkArea, { 28, 25, 230, 46 }, "link area" },
+        { &w.presetStripBox, { 319, 34, 322, 29 }, "preset strip" },
+        { &w.prevButton, { 321, 35, 21, 12 }, "Prev" },
+        { &w.nextButton, { 321, 49, 21, 12 }, "Next" },
+        { &w.presetBox, { 342, 35, 202, 25 }, "preset box" },
+        { &w.saveButton, { 545, 35, 31, 25 }, "Save" },
+        { &w.deleteButton, { 577, 35, 31, 25 }, "Delete" },
+        { &w.randomizerButton, { 609, 35, 31, 25 }, "Randomizer" },
+        { &w.rightStripBox, { 762, 34, 92, 29 }, "right strip" },
+        { &w.notificationsButton, { 767, 38, 20, 20 }, "Notifications" },
+        { &w.notificationBadge, { 779, 35, 11, 16 }, "notification badge" },
+        { &w.optionsButton, { 797, 38, 20, 20 }, "Options" },
+        { &w.bypassSwitch, { 827, 38, 20, 20 }, "Bypass" },
     };
 
     const int rockerX[] = { 73, 137, 201, 315, 379, 443, 507, 571, 635, 699, 763 };
@@ -113,12 +128,115 @@ TEST_F (PluginWindowTest, EveryComponentLiesWhereThePanelPutsIt)
     }
 }
 
+TEST_F (PluginWindowTest, TheTopBarShowsItsTitlesImagesAndTextsWithTheLogoFittedIntoItsSquare)
+{
+    organ.currentPreset = data.root().getChildFile ("Warm Pipes.qmp").getFullPathName();
+    open();
+    auto& w = window();
+    struct Case
+    {
+        torvel::TorvelButton* button;
+        const char* title;
+    } const cases[] = { { &w.prevButton, "Prev Preset" }, { &w.nextButton, "Next Preset" }, { &w.saveButton, "Save Preset" }, { &w.deleteButton, "Delete Preset" }, { &w.randomizerButton, "Randomizer" }, { &w.notificationsButton, "Notifications" }, { &w.optionsButton, "Options" }, { &w.bypassSwitch, "Bypass" } };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.button->getTitle(), c.title);
+        EXPECT_TRUE (c.button->isVisible() && c.button->getParentComponent() == &w) << c.title;
+        EXPECT_EQ (c.button->imageScale, 2) << c.title;
+        // The images are twice the button's size: lit while down, unlit otherwise.
+        EXPECT_EQ (c.button->getNormalImage().getWidth(), 2 * c.button->getWidth()) << c.title;
+        EXPECT_EQ (c.button->getDownImage().getHeight() / 2, c.button->getHeight()) << c.title;
+        EXPECT_NE (c.button->getNormalImage(), c.button->getDownImage()) << c.title;
+    }
+    EXPECT_TRUE (w.notificationsButton.getClickingTogglesState());
+    EXPECT_EQ (w.presetBox.getTitle(), "Preset Box");
+    EXPECT_EQ (w.presetBox.getLabelText(), "Warm Pipes");
+
+    EXPECT_EQ (w.nameLabel.getText(), "CANTIFLORA");
+    EXPECT_EQ (w.nameLabel.getName(), "pluginName");
+    EXPECT_EQ (w.nameLabel.findColour (juce::Label::textColourId), juce::Colour (0xff252527));
+    EXPECT_GT (w.getLookAndFeel().getLabelFont (w.nameLabel).getHeight(), juce::Font().getHeight());
+
+    ASSERT_NE (w.logo, nullptr);
+    EXPECT_EQ (w.logo->getParentComponent(), &w);
+    const auto logoArea = w.logo->getDrawableBounds().transformedBy (w.logo->getTransform());
+    const juce::Rectangle<float> square (38.0f, 30.0f, 35.0f, 35.0f);
+    EXPECT_NEAR (logoArea.getCentreX(), square.getCentreX(), 0.01f);
+    EXPECT_NEAR (logoArea.getCentreY(), square.getCentreY(), 0.01f);
+    EXPECT_NEAR (juce::jmax (logoArea.getWidth(), logoArea.getHeight()), 35.0f, 0.01f);
+
+    EXPECT_EQ (w.notificationBadge.amount, 0);
+    for (auto* passive : std::initializer_list<juce::Component*> { &w.background, &w.nameLabel, &w.presetStripBox, &w.rightStripBox, &w.notificationBadge })
+    {
+        bool clicks = true, childClicks = true;
+        passive->getInterceptsMouseClicks (clicks, childClicks);
+        EXPECT_FALSE (clicks || childClicks);
+    }
+}
+
+TEST_F (PluginWindowTest, RebuildingTheTopBarLeavesOneSetOfComponentsUnderTheWindowsOverThePanel)
+{
+    open();
+    auto& w = window();
+    const auto countDrawables = [&w] {
+        int drawables = 0;
+        for (auto* child : w.getChildren())
+            drawables += dynamic_cast<juce::Drawable*> (child) != nullptr ? 1 : 0;
+        return drawables;
+    };
+    const int children = w.getNumChildComponents();
+    ASSERT_EQ (countDrawables(), 1);
+
+    w.initTopBar();
+    w.initTopBar();
+    EXPECT_EQ (w.getNumChildComponents(), children);
+    EXPECT_EQ (countDrawables(), 1);
+    EXPECT_EQ (w.logo->getParentComponent(), &w);
+    EXPECT_LT (w.getIndexOfChildComponent (w.logo.get()), w.getIndexOfChildComponent (&w.aboutWindow));
+    ASSERT_EQ (w.buttons.size(), 1);
+    EXPECT_EQ (w.buttons[0], &w.bypassSwitch);
+    EXPECT_TRUE (w.knobs.isEmpty());
+    EXPECT_EQ (w.bypassSwitch.getBounds(), Rect (827, 38, 20, 20));
+
+    w.initUI();
+    EXPECT_EQ (w.getNumChildComponents(), children);
+    EXPECT_EQ (w.buttons.size(), 17);
+    EXPECT_EQ (w.knobs.size(), 19);
+}
+
+TEST_F (PluginWindowTest, TheBypassSwitchWritesAndShowsItsParameterAndNeverLocks)
+{
+    open();
+    auto& w = window();
+    auto& bypass = *organ.params.bypass;
+    EXPECT_EQ (w.bypassSwitch.parameter, &bypass);
+    const bool wasOn = bypass.getValue() >= 0.5f;
+    EXPECT_EQ (w.bypassSwitch.getToggleState(), wasOn);
+    {
+        windowtest::GestureRecorder recorder (bypass);
+        w.bypassSwitch.triggerClick();
+        messagepump::drain();
+        EXPECT_EQ (recorder.events, "bve");
+        EXPECT_EQ (bypass.getValue(), wasOn ? 0.0f : 1.0f);
+    }
+    bypass.setValueNotifyingHost (wasOn ? 1.0f : 0.0f);
+    pumpFor (200);
+    EXPECT_EQ (w.bypassSwitch.getToggleState(), wasOn);
+
+    w.volumeKnob.popupMenuCallback (torvel::ControlMenuId::lockAll);
+    messagepump::drain();
+    EXPECT_FALSE (w.bypassSwitch.commands.locked);
+    EXPECT_FALSE (w.bypassSwitch.lockBadge.isVisible());
+    EXPECT_FALSE (organ.lockedParameters.contains ("Bypass"));
+    EXPECT_TRUE (organ.lockedParameters.contains ("Volume"));
+}
+
 TEST_F (PluginWindowTest, KnobsAndSwitchesAreListedOnceEachWithTheirParameters)
 {
     open();
     auto& w = window();
     EXPECT_EQ (w.knobs.size(), 19);
-    EXPECT_EQ (w.buttons.size(), 16);
+    EXPECT_EQ (w.buttons.size(), 17);
     juce::StringArray names;
     for (auto* knob : w.knobs)
         names.add (knob->parameter->getName (50));
@@ -127,7 +245,7 @@ TEST_F (PluginWindowTest, KnobsAndSwitchesAreListedOnceEachWithTheirParameters)
     EXPECT_EQ (names.joinIntoString ("|"),
                "Overdrive Amount|Vibrato Amount|Vibrato Rate|Reverb Amount|Volume|Attack|Release|Leakage|Bias|Key Click|"
                "Echo Rate|Echo Feedback|Echo Mix|Phaser Rate|Phaser Feedback|Phaser Mix|Flanger Rate|Flanger Regen|Flanger Mix|"
-               "Octave 8|Octave 4|Octave 2|VOX I|VOX II|VOX III|VOX IV|VOX V|Overdrive|Vibrato|Reverb|Speakers|"
+               "Bypass|Octave 8|Octave 4|Octave 2|VOX I|VOX II|VOX III|VOX IV|VOX V|Overdrive|Vibrato|Reverb|Speakers|"
                "Echo Enable|Echo Sync|Phaser Enable|Flanger Enable");
 }
 

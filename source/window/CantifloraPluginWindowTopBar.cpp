@@ -1,0 +1,165 @@
+// The top bar of the plug-in window: the skin background, the logo and product name, the preset
+// strip (previous, next, the preset box, save, delete, randomize) and, on the right, the
+// notifications bell with its badge, the options button and the Bypass switch.
+#include "CantifloraPluginWindow.h"
+
+#include "../controls/SharedData.h"
+#include "../core/CantifloraProcessor.h"
+#include "../core/EmbeddedResources.h"
+#include "CantifloraEditor.h"
+#include "CantifloraWindowHalf.h"
+
+#include <iterator>
+#include <utility>
+
+namespace
+{
+constexpr int skinScale = 2;
+constexpr int presetRowY = 35;
+constexpr int rightRowY = 38;
+constexpr juce::uint32 stripFillColour = 0xff232323;
+constexpr juce::uint32 stripOutlineColour = 0xff0a0a0b;
+constexpr juce::uint32 stripShadowColour = 0xff333535;
+constexpr float stripShadowAlpha = 0.7f;
+
+void paintAsStrip (torvel::TorvelTopBox& box, juce::Rectangle<int> bounds)
+{
+    box.setBounds (bounds);
+    box.fillColour = juce::Colour (stripFillColour);
+    box.shadowColour = juce::Colour (stripShadowColour).withAlpha (stripShadowAlpha);
+    box.outlineColour = juce::Colour (stripOutlineColour);
+    box.repaint();
+}
+
+/** Half the image's size at x, y: the top-bar images are drawn at double resolution. */
+void setDoubleResolution (torvel::TorvelButton& button, int x, int y)
+{
+    button.imageScale = skinScale;
+    button.setBounds (x, y, button.naturalWidth / skinScale, button.naturalHeight / skinScale);
+}
+} // namespace
+
+void CantifloraPluginWindow::loadTopBarImages()
+{
+    using namespace EmbeddedResources;
+    const std::pair<const char*, int> data[] = {
+        { prev_on_2x_png, prev_on_2x_pngSize },
+        { prev_off_2x_png, prev_off_2x_pngSize },
+        { next_on_2x_png, next_on_2x_pngSize },
+        { next_off_2x_png, next_off_2x_pngSize },
+        { save_on_2x_png, save_on_2x_pngSize },
+        { save_off_2x_png, save_off_2x_pngSize },
+        { delete_on_2x_png, delete_on_2x_pngSize },
+        { delete_off_2x_png, delete_off_2x_pngSize },
+        { random_on_2x_png, random_on_2x_pngSize },
+        { random_off_2x_png, random_off_2x_pngSize },
+        { bell_on_2x_png, bell_on_2x_pngSize },
+        { bell_off_2x_png, bell_off_2x_pngSize },
+        { more_on_2x_png, more_on_2x_pngSize },
+        { more_off_2x_png, more_off_2x_pngSize },
+        { bypass_on_2x_png, bypass_on_2x_pngSize },
+        { bypass_off_2x_png, bypass_off_2x_pngSize },
+    };
+    static_assert (std::size (data) == numTopBarImages);
+    for (size_t i = 0; i < topBarImages.size(); ++i)
+        topBarImages[i] = juce::ImageCache::getFromMemory (data[i].first, data[i].second);
+}
+
+void CantifloraPluginWindow::initTopBar()
+{
+    knobs.clear();
+    buttons.clear();
+
+    background.setImage (editor.getWindowHalf().sharedData->getPanelImage (SharedData::background));
+    background.setImagePlacement (juce::RectanglePlacement::stretchToFit);
+    background.setInterceptsMouseClicks (false, false);
+    background.setBounds (getLocalBounds());
+    addAndMakeVisible (background);
+
+    initLogoAndName();
+    initPresetControls();
+    initRightButtons();
+}
+
+void CantifloraPluginWindow::initLogoAndName()
+{
+    // A new logo takes the old one's place among the children, so that the windows opened over
+    // the panel still cover it after a rebuild.
+    const int logoIndex = logo != nullptr ? getIndexOfChildComponent (logo.get()) : -1;
+    logo = juce::Drawable::createFromImageData (EmbeddedResources::quillmoorelogo_svg, static_cast<size_t> (EmbeddedResources::quillmoorelogo_svgSize));
+    if (logo != nullptr)
+    {
+        addAndMakeVisible (*logo, logoIndex);
+        logo->setTransformToFit ({ 38.0f, 30.0f, 35.0f, 35.0f }, juce::RectanglePlacement::centred);
+        logo->replaceColour (juce::Colours::black, juce::Colour (topBarTextColour));
+    }
+
+    addAndMakeVisible (nameLabel);
+    nameLabel.setName ("pluginName");
+    nameLabel.setBounds (73, 25, 150, 45);
+    nameLabel.setJustificationType (juce::Justification::centredLeft);
+    nameLabel.setInterceptsMouseClicks (false, false);
+    nameLabel.setText (productInfo.productName.toUpperCase(), juce::dontSendNotification);
+    nameLabel.setColour (juce::Label::textColourId, juce::Colour (topBarTextColour));
+
+    addAndMakeVisible (linkArea);
+    linkArea.setBounds (28, 25, 230, 46);
+    linkArea.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void CantifloraPluginWindow::placeTopBarButton (torvel::TorvelButton& button, TopBarImage normal, TopBarImage down, int x, int y, const juce::String& title)
+{
+    addAndMakeVisible (button);
+    button.setupImages (topBarImages[static_cast<size_t> (normal)], topBarImages[static_cast<size_t> (down)], x, y, this);
+    setDoubleResolution (button, x, y);
+    button.setTitle (title);
+}
+
+void CantifloraPluginWindow::initPresetControls()
+{
+    addAndMakeVisible (presetStripBox);
+    paintAsStrip (presetStripBox, { 319, 34, 322, 29 });
+
+    placeTopBarButton (prevButton, prevOff, prevOn, 321, presetRowY, "Prev Preset");
+    placeTopBarButton (nextButton, nextOff, nextOn, 321, 49, "Next Preset");
+
+    addAndMakeVisible (presetBox);
+    presetBox.setBounds (nextButton.getRight(), presetRowY, 202, 25);
+    presetBox.addChangeListener (this);
+    presetBox.setText (processor.currentPreset, false, true);
+    presetBox.setTitle ("Preset Box");
+    presetBox.applyLookAndFeel (&editor.getWindowHalf().lookAndFeel);
+
+    const int x = presetBox.getRight() + 1;
+    placeTopBarButton (saveButton, saveOff, saveOn, x, presetRowY, "Save Preset");
+    placeTopBarButton (deleteButton, deleteOff, deleteOn, x + 32, presetRowY, "Delete Preset");
+    placeTopBarButton (randomizerButton, randomOff, randomOn, x + 64, presetRowY, "Randomizer");
+}
+
+void CantifloraPluginWindow::initRightButtons()
+{
+    addAndMakeVisible (rightStripBox);
+    paintAsStrip (rightStripBox, { 762, 34, 92, 29 });
+
+    placeTopBarButton (notificationsButton, bellOff, bellOn, 767, rightRowY, "Notifications");
+    notificationsButton.setClickingTogglesState (true);
+
+    addAndMakeVisible (notificationBadge);
+    notificationBadge.setBounds (notificationsButton.getX() + 12, notificationsButton.getY() - 3, 10, 20);
+    notificationBadge.setSize (11, 16);
+    notificationBadge.amount = editor.getWindowHalf().notifications.getUnreadCount();
+    notificationBadge.repaint();
+
+    placeTopBarButton (optionsButton, moreOff, moreOn, 797, rightRowY, "Options");
+
+    // Bypass is a switch of the host's own parameter: it is never locked, learned or randomized.
+    buttons.add (&bypassSwitch);
+    addAndMakeVisible (bypassSwitch);
+    bypassSwitch.setup (processor.params.bypass, topBarImages[static_cast<size_t> (bypassOff)], topBarImages[static_cast<size_t> (bypassOn)], optionsButton.getX() + 30, rightRowY);
+    bypassSwitch.addListeners (this, nullptr);
+    bypassSwitch.commands.lockEnabled = false;
+    bypassSwitch.commands.locked = false;
+    bypassSwitch.lockBadge.setVisible (false);
+    setDoubleResolution (bypassSwitch, bypassSwitch.getX(), rightRowY);
+    bypassSwitch.setTitle ("Bypass");
+}
