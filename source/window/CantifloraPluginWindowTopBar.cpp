@@ -152,13 +152,14 @@ void CantifloraPluginWindow::initRightButtons()
 
     placeTopBarButton (optionsButton, moreOff, moreOn, 797, rightRowY, "Options");
 
-    // Bypass is a switch of the host's own parameter: it is never locked, learned or randomized.
+    // Bypass is held locked with its lock feature off: the randomizer passes it by, while the lock
+    // commands, the badge and the stored locked list never see it.
     buttons.add (&bypassSwitch);
     addAndMakeVisible (bypassSwitch);
     bypassSwitch.setup (processor.params.bypass, topBarImages[static_cast<size_t> (bypassOff)], topBarImages[static_cast<size_t> (bypassOn)], optionsButton.getX() + 30, rightRowY);
     bypassSwitch.addListeners (this, nullptr);
     bypassSwitch.commands.lockEnabled = false;
-    bypassSwitch.commands.locked = false;
+    bypassSwitch.commands.locked = true;
     bypassSwitch.lockBadge.setVisible (false);
     setDoubleResolution (bypassSwitch, bypassSwitch.getX(), rightRowY);
     bypassSwitch.setTitle ("Bypass");

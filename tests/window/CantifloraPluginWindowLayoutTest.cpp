@@ -204,7 +204,7 @@ TEST_F (PluginWindowTest, RebuildingTheTopBarLeavesOneSetOfComponentsUnderTheWin
     EXPECT_EQ (w.knobs.size(), 19);
 }
 
-TEST_F (PluginWindowTest, TheBypassSwitchWritesAndShowsItsParameterAndNeverLocks)
+TEST_F (PluginWindowTest, TheBypassSwitchWritesAndShowsItsParameterAndStaysOutOfTheLockCommands)
 {
     open();
     auto& w = window();
@@ -223,12 +223,20 @@ TEST_F (PluginWindowTest, TheBypassSwitchWritesAndShowsItsParameterAndNeverLocks
     pumpFor (200);
     EXPECT_EQ (w.bypassSwitch.getToggleState(), wasOn);
 
+    // Held locked, so that the randomizer passes it by, but never badged, listed or unlocked.
+    EXPECT_TRUE (w.bypassSwitch.commands.locked);
     w.volumeKnob.popupMenuCallback (torvel::ControlMenuId::lockAll);
     messagepump::drain();
-    EXPECT_FALSE (w.bypassSwitch.commands.locked);
+    EXPECT_TRUE (w.bypassSwitch.commands.locked);
     EXPECT_FALSE (w.bypassSwitch.lockBadge.isVisible());
     EXPECT_FALSE (organ.lockedParameters.contains ("Bypass"));
     EXPECT_TRUE (organ.lockedParameters.contains ("Volume"));
+
+    w.volumeKnob.popupMenuCallback (torvel::ControlMenuId::unlockAll);
+    messagepump::drain();
+    EXPECT_TRUE (w.bypassSwitch.commands.locked);
+    EXPECT_FALSE (w.bypassSwitch.lockBadge.isVisible());
+    EXPECT_TRUE (organ.lockedParameters.isEmpty());
 }
 
 TEST_F (PluginWindowTest, KnobsAndSwitchesAreListedOnceEachWithTheirParameters)
