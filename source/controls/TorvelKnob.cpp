@@ -361,7 +361,9 @@ void TorvelKnob::setFont (const juce::Font& font)
 void TorvelKnob::updateFonts()
 {
     auto bold = labelFont.boldened();
-    if (auto typeface = getLookAndFeel().getTypefaceForFont (bold))
+    // A look-and-feel that does not know the knob's family answers with a nameless system face;
+    // the knob then keeps the plain font until it gets the product's look-and-feel.
+    if (auto typeface = getLookAndFeel().getTypefaceForFont (bold); typeface != nullptr && typeface->getName().isNotEmpty())
         bold = juce::Font (typeface).withHeight (bold.getHeight()).boldened();
     valueFont = bold;
     valueFontHeight = -1.0f;

@@ -1,6 +1,6 @@
 #include "TorvelLookAndFeel.h"
 
-#include "../core/EmbeddedResources.h"
+#include "EmbeddedTypefaces.h"
 
 namespace torvel
 {
@@ -82,18 +82,12 @@ TorvelLookAndFeel::~TorvelLookAndFeel() = default;
 
 juce::Typeface::Ptr TorvelLookAndFeel::regularTypeface()
 {
-    static const juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (
-        EmbeddedResources::OpenSansRegular_ttf,
-        static_cast<size_t> (EmbeddedResources::OpenSansRegular_ttfSize));
-    return typeface;
+    return EmbeddedTypefaces::getInstance()->regular;
 }
 
 juce::Typeface::Ptr TorvelLookAndFeel::boldTypeface()
 {
-    static const juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (
-        EmbeddedResources::OpenSansBold_ttf,
-        static_cast<size_t> (EmbeddedResources::OpenSansBold_ttfSize));
-    return typeface;
+    return EmbeddedTypefaces::getInstance()->bold;
 }
 
 juce::String TorvelLookAndFeel::scriptFamilyFor (const juce::String& text)

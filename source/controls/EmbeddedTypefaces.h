@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace torvel
+{
+/** The two Open Sans typefaces built into the plug-in, made on first use and released when JUCE
+    shuts its GUI down (with the last plug-in instance), before the library is unloaded: a typeface
+    still held by a static then would take its rendered glyphs past the end of the process's use of
+    JUCE. */
+class EmbeddedTypefaces final : private juce::DeletedAtShutdown
+{
+public:
+    EmbeddedTypefaces();
+    ~EmbeddedTypefaces() override;
+
+    const juce::Typeface::Ptr regular;
+    const juce::Typeface::Ptr bold;
+
+    JUCE_DECLARE_SINGLETON (EmbeddedTypefaces, false)
+};
+} // namespace torvel
