@@ -80,8 +80,12 @@ void TorvelKnob::labelTextChanged (juce::Label* label)
     if (label != &valueLabel)
         return;
 
+    // A typed value is one edit for the host, delivered inside the gesture the window opens.
     const auto value = getValueForText (valueLabel.getText());
-    setValue (value, juce::sendNotification);
+    {
+        const ScopedDragNotification edit (*this);
+        setValue (value, juce::sendNotificationSync);
+    }
     refreshLabelText();
 }
 

@@ -206,6 +206,8 @@ bool TorvelKnob::moveBySteps (const juce::MouseWheelDetails& wheel, double step)
             target -= count * step;
         while (target < minimum)
             target += count * step;
+        // One step is one edit for the host: the window opens and closes its gesture around it.
+        const ScopedDragNotification edit (*this);
         setValue (juce::jlimit (minimum, maximum, target), juce::sendNotificationSync);
         refreshLabelText();
         return false;
@@ -221,7 +223,10 @@ bool TorvelKnob::moveBySteps (const juce::MouseWheelDetails& wheel, double step)
         target = minimum;
     else if (target < minimum)
         target = maximum;
-    setValue (target, juce::sendNotificationSync);
+    {
+        const ScopedDragNotification edit (*this);
+        setValue (target, juce::sendNotificationSync);
+    }
     refreshLabelText();
     return true;
 }

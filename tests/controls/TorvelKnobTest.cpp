@@ -266,6 +266,23 @@ TEST_F (KnobFixture, DoubleClickingTheValueLabelDoesNotReset)
     EXPECT_DOUBLE_EQ (knob.getValue(), 0.9);
 }
 
+TEST_F (KnobFixture, AValueTypedIntoTheLabelIsOneEditInsideAGesture)
+{
+    bind (processor.parameters.volume);
+    knob.setPopupStyle (0, nullptr);
+    knob.setValue (0.25, juce::sendNotificationSync);
+    processor.takeWrites();
+
+    knob.valueLabel.setText (processor.parameters.volume->getText (0.75f, 12), juce::dontSendNotification);
+    knob.labelTextChanged (&knob.valueLabel);
+    EXPECT_NEAR (knob.getValue(), 0.75, 1.0e-3);
+    const auto writes = processor.takeWrites();
+    ASSERT_EQ (writes.size(), 3u);
+    EXPECT_EQ (writes.front(), "begin");
+    EXPECT_TRUE (writes[1].startsWith ("value "));
+    EXPECT_EQ (writes.back(), "end");
+}
+
 TEST_F (KnobFixture, TheWheelStepsSteppedParametersAndWraps)
 {
     struct Case
@@ -289,8 +306,9 @@ TEST_F (KnobFixture, TheWheelStepsSteppedParametersAndWraps)
         processor.takeWrites();
         knob.mouseWheelMove (controlstest::knobEvent (knob, centre(), centre(), 0), c.wheel);
         EXPECT_DOUBLE_EQ (knob.getValue(), c.to) << c.from << " by " << c.wheel.deltaY << "/" << c.wheel.deltaX;
-        // A stepped wheel move is a single write without a gesture.
-        EXPECT_EQ (processor.takeWrites(), c.to == c.from ? Writes {} : Writes { "value " + juce::String (c.to, 3) });
+        // A stepped wheel move is one write inside its own gesture.
+        const Writes oneEdit { "begin", "value " + juce::String (c.to, 3), "end" };
+        EXPECT_EQ (processor.takeWrites(), c.to == c.from ? Writes {} : oneEdit);
     }
 }
 
