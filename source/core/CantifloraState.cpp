@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace CantifloraState
 {
@@ -166,13 +167,16 @@ bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, boo
 {
     processor.suspendProcessing (true);
 
+    std::vector<juce::AudioProcessorParameter*> changed;
     const bool accepted = isStateElement (processor, element);
     if (accepted)
     {
+        // Every value changes while the audio thread is held off, so no block renders half a state.
         const juce::ScopedLock lock (processor.getCallbackLock());
 
         const bool isLegacy = isLegacyVersion (element->getStringAttribute ("Version", "noversion"));
 
+        changed.reserve (static_cast<size_t> (processor.getParameters().size()));
         for (auto* parameter : processor.getParameters())
         {
             if (fromPreset && keptByPreset (processor, *parameter))
@@ -182,9 +186,8 @@ bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, boo
             if (! value.has_value())
                 continue;
 
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (*value);
-            parameter->endChangeGesture();
+            parameter->setValue (*value);
+            changed.push_back (parameter);
         }
 
         processor.effectOrder = readEffectOrder (*element);
@@ -192,6 +195,16 @@ bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, boo
     }
 
     processor.suspendProcessing (false);
+
+    // The host hears of the new values only once its audio thread is free again: a host whose
+    // handler waits for its own audio callback would otherwise wait for ever.
+    for (auto* parameter : changed)
+    {
+        parameter->beginChangeGesture();
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        parameter->endChangeGesture();
+    }
+
     return accepted;
 }
 

@@ -287,6 +287,123 @@ INSTANTIATE_TEST_SUITE_P (LiveSet,
                           testing::Values (LiveSetCase { "FourTimesOversampling", false }, LiveSetCase { "OversamplingAutomated", true }),
                           [] (const testing::TestParamInfo<LiveSetCase>& tested) { return std::string (tested.param.name); });
 
+/** A host whose parameter handler waits until its own audio thread has finished one more block,
+    as some hosts hand every change over to their audio thread. */
+class AudioWaitingHost final : public juce::AudioProcessorListener
+{
+public:
+    explicit AudioWaitingHost (std::atomic<int>& renderedBlocks)
+        : blocks (renderedBlocks)
+    {
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        ++notifications;
+        if (stalled > 0)
+            return; // one stall shows the fault; the rest of the load need not wait as well
+        const int before = blocks.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+        while (blocks.load() <= before + 1)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                ++stalled;
+                return;
+            }
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+        }
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::atomic<int>& blocks;
+    int notifications = 0;
+    int stalled = 0;
+};
+
+TEST (LiveSetPresetLoads, ReachTheHostAfterTheAudioThreadIsFreeAndNeverRenderHalfAPreset)
+{
+    testsupport::ProcessorFixture fixture;
+    auto& processor = *fixture.processor;
+    switchEverythingOn (processor);
+
+    // Two presets that differ in two parameters.
+    set (processor, "Echo Mix", 0.3f);
+    set (processor, "Vibrato Rate", 0.2f);
+    const auto presetA = fixture.data.root().getChildFile ("A.qmp");
+    ASSERT_TRUE (processor.savePresetFile (presetA.getFullPathName()).wasOk());
+    set (processor, "Echo Mix", 0.8f);
+    set (processor, "Vibrato Rate", 0.9f);
+    const auto presetB = fixture.data.root().getChildFile ("B.qmp");
+    ASSERT_TRUE (processor.savePresetFile (presetB.getFullPathName()).wasOk());
+    auto& echoMix = testsupport::parameterNamed (processor, "Echo Mix");
+    auto& vibratoRate = testsupport::parameterNamed (processor, "Vibrato Rate");
+    ASSERT_TRUE (processor.loadPresetFile (presetA.getFullPathName()));
+    const float echoA = echoMix.getValue();
+    const float vibratoA = vibratoRate.getValue();
+    ASSERT_TRUE (processor.loadPresetFile (presetB.getFullPathName()));
+    const float echoB = echoMix.getValue();
+    const float vibratoB = vibratoRate.getValue();
+    ASSERT_NE (echoA, echoB);
+    ASSERT_NE (vibratoA, vibratoB);
+
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    std::atomic<int> blocksDone { 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> mixedBlocks { 0 };
+    std::vector<double> lockWaitsMs;
+    lockWaitsMs.reserve (100000);
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        while (! stop)
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60 + blocksDone.load() % 12, 0.8f), 0);
+            const auto asked = std::chrono::steady_clock::now();
+            {
+                const juce::ScopedLock callbackLock (processor.getCallbackLock());
+                lockWaitsMs.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - asked).count());
+                const float echo = echoMix.getValue();
+                const float vibrato = vibratoRate.getValue();
+                const bool wholeA = echo == echoA && vibrato == vibratoA;
+                const bool wholeB = echo == echoB && vibrato == vibratoB;
+                if (! wholeA && ! wholeB)
+                    ++mixedBlocks;
+                if (processor.isSuspended())
+                    buffer.clear();
+                else
+                    processor.processBlock (buffer, midi);
+            }
+            ++blocksDone;
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        }
+    });
+
+    AudioWaitingHost host (blocksDone);
+    processor.addListener (&host);
+    constexpr int loads = 40;
+    int loaded = 0;
+    for (int load = 0; load < loads && host.stalled == 0; ++load)
+        loaded += processor.loadPresetFile ((load % 2 == 0 ? presetA : presetB).getFullPathName()) ? 1 : 0;
+    processor.removeListener (&host);
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ (host.stalled, 0) << "the host heard of a change while its audio thread was held off";
+    EXPECT_EQ (loaded, loads);
+    EXPECT_GT (host.notifications, loads);
+    EXPECT_EQ (mixedBlocks.load(), 0);
+
+    std::sort (lockWaitsMs.begin(), lockWaitsMs.end());
+    std::cout << "[ note     ] " << loads << " preset loads over " << lockWaitsMs.size() << " blocks: the audio thread waited for the callback lock "
+              << lockWaitsMs[lockWaitsMs.size() / 2] << " ms at the median and " << lockWaitsMs.back() << " ms at the longest\n";
+}
+
 TEST (LockProbe, CountsLocksAndWaitsOfThisThreadOnly)
 {
     if (! lockprobe::countsLocks())
