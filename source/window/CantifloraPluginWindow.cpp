@@ -8,7 +8,7 @@
 
 CantifloraPluginWindow::CantifloraPluginWindow (CantifloraProcessor& owner, CantifloraEditor& ownerEditor)
     : routingWindow (owner, *ownerEditor.getWindowHalf().sharedData)
-    , tuning (owner)
+    , tuning (owner, *ownerEditor.getWindowHalf().sharedData)
     , keyboard (owner.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
     , processor (owner)
     , editor (ownerEditor)

@@ -69,6 +69,9 @@ void CantifloraPluginWindow::refresh()
 
     auto& p = processor.params;
     const auto isOn = [] (const juce::RangedAudioParameter* parameter) { return parameter->getValue() >= 0.5f; };
+    if (processor.page == 1)
+        for (auto* knob : tuning.knobs)
+            knob->updateFromParameter();
     if (processor.page == 2)
         fxLamp.setToggleState (isOn (p.echoEnable) || isOn (p.flangerEnable) || isOn (p.phaserEnable), juce::dontSendNotification);
 
