@@ -7,7 +7,7 @@
 #include "OpenGLAvailability.h"
 
 CantifloraPluginWindow::CantifloraPluginWindow (CantifloraProcessor& owner, CantifloraEditor& ownerEditor)
-    : routingWindow (owner, *ownerEditor.getWindowHalf().sharedData)
+    : routingWindow (owner, *ownerEditor.getWindowHalf().sharedData, ownerEditor.getWindowHalf().lookAndFeel)
     , tuning (owner, *ownerEditor.getWindowHalf().sharedData)
     , keyboard (owner.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
     , processor (owner)
