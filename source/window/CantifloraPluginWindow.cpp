@@ -7,8 +7,8 @@
 #include "OpenGLAvailability.h"
 
 CantifloraPluginWindow::CantifloraPluginWindow (CantifloraProcessor& owner, CantifloraEditor& ownerEditor)
-    : routingWindow (owner, *ownerEditor.getWindowHalf().sharedData)
-    , tuning (owner)
+    : routingWindow (owner, *ownerEditor.getWindowHalf().sharedData, ownerEditor.getWindowHalf().lookAndFeel)
+    , tuning (owner, *ownerEditor.getWindowHalf().sharedData)
     , keyboard (owner.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
     , processor (owner)
     , editor (ownerEditor)

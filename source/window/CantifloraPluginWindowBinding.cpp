@@ -6,6 +6,9 @@
 
 namespace
 {
+/** The tiles follow an order changed elsewhere (a preset, a restored state) with this slide. */
+constexpr int orderFollowMs = 100;
+
 juce::RangedAudioParameter* parameterOf (juce::Slider* slider)
 {
     auto* knob = dynamic_cast<torvel::TorvelKnob*> (slider);
@@ -69,8 +72,14 @@ void CantifloraPluginWindow::refresh()
 
     auto& p = processor.params;
     const auto isOn = [] (const juce::RangedAudioParameter* parameter) { return parameter->getValue() >= 0.5f; };
+    if (processor.page == 1)
+        for (auto* knob : tuning.knobs)
+            knob->updateFromParameter();
     if (processor.page == 2)
         fxLamp.setToggleState (isOn (p.echoEnable) || isOn (p.flangerEnable) || isOn (p.phaserEnable), juce::dontSendNotification);
+
+    routingWindow.syncFromProcessor (orderFollowMs);
+    routingWindow.updateEnabledStates();
 
     routingWindow.tile (0).disabledLayer.setVisible (! isOn (p.echoEnable));
     routingWindow.tile (1).disabledLayer.setVisible (! isOn (p.phaserEnable));
