@@ -62,6 +62,12 @@ public:
     {
         startProgram ({ "xdg-open", folder.getFullPathName() });
     }
+
+    void openWebPage (const juce::String& address) override
+    {
+        if (isWebAddress (address))
+            startProgram ({ "xdg-open", address });
+    }
 };
 
 DesktopServices* overrideInForce = nullptr;
@@ -70,6 +76,19 @@ DesktopServices* overrideInForce = nullptr;
 void DesktopServices::startProgram (const juce::StringArray& arguments)
 {
     startProgramDetached (arguments);
+}
+
+bool DesktopServices::isWebAddress (const juce::String& text)
+{
+    for (const auto character : text)
+        if (character <= ' ' || character == 0x7f)
+            return false;
+
+    // Anything else (file:, javascript:, a program's option) never reaches the browser.
+    const juce::URL url (text);
+    const auto scheme = url.getScheme().toLowerCase();
+    const bool isWebScheme = scheme == "http" || scheme == "https";
+    return isWebScheme && text.startsWithIgnoreCase (scheme + "://") && url.getDomain().isNotEmpty();
 }
 
 DesktopServices& DesktopServices::current()

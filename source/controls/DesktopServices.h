@@ -6,7 +6,8 @@
 
 namespace torvel
 {
-/** The desktop as the windows reach it: message boxes and the file manager. The real services are
+/** The desktop as the windows reach it: message boxes, the file manager and the web browser. The
+    real services are
     installed by default; tests put a recorder in their place with ScopedOverride. Nothing here
     blocks: a box is put up and the call returns, its answer arrives later on the message thread.
     Programs are started with an argument list, never through a shell. Message thread. */
@@ -38,6 +39,14 @@ public:
 
     /** Shows folder in the desktop's file manager; returns at once, reports nothing. */
     virtual void openFolder (const juce::File& folder) = 0;
+
+    /** Opens address in the desktop's web browser when isWebAddress accepts it, else does
+        nothing; returns at once, reports nothing. */
+    virtual void openWebPage (const juce::String& address) = 0;
+
+    /** True for an absolute http or https address with a host and without spaces or control
+        characters: the only addresses handed to the browser or fetched from a server. */
+    static bool isWebAddress (const juce::String& text);
 
     /** Starts the program arguments[0] (looked up on PATH) with the other entries as its
         arguments, each passed as it is, no shell between; detached: returns at once and leaves no

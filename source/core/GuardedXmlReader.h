@@ -8,7 +8,8 @@
 namespace torvel
 {
 /** The one way an XML document from outside the process becomes an element: host chunks, CLAP
-    state, preset files, clipboard text, the settings stores and the MIDI-learn map all pass here.
+    state, preset files, clipboard text, the settings stores, the MIDI-learn map and the maker's
+    notification document all pass here.
 
     A document is refused whole (null) or read whole: it must be UTF-8 (a leading byte-order mark
     is skipped) no longer than its kind's byte limit, and of the plain form that isPlainXmlDocument
@@ -39,6 +40,10 @@ public:
     // The map holds at most one attribute per controller number (128) besides entries written by
     // other versions; 1 MiB is hundreds of times a full map.
     static constexpr Limits midiLearnMap { 1 << 20, 16 };
+    // The maker's notification document is one element with two short attributes (well under
+    // 1 KB); 64 KiB leaves room for anything a server may add around them, and is also the cap on
+    // a server reply, so a reply can never be larger than the document it may become.
+    static constexpr Limits notificationDocument { 64 << 10, 8 };
 
     /** Parses UTF-8 bytes; null when refused. */
     static std::unique_ptr<juce::XmlElement> parse (const void* utf8, std::size_t numBytes, Limits limits);

@@ -209,6 +209,11 @@ private:
     void initKeyboardAndTuning();
     void applyEchoSyncStepping();
 
+    /** The bell's click: fills the notifications window from the fetcher and shows it. */
+    void showNotificationList();
+    /** Follows the fetcher's unread count and the notifications window on the refresh timer. */
+    void refreshNotificationBell();
+
     /** The master switch of the three pedals. */
     void fxLampClicked();
     void selectPage (int page);

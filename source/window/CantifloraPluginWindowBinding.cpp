@@ -86,6 +86,7 @@ void CantifloraPluginWindow::refresh()
     routingWindow.tile (2).disabledLayer.setVisible (! isOn (p.flangerEnable));
 
     updateLabelColours (false);
+    refreshNotificationBell();
 
     if (processor.midiLearn.midiLearnChanged.load (std::memory_order_acquire))
         pushLearnedControllers();

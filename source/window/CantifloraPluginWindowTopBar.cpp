@@ -143,12 +143,14 @@ void CantifloraPluginWindow::initRightButtons()
 
     placeTopBarButton (notificationsButton, bellOff, bellOn, 767, rightRowY, "Notifications");
     notificationsButton.setClickingTogglesState (true);
+    notificationsButton.onClick = [this] { showNotificationList(); };
 
     addAndMakeVisible (notificationBadge);
     notificationBadge.setBounds (notificationsButton.getX() + 12, notificationsButton.getY() - 3, 10, 20);
     notificationBadge.setSize (11, 16);
     notificationBadge.amount = editor.getWindowHalf().notifications.getUnreadCount();
     notificationBadge.repaint();
+    notificationWindow.setAnchor (notificationsButton.getX() + 19, notificationsButton.getY() + 3);
 
     placeTopBarButton (optionsButton, moreOff, moreOn, 797, rightRowY, "Options");
 

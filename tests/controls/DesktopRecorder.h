@@ -25,6 +25,9 @@ public:
 
     void openFolder (const juce::File& folder) override { openedFolders.push_back (folder); }
 
+    /** Records every address asked for, also those the real services would refuse. */
+    void openWebPage (const juce::String& address) override { openedWebPages.add (address); }
+
     /** Closes the oldest open box with result (1 "OK", 0 "Cancel" or closed); its callback goes
         with it, as the real box's does. */
     void answer (int result)
@@ -37,6 +40,7 @@ public:
 
     std::vector<OpenBox> boxes;
     std::vector<juce::File> openedFolders;
+    juce::StringArray openedWebPages;
 
 private:
     ScopedOverride inForce { *this };

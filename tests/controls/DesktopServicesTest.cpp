@@ -28,3 +28,28 @@ TEST (DesktopServices, AProgramThatDoesNotExistIsNoFailureOfOurs)
     SUCCEED();
 }
 } // namespace
+
+namespace
+{
+TEST (DesktopServices, OnlyHttpAndHttpsAddressesCountAsWebPages)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "https://quillmoore.example/account/?source=pni", true },
+        { "http://127.0.0.1:8080/news/", true },
+        { "HTTPS://QUILLMOORE.EXAMPLE", true },
+        { "", false },
+        { "#", false },
+        { "quillmoore.example", false },
+        { "file:///etc/passwd", false },
+        { "javascript:alert(1)", false },
+        { "ftp://quillmoore.example/", false },
+        { "https://", false },
+        { "https:quillmoore.example", false },
+        { "-https://quillmoore.example", false },
+        { "https://quillmoore.example/a b", false },
+        { "https://quillmoore.example/\nsecond line", false },
+    };
+    for (const auto& [address, isWeb] : cases)
+        EXPECT_EQ (torvel::DesktopServices::isWebAddress (address), isWeb) << address;
+}
+} // namespace

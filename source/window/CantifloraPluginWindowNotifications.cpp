@@ -1,0 +1,77 @@
+// The top bar's bell: the notifications window it opens and the badge with the unread count.
+#include "CantifloraPluginWindow.h"
+
+#include "../core/ScrambledText.h"
+#include "CantifloraEditor.h"
+#include "CantifloraWindowHalf.h"
+
+namespace
+{
+constexpr int badgeWidth = 11;
+constexpr int badgeHeight = 16;
+
+struct OwnEntry
+{
+    juce::String title;
+    juce::String text;
+};
+
+const OwnEntry& switchedOffEntry()
+{
+    static constexpr torvel::ScrambledText title ("Notifications are switched off");
+    static constexpr torvel::ScrambledText text ("Switch them on again in the options menu.");
+    static const OwnEntry entry { title.text(), text.text() };
+    return entry;
+}
+
+const OwnEntry& nothingNewEntry()
+{
+    static constexpr torvel::ScrambledText title ("No new notifications");
+    static constexpr torvel::ScrambledText text ("You are up to date.");
+    static const OwnEntry entry { title.text(), text.text() };
+    return entry;
+}
+} // namespace
+
+void CantifloraPluginWindow::showNotificationList()
+{
+    auto& fetcher = editor.getWindowHalf().notifications;
+    const auto addOwnEntry = [this] (const OwnEntry& entry) {
+        notificationWindow.addNotification (entry.title, entry.text, "#", torvel::NotificationDocument::ownEntryKind());
+    };
+
+    notificationWindow.clearNotifications();
+    productInfo.loadGlobalSettings (true);
+    if (! productInfo.getGlobalBool (torvel::PluginNotifications::showNotificationsKey, true))
+    {
+        // The badge keeps its count: nothing was shown.
+        addOwnEntry (switchedOffEntry());
+        notificationWindow.showPanel (1);
+        return;
+    }
+
+    const auto entries = fetcher.getCurrentEntries();
+    for (const auto& entry : *entries)
+        notificationWindow.addNotification (entry.title, entry.text, entry.link, entry.kind);
+    if (entries->empty())
+        addOwnEntry (nothingNewEntry());
+    notificationWindow.showPanel (1);
+
+    notificationBadge.setSize (badgeWidth, badgeHeight);
+    notificationBadge.amount = 0;
+    notificationBadge.repaint();
+    fetcher.resetUnreadCount();
+}
+
+void CantifloraPluginWindow::refreshNotificationBell()
+{
+    notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
+
+    // A fetch that ends while the window is open shows its count at once.
+    const auto unread = editor.getWindowHalf().notifications.getUnreadCount();
+    if (unread != notificationBadge.amount)
+    {
+        notificationBadge.amount = unread;
+        notificationBadge.repaint();
+    }
+}

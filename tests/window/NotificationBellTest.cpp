@@ -1,0 +1,156 @@
+// The top bar's bell in the plug-in window the factory makes: the badge with the fetcher's unread
+// count, the rows the bell's click shows (the fetched notice, or the window's own entry when there
+// is nothing or notifications are off), their links through the desktop layer, and the about panel
+// that the options menu opens.
+#include "controls/DesktopRecorder.h"
+#include "controls/MessagePump.h"
+#include "controls/MouseEvents.h"
+#include "controls/Snapshot.h"
+#include "controls/VirtualDisplay.h"
+#include "core/ProductInfo.h"
+#include "core/TestSupport.h"
+#include "window/CantifloraEditor.h"
+#include "window/CantifloraPluginWindow.h"
+#include "window/CantifloraWindowHalf.h"
+
+#include <gtest/gtest.h>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+const juce::String newerDocument = R"(<QuillmooreNews latestVersion="1.3.0" noticeKind="update"/>)";
+
+class NotificationBellTest : public testing::Test
+{
+protected:
+    /** The cache the processor will find (young), then the processor and its editor. */
+    void open (const juce::String& cachedDocument)
+    {
+        ProductInfo info;
+        ASSERT_TRUE (juce::File (info.getNotificationsFile()).replaceWithText (cachedDocument));
+        processor.reset (createPluginFilter());
+        editor.reset (dynamic_cast<CantifloraEditor*> (processor->createEditor()));
+        ASSERT_NE (editor, nullptr);
+    }
+
+    CantifloraPluginWindow& window() const { return editor->getPluginWindow(); }
+    torvel::PluginNotifications& fetcher() const { return editor->getWindowHalf().notifications; }
+
+    static void setNotificationsSwitch (bool on)
+    {
+        ProductInfo info;
+        info.loadGlobalSettings (true);
+        info.setGlobalInt (torvel::PluginNotifications::showNotificationsKey, on ? 1 : 0, true);
+    }
+
+    /** The bell's click as a user's: it toggles the button and runs its handler. */
+    void clickBell() const
+    {
+        window().notificationsButton.triggerClick();
+        messagepump::drain();
+    }
+
+    juce::StringArray rowTitles() const
+    {
+        juce::StringArray titles;
+        for (int i = 0; i < window().notificationWindow.getNumRows(); ++i)
+            titles.add (window().notificationWindow.getRow (i)->content.getText().upToFirstOccurrenceOf ("\n", false, false));
+        return titles;
+    }
+
+    controlstest::VirtualDisplay display;
+    juce::ScopedJuceInitialiser_GUI juce;
+    testsupport::ScopedDataFolder data;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<CantifloraEditor> editor;
+};
+
+TEST_F (NotificationBellTest, TheBadgeCountsTheNoticeUntilTheBellShowsIt)
+{
+    controlstest::DesktopRecorder desktop;
+    open (newerDocument);
+    auto& w = window();
+    EXPECT_EQ (w.notificationBadge.amount, 1);
+    EXPECT_FALSE (w.notificationWindow.isVisible());
+
+    clickBell();
+    EXPECT_TRUE (w.notificationWindow.isVisible());
+    EXPECT_EQ (rowTitles(), juce::StringArray ("New Version Available: v.1.3.0"));
+    EXPECT_EQ (w.notificationBadge.amount, 0);
+    EXPECT_EQ (w.notificationBadge.getBounds(), juce::Rectangle<int> (779, 35, 11, 16));
+    EXPECT_EQ (fetcher().getUnreadCount(), 0);
+    EXPECT_EQ (w.notificationWindow.getPanelArea(), juce::Rectangle<float> (486.5f, 65.5f, 289.0f, 65.0f)) << "under the bell";
+
+    auto& row = *w.notificationWindow.getRow (0);
+    row.mouseDown (controlstest::mouseAt (row, { 50.0f, 20.0f }));
+    ASSERT_EQ (desktop.openedWebPages.size(), 1);
+    EXPECT_TRUE (desktop.openedWebPages[0].startsWith ("https://") && desktop.openedWebPages[0].endsWith ("/account/?source=pni"));
+
+    messagepump::until ([&w] { return w.notificationWindow.getAlpha() >= 1.0f; }, 5000);
+    controlstest::saveSnapshot (*editor, "notification-window-in-editor.png");
+
+    w.notificationWindow.mouseDown (controlstest::mouseAt (w.notificationWindow, { 100.0f, 300.0f }));
+    EXPECT_FALSE (w.notificationWindow.isVisible());
+    messagepump::until ([&w] { return ! w.notificationsButton.getToggleState(); }, 5000);
+    EXPECT_FALSE (w.notificationsButton.getToggleState()) << "the bell is lit only while the window shows";
+    EXPECT_EQ (w.notificationBadge.amount, 0);
+}
+
+TEST_F (NotificationBellTest, WithNothingNewTheBellSaysSoAndOpensNothing)
+{
+    controlstest::DesktopRecorder desktop;
+    open (R"(<QuillmooreNews latestVersion="1.2.1" noticeKind="update"/>)");
+    EXPECT_EQ (window().notificationBadge.amount, 0);
+
+    clickBell();
+    EXPECT_EQ (rowTitles(), juce::StringArray ("No new notifications"));
+    auto& row = *window().notificationWindow.getRow (0);
+    EXPECT_EQ (row.link, "#");
+    row.mouseDown (controlstest::mouseAt (row, { 50.0f, 20.0f }));
+    EXPECT_TRUE (desktop.openedWebPages.isEmpty());
+}
+
+TEST_F (NotificationBellTest, SwitchedOffTheBellExplainsItAndTheBadgeKeepsItsCount)
+{
+    controlstest::DesktopRecorder desktop;
+    open (newerDocument);
+    ASSERT_EQ (window().notificationBadge.amount, 1);
+
+    // The options menu writes the switch while the window is open.
+    setNotificationsSwitch (false);
+    clickBell();
+    EXPECT_TRUE (window().notificationWindow.isVisible());
+    EXPECT_EQ (rowTitles(), juce::StringArray ("Notifications are switched off"));
+    EXPECT_EQ (window().notificationBadge.amount, 1);
+    EXPECT_EQ (fetcher().getUnreadCount(), 1);
+
+    auto& row = *window().notificationWindow.getRow (0);
+    row.mouseDown (controlstest::mouseAt (row, { 50.0f, 20.0f }));
+    EXPECT_TRUE (desktop.openedWebPages.isEmpty());
+}
+
+TEST_F (NotificationBellTest, AProcessorMadeWhileSwitchedOffShowsNoBadge)
+{
+    setNotificationsSwitch (false);
+    open (newerDocument);
+    EXPECT_EQ (window().notificationBadge.amount, 0);
+    EXPECT_EQ (fetcher().getNumEntries(), 0);
+}
+
+TEST_F (NotificationBellTest, TheAboutPanelOpensOverTheWindowAndClosesOnAClick)
+{
+    open ({});
+    auto& about = window().aboutWindow;
+    EXPECT_EQ (about.getBounds(), juce::Rectangle<int> (0, 0, 900, 626));
+    EXPECT_FALSE (about.isVisible());
+
+    about.showAbout (1);
+    EXPECT_TRUE (about.isVisible());
+    messagepump::until ([&about] { return about.getAlpha() >= 1.0f; }, 5000);
+    controlstest::saveSnapshot (*editor, "about-window-in-editor.png");
+
+    about.mouseDown (controlstest::mouseAt (about, { 100.0f, 100.0f }));
+    EXPECT_FALSE (about.isVisible());
+}
+} // namespace
