@@ -314,7 +314,12 @@ void AudioDeviceSettingsPanel::applyDeviceChange (bool outputDeviceChanged, bool
     }
     else if (sampleRateChanged)
     {
-        if (sampleRateDropDown != nullptr && sampleRateDropDown->getSelectedId() > 0)
+        // The drop-down shows rates rounded to whole hertz: choosing the rate the device already
+        // runs (44100 for 44100.4) changes nothing. Asking for the rounded one would make the
+        // manager announce a change, the refill echo the choice, and so on without end.
+        auto* device = setup.manager->getCurrentAudioDevice();
+        const auto isCurrentRate = device != nullptr && sampleRateDropDown != nullptr && sampleRateDropDown->getSelectedId() == juce::roundToInt (device->getCurrentSampleRate());
+        if (sampleRateDropDown != nullptr && sampleRateDropDown->getSelectedId() > 0 && ! isCurrentRate)
         {
             config.sampleRate = sampleRateDropDown->getSelectedId();
             error = setup.manager->setAudioDeviceSetup (config, true);
