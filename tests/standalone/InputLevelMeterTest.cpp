@@ -43,23 +43,24 @@ struct InputLevelMeter : DeviceSettingsFixture
 
 TEST_F (InputLevelMeter, StoresNothingWhileOffScreen)
 {
-    device->feedInput (0.5f, 64);
+    device->feedInput (0.5f, 1);
     meter->timerCallback();
     EXPECT_EQ (meter->getLevel(), 0.0f);
 }
 
 TEST_F (InputLevelMeter, FollowsTheInputOnlyBeyondItsThresholdAndFallsWithIt)
 {
+    // One-sample blocks: within a longer block the manager's level already decays after its peak.
     showOnScreen();
-    device->feedInput (0.5f, 64);
+    device->feedInput (0.5f, 1);
     meter->timerCallback();
     EXPECT_FLOAT_EQ (meter->getLevel(), 0.5f);
 
-    device->feedInput (0.504f, 64);
+    device->feedInput (0.504f, 1);
     meter->timerCallback();
     EXPECT_FLOAT_EQ (meter->getLevel(), 0.5f) << "a change of 0.004 is below the threshold";
 
-    device->feedInput (0.506f, 64);
+    device->feedInput (0.506f, 1);
     meter->timerCallback();
     EXPECT_FLOAT_EQ (meter->getLevel(), 0.506f);
 
@@ -77,7 +78,7 @@ TEST_F (InputLevelMeter, DrawsTheCubeRootOfTheLevel)
     RecordingLookAndFeel lookAndFeel;
     meter->setLookAndFeel (&lookAndFeel);
     showOnScreen();
-    device->feedInput (0.125f, 64);
+    device->feedInput (0.125f, 1);
     meter->timerCallback();
 
     juce::Image image (juce::Image::ARGB, juce::jmax (1, meter->getWidth()), juce::jmax (1, meter->getHeight()), true);

@@ -27,17 +27,18 @@ juce::String runTool (const juce::StringArray& arguments)
     return output.trim();
 }
 
-/** The X id of the first window whose whole name is name, or 0 when none turns up. */
-unsigned long waitForWindow (const juce::String& name, juce::ChildProcess& app)
+/** The X ids of the windows whose whole name is name, empty when none turns up. */
+juce::StringArray waitForWindows (const juce::String& name, juce::ChildProcess& app)
 {
     for (int waited = 0; waited < giveUpMs && app.isRunning(); waited += pollMs)
     {
-        const auto ids = juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--name", "^" + name + "$" }));
-        if (ids[0].isNotEmpty())
-            return static_cast<unsigned long> (ids[0].getLargeIntValue());
+        auto ids = juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^" + name + "$" }));
+        ids.removeEmptyStrings();
+        if (! ids.isEmpty())
+            return ids;
         juce::Thread::sleep (pollMs);
     }
-    return 0;
+    return {};
 }
 } // namespace
 
@@ -55,13 +56,24 @@ TEST (StandaloneApplication, StartsWithoutASoundCardShowsItsSettingsAndQuitsClea
     setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
     ASSERT_TRUE (started);
 
-    const auto settingsWindow = waitForWindow ("Audio/MIDI Settings", app);
-    const auto mainWindow = waitForWindow ("Cantiflora", app);
-    EXPECT_NE (settingsWindow, 0u) << "the settings dialog did not open";
-    ASSERT_NE (mainWindow, 0u) << "the main window did not open";
+    const auto settingsWindows = waitForWindows ("Audio/MIDI Settings", app);
+    const auto mainWindows = waitForWindows ("Cantiflora", app);
+    EXPECT_FALSE (settingsWindows.isEmpty()) << "the settings dialog did not open";
+    EXPECT_FALSE (mainWindows.isEmpty()) << "the main window did not open";
 
-    ASSERT_TRUE (sendCloseRequest (mainWindow));
-    ASSERT_TRUE (app.waitForProcessToFinish (giveUpMs)) << "the application did not quit";
+    // A request that arrives while the program is still setting its window up may go unheard: it
+    // is repeated until the program has quit.
+    constexpr int repeatMs = 2000;
+    auto quit = false;
+    for (int waited = 0; ! quit && waited < giveUpMs; waited += repeatMs)
+    {
+        for (const auto& id : mainWindows)
+            sendCloseRequest (static_cast<unsigned long> (id.getLargeIntValue()));
+        quit = app.waitForProcessToFinish (repeatMs);
+    }
+    if (! quit)
+        app.kill();
+    ASSERT_TRUE (quit) << "the application did not quit";
     EXPECT_EQ (app.getExitCode(), 0u);
 
     const auto settings = dataHome.getChildFile ("Quillmoore/Settings/CantifloraStandalone.xml");

@@ -96,12 +96,25 @@ TEST (StandaloneAccess, OpensTheSettingsOfTheFirstStandaloneWindowOnly)
     // This processor cannot hear itself: no mute switch, the selector fills the content.
     EXPECT_FALSE (content->getMuteToggle().isVisible());
     EXPECT_EQ (content->getDeviceSelector().getY(), 0);
-    EXPECT_EQ (content->getHeight(), content->getDeviceSelector().getHeight());
-    EXPECT_EQ (content->getWidth(), 500);
     EXPECT_EQ (content->getDeviceSelector().getMidiInputList()->getNumRows(), 2);
     EXPECT_EQ (content->getDeviceSelector().getMidiOutputBox(), nullptr) << "the organ sends no MIDI";
     controlstest::saveSnapshot (*content, "standalone-settings.png");
     closeDialog (dialog);
+}
+
+TEST (StandaloneSettings, WithoutTheMuteSwitchTheSelectorFillsTheContent)
+{
+    controlstest::VirtualDisplay display;
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto holder = makeHolder ({ device ("Card A") });
+    torvel::TorvelStandalonePluginHolder::SettingsComponent content (*holder, holder->getDeviceManager(), 0, 2);
+    content.setSize (500, 550);
+    content.setToRecommendedSize();
+
+    EXPECT_EQ (content.getWidth(), 500);
+    EXPECT_EQ (content.getDeviceSelector().getY(), 0);
+    EXPECT_EQ (content.getHeight(), content.getDeviceSelector().getHeight());
+    EXPECT_FALSE (content.getMuteToggle().isShowing());
 }
 
 TEST (StandaloneSettings, AProcessorThatCouldHearItselfGetsTheMuteSwitch)
