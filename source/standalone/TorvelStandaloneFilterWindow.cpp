@@ -4,7 +4,7 @@ namespace torvel
 {
 namespace
 {
-constexpr int noticeHeight = 34;
+constexpr int noticeHeight = 44;
 constexpr int noticeMargin = 5;
 constexpr int settingsButtonWidth = 130;
 const juce::Colour noticeColour { 0xffe8c547 };

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
 namespace standalonetest
 {
 namespace
@@ -189,5 +191,32 @@ TEST (StandaloneHolder, WithoutAnyDeviceTheWindowOpensAndSaysWhy)
         EXPECT_EQ (window.getPluginHolder()->getDeviceManager().getCurrentAudioDevice(), nullptr);
         controlstest::saveSnapshot (window, "standalone-window-no-device.png");
     }
+}
+
+TEST (StandaloneWindow, ShowsTheInstrumentBelowTheMissingDeviceNotice)
+{
+    controlstest::VirtualDisplay display;
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    torvel::TorvelStandalonePluginHolder::Options options;
+    options.addDeviceTypes = [] (juce::AudioDeviceManager& manager) { manager.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake Audio", std::vector<FakeDeviceSpec> {})); };
+    options.midiInputs = std::make_unique<FakeMidiInputs> (0);
+    torvel::TorvelStandaloneFilterWindow window ("Cantiflora", juce::Colours::black, std::make_unique<torvel::TorvelStandalonePluginHolder> (std::move (processor), std::move (options)));
+    window.setVisible (true);
+    messagepump::drain();
+
+    auto* content = window.getContentComponent();
+    ASSERT_NE (content, nullptr);
+    ASSERT_EQ (content->getNumChildComponents(), 3);
+    auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (content->getChildComponent (2));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getPosition(), juce::Point<int> (0, 44)) << "the notice sits above the instrument";
+    EXPECT_EQ (content->getWidth(), editor->getWidth());
+    EXPECT_EQ (content->getHeight(), editor->getHeight() + 44);
+    EXPECT_FALSE (window.getNoticeText().isEmpty());
+    controlstest::saveSnapshot (*content, "standalone-window-instrument.png");
 }
 } // namespace standalonetest
