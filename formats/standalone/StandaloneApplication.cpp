@@ -18,7 +18,7 @@ public:
     const juce::String getApplicationVersion() override { return CANTIFLORA_APPLICATION_VERSION; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
-    void initialise (const juce::String& commandLine) override
+    void initialise (const juce::String&) override
     {
         // The processor listens to one MIDI channel only when it knows it runs standalone.
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
@@ -35,7 +35,6 @@ public:
 
         if (getCommandLineParameterArray().contains ("--audio-settings"))
             torvel::showStandaloneAudioSettings();
-        juce::ignoreUnused (commandLine);
     }
 
     void shutdown() override { window = nullptr; }

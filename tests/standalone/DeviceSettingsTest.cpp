@@ -7,11 +7,11 @@ namespace standalonetest
 {
 namespace
 {
-FakeDeviceSpec device (const juce::String& name)
+FakeDeviceTraits device (const juce::String& name)
 {
-    FakeDeviceSpec spec;
-    spec.name = name;
-    return spec;
+    FakeDeviceTraits traits;
+    traits.name = name;
+    return traits;
 }
 
 juce::AlertWindow* findAlert (const juce::String& title)

@@ -11,7 +11,7 @@ namespace standalonetest
 {
 /** What a fake device offers. A busy device refuses to open, as a sound card held by another
     program does. */
-struct FakeDeviceSpec
+struct FakeDeviceTraits
 {
     juce::String name;
     std::vector<double> sampleRates { 44100.4, 48000.0 };
@@ -27,28 +27,28 @@ struct FakeDeviceSpec
 class FakeAudioDevice : public juce::AudioIODevice
 {
 public:
-    FakeAudioDevice (const FakeDeviceSpec& specToUse, const juce::String& nameOfType)
-        : juce::AudioIODevice (specToUse.name, nameOfType)
-        , spec (specToUse)
+    FakeAudioDevice (const FakeDeviceTraits& traitsToUse, const juce::String& nameOfType)
+        : juce::AudioIODevice (traitsToUse.name, nameOfType)
+        , traits (traitsToUse)
     {
     }
     ~FakeAudioDevice() override { close(); }
 
-    juce::StringArray getOutputChannelNames() override { return channelNames ("Out", spec.numOutputs); }
-    juce::StringArray getInputChannelNames() override { return channelNames ("In", spec.numInputs); }
-    juce::Array<double> getAvailableSampleRates() override { return { spec.sampleRates.data(), static_cast<int> (spec.sampleRates.size()) }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { spec.bufferSizes.data(), static_cast<int> (spec.bufferSizes.size()) }; }
+    juce::StringArray getOutputChannelNames() override { return channelNames ("Out", traits.numOutputs); }
+    juce::StringArray getInputChannelNames() override { return channelNames ("In", traits.numInputs); }
+    juce::Array<double> getAvailableSampleRates() override { return { traits.sampleRates.data(), static_cast<int> (traits.sampleRates.size()) }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { traits.bufferSizes.data(), static_cast<int> (traits.bufferSizes.size()) }; }
     int getDefaultBufferSize() override { return 256; }
 
     juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double sampleRate, int bufferSize) override
     {
-        if (spec.isBusy)
+        if (traits.isBusy)
             return "Device or resource busy";
         activeInputs = inputs;
-        activeInputs.setRange (spec.numInputs, 256, false);
+        activeInputs.setRange (traits.numInputs, 256, false);
         activeOutputs = outputs;
-        activeOutputs.setRange (spec.numOutputs, 256, false);
-        currentRate = sampleRate > 0.0 ? sampleRate : spec.sampleRates.front();
+        activeOutputs.setRange (traits.numOutputs, 256, false);
+        currentRate = sampleRate > 0.0 ? sampleRate : traits.sampleRates.front();
         currentBufferSize = bufferSize > 0 ? bufferSize : getDefaultBufferSize();
         isOpenNow = true;
         return {};
@@ -73,7 +73,7 @@ public:
     bool isPlaying() override { return callback != nullptr; }
     juce::String getLastError() override { return {}; }
     int getCurrentBufferSizeSamples() override { return currentBufferSize; }
-    double getCurrentSampleRate() override { return spec.reportsNoRate ? 0.0 : currentRate; }
+    double getCurrentSampleRate() override { return traits.reportsNoRate ? 0.0 : currentRate; }
     int getCurrentBitDepth() override { return 32; }
     juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
     juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
@@ -104,7 +104,7 @@ private:
         return names;
     }
 
-    const FakeDeviceSpec spec;
+    const FakeDeviceTraits traits;
     juce::BigInteger activeInputs, activeOutputs;
     double currentRate = 44100.0;
     int currentBufferSize = 256;
@@ -112,13 +112,13 @@ private:
     juce::AudioIODeviceCallback* callback = nullptr;
 };
 
-/** A device type whose devices are the given specs, the same list for inputs and outputs. */
+/** A device type whose devices are the given traitsList, the same list for inputs and outputs. */
 class FakeAudioDeviceType : public juce::AudioIODeviceType
 {
 public:
-    FakeAudioDeviceType (const juce::String& nameOfType, std::vector<FakeDeviceSpec> specsToUse)
+    FakeAudioDeviceType (const juce::String& nameOfType, std::vector<FakeDeviceTraits> traitsListToUse)
         : juce::AudioIODeviceType (nameOfType)
-        , specs (std::move (specsToUse))
+        , traitsList (std::move (traitsListToUse))
     {
     }
 
@@ -126,11 +126,11 @@ public:
     juce::StringArray getDeviceNames (bool) const override
     {
         juce::StringArray names;
-        for (const auto& spec : specs)
-            names.add (spec.name);
+        for (const auto& traits : traitsList)
+            names.add (traits.name);
         return names;
     }
-    int getDefaultDeviceIndex (bool) const override { return specs.empty() ? -1 : 0; }
+    int getDefaultDeviceIndex (bool) const override { return traitsList.empty() ? -1 : 0; }
     int getIndexOfDevice (juce::AudioIODevice* device, bool) const override
     {
         return device == nullptr ? -1 : getDeviceNames (false).indexOf (device->getName());
@@ -139,14 +139,14 @@ public:
     juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
     {
         const auto name = outputName.isNotEmpty() ? outputName : inputName;
-        for (const auto& spec : specs)
-            if (spec.name == name)
-                return new FakeAudioDevice (spec, getTypeName());
+        for (const auto& traits : traitsList)
+            if (traits.name == name)
+                return new FakeAudioDevice (traits, getTypeName());
         return nullptr;
     }
 
 private:
-    const std::vector<FakeDeviceSpec> specs;
+    const std::vector<FakeDeviceTraits> traitsList;
 };
 
 /** MIDI inputs that exist only for the test; remembers which are switched on. */

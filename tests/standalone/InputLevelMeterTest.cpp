@@ -22,9 +22,9 @@ struct InputLevelMeter : DeviceSettingsFixture
 
     void SetUp() override
     {
-        FakeDeviceSpec spec;
-        spec.name = "Card A";
-        addType ("Fake Audio", { spec });
+        FakeDeviceTraits traits;
+        traits.name = "Card A";
+        addType ("Fake Audio", { traits });
         open (2, 2);
         selector = makeSelector (2);
         meter = dynamic_cast<torvel::TorvelSimpleDeviceManagerInputLevelMeter*> (selector->getSettingsPanel()->getInputLevelMeter());

@@ -45,15 +45,15 @@ public:
     void setStateInformation (const void*, int) override {}
 };
 
-FakeDeviceSpec device (const juce::String& name, bool isBusy = false)
+FakeDeviceTraits device (const juce::String& name, bool isBusy = false)
 {
-    FakeDeviceSpec spec;
-    spec.name = name;
-    spec.isBusy = isBusy;
-    return spec;
+    FakeDeviceTraits traits;
+    traits.name = name;
+    traits.isBusy = isBusy;
+    return traits;
 }
 
-std::unique_ptr<torvel::TorvelStandalonePluginHolder> makeHolder (std::vector<FakeDeviceSpec> devices, const juce::File& settings = {}, bool withInput = false)
+std::unique_ptr<torvel::TorvelStandalonePluginHolder> makeHolder (std::vector<FakeDeviceTraits> devices, const juce::File& settings = {}, bool withInput = false)
 {
     torvel::TorvelStandalonePluginHolder::Options options;
     options.settingsFile = settings;
@@ -147,7 +147,7 @@ TEST (StandaloneHolder, KeepsTheDeviceChoicesAndTheMuteSwitchBetweenRuns)
     controlstest::VirtualDisplay display;
     juce::ScopedJuceInitialiser_GUI juce;
     juce::TemporaryFile settings (".xml");
-    const std::vector<FakeDeviceSpec> devices { device ("Card A"), device ("Card B") };
+    const std::vector<FakeDeviceTraits> devices { device ("Card A"), device ("Card B") };
     {
         const auto holder = makeHolder (devices, settings.getFile(), true);
         auto& manager = holder->getDeviceManager();
@@ -177,7 +177,7 @@ TEST (StandaloneHolder, WithoutAnyDeviceTheWindowOpensAndSaysWhy)
     juce::ScopedJuceInitialiser_GUI juce;
     struct Case
     {
-        std::vector<FakeDeviceSpec> devices;
+        std::vector<FakeDeviceTraits> devices;
         const char* detail;
     };
     const Case cases[] = { { {}, "" }, { { device ("Held Card", true) }, "busy" } };
@@ -202,7 +202,7 @@ TEST (StandaloneWindow, ShowsTheInstrumentBelowTheMissingDeviceNotice)
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
     torvel::TorvelStandalonePluginHolder::Options options;
-    options.addDeviceTypes = [] (juce::AudioDeviceManager& manager) { manager.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake Audio", std::vector<FakeDeviceSpec> {})); };
+    options.addDeviceTypes = [] (juce::AudioDeviceManager& manager) { manager.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> ("Fake Audio", std::vector<FakeDeviceTraits> {})); };
     options.midiInputs = std::make_unique<FakeMidiInputs> (0);
     torvel::TorvelStandaloneFilterWindow window ("Cantiflora", juce::Colours::black, std::make_unique<torvel::TorvelStandalonePluginHolder> (std::move (processor), std::move (options)));
     window.setVisible (true);

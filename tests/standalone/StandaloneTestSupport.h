@@ -22,9 +22,9 @@ struct DeviceSettingsFixture : ::testing::Test
     juce::AudioDeviceManager manager;
     FakeMidiInputs midiInputs { 0 };
 
-    void addType (const juce::String& name, std::vector<FakeDeviceSpec> specs)
+    void addType (const juce::String& name, std::vector<FakeDeviceTraits> traitsList)
     {
-        manager.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> (name, std::move (specs)));
+        manager.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> (name, std::move (traitsList)));
     }
 
     void open (int inputChannels = 0, int outputChannels = 2)
