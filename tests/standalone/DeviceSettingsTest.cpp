@@ -2,6 +2,7 @@
 // manager, and what the user sees when a device refuses to open.
 #include "StandaloneTestSupport.h"
 #include "controls/MessagePump.h"
+#include "controls/MouseEvents.h"
 
 namespace standalonetest
 {
@@ -227,5 +228,46 @@ TEST_F (DeviceSettings, EveryChangeOfTheManagerReloadsTheMidiInputs)
     manager.sendChangeMessage();
     messagepump::drain();
     EXPECT_EQ (selector->getMidiInputList()->getNumRows(), 3);
+}
+
+TEST_F (DeviceSettings, AClickOnTheTickBoxADoubleClickOrReturnSwitchesAMidiInput)
+{
+    addType ("Fake Audio", { device ("Card A") });
+    open();
+    midiInputs.inputs = FakeMidiInputs (2).inputs;
+    const auto selector = makeSelector();
+    auto* list = selector->getMidiInputList();
+    // The row components under the points a click would hit.
+    auto* first = list->getComponentAt (list->getRowPosition (0, true).getCentre());
+    auto* second = list->getComponentAt (list->getRowPosition (1, true).getCentre());
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    ASSERT_NE (first, second);
+
+    first->mouseDown (controlstest::mouseAt (*first, { 10.0f, 5.0f }));
+    EXPECT_TRUE (midiInputs.enabled["fake-1"]) << "10 pixels in: on the tick box";
+    EXPECT_EQ (list->getSelectedRow(), 0);
+
+    second->mouseDown (controlstest::mouseAt (*second, { 30.0f, 5.0f }));
+    EXPECT_FALSE (midiInputs.enabled["fake-2"]) << "30 pixels in: only selects the row";
+    EXPECT_EQ (list->getSelectedRow(), 1);
+
+    second->mouseDoubleClick (controlstest::mouseAt (*second, { 30.0f, 5.0f }));
+    EXPECT_TRUE (midiInputs.enabled["fake-2"]);
+
+    list->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_FALSE (midiInputs.enabled["fake-2"]);
+    EXPECT_TRUE (midiInputs.enabled["fake-1"]);
+}
+
+TEST (SystemDeviceTypes, AreAlsaAndJack)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::AudioDeviceManager manager;
+    juce::StringArray names;
+    for (auto* type : manager.getAvailableDeviceTypes())
+        names.add (type->getTypeName());
+    EXPECT_TRUE (names.contains ("ALSA")) << names.joinIntoString (", ");
+    EXPECT_TRUE (names.contains ("JACK")) << names.joinIntoString (", ");
 }
 } // namespace standalonetest
