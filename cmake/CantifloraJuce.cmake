@@ -69,10 +69,17 @@ if(CANTIFLORA_LEAK_CHECK)
     target_compile_definitions(cantiflora-juce PUBLIC JUCE_CHECK_MEMORY_LEAKS=1 JUCE_LOG_ASSERTIONS=1)
 endif()
 
+get_target_property(CANTIFLORA_JUCE_MODULE_DIR juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
+
+# The standalone application offers JACK beside ALSA. JUCE_JACK=0 above keeps the rest of the code
+# unchanged; only the device module is compiled with JACK, which loads libjack when the JACK device
+# type first looks for a server, so the plug-ins neither link nor load it.
+set_source_files_properties("${CANTIFLORA_JUCE_MODULE_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+    TARGET_DIRECTORY cantiflora-juce
+    PROPERTIES COMPILE_OPTIONS "-UJUCE_JACK;-DJUCE_JACK=1;-DJUCE_JACK_CLIENT_NAME=\"Cantiflora\"")
+
 # JUCE's own sources are not ours to lint.
 set_target_properties(cantiflora-juce PROPERTIES CXX_CLANG_TIDY "")
-
-get_target_property(CANTIFLORA_JUCE_MODULE_DIR juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
 
 # The modules of the non-graphical view, and those that only the full view adds (the plug-in client
 # is not compiled here, but the VST2 target includes its sources).

@@ -3,6 +3,7 @@
 // compensation, loading sag and the 45 Hz high-pass, the tone shelves, "Volume" and the key clicks;
 // the stages after them follow in EffectStage.cpp.
 #include "CantifloraProcessor.h"
+#include "MidiChannelFilter.h"
 
 #include "engine/SvfFilterLanes.h"
 
@@ -88,6 +89,8 @@ void CantifloraProcessor::prepareSliceMidi (const juce::MidiBuffer& midi, int mi
     const bool isFirstSlice = midiStart == 0;
     const bool isLastSlice = sliceEnd >= hostBlockLength;
     const int lastPosition = std::max (0, numSamples - 1);
+    // Inside a host the host routes the channels; a standalone application listens to one or all.
+    const int listenedChannel = wrapperType == juce::AudioProcessor::wrapperType_Standalone ? midiChannel.load (std::memory_order_relaxed) : MidiChannelFilter::allChannels;
     for (const auto metadata : midi)
     {
         const int position = metadata.samplePosition;
@@ -96,6 +99,8 @@ void CantifloraProcessor::prepareSliceMidi (const juce::MidiBuffer& midi, int mi
         // System-exclusive messages reach nothing of the voice, and JUCE would copy them onto the
         // heap on their way through the keyboard state and the click synthesiser.
         if (metadata.numBytes < 1 || metadata.numBytes > shortMessageBytes || metadata.data[0] == systemExclusive)
+            continue;
+        if (! MidiChannelFilter::passes (metadata.data, metadata.numBytes, listenedChannel))
             continue;
         if (keyRangeOriginal && isOutsideKeyRange (metadata.data, metadata.numBytes))
             continue;

@@ -37,7 +37,9 @@ public:
     double windowScale = 1.0;
     float brightness = 0.0f;
     float contrast = 0.0f;
-    int midiChannel = -1;
+    // The MIDI channel a standalone build listens to, -1 for all or 1 to 16; written on the message
+    // thread, read by the audio thread.
+    std::atomic<int> midiChannel { -1 };
     juce::StringArray lockedParameters;
     juce::String lockedParametersText;
     double sampleRate = 44100.0;

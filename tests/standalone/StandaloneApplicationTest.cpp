@@ -1,0 +1,83 @@
+// The built standalone application on a display without any sound card: it opens its window, shows
+// the audio and MIDI settings when asked at start, and quits cleanly when its window is closed.
+#include "X11CloseRequest.h"
+#include "controls/VirtualDisplay.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace standalonetest
+{
+namespace
+{
+// A bound that only a broken program reaches; the test never measures time.
+constexpr int giveUpMs = 120000;
+constexpr int pollMs = 100;
+
+juce::String runTool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess tool;
+    if (! tool.start (arguments, juce::ChildProcess::wantStdOut))
+        return {};
+    auto output = tool.readAllProcessOutput();
+    tool.waitForProcessToFinish (giveUpMs);
+    return output.trim();
+}
+
+/** The X ids of the windows whose whole name is name, empty when none turns up. */
+juce::StringArray waitForWindows (const juce::String& name, juce::ChildProcess& app)
+{
+    for (int waited = 0; waited < giveUpMs && app.isRunning(); waited += pollMs)
+    {
+        auto ids = juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^" + name + "$" }));
+        ids.removeEmptyStrings();
+        if (! ids.isEmpty())
+            return ids;
+        juce::Thread::sleep (pollMs);
+    }
+    return {};
+}
+} // namespace
+
+TEST (StandaloneApplication, StartsWithoutASoundCardShowsItsSettingsAndQuitsCleanly)
+{
+    // The application opens its windows on the display this process prepares (and keeps alive).
+    controlstest::VirtualDisplay display;
+    const auto dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("cantiflora-standalone-app", {});
+    ASSERT_TRUE (dataHome.createDirectory());
+    const juce::String previous = std::getenv ("XDG_DATA_HOME");
+    setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+
+    juce::ChildProcess app;
+    const auto started = app.start (juce::StringArray { CANTIFLORA_STANDALONE_PATH, "--audio-settings" }, 0);
+    setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
+    ASSERT_TRUE (started);
+
+    const auto settingsWindows = waitForWindows ("Audio/MIDI Settings", app);
+    const auto mainWindows = waitForWindows ("Cantiflora", app);
+    EXPECT_FALSE (settingsWindows.isEmpty()) << "the settings dialog did not open";
+    EXPECT_FALSE (mainWindows.isEmpty()) << "the main window did not open";
+
+    // A request that arrives while the program is still setting its window up may go unheard: it
+    // is repeated until the program has quit.
+    constexpr int repeatMs = 2000;
+    auto quit = false;
+    for (int waited = 0; ! quit && waited < giveUpMs; waited += repeatMs)
+    {
+        for (const auto& id : mainWindows)
+            sendCloseRequest (static_cast<unsigned long> (id.getLargeIntValue()));
+        quit = app.waitForProcessToFinish (repeatMs);
+    }
+    if (! quit)
+        app.kill();
+    ASSERT_TRUE (quit) << "the application did not quit";
+    EXPECT_EQ (app.getExitCode(), 0u);
+
+    const auto settings = dataHome.getChildFile ("Quillmoore/Settings/CantifloraStandalone.xml");
+    EXPECT_TRUE (settings.existsAsFile()) << "the device choices were not saved on the way out";
+    dataHome.deleteRecursively();
+}
+} // namespace standalonetest
