@@ -67,6 +67,11 @@ public:
 DesktopServices* overrideInForce = nullptr;
 } // namespace
 
+void DesktopServices::openWebPage (const juce::URL& address)
+{
+    startProgram ({ "xdg-open", address.toString (true) });
+}
+
 void DesktopServices::startProgram (const juce::StringArray& arguments)
 {
     startProgramDetached (arguments);

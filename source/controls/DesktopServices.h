@@ -6,8 +6,8 @@
 
 namespace torvel
 {
-/** The desktop as the windows reach it: message boxes and the file manager. The real services are
-    installed by default; tests put a recorder in their place with ScopedOverride. Nothing here
+/** The desktop as the windows reach it: message boxes, the file manager and the web browser. The
+    real services are installed by default; tests put a recorder in their place with ScopedOverride. Nothing here
     blocks: a box is put up and the call returns, its answer arrives later on the message thread.
     Programs are started with an argument list, never through a shell. Message thread. */
 class DesktopServices
@@ -38,6 +38,10 @@ public:
 
     /** Shows folder in the desktop's file manager; returns at once, reports nothing. */
     virtual void openFolder (const juce::File& folder) = 0;
+
+    /** Opens a web page in the desktop's default browser (xdg-open); returns at once, reports
+        nothing. */
+    virtual void openWebPage (const juce::URL& address);
 
     /** Starts the program arguments[0] (looked up on PATH) with the other entries as its
         arguments, each passed as it is, no shell between; detached: returns at once and leaves no

@@ -25,6 +25,8 @@ public:
 
     void openFolder (const juce::File& folder) override { openedFolders.push_back (folder); }
 
+    void openWebPage (const juce::URL& address) override { openedPages.push_back (address.toString (true)); }
+
     /** Closes the oldest open box with result (1 "OK", 0 "Cancel" or closed); its callback goes
         with it, as the real box's does. */
     void answer (int result)
@@ -37,6 +39,7 @@ public:
 
     std::vector<OpenBox> boxes;
     std::vector<juce::File> openedFolders;
+    std::vector<juce::String> openedPages;
 
 private:
     ScopedOverride inForce { *this };
