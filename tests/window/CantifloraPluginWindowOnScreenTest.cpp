@@ -1,8 +1,11 @@
 // The plug-in window on the display, driven by its real pointer (xdotool): a drag on a pedal knob
-// of the FX page writes the knob's parameter inside one change gesture. ctest runs these alone.
+// of the FX page writes the knob's parameter inside one change gesture, and a click on the Options
+// button opens the options menu, whose picks act. ctest runs these alone.
 #include "WindowTestSupport.h"
 
+#include "controls/OnScreenMenu.h"
 #include "controls/RealPointer.h"
+#include "controls/Snapshot.h"
 
 namespace
 {
@@ -48,5 +51,29 @@ TEST_F (PluginWindowUnderTheRealPointer, ADragOnAPedalKnobWritesItsParameterInOn
     EXPECT_EQ (recorder.events, "bve");
     EXPECT_GT (knob.parameter->getValue(), 0.25f);
     EXPECT_DOUBLE_EQ (knob.getValue(), static_cast<double> (knob.parameter->getValue()));
+}
+
+TEST_F (PluginWindowUnderTheRealPointer, TheOptionsButtonOpensTheMenuAndAPickActsOnTheWindow)
+{
+    show();
+    auto& button = window().optionsButton;
+    ASSERT_TRUE (realpointer::moveTo (button.getScreenBounds().getCentre()));
+    ASSERT_TRUE (realpointer::click (1));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
+    realpointer::pause (300);
+    controlstest::saveSnapshot (*onscreenmenu::open(), "window-options-menu.png");
+
+    // Below the button, and its fifth item is "Case Sound".
+    EXPECT_GE (onscreenmenu::open()->getScreenY(), button.getScreenBounds().getBottom() - 1);
+    ASSERT_TRUE (organ.caseSound);
+    ASSERT_TRUE (onscreenmenu::pickWithKeys (5));
+    EXPECT_FALSE (organ.caseSound);
+
+    // Opened again, the menu shows the new tick; the pick of "Case Sound" turns it back.
+    ASSERT_TRUE (realpointer::click (1));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
+    realpointer::pause (300);
+    ASSERT_TRUE (onscreenmenu::pickWithKeys (5));
+    EXPECT_TRUE (organ.caseSound);
 }
 } // namespace
