@@ -100,6 +100,12 @@ void CantifloraPluginWindow::skinRendered()
 
     initTopBar();
     initUI();
+    // The pages that keep skin images of their own take them again too.
+    const auto& skin = *editor.getWindowHalf().sharedData;
+    routingWindow.tile (0).pictureComponent.setImage (skin.getExtraImage (SharedData::echo));
+    routingWindow.tile (1).pictureComponent.setImage (skin.getExtraImage (SharedData::phaser));
+    routingWindow.tile (2).pictureComponent.setImage (skin.getExtraImage (SharedData::flange));
+    tuning.resized();
 
     loadingOverlay.stopTimer();
     loadingOverlay.setVisible (false);

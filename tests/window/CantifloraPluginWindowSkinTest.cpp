@@ -51,7 +51,9 @@ protected:
         const bool identity = brightness == 0.0f && contrast == 0.0f;
         const auto expectedBackground = identity ? background : SharedData::adjustImage (background, brightness, contrast);
         const auto expectedKnob = identity ? knob : SharedData::adjustImage (knob, brightness, contrast);
-        return sameBytes (window().background.getImage(), expectedBackground) && sameBytes (window().volumeKnob.filmStrip, expectedKnob);
+        const auto echo = skinimages::decode (EmbeddedResources::echo_png, EmbeddedResources::echo_pngSize);
+        const auto expectedEcho = identity ? echo : SharedData::adjustImage (echo, brightness, contrast);
+        return sameBytes (window().background.getImage(), expectedBackground) && sameBytes (window().volumeKnob.filmStrip, expectedKnob) && sameBytes (window().routingWindow.tile (0).pictureComponent.getImage(), expectedEcho);
     }
 };
 
