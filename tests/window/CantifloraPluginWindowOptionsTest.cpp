@@ -60,6 +60,44 @@ TEST_F (WindowOptionsTest, APlugInMenuStartsWithOversamplingAndEndsWithTheLinkAn
         EXPECT_TRUE (it.getItem().isEnabled) << it.getItem().text;
 }
 
+/** Makes the process look like a standalone application while it lives. */
+class ScopedStandalone
+{
+public:
+    ScopedStandalone()
+    {
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    }
+    ~ScopedStandalone() { juce::JUCEApplicationBase::createInstance = previous; }
+
+private:
+    juce::JUCEApplicationBase::CreateInstanceFunction previous = juce::JUCEApplicationBase::createInstance;
+};
+
+TEST_F (WindowOptionsTest, AStandaloneApplicationShowsTheDeviceSettingsAndTheMidiChannelFirst)
+{
+    ScopedStandalone standalone;
+    open();
+    const auto texts = itemTexts (window().moreMenu);
+    ASSERT_GE (texts.size(), 4);
+    EXPECT_EQ (texts.joinIntoString ("|").upToFirstOccurrenceOf ("|Oversampling", false, false), "Audio/MIDI Settings...|MIDI Input Channel|--");
+
+    const auto& channels = *findItem (window().moreMenu, { "MIDI Input Channel" })->subMenu;
+    EXPECT_EQ (itemTexts (channels), juce::StringArray ({ "All", "--", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16" }));
+    EXPECT_EQ (tickedTexts (channels), juce::StringArray ("All"));
+
+    pick ({ "MIDI Input Channel", "12" });
+    EXPECT_EQ (organ.midiChannel, 12);
+    EXPECT_EQ (stored ("Cantiflora.qms", "MIDIchannel"), "12");
+    window().initMorePopupMenu();
+    EXPECT_EQ (tickedTexts (*findItem (window().moreMenu, { "MIDI Input Channel" })->subMenu), juce::StringArray ("12"));
+    pick ({ "MIDI Input Channel", "All" });
+    EXPECT_EQ (stored ("Cantiflora.qms", "MIDIchannel"), "-1");
+
+    // Without a standalone window to open them from, the device settings open nothing.
+    pick ({ "Audio/MIDI Settings..." });
+}
+
 TEST_F (WindowOptionsTest, TheTicksFollowTheStoredOptions)
 {
     data.settingsFolder().createDirectory();
