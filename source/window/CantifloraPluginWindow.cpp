@@ -31,6 +31,7 @@ CantifloraPluginWindow::CantifloraPluginWindow (CantifloraProcessor& owner, Cant
     loadTopBarImages();
     initTopBar();
     initUI();
+    initMorePopupMenu();
 
     startTimer (refreshTimerId, processor.refreshIntervalMs);
 

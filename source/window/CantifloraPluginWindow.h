@@ -107,6 +107,30 @@ public:
     /** Locks every control whose parameter the processor's locked list names. */
     void applyLockedParameters();
 
+    /** Rebuilds the options menu from the processor's options and the settings stores. */
+    void initMorePopupMenu();
+    /** Rebuilds the options menu and shows it under the Options button; returns at once. */
+    void showMoreMenu();
+    /** Gives every unlocked panel knob and switch a random value and shuffles the pedal order. */
+    void randomize();
+    /** Re-renders the skin for the processor's brightness and contrast behind the loading overlay;
+        the top bar and the panel are rebuilt from the new images once they are in place. */
+    void updateGraphics();
+    /** True while a re-render that this window asked for has not been shown yet. */
+    bool isSkinUpdatePending() const noexcept { return skinUpdatesPending > 0; }
+    /** Clicks on the case knock (with the "Case Sound" option on); every click closes the knobs'
+        value bubbles. */
+    void mouseDown (const juce::MouseEvent& event) override;
+    /** True for a point of the design space on the organ's case: the top strip, both sides and the
+        band between the panel and the pages. */
+    static bool isOnCase (juce::Point<int> position) noexcept;
+
+    /** The window sizes the options menu offers, as scales. */
+    static constexpr double smallScale = 0.75;
+    static constexpr double largeScale = 1.25;
+    /** The level the randomizer leaves the volume at (normalised). */
+    static constexpr double randomizedVolume = 0.7;
+
     /** True when the OpenGL context is attached to the window (the "QM-AccelerateGUI" option). */
     bool isOpenGLAttached() const noexcept { return openGLContext.getTargetComponent() == this; }
 
@@ -183,6 +207,8 @@ public:
 
     CantifloraTuning tuning;
     juce::Random random;
+    /** The options menu, rebuilt before every showing. */
+    juce::PopupMenu moreMenu;
     ProductInfo productInfo;
     torvel::TorvelMidiKeyboardComponent keyboard;
 
@@ -213,6 +239,22 @@ private:
     void showNotificationList();
     /** Follows the fetcher's unread count and the notifications window on the refresh timer. */
     void refreshNotificationBell();
+    /** Parts of initMorePopupMenu. */
+    void addStandaloneItems();
+    void addSoundItems();
+    void addStateItems();
+    void addDesktopItems();
+    void addSkinMenu();
+    void addWindowSizeItems();
+    void addLinkItems();
+    void setOversampling (int index);
+    void setSkinAdjustment (float newBrightness, float newContrast);
+    void setWindowScale (double scale);
+    void setLeftHandedMouse (bool isLeftHanded);
+    void setAcceleratedGui (bool isAccelerated);
+    void skinRendered();
+    /** True when the control must keep its value: locked from any source. */
+    bool isLocked (const torvel::ControlCommandState& commands, const juce::RangedAudioParameter* parameter) const;
 
     /** The master switch of the three pedals. */
     void fxLampClicked();
@@ -227,6 +269,8 @@ private:
     CantifloraProcessor& processor;
     CantifloraEditor& editor;
     juce::OpenGLContext openGLContext;
+    /** Skin re-renders asked for and not yet shown. */
+    int skinUpdatesPending = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CantifloraPluginWindow)
 };

@@ -134,6 +134,7 @@ void CantifloraPluginWindow::initPresetControls()
     placeTopBarButton (saveButton, saveOff, saveOn, x, presetRowY, "Save Preset");
     placeTopBarButton (deleteButton, deleteOff, deleteOn, x + 32, presetRowY, "Delete Preset");
     placeTopBarButton (randomizerButton, randomOff, randomOn, x + 64, presetRowY, "Randomizer");
+    randomizerButton.onClick = [this] { randomize(); };
 }
 
 void CantifloraPluginWindow::initRightButtons()
@@ -153,6 +154,7 @@ void CantifloraPluginWindow::initRightButtons()
     notificationWindow.setAnchor (notificationsButton.getX() + 19, notificationsButton.getY() + 3);
 
     placeTopBarButton (optionsButton, moreOff, moreOn, 797, rightRowY, "Options");
+    optionsButton.onClick = [this] { showMoreMenu(); };
 
     // Bypass is held locked with its lock feature off: the randomizer passes it by, while the lock
     // commands, the badge and the stored locked list never see it.

@@ -432,6 +432,51 @@ TEST_P (EditorHostTest, SeveralEditorsRunInOneProcess)
     others.clear();
 }
 
+/** The options menu as a host shows it: the Options button clicked with the real pointer opens
+    the menu that the window built, and keys pick from it (the menu takes them through the editor's
+    window while it is open). Its items are, in a plug-in: Oversampling (a submenu), VOX III
+    Original, Keyboard Range Original, Reverb Right Only, Case Sound, ... */
+TEST_P (EditorHostTest, TheOptionsMenuOpensFromItsButtonAndItsItemsWriteTheOptions)
+{
+    openEditor();
+    instance->idle (300);
+    const auto openMenuAndPress = [this] (std::vector<std::string> keys) {
+        // The Options button's middle.
+        if (! clickAt (807, 48, 1))
+            return false;
+        instance->idle (400);
+        std::vector<std::string> commands { "key", "--window", windowId(), "--delay", "120" };
+        commands.insert (commands.end(), keys.begin(), keys.end());
+        const bool played = play (commands);
+        instance->idle (300);
+        return played;
+    };
+
+    // Fifth item: "Case Sound", on by default.
+    ASSERT_TRUE (openMenuAndPress ({ "Down", "Down", "Down", "Down", "Down", "Return" }));
+    EXPECT_NE (dataHome.settingsText().find ("CaseSound=\"0\""), std::string::npos) << dataHome.settingsText();
+
+    int oversampling = -1;
+    for (int i = 0; i < instance->numParameters() && oversampling < 0; ++i)
+        if (instance->parameterInfo (i).name == "Oversampling")
+            oversampling = i;
+    ASSERT_GE (oversampling, 0);
+    auto* clap = dynamic_cast<ClapInstance*> (instance.get());
+    if (clap != nullptr)
+        clap->takeOutputEvents();
+
+    // First item: the "Oversampling" submenu; its second choice is "2x".
+    ASSERT_TRUE (openMenuAndPress ({ "Down", "Right", "Down", "Return" }));
+    EXPECT_DOUBLE_EQ (instance->parameterNormalised (oversampling), 0.25);
+    if (clap != nullptr)
+    {
+        const auto events = clap->takeOutputEvents();
+        ASSERT_GE (events.size(), 3u);
+        EXPECT_EQ (events.front().type, clapabi::CLAP_EVENT_PARAM_GESTURE_BEGIN);
+        EXPECT_EQ (events.back().type, clapabi::CLAP_EVENT_PARAM_GESTURE_END);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, EditorHostTest, testing::ValuesIn (allFormats()), formatLabel);
 
 /** The host resizes the editor through the gui extension. */

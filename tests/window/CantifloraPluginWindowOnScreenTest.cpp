@@ -1,10 +1,12 @@
 // The plug-in window on the display, driven by its real pointer (xdotool): a drag on a pedal knob
 // of the FX page or a note knob of the TUNE page writes the knob's parameter inside one change
-// gesture, and a pedal tile dragged across the FX page changes the pedals' order. ctest runs these
-// alone.
+// gesture, a pedal tile dragged across the FX page changes the pedals' order, and a click on the
+// Options button opens the options menu, whose picks act. ctest runs these alone.
 #include "WindowTestSupport.h"
 
+#include "controls/OnScreenMenu.h"
 #include "controls/RealPointer.h"
+#include "controls/Snapshot.h"
 
 namespace
 {
@@ -85,5 +87,29 @@ TEST_F (PluginWindowUnderTheRealPointer, APedalTileDraggedToTheFrontPutsItsPedal
     EXPECT_EQ (flanger.getBounds(), RoutingWindow::slotBounds (0));
     EXPECT_EQ (window().routingWindow.tile (0).getBounds(), RoutingWindow::slotBounds (1));
     EXPECT_EQ (window().routingWindow.tile (1).getBounds(), RoutingWindow::slotBounds (2));
+}
+
+TEST_F (PluginWindowUnderTheRealPointer, TheOptionsButtonOpensTheMenuAndAPickActsOnTheWindow)
+{
+    show();
+    auto& button = window().optionsButton;
+    ASSERT_TRUE (realpointer::moveTo (button.getScreenBounds().getCentre()));
+    ASSERT_TRUE (realpointer::click (1));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
+    realpointer::pause (300);
+    controlstest::saveSnapshot (*onscreenmenu::open(), "window-options-menu.png");
+
+    // Below the button, and its fifth item is "Case Sound".
+    EXPECT_GE (onscreenmenu::open()->getScreenY(), button.getScreenBounds().getBottom() - 1);
+    ASSERT_TRUE (organ.caseSound);
+    ASSERT_TRUE (onscreenmenu::pickWithKeys (5));
+    EXPECT_FALSE (organ.caseSound);
+
+    // Opened again, the menu shows the new tick; the pick of "Case Sound" turns it back.
+    ASSERT_TRUE (realpointer::click (1));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
+    realpointer::pause (300);
+    ASSERT_TRUE (onscreenmenu::pickWithKeys (5));
+    EXPECT_TRUE (organ.caseSound);
 }
 } // namespace
