@@ -198,6 +198,11 @@ public:
     /** Asks for another scan once the running one finishes; starts one at once when none runs. */
     void requestRescan();
 
+    /** After this browser rewrote a preset file in place: its stamp and its folder's stamp in the
+        last scan take the file's and folder's present values, so that the next check still finds
+        the library unchanged. Nothing without a complete scan. */
+    void refreshStampsAfterWrite (const juce::File& presetFile);
+
     /** The relative path of a file or folder below its root (or the preset root). Any thread. */
     juce::String relativePathInLocation (const juce::File& file) const;
 
@@ -327,7 +332,7 @@ private:
     // Lists (PresetBrowserLists.cpp).
     bool passesBankFilter (const PresetEntry& entry) const;
     void selectListRows();
-    PresetEntry entryAt (int index) const;
+    const PresetEntry& entryAt (int index) const;
 
     // Store helpers (PresetBrowserStore.cpp).
     bool liesInLibrary (const juce::File& file) const;

@@ -23,33 +23,47 @@ bool PresetBrowser::passesBankFilter (const PresetEntry& entry) const
     return entry.bank == selectedBank;
 }
 
-PresetBrowser::PresetEntry PresetBrowser::entryAt (int index) const
+const PresetBrowser::PresetEntry& PresetBrowser::entryAt (int index) const
 {
-    return juce::isPositiveAndBelow (index, presetEntries.size()) ? presetEntries.getReference (index) : PresetEntry {};
+    static const PresetEntry emptyEntry;
+    return juce::isPositiveAndBelow (index, presetEntries.size()) ? presetEntries.getReference (index) : emptyEntry;
 }
 
 void PresetBrowser::rebuildBankRows()
 {
-    juce::StringArray names { allPresetsName, favouritesName };
+    // Names in order of first appearance, each once; counts through a map, so a refresh costs
+    // one pass over the presets however many banks there are.
+    juce::StringArray names;
+    juce::HashMap<juce::String, int> counts;
+    auto addName = [&] (const juce::String& name) {
+        if (name.isNotEmpty() && ! counts.contains (name))
+        {
+            counts.set (name, 0);
+            names.add (name);
+        }
+    };
+    addName (allPresetsName);
+    addName (favouritesName);
     for (const auto& root : roots)
-        if (root.isBank && root.bankName.isNotEmpty())
-            names.addIfNotAlreadyThere (root.bankName);
+        if (root.isBank)
+            addName (root.bankName);
     for (const auto& entry : folderEntries)
-        if (entry.bank.isNotEmpty())
-            names.addIfNotAlreadyThere (entry.bank);
+        addName (entry.bank);
+    int favouriteCount = 0;
     for (const auto& entry : presetEntries)
+    {
+        addName (entry.bank);
         if (entry.bank.isNotEmpty())
-            names.addIfNotAlreadyThere (entry.bank);
+            counts.set (entry.bank, counts[entry.bank] + 1);
+        favouriteCount += entry.favourite ? 1 : 0;
+    }
+    // The fixed rows count all presets and the favourites, also when a bank bears their name.
+    counts.set (allPresetsName, presetEntries.size());
+    counts.set (favouritesName, favouriteCount);
 
     bankRows.clearQuick();
     for (const auto& name : names)
-    {
-        int count = 0;
-        for (const auto& entry : presetEntries)
-            if (name == allPresetsName || (name == favouritesName ? entry.favourite : entry.bank == name))
-                ++count;
-        bankRows.add ({ name, count });
-    }
+        bankRows.add ({ name, counts[name] });
 
     if (selectedBank.isNotEmpty() && names.contains (selectedBank))
         return;
@@ -71,26 +85,33 @@ void PresetBrowser::rebuildBankRows()
 void PresetBrowser::filterAndSortLists()
 {
     juce::StringArray categories;
+    juce::HashMap<juce::String, int> counts;
+    auto addCategory = [&] (const juce::String& category) {
+        if (! counts.contains (category))
+        {
+            counts.set (category, 0);
+            categories.add (category);
+        }
+    };
     for (const auto& entry : folderEntries)
         if (entry.hasCategory && (selectedBank == allPresetsName || (selectedBank != favouritesName && entry.bank == selectedBank)))
-            categories.addIfNotAlreadyThere (entry.category);
+            addCategory (entry.category);
     for (const auto& entry : presetEntries)
+    {
         if (passesBankFilter (entry) && entry.category != allPresetsName)
-            categories.addIfNotAlreadyThere (entry.category);
+        {
+            addCategory (entry.category);
+            counts.set (entry.category, counts[entry.category] + 1);
+        }
+    }
     categories.sortNatural();
 
-    if (selectedCategory.isNotEmpty() && ! categories.contains (selectedCategory))
+    if (selectedCategory.isNotEmpty() && ! counts.contains (selectedCategory))
         selectedCategory.clear();
 
     categoryRows.clearQuick();
     for (const auto& category : categories)
-    {
-        int count = 0;
-        for (const auto& entry : presetEntries)
-            if (passesBankFilter (entry) && entry.category == category)
-                ++count;
-        categoryRows.add ({ category, count });
-    }
+        categoryRows.add ({ category, counts[category] });
 
     visiblePresets.clearQuick();
     const auto search = searchText.trim();
@@ -118,8 +139,8 @@ void PresetBrowser::filterAndSortLists()
 
 bool PresetBrowser::comparePresetEntries (int a, int b) const
 {
-    const auto first = entryAt (a);
-    const auto second = entryAt (b);
+    const auto& first = entryAt (a);
+    const auto& second = entryAt (b);
     int d = 0;
     switch (sortColumn)
     {

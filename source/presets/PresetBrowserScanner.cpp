@@ -7,6 +7,7 @@
 #include "PresetPathRules.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace torvel
 {
@@ -128,7 +129,8 @@ void PresetBrowser::restoreLeftBackups()
 {
     // An interrupted bank replacement leaves the old bank as ".torvel-<bank>.backup" beside the
     // root's banks. When no bank of that name came back, the backup goes back in its place; when
-    // one did (or the name cannot be a bank), the backup is left alone and reported once.
+    // one did (or the name cannot be a bank), the backup is left alone and reported once. A plain
+    // rename: unlike a move that deletes its target first, it cannot replace a bank holding anything.
     for (const auto& root : roots)
     {
         if (root.isBank || ! root.editable || ! root.folder.isDirectory())
@@ -143,7 +145,7 @@ void PresetBrowser::restoreLeftBackups()
             const auto fileName = backup.getFileName();
             const auto bankName = fileName.substring (juce::String (PresetPathRules::workingPrefix).length(), fileName.length() - juce::String (backupSuffix).length());
             const auto bankFolder = root.folder.getChildFile (bankName);
-            if (PresetPathRules::isSinglePathComponent (bankName) && PresetPathRules::isDirectChildOf (bankFolder, root.folder) && ! PresetPathRules::somethingExistsAt (bankFolder) && backup.moveFileTo (bankFolder))
+            if (PresetPathRules::isSinglePathComponent (bankName) && PresetPathRules::isDirectChildOf (bankFolder, root.folder) && ! PresetPathRules::somethingExistsAt (bankFolder) && std::rename (backup.getFullPathName().toRawUTF8(), bankFolder.getFullPathName().toRawUTF8()) == 0)
                 continue;
 
             if (! reportedBackups.contains (backup.getFullPathName()))
@@ -250,6 +252,28 @@ juce::Array<PresetBrowser::FileStamp> PresetBrowser::makeStamps (const juce::Arr
     for (const auto& folder : folders)
         stamps.add (stampOf ("folder:" + favouriteKey (folder), folder));
     return stamps;
+}
+
+void PresetBrowser::refreshStampsAfterWrite (const juce::File& presetFile)
+{
+    if (! hasCompleteScan)
+        return;
+
+    const auto folder = presetFile.getParentDirectory();
+    const auto presetKey = "preset:" + favouriteKey (presetFile);
+    const auto folderKey = "folder:" + favouriteKey (folder);
+    for (auto* key : { &presetKey, &folderKey })
+    {
+        const auto& file = key == &presetKey ? presetFile : folder;
+        for (auto& stamp : lastStamps)
+        {
+            if (stamp.key == *key)
+            {
+                stamp = stampOf (*key, file);
+                break;
+            }
+        }
+    }
 }
 
 bool PresetBrowser::scanFolder (const juce::File& folder, juce::Array<juce::File>& presetFiles, juce::Array<juce::File>& folders)

@@ -130,6 +130,19 @@ TEST_F (PresetTreeFixture, ARescanOfAnUnchangedLibraryOpensNoPresetFile)
     EXPECT_EQ (torvel::PresetMetadataFile::documentsRead() - readsBefore, browser->getPresetEntries().size());
 }
 
+TEST_F (PresetTreeFixture, AMetadataWriteWithItsStampsRefreshedKeepsTheLibraryUnchanged)
+{
+    const auto browser = makeBrowser();
+    scan (*browser);
+    const auto pad = root.getChildFile ("User/Pads/Pad.qmp");
+    ASSERT_TRUE (browser->writePresetMetadata (pad, { 2, "new", "Eve" }).wasOk());
+    browser->refreshStampsAfterWrite (pad);
+
+    const auto readsBefore = torvel::PresetMetadataFile::documentsRead();
+    scan (*browser);
+    EXPECT_EQ (torvel::PresetMetadataFile::documentsRead(), readsBefore);
+}
+
 TEST_F (PresetTreeFixture, ANewPresetMakesTheRescanAFullOneAndAVanishedCurrentPresetIsDropped)
 {
     const auto browser = makeBrowser();
