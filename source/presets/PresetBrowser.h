@@ -18,7 +18,9 @@ namespace torvel
 
     Threads: everything runs on the message thread, apart from the scanner thread "Preset Browser
     Scanner" (run, scanFolder, buildFolderEntries) and readPresetMetadata, which any thread may
-    call. The scanner hands its results over under one lock through an asynchronous update. */
+    call. The scanner hands its results over under one lock through an asynchronous update. The
+    functions marked "any thread" read the library roots, which change only while the scanner is
+    stopped (addLibraryRoot, reloadLibrary). */
 class PresetBrowser : public juce::Component,
                       public juce::TextEditor::Listener,
                       private juce::Thread,
