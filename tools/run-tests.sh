@@ -64,26 +64,30 @@ sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEB
 
 # The host surface, and the tests that parse what comes from outside: host chunks, preset files,
 # clipboard text, the MIDI-learn map and the settings stores, all through the guarded XML reader,
-# the files that stand in their place (FIFOs, links to devices, huge sparse files), and the preset
-# box's folder tree.
+# the files that stand in their place (FIFOs, links to devices, huge sparse files), the preset box's
+# folder tree, and the preset library's names, files, favourites file and folder scan.
 # JUCE's leak detector is compiled into this build as well: the editor host tests read its reports
 # when they unload the deliverables.
 begin_stage "AddressSanitizer and UndefinedBehaviorSanitizer: host surface and outside input"
 cmake -S "$root" -B "$builds/asan" -G Ninja "${sanitizer_flags[@]}" -DCANTIFLORA_SANITIZE=address,undefined -DCANTIFLORA_LEAK_CHECK=ON
 cmake --build "$builds/asan" -j "$jobs" --target cantiflora-tests-host cantiflora-tests-host-clap cantiflora-tests-host-clap-adapter \
-    cantiflora-tests-host-clap-window cantiflora-tests-host-window cantiflora-tests-core cantiflora-tests-controls
+    cantiflora-tests-host-clap-window cantiflora-tests-host-window cantiflora-tests-core cantiflora-tests-controls \
+    cantiflora-tests-presets
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # The editor's look and feel in a host (stored scale, grip, idle paints) is the Release run's; here
 # only what can touch freed or leaked memory: many editors opened and closed while audio runs.
 run_ctest "$builds/asan" -L host -E "EditorHostTest\.(OpensAtTheStoredScale|TheGripDrag|ADoubleClickOnTheGrip|AnIdleEditorPaintsNothing)"
 run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|ChunkPage|BadPresetFile|OutsidePresetFile|StateXml|MidiLearn|MidiLearnMapFile|MidiLearnOutsideMap|SettingsStoreFiles|SettingsStoreOutsideFile|SettingsValueReading|GuardedXmlReader|GuardedXmlReaderRefuses|OutsideXmlFile)\."
 run_ctest "$builds/asan" -L controls -R "(^|/)(PresetBox[A-Za-z]*|PresetFolderWalk)\."
+run_ctest "$builds/asan" -L presets
 unset UBSAN_OPTIONS
 
 # Every test labelled "concurrency": hand-overs between the audio thread and the others, the
-# convolution's background threads, the skin cache's re-render thread and the real-time safety test.
+# convolution's background threads, the skin cache's re-render thread, the preset library's scanner
+# and the real-time safety test.
 begin_stage "ThreadSanitizer: concurrency"
 cmake -S "$root" -B "$builds/tsan" -G Ninja "${sanitizer_flags[@]}" -DCANTIFLORA_SANITIZE=thread
-cmake --build "$builds/tsan" -j "$jobs" --target cantiflora-tests-core cantiflora-tests-convolution cantiflora-tests-controls
+cmake --build "$builds/tsan" -j "$jobs" --target cantiflora-tests-core cantiflora-tests-convolution cantiflora-tests-controls \
+    cantiflora-tests-presets
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest "$builds/tsan" -L concurrency
 end_stage

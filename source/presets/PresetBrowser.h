@@ -1,16 +1,392 @@
 #pragma once
 
+#include "../core/ProductInfo.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace torvel
 {
-/** The preset library browser over the whole plug-in window; hidden until shown. Message thread. */
-class PresetBrowser final : public juce::Component
+/** The preset library: the in-memory picture of the preset folders on disk (banks, categories,
+    presets with their metadata, favourites), the background scan that keeps it current, the
+    filtered and sorted lists the browser shows, and the small file services every library
+    operation builds on. A component that covers the plug-in window when shown; the window owns one
+    for its whole life.
+
+    Layout on disk: [root]/[bank]/[category]/[name].qmp, [root]/[bank]/[name].qmp, and presets
+    lying directly in the root, which belong to the bank "Factory". Names starting with ".torvel-"
+    are the library's hidden working files and folders and never appear in it.
+
+    Threads: everything runs on the message thread, apart from the scanner thread "Preset Browser
+    Scanner" (run, scanFolder, buildFolderEntries) and readPresetMetadata, which any thread may
+    call. The scanner hands its results over under one lock through an asynchronous update. The
+    functions marked "any thread" read the library roots, which change only while the scanner is
+    stopped (addLibraryRoot, reloadLibrary). */
+class PresetBrowser : public juce::Component,
+                      public juce::TextEditor::Listener,
+                      private juce::Thread,
+                      private juce::AsyncUpdater
 {
 public:
-    PresetBrowser() = default;
+    /** One library root: a folder of banks, or (isBank) a folder that is itself one bank. */
+    struct PresetRoot
+    {
+        juce::File folder;
+        /** The bank's name when the root is one bank. */
+        juce::String bankName;
+        /** Bank of presets lying directly in a root of banks; "Factory" when empty. */
+        juce::String defaultBank;
+        bool isBank = false;
+        /** Presets and folders under this root may be changed. */
+        bool editable = true;
+    };
+
+    /** One bank or category folder as an operation addresses it. */
+    struct PresetLocation
+    {
+        juce::String bank;
+        /** Empty for the bank folder itself. */
+        juce::String category;
+        /** The folder; an empty file means that no folder may be used. */
+        juce::File folder;
+        /** The folder is one the last scan found (not one built from a typed name). Operations
+            that remove or replace a bank or category act only on such a location. */
+        bool foundByScan = false;
+    };
+
+    /** Rating (0 to 5, 0 unrated), tags and author of one preset. */
+    struct PresetMetadata
+    {
+        int rating = 0;
+        juce::String tags;
+        juce::String author;
+    };
+
+    /** One preset file of the library. */
+    struct PresetEntry
+    {
+        juce::File file;
+        /** The file name without extension. */
+        juce::String name;
+        juce::String bank;
+        /** The category, or "All Presets" for a preset without one. */
+        juce::String category;
+        /** The favourite key. */
+        juce::String key;
+        int rating = 0;
+        juce::String tags;
+        juce::String author;
+        bool favourite = false;
+        bool editable = true;
+    };
+
+    /** One bank or category folder of the library. */
+    struct FolderEntry
+    {
+        juce::File folder;
+        juce::String relativePath;
+        juce::String bank;
+        /** Empty for a bank folder. */
+        juce::String category;
+        bool hasCategory = false;
+        bool editable = true;
+    };
+
+    /** One scanned file or folder: "preset:" or "folder:" plus its favourite key, its modification
+        time (ms since 1970, whole seconds) and size (bytes); 0 and 0 when it cannot be examined. */
+    struct FileStamp
+    {
+        juce::String key;
+        juce::int64 modificationTime = 0;
+        juce::int64 size = 0;
+
+        bool operator== (const FileStamp& other) const noexcept { return key == other.key && modificationTime == other.modificationTime && size == other.size; }
+        bool operator!= (const FileStamp& other) const noexcept { return ! operator== (other); }
+    };
+
+    /** One bank or category row: its name and how many presets it holds. */
+    struct FilterRow
+    {
+        juce::String name;
+        int count = 0;
+    };
+
+    /** Columns of the preset list, the sort keys. */
+    enum SortColumn
+    {
+        nameColumn = 0,
+        ratingColumn = 1,
+        tagsColumn = 2,
+        authorColumn = 3
+    };
+
+    /** Row names with a meaning of their own. */
+    static constexpr const char* allPresetsName = "All Presets";
+    static constexpr const char* favouritesName = "Favorites";
+    static constexpr const char* allCategoriesName = "All Categories";
+    static constexpr const char* factoryBankName = "Factory";
+
+    PresetBrowser();
+    ~PresetBrowser() override;
+
+    //==============================================================================
+    // Library roots and the store on disk (PresetBrowserStore.cpp). Message thread unless noted.
+
+    /** The product's root: folder, no bank name, default bank "Factory", a folder of banks, editable. */
+    static PresetRoot makeDefaultRoot (const juce::File& folder);
+
+    /** Stops the scanner, appends root, takes its folder as the preset root when there is none
+        yet, and forgets the last scan's signature and stamps, so the next scan is a full one. */
+    void addLibraryRoot (const PresetRoot& root);
+    bool hasLibraryRoot() const noexcept { return ! roots.isEmpty(); }
+    const juce::Array<PresetRoot>& getLibraryRoots() const noexcept { return roots; }
+    /** The preset root's path; the base for files under no root. */
+    const juce::String& getPresetRootPath() const noexcept { return presetRootPath; }
+
+    /** Index of the root that holds path (the longest matching root folder), or -1. Any thread. */
+    int findRootForPath (const juce::String& path) const;
+
+    /** The folder of a bank, or of a category in it. An existing bank or category is the folder the
+        last scan found under exactly that name; a new one is built from the cleaned names, each of
+        which must be a single literal path component lying directly where it belongs. */
+    PresetLocation resolveLocation (const juce::String& bankName, const juce::String& categoryName) const;
+
+    /** True when presets of this bank may be changed. */
+    bool isEditableBank (const juce::String& bankName) const;
+
+    /** Rating, tags and author of a preset file; rating 0 and empty texts when it has none or
+        cannot be read. Reads through the guarded reader. Any thread. */
+    static PresetMetadata readPresetMetadata (const juce::File& presetFile);
+
+    /** Writes the metadata element into a preset file that lies in the library, leaving the rest of
+        the document as it is, through a hidden sibling and a rename. Fails with "Preset is not in
+        the preset library", "Preset is not valid XML" or "Could not write preset metadata". */
+    juce::Result writePresetMetadata (const juce::File& presetFile, const PresetMetadata& metadata);
+
+    /** The attribute of exactly this name, else the first matching it ignoring case, else "". */
+    static juce::String findAttributeValue (const juce::XmlElement& element, const juce::String& name);
+
+    /** Writes the favourites changes made since the last reload or save: the file is read again,
+        the changes are applied to what it holds, and the result is written and becomes the list.
+        A failure is shown with showMessage and returned; the changes are then kept for the next
+        save. */
+    juce::Result saveFavourites();
+    /** Appends key to the favourites list unless it is empty or there already; writes nothing. */
+    void addFavourite (const juce::String& key);
+    /** Removes key from the favourites list; writes nothing. */
+    void removeFavourite (const juce::String& key);
+    /** The favourite keys in the order they were added. */
+    const juce::StringArray& getFavourites() const noexcept { return favourites; }
+    /** [settings folder]/Cantiflora.fav */
+    juce::File getFavouritesFile() const;
+
+    /** The identity of a preset across the favourites file, the stamps and the entries. Any thread. */
+    juce::String favouriteKey (const juce::File& file) const;
+
+    /** A hidden sibling ".torvel-" + name + suffix of file that does not exist yet. */
+    static juce::File temporarySiblingFile (const juce::File& file, const juce::String& suffix);
+
+    /** Shows text in the status label and in an asynchronous message box "Preset Browser". */
+    void showMessage (const juce::String& text);
+    juce::String getStatusText() const { return statusLabel.getText(); }
+
+    //==============================================================================
+    // The scan (PresetBrowserScanner.cpp).
+
+    /** Stops any running scan, re-reads the favourites file, restores banks left only in a backup
+        folder, and starts a scan; a library whose stamps have not changed is recognised without
+        opening any preset file. Message thread. */
+    void reloadLibrary();
+
+    /** Asks for another scan once the running one finishes; starts one at once when none runs. */
+    void requestRescan();
+
+    /** After this browser rewrote a preset file in place: its stamp and its folder's stamp in the
+        last scan take the file's and folder's present values, so that the next check still finds
+        the library unchanged. Nothing without a complete scan. */
+    void refreshStampsAfterWrite (const juce::File& presetFile);
+
+    /** The relative path of a file or folder below its root (or the preset root). Any thread. */
+    juce::String relativePathInLocation (const juce::File& file) const;
+
+    /** Sets the entry's bank, category and editable flag from its file's place. Any thread. */
+    void assignBankAndCategory (PresetEntry& entry) const;
+
+    /** Appends the presets and folders found below folder (not entering links or working folders);
+        false when the scan must stop. Scanner thread. */
+    bool scanFolder (const juce::File& folder, juce::Array<juce::File>& presetFiles, juce::Array<juce::File>& folders);
+
+    /** Folder entries for a sorted folder list, one per bank and per bank's category. */
+    juce::Array<FolderEntry> buildFolderEntries (const juce::Array<juce::File>& folders) const;
+
+    const juce::Array<PresetEntry>& getPresetEntries() const noexcept { return presetEntries; }
+    const juce::Array<FolderEntry>& getFolderEntries() const noexcept { return folderEntries; }
+    const juce::Array<FileStamp>& getLastStamps() const noexcept { return lastStamps; }
+    bool isScanning() const noexcept { return scanning; }
+    bool isScanComplete() const noexcept { return scanComplete; }
+    bool isRescanPending() const noexcept { return rescanPending; }
+    bool hasCompleteLibraryScan() const noexcept { return hasCompleteScan; }
+
+    //==============================================================================
+    // Lists, filter and search (PresetBrowserLists.cpp). Message thread.
+
+    /** Rebuilds the category rows, the visible presets and the selected preset row. */
+    void filterAndSortLists();
+    /** Bank rows, filter, list contents and selections, status text, repaint. */
+    void refreshLists();
+    /** Rebuilds the bank rows with their counts and settles the selected bank. */
+    void rebuildBankRows();
+    /** Makes file the current preset without loading it. */
+    void setCurrentPresetFile (const juce::File& file);
+
+    void textEditorTextChanged (juce::TextEditor& editor) override;
+    /** The field whose text is the search text (the browser's search box); the browser listens to
+        it until another field or none is set. The field must outlive the browser or be unset. */
+    void setSearchField (juce::TextEditor* field);
+
+    void setSelectedBank (const juce::String& bank);
+    void setSelectedCategory (const juce::String& category);
+    void setSearchText (const juce::String& text);
+    /** A header click: the same column flips the direction, another one sorts ascending by it. */
+    void sortByColumn (int column);
+
+    const juce::String& getSelectedBank() const noexcept { return selectedBank; }
+    const juce::String& getSelectedCategory() const noexcept { return selectedCategory; }
+    const juce::String& getSearchText() const noexcept { return searchText; }
+    const juce::String& getCurrentPresetPath() const noexcept { return currentPresetFile; }
+    const juce::String& getCurrentPresetName() const noexcept { return currentPresetName; }
+    int getSortColumn() const noexcept { return sortColumn; }
+    bool isSortAscending() const noexcept { return sortAscending; }
+    const juce::Array<FilterRow>& getBankRows() const noexcept { return bankRows; }
+    const juce::Array<FilterRow>& getCategoryRows() const noexcept { return categoryRows; }
+    const juce::Array<int>& getVisiblePresets() const noexcept { return visiblePresets; }
+    int getSelectedPresetRow() const noexcept { return selectedPresetRow; }
+
+    /** The display order of two preset entries by index. */
+    bool comparePresetEntries (int a, int b) const;
+    /** Full paths in natural order ignoring case. */
+    static bool compareFilePaths (const juce::File& a, const juce::File& b);
+    /** File names in natural order ignoring case. */
+    static bool compareFileNames (const juce::File& a, const juce::File& b);
+    /** Preset stamps before folder stamps, then keys in natural order ignoring case. */
+    static bool compareFileStamps (const FileStamp& a, const FileStamp& b);
+    static void sortFilesByName (juce::Array<juce::File>& files);
+
+    /** The three list models: they answer for their rows from the browser's row arrays. */
+    class BankModel : public juce::ListBoxModel
+    {
+    public:
+        explicit BankModel (PresetBrowser& ownerBrowser)
+            : owner (ownerBrowser)
+        {
+        }
+        int getNumRows() override { return owner.bankRows.size(); }
+        void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+
+    private:
+        PresetBrowser& owner;
+    };
+
+    class CategoryModel : public juce::ListBoxModel
+    {
+    public:
+        explicit CategoryModel (PresetBrowser& ownerBrowser)
+            : owner (ownerBrowser)
+        {
+        }
+        int getNumRows() override { return owner.categoryRows.size(); }
+        void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+
+    private:
+        PresetBrowser& owner;
+    };
+
+    class PresetModel : public juce::ListBoxModel
+    {
+    public:
+        explicit PresetModel (PresetBrowser& ownerBrowser)
+            : owner (ownerBrowser)
+        {
+        }
+        int getNumRows() override { return owner.visiblePresets.size(); }
+        void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+
+    private:
+        PresetBrowser& owner;
+    };
+
+    juce::ListBox& getBankList() noexcept { return bankList; }
+    juce::ListBox& getCategoryList() noexcept { return categoryList; }
+    juce::ListBox& getPresetList() noexcept { return presetList; }
 
 private:
+    // Scanner thread and hand-over (PresetBrowserScanner.cpp).
+    void run() override;
+    void handleAsyncUpdate() override;
+    void stopScanner();
+    /** Moves banks left only in a backup folder back, reports the ones it cannot. */
+    void restoreLeftBackups();
+    juce::String rootSignature() const;
+    juce::Array<FileStamp> makeStamps (const juce::Array<juce::File>& presetFiles, const juce::Array<juce::File>& folders) const;
+    /** Appends a batch to the hand-over area and triggers the update. */
+    void postPresetBatch (juce::Array<PresetEntry>& batch, bool finished, int scanGeneration);
+    void updateFavouriteFlags();
+
+    // Lists (PresetBrowserLists.cpp).
+    bool passesBankFilter (const PresetEntry& entry) const;
+    void selectListRows();
+    const PresetEntry& entryAt (int index) const;
+
+    // Store helpers (PresetBrowserStore.cpp).
+    bool liesInLibrary (const juce::File& file) const;
+
+    ProductInfo productInfo;
+
+    // Library roots and favourites.
+    juce::Array<PresetRoot> roots;
+    juce::String presetRootPath;
+    juce::StringArray favourites;
+    juce::StringArray favouritesAdded, favouritesRemoved;
+    juce::StringArray reportedBackups;
+
+    // The picture.
+    juce::Array<PresetEntry> presetEntries;
+    juce::Array<FolderEntry> folderEntries;
+    bool scanning = false, scanComplete = false, rescanPending = false, hasCompleteScan = false;
+    juce::String lastSignature;
+    juce::Array<FileStamp> lastStamps;
+    int generation = 0;
+
+    // Scanner inputs: written on the message thread only while the scanner is stopped.
+    juce::StringArray scanFavourites;
+    juce::Array<FileStamp> previousStamps;
+    bool reuseStamps = false;
+    juce::String runningSignature;
+    int scanGeneration = 0;
+
+    // Hand-over area, guarded by scanLock.
+    juce::CriticalSection scanLock;
+    juce::Array<PresetEntry> incomingPresets;
+    juce::Array<FolderEntry> incomingFolders;
+    juce::Array<FileStamp> incomingStamps;
+    bool incomingReset = false, incomingUnchanged = false, incomingFinished = false;
+    int postedGeneration = 0;
+
+    // Selections and derived rows.
+    juce::String selectedBank, selectedCategory, searchText;
+    juce::String currentPresetFile, currentPresetName;
+    int sortColumn = nameColumn;
+    bool sortAscending = true;
+    juce::Array<FilterRow> bankRows, categoryRows;
+    juce::Array<int> visiblePresets;
+    int selectedPresetRow = -1;
+
+    juce::Label statusLabel;
+    juce::TextEditor* searchField = nullptr;
+    BankModel bankModel { *this };
+    CategoryModel categoryModel { *this };
+    PresetModel presetModel { *this };
+    juce::ListBox bankList { {}, &bankModel }, categoryList { {}, &categoryModel }, presetList { {}, &presetModel };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };
 } // namespace torvel

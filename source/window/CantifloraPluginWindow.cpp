@@ -40,6 +40,9 @@ CantifloraPluginWindow::CantifloraPluginWindow (CantifloraProcessor& owner, Cant
         window->setBounds (getLocalBounds());
         addChildComponent (window);
     }
+    // The browser's library is the product's preset root.
+    if (! presetBrowser.hasLibraryRoot())
+        presetBrowser.addLibraryRoot (torvel::PresetBrowser::makeDefaultRoot (productInfo.getPresetsFolder()));
     setLookAndFeel (&editor.getWindowHalf().lookAndFeel);
 }
 

@@ -286,6 +286,23 @@ TEST_F (PluginWindowTest, TheWindowsOverThePanelStartHiddenAndOnlyTheStoredPageS
     }
 }
 
+TEST_F (PluginWindowTest, ThePresetBrowserIsHandedTheProductsPresetRootAndScansNothingYet)
+{
+    open();
+    const auto& browser = window().presetBrowser;
+    ASSERT_EQ (browser.getLibraryRoots().size(), 1);
+    const auto& root = browser.getLibraryRoots().getReference (0);
+    EXPECT_EQ (root.folder, data.presetRoot());
+    EXPECT_TRUE (root.bankName.isEmpty());
+    EXPECT_EQ (root.defaultBank, "Factory");
+    EXPECT_FALSE (root.isBank);
+    EXPECT_TRUE (root.editable);
+    EXPECT_EQ (browser.getPresetRootPath(), data.presetRoot().getFullPathName());
+    EXPECT_FALSE (browser.isScanning());
+    EXPECT_FALSE (browser.hasCompleteLibraryScan());
+    EXPECT_EQ (browser.getBounds(), Rect (0, 0, 900, 626));
+}
+
 TEST_F (PluginWindowTest, NoOpenGLContextByDefault)
 {
     open();

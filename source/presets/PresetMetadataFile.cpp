@@ -1,0 +1,69 @@
+#include "PresetMetadataFile.h"
+
+#include "../core/GuardedXmlReader.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace torvel
+{
+std::atomic<int> PresetMetadataFile::readCount { 0 };
+
+namespace
+{
+constexpr int maxRating = 5;
+
+bool isMetadataTag (const juce::String& tag)
+{
+    return tag.equalsIgnoreCase ("QuillmoorePresetMetadata") || tag.equalsIgnoreCase ("PresetMetadata") || tag.equalsIgnoreCase ("Metadata");
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> PresetMetadataFile::readDocument (const juce::File& file)
+{
+    ++readCount;
+    return GuardedXmlReader::readFile (file, GuardedXmlReader::presetFile);
+}
+
+juce::XmlElement* PresetMetadataFile::findMetadataElement (const juce::XmlElement& root)
+{
+    for (auto* child : root.getChildIterator())
+        if (isMetadataTag (child->getTagName()))
+            return child;
+    return nullptr;
+}
+
+juce::String PresetMetadataFile::findAttributeValue (const juce::XmlElement& element, const juce::String& name)
+{
+    if (element.hasAttribute (name))
+        return element.getStringAttribute (name);
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (element.getAttributeName (i).equalsIgnoreCase (name))
+            return element.getAttributeValue (i);
+    return {};
+}
+
+int PresetMetadataFile::parseRating (const juce::String& text)
+{
+    if (text.isEmpty())
+        return 0;
+
+    errno = 0;
+    const long value = std::strtol (text.toRawUTF8(), nullptr, 10);
+    // A value beyond 32 bits keeps its low 32 bits, as a 32-bit field would hold it.
+    const auto asInt32 = static_cast<juce::int32> (static_cast<juce::uint32> (static_cast<unsigned long> (value)));
+    return juce::jlimit (0, maxRating, static_cast<int> (asInt32));
+}
+
+void PresetMetadataFile::storeMetadata (juce::XmlElement& root, int rating, const juce::String& tags, const juce::String& author)
+{
+    auto* element = findMetadataElement (root);
+    if (element == nullptr)
+        element = root.createNewChildElement (newElementName);
+
+    element->setAttribute ("rating", juce::jlimit (0, maxRating, rating));
+    element->setAttribute ("tags", tags);
+    element->setAttribute ("author", author);
+}
+} // namespace torvel

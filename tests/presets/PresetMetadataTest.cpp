@@ -1,0 +1,196 @@
+#include "PresetTestSupport.h"
+#include "presets/PresetMetadataFile.h"
+
+#include <unistd.h>
+
+namespace
+{
+using presetstest::presetXml;
+using Metadata = torvel::PresetBrowser::PresetMetadata;
+
+struct RatingCase
+{
+    const char* text;
+    int rating;
+};
+
+class RatingText : public testing::TestWithParam<RatingCase>
+{
+};
+
+TEST_P (RatingText, ReadsLikeStrtolClampedToFive)
+{
+    EXPECT_EQ (torvel::PresetMetadataFile::parseRating (GetParam().text), GetParam().rating) << "'" << GetParam().text << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P (Texts,
+                          RatingText,
+                          testing::Values (RatingCase { "", 0 },
+                                           RatingCase { " 3 stars", 3 },
+                                           RatingCase { "-2", 0 },
+                                           RatingCase { "+4", 4 },
+                                           RatingCase { "9", 5 },
+                                           RatingCase { "great", 0 },
+                                           RatingCase { "4294967299", 3 }));
+
+struct PresetMetadataFixture : presetstest::PresetLibraryFixture
+{
+    std::unique_ptr<torvel::PresetBrowser> browser = makeBrowser();
+
+    juce::File writeRaw (const juce::String& name, const juce::String& text)
+    {
+        const auto file = root.getChildFile ("User").getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+        return file;
+    }
+
+    static std::unique_ptr<juce::XmlElement> parse (const juce::File& file) { return juce::parseXML (file); }
+};
+
+TEST_F (PresetMetadataFixture, AWriteKeepsTheStateForeignAttributesAndTheLegacyRootAttributes)
+{
+    const auto file = writeRaw ("Organ.qmp",
+                                presetXml ("<Other keep=\"1\"/><metadata Rating=\"4\" colour=\"red\"/>",
+                                           " presetRating=\"2\" presetTags=\"old\" presetAuthor=\"Ann\""));
+    EXPECT_EQ (browser->readPresetMetadata (file).rating, 4);
+
+    ASSERT_TRUE (browser->writePresetMetadata (file, { 5, "warm, soft", "Bea" }).wasOk());
+
+    const auto document = parse (file);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getStringAttribute ("Volume"), "0.5");
+    EXPECT_EQ (document->getStringAttribute ("presetRating"), "2");
+    EXPECT_EQ (document->getStringAttribute ("presetTags"), "old");
+    EXPECT_EQ (document->getStringAttribute ("presetAuthor"), "Ann");
+    EXPECT_EQ (document->getChildByName ("Other")->getStringAttribute ("keep"), "1");
+
+    const auto* metadata = document->getChildByName ("metadata");
+    ASSERT_NE (metadata, nullptr);
+    EXPECT_EQ (document->getNumChildElements(), 2);
+    // The existing attributes keep their places; the exact names are appended after them.
+    juce::StringArray names;
+    for (int i = 0; i < metadata->getNumAttributes(); ++i)
+        names.add (metadata->getAttributeName (i) + "=" + metadata->getAttributeValue (i));
+    EXPECT_EQ (names.joinIntoString (","), "Rating=4,colour=red,rating=5,tags=warm, soft,author=Bea");
+
+    const auto reread = browser->readPresetMetadata (file);
+    EXPECT_EQ (reread.rating, 5);
+    EXPECT_EQ (reread.tags, "warm, soft");
+    EXPECT_EQ (reread.author, "Bea");
+}
+
+TEST_F (PresetMetadataFixture, LegacyRootAttributesAreReadAndANewElementIsAddedBesideThem)
+{
+    const auto file = writeRaw ("Legacy.qmp", presetXml ({}, " presetRating=\"9\" presetTags=\"t\""));
+    const auto before = browser->readPresetMetadata (file);
+    EXPECT_EQ (before.rating, 5);
+    EXPECT_EQ (before.tags, "t");
+
+    ASSERT_TRUE (browser->writePresetMetadata (file, before).wasOk());
+    const auto document = parse (file);
+    const auto* element = document->getChildByName ("PresetMetadata");
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getAttributeName (0), "rating");
+    EXPECT_EQ (element->getAttributeName (1), "tags");
+    EXPECT_EQ (element->getAttributeName (2), "author");
+    EXPECT_EQ (document->getStringAttribute ("presetRating"), "9");
+}
+
+TEST_F (PresetMetadataFixture, OnlyTheFirstOfTwoMetadataChildrenIsReadAndUpdated)
+{
+    const auto file = writeRaw ("Two.qmp", presetXml ("<PresetMetadata rating=\"1\"/><QuillmoorePresetMetadata rating=\"4\"/>"));
+    EXPECT_EQ (browser->readPresetMetadata (file).rating, 1);
+    ASSERT_TRUE (browser->writePresetMetadata (file, { 3, {}, {} }).wasOk());
+    const auto document = parse (file);
+    EXPECT_EQ (document->getChildElement (0)->getStringAttribute ("rating"), "3");
+    EXPECT_EQ (document->getChildElement (1)->getStringAttribute ("rating"), "4");
+}
+
+TEST_F (PresetMetadataFixture, AWriteGoesThroughAHiddenSiblingThatIsNeverListed)
+{
+    const auto file = writeRaw ("Organ.qmp", presetXml());
+    ASSERT_TRUE (browser->writePresetMetadata (file, { 2, {}, {} }).wasOk());
+    const auto left = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*");
+    ASSERT_EQ (left.size(), 1);
+    EXPECT_EQ (left[0], file);
+    // No temporary file of the framework's own naming scheme (name_temp<hex>.qmp) either.
+    scan (*browser);
+    EXPECT_EQ (listedPresets (*browser), "User/Organ.qmp");
+}
+
+struct RefusedDocument
+{
+    const char* name;
+    const char* text;
+};
+
+class RefusedPresetDocument : public presetstest::PresetLibraryFixture, public testing::WithParamInterface<RefusedDocument>
+{
+};
+
+TEST_P (RefusedPresetDocument, IsReadAsEmptyAndNeverRewritten)
+{
+    const auto file = root.getChildFile ("User/Bad.qmp");
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (GetParam().text);
+    const auto browser = makeBrowser();
+
+    const auto metadata = browser->readPresetMetadata (file);
+    EXPECT_EQ (metadata.rating, 0);
+    EXPECT_TRUE (metadata.tags.isEmpty());
+    const auto result = browser->writePresetMetadata (file, { 4, "x", "y" });
+    EXPECT_EQ (result.getErrorMessage(), "Preset is not valid XML");
+    EXPECT_EQ (file.loadFileAsString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P (Documents,
+                          RefusedPresetDocument,
+                          testing::Values (RefusedDocument { "NotXml", "just text" },
+                                           RefusedDocument { "Entity", "<!DOCTYPE r [<!ENTITY e \"x\">]><r><PresetMetadata rating=\"&e;\"/></r>" },
+                                           RefusedDocument { "Unclosed", "<Cantiflora_SETTINGS><PresetMetadata rating=\"2\"/>" }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (PresetMetadataFixture, AFifoInPlaceOfAPresetIsNeitherWaitedOnNorReplaced)
+{
+    const auto fifo = root.getChildFile ("User/Pipe.qmp");
+    fifo.getParentDirectory().createDirectory();
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (browser->readPresetMetadata (fifo).rating, 0);
+    EXPECT_EQ (browser->writePresetMetadata (fifo, { 1, {}, {} }).getErrorMessage(), "Preset is not valid XML");
+}
+
+TEST_F (PresetMetadataFixture, APresetOutsideTheLibraryOrThroughALinkedFolderIsNotWritten)
+{
+    const auto outside = data.root().getChildFile ("elsewhere");
+    outside.createDirectory();
+    const auto outsideFile = outside.getChildFile ("Organ.qmp");
+    outsideFile.replaceWithText (presetXml());
+    presetstest::makeLink (root.getChildFile ("Linked"), outside);
+    const auto before = outsideFile.loadFileAsString();
+
+    for (const auto& file : { outsideFile, root.getChildFile ("Linked/Organ.qmp") })
+    {
+        EXPECT_EQ (browser->writePresetMetadata (file, { 5, {}, {} }).getErrorMessage(), "Preset is not in the preset library");
+        EXPECT_EQ (outsideFile.loadFileAsString(), before);
+    }
+}
+
+TEST_F (PresetMetadataFixture, AReadOnlyPresetOrFolderIsLeftAsItWas)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+
+    const auto file = writeRaw ("Locked.qmp", presetXml());
+    const auto before = file.loadFileAsString();
+    file.setReadOnly (true);
+    EXPECT_EQ (browser->writePresetMetadata (file, { 5, {}, {} }).getErrorMessage(), "Could not write preset metadata");
+    file.setReadOnly (false);
+
+    const auto folder = file.getParentDirectory();
+    folder.setReadOnly (true);
+    EXPECT_EQ (browser->writePresetMetadata (file, { 5, {}, {} }).getErrorMessage(), "Could not write preset metadata");
+    folder.setReadOnly (false);
+    EXPECT_EQ (file.loadFileAsString(), before);
+}
+} // namespace
