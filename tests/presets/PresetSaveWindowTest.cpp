@@ -4,6 +4,7 @@
 #include "PresetTestSupport.h"
 
 #include "controls/PresetTreeSupport.h"
+#include "controls/Snapshot.h"
 #include "presets/PresetSaveWindow.h"
 
 #include <vector>
@@ -521,5 +522,27 @@ TEST_F (PresetSaveWindowTest, TheRatingDotsFollowClicksAndDrags)
         else
             EXPECT_EQ (centre.getAlpha(), 0) << i << ": an empty dot is only outlined";
     }
+}
+
+TEST_F (PresetSaveWindowTest, ThePanelShadesTheWindowAndTheBoxesDrawTheirOwnFillOutlineAndChevron)
+{
+    open();
+    panel.animator.cancelAllAnimations (true);
+    ASSERT_EQ (panel.getAlpha(), 1.0f);
+    const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (100, 100).getARGB(), 0x47000000u) << "the shade";
+    const auto fill = image.getPixelAt (297, 420);
+    EXPECT_NEAR (fill.getRed(), 0xf5, 3);
+    EXPECT_GE (fill.getAlpha(), 0xf8) << "the panel over the shade";
+    const auto rule = juce::Colour (image.getPixelAt (450, 216)).interpolatedWith (image.getPixelAt (450, 215), 0.5f);
+    EXPECT_LT (rule.getRed(), 0xf0) << "the title rule";
+
+    const auto box = panel.bankBox.createComponentSnapshot (panel.bankBox.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (box.getPixelAt (100, 2).getARGB(), 0xffffffffu) << "white fill";
+    EXPECT_NEAR (box.getPixelAt (100, 23).getRed(), 0xa8, 24) << "the outline";
+    const int w = panel.bankBox.getWidth();
+    EXPECT_LT (box.getPixelAt (w - 12, 14).getRed(), 0xd0) << "the chevron's tip";
+    EXPECT_EQ (box.getPixelAt (w - 12, 8).getARGB(), 0xffffffffu) << "above the chevron";
+    controlstest::saveSnapshot (panel, "preset-save-panel-alone.png");
 }
 } // namespace
