@@ -138,6 +138,12 @@ void PresetSaveWindow::submit (const SaveDetails& details, const FileStamp* conf
             showError ("Preset location is not valid");
             return;
         }
+        // A preset the user made read-only stays as it is, though a rename could replace it.
+        if (! details.file.hasWriteAccess())
+        {
+            showError ("Preset is read-only");
+            return;
+        }
         const auto stamp = stampOf (details.file);
         if (confirmedStamp == nullptr || ! (*confirmedStamp == stamp))
         {

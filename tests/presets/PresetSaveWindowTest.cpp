@@ -545,4 +545,18 @@ TEST_F (PresetSaveWindowTest, ThePanelShadesTheWindowAndTheBoxesDrawTheirOwnFill
     EXPECT_EQ (box.getPixelAt (w - 12, 8).getARGB(), 0xffffffffu) << "above the chevron";
     controlstest::saveSnapshot (panel, "preset-save-panel-alone.png");
 }
+
+TEST_F (PresetSaveWindowTest, AReadOnlyPresetIsNotOfferedForReplacing)
+{
+    const auto existing = writePreset ("User/Organ.qmp");
+    existing.setReadOnly (true);
+    if (existing.hasWriteAccess())
+        GTEST_SKIP() << "this user may write read-only files";
+    const auto original = existing.loadFileAsString();
+    open (existing.getFullPathName());
+    panel.save();
+    EXPECT_EQ (boxesShown(), juce::StringArray ({ "Problem saving preset: Preset is read-only" }));
+    EXPECT_TRUE (delivered.empty());
+    EXPECT_EQ (existing.loadFileAsString(), original);
+}
 } // namespace
