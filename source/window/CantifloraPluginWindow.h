@@ -130,6 +130,12 @@ public:
     static constexpr double largeScale = 1.25;
     /** The level the randomizer leaves the volume at (normalised). */
     static constexpr double randomizedVolume = 0.7;
+    /** Opens the save panel for the current preset (the top bar's Save Preset button). */
+    void openSavePanel();
+    /** The save panel's callback: the processor writes its state to the details' file, the browser
+        adds the metadata, and the file becomes the current preset of the processor, the preset
+        box and the browser. A failure is returned and changes none of them. */
+    juce::Result savePresetFromPanel (const torvel::PresetSaveWindow::SaveDetails& details);
 
     /** True when the OpenGL context is attached to the window (the "QM-AccelerateGUI" option). */
     bool isOpenGLAttached() const noexcept { return openGLContext.getTargetComponent() == this; }

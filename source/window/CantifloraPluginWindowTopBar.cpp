@@ -132,6 +132,7 @@ void CantifloraPluginWindow::initPresetControls()
 
     const int x = presetBox.getRight() + 1;
     placeTopBarButton (saveButton, saveOff, saveOn, x, presetRowY, "Save Preset");
+    saveButton.onClick = [this] { openSavePanel(); };
     placeTopBarButton (deleteButton, deleteOff, deleteOn, x + 32, presetRowY, "Delete Preset");
     placeTopBarButton (randomizerButton, randomOff, randomOn, x + 64, presetRowY, "Randomizer");
     randomizerButton.onClick = [this] { randomize(); };

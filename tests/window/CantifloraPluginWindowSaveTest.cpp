@@ -1,0 +1,169 @@
+// Saving a preset from the plug-in window: the top bar's Save Preset button opens the save panel,
+// the panel's save writes the processor's state and the metadata into the chosen file, which loads
+// back and becomes the current preset; then the same with the display's own pointer and keys.
+#include "WindowTestSupport.h"
+
+#include "controls/DesktopRecorder.h"
+#include "controls/RealPointer.h"
+#include "controls/Snapshot.h"
+#include "presets/PresetPathRules.h"
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+class PluginWindowSave : public windowtest::PluginWindowTest
+{
+protected:
+    torvel::PresetSaveWindow& panel() const { return window().savePanel; }
+
+    /** Presses a top-bar or panel button as a click does and delivers what follows. */
+    static void press (juce::Button& button)
+    {
+        button.triggerClick();
+        messagepump::drain();
+    }
+
+    static void type (juce::TextEditor& field, const juce::String& text)
+    {
+        field.setText (text, true);
+        messagepump::drain();
+    }
+
+    controlstest::DesktopRecorder desktop;
+    juce::File root = data.presetRoot();
+};
+
+TEST_F (PluginWindowSave, TheSaveButtonOpensThePanelAndASavedPresetLoadsBackWithItsMetadata)
+{
+    open();
+    organ.params.volume->setValueNotifyingHost (0.23f);
+    const auto before = editor->createComponentSnapshot (editor->getLocalBounds()).getPixelAt (100, 600);
+    press (window().saveButton);
+    ASSERT_TRUE (panel().isVisible());
+    EXPECT_EQ (panel().getBounds(), Rect (0, 0, 900, 626));
+    EXPECT_EQ (panel().getPanelBounds(), Rect (290, 182, 320, 261));
+    EXPECT_EQ (panel().presetRoot, root);
+    ASSERT_TRUE (messagepump::until ([this] { return panel().getAlpha() >= 1.0f; })) << "faded in";
+    controlstest::saveSnapshot (*editor, "preset-save-window.png");
+    const auto shaded = editor->createComponentSnapshot (editor->getLocalBounds()).getPixelAt (100, 600);
+    EXPECT_NEAR (shaded.getRed(), before.getRed() * (1.0f - 0x47 / 255.0f), 3.0f) << "the window lies in the shade";
+
+    type (panel().nameField, "Night Drive");
+    panel().bankBox.setSelectedId (panel().newBankItemId, juce::sendNotificationSync);
+    type (panel().newBankField, "Live");
+    panel().ratingSelector.setRating (3);
+    type (panel().tagsField, " warm ");
+    type (panel().authorField, "Ada");
+    panel().statusLabel.setText ("Choose a bank", juce::dontSendNotification);
+    controlstest::saveSnapshot (*editor, "preset-save-window-new-bank.png");
+    press (panel().saveButton);
+
+    const auto saved = root.getChildFile ("Live/Night Drive.qmp");
+    ASSERT_TRUE (saved.existsAsFile()) << panel().statusLabel.getText();
+    EXPECT_FALSE (panel().isVisible());
+    EXPECT_TRUE (desktop.boxes.empty());
+    EXPECT_EQ (organ.currentPreset, saved.getFullPathName());
+    EXPECT_EQ (window().presetBrowser.getCurrentPresetPath(), saved.getFullPathName());
+
+    const auto metadata = torvel::PresetBrowser::readPresetMetadata (saved);
+    EXPECT_EQ (metadata.rating, 3);
+    EXPECT_EQ (metadata.tags, "warm");
+    EXPECT_EQ (metadata.author, "Ada");
+
+    std::unique_ptr<juce::AudioProcessor> other { createPluginFilter() };
+    auto& otherOrgan = dynamic_cast<CantifloraProcessor&> (*other);
+    ASSERT_TRUE (otherOrgan.loadPresetFile (saved.getFullPathName()));
+    EXPECT_NEAR (otherOrgan.params.volume->getValue(), 0.23f, 1.0e-4f);
+    EXPECT_EQ (otherOrgan.currentPreset, saved.getFullPathName());
+
+    // Opened again, the panel proposes the saved preset with its metadata.
+    press (window().saveButton);
+    EXPECT_EQ (panel().nameField.getText(), "Night Drive");
+    EXPECT_EQ (panel().bankBox.getText(), "Live");
+    EXPECT_EQ (panel().ratingSelector.getRating(), 3);
+    EXPECT_EQ (panel().authorField.getText(), "Ada");
+}
+
+TEST_F (PluginWindowSave, TheWindowWritesNoPresetOutsideThePresetRootAndAFailureChangesNothing)
+{
+    open();
+    const auto before = organ.currentPreset;
+    torvel::PresetSaveWindow::SaveDetails details;
+    details.file = data.root().getChildFile ("Outside.qmp");
+    details.folder = data.root();
+    details.name = "Outside";
+    details.bank = "User";
+    const auto result = window().savePresetFromPanel (details);
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (result.getErrorMessage(), "Preset location is not valid");
+    EXPECT_FALSE (details.file.exists());
+    EXPECT_EQ (organ.currentPreset, before);
+    EXPECT_TRUE (window().presetBrowser.getCurrentPresetPath().isEmpty());
+}
+
+class PresetSaveUnderTheRealPointer : public PluginWindowSave
+{
+protected:
+    void show()
+    {
+        open();
+        editor->setTopLeftPosition (100, 100);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        ASSERT_TRUE (realpointer::waitUntilViewable (*editor));
+        messagepump::drain();
+    }
+
+    static bool clickOn (juce::Component& component)
+    {
+        return realpointer::moveTo (component.getScreenBounds().getCentre()) && realpointer::click (1);
+    }
+
+    ~PresetSaveUnderTheRealPointer() override
+    {
+        realpointer::xdotool ({ "mouseup", "1" });
+        messagepump::drain();
+    }
+};
+
+TEST_F (PresetSaveUnderTheRealPointer, ANameTypedIntoThePanelIsSavedByAClickOnSaveAndByReturn)
+{
+    show();
+    ASSERT_TRUE (clickOn (window().saveButton));
+    ASSERT_TRUE (messagepump::until ([this] { return panel().isVisible() && panel().nameField.hasKeyboardFocus (true); }));
+    EXPECT_EQ (panel().nameField.getHighlightedRegion().getLength(), panel().nameField.getText().length()) << "the proposed name is selected";
+
+    ASSERT_TRUE (realpointer::xdotool ({ "type", "--delay", "30", "Night Drive" }));
+    ASSERT_TRUE (messagepump::until ([this] { return panel().nameField.getText() == "Night Drive"; })) << panel().nameField.getText();
+    ASSERT_TRUE (clickOn (panel().saveButton));
+    const auto saved = root.getChildFile ("User/Night Drive.qmp");
+    ASSERT_TRUE (messagepump::until ([&saved] { return saved.existsAsFile(); })) << panel().statusLabel.getText();
+    ASSERT_TRUE (messagepump::until ([this] { return ! panel().isVisible(); }));
+    EXPECT_EQ (organ.currentPreset, saved.getFullPathName());
+
+    // Again with Return: the same name asks before replacing the preset, and OK replaces it.
+    ASSERT_TRUE (clickOn (window().saveButton));
+    ASSERT_TRUE (messagepump::until ([this] { return panel().isVisible() && panel().nameField.hasKeyboardFocus (true); }));
+    EXPECT_EQ (panel().nameField.getText(), "Night Drive");
+    ASSERT_TRUE (realpointer::xdotool ({ "key", "Return" }));
+    ASSERT_TRUE (messagepump::until ([this] { return ! desktop.boxes.empty(); }));
+    EXPECT_EQ (desktop.boxes[0].box.title, "Overwrite Preset");
+    saved.deleteFile();
+    saved.replaceWithText ("<Cantiflora_SETTINGS/>");
+    desktop.answer (1);
+    ASSERT_TRUE (messagepump::until ([this] { return ! desktop.boxes.empty(); })) << "the file changed meanwhile: asked again";
+    desktop.answer (1);
+    ASSERT_TRUE (messagepump::until ([this] { return ! panel().isVisible(); })) << panel().statusLabel.getText();
+    EXPECT_EQ (torvel::PresetBrowser::readPresetMetadata (saved).rating, 0);
+    EXPECT_GT (saved.getSize(), 100) << "the processor's state, not the stand-in";
+
+    // Escape closes the panel without saving.
+    ASSERT_TRUE (clickOn (window().saveButton));
+    ASSERT_TRUE (messagepump::until ([this] { return panel().isVisible() && panel().nameField.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (realpointer::xdotool ({ "type", "--delay", "30", "Unsaved" }));
+    ASSERT_TRUE (realpointer::xdotool ({ "key", "Escape" }));
+    ASSERT_TRUE (messagepump::until ([this] { return ! panel().isVisible(); }));
+    EXPECT_FALSE (root.getChildFile ("User/Unsaved.qmp").exists());
+}
+} // namespace
