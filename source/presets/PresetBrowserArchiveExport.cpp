@@ -50,6 +50,14 @@ private:
     std::unique_ptr<juce::FileInputStream> stream;
 };
 
+/** The time to hand the framework's zip writer so that the archive holds t: zip times count
+    seconds in two-second steps, and the writer stores the seconds undivided (45 s would come back
+    as a minute and 26 s), so it gets the number of steps in place of the seconds. */
+juce::Time zipWriterTime (juce::Time t)
+{
+    return { t.getYear(), t.getMonth(), t.getDayOfMonth(), t.getHours(), t.getMinutes(), t.getSeconds() / 2 };
+}
+
 /** An entry name not used yet (compared ignoring case, as some file systems do): the name, or the
     first numbered variant that is free. */
 juce::String unusedEntryName (const juce::String& name, juce::StringArray& usedNames)
@@ -134,7 +142,7 @@ juce::Result PresetBrowser::exportPresets (const juce::Array<juce::File>& files,
         const auto entryName = file.existsAsFile() ? archivePathForPreset (file) : juce::String();
         if (entryName.isEmpty())
             continue;
-        builder.addEntry (new DeferredFileInputStream (file), archiveCompressionLevel, unusedEntryName (entryName, usedNames), file.getLastModificationTime());
+        builder.addEntry (new DeferredFileInputStream (file), archiveCompressionLevel, unusedEntryName (entryName, usedNames), zipWriterTime (file.getLastModificationTime()));
         ++added;
     }
     if (added == 0)
