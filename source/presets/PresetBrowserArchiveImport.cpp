@@ -248,9 +248,11 @@ juce::Result PresetBrowser::installImportedBank (const juce::File& staging, cons
     scanComplete = false;
     lastSignature.clear();
     lastStamps.clear();
+    reloadLibrary();
+    // The reload starts from an empty picture, in which no bank of that name exists yet; chosen
+    // now, the selection holds once the scan's first results bring the bank's row.
     selectedBank = plan.bankName;
     selectedCategory.clear();
-    reloadLibrary();
     return juce::Result::ok();
 }
 

@@ -98,6 +98,8 @@ TEST_F (ArchiveImportFixture, ExportThenImportRestoresTheBankByteForByte)
 
     ASSERT_TRUE (messagepump::until ([&] { return browser->isScanComplete(); }));
     EXPECT_EQ (browser->getPresetEntries().size(), 6);
+    EXPECT_EQ (browser->getSelectedBank(), "User");
+    EXPECT_EQ (browser->getVisiblePresets().size(), 5);
 }
 
 class ReplaceAnswer : public ArchiveImportFixture, public testing::WithParamInterface<bool>
