@@ -169,6 +169,19 @@ TEST_F (ArchiveExportFixture, ADanglingLinkAtTheChosenNameCountsAsAFile)
     EXPECT_FALSE (data.root().getChildFile ("nowhere").exists());
 }
 
+TEST_F (ArchiveExportFixture, ALinkAtTheWorkingNameRedirectsNothing)
+{
+    const auto victim = data.root().getChildFile ("victim.txt");
+    victim.replaceWithText ("mine");
+    presetstest::makeLink (exports.getChildFile (".torvel-Mine.zip.writing"), victim);
+    startExport ("User");
+    chooser.answer (exports.getChildFile ("Mine.zip"));
+    EXPECT_TRUE (desktop.boxes.empty());
+    EXPECT_EQ (victim.loadFileAsString(), "mine");
+    EXPECT_EQ (entriesOf (exports.getChildFile ("Mine.zip")), "User/Pads/Pad.qmp,User/Pads/Sub/Deep.qmp,User/Warm.qmp");
+    EXPECT_TRUE (exports.getChildFile (".torvel-Mine.zip.writing").isSymbolicLink());
+}
+
 TEST_F (ArchiveExportFixture, CancellingDeletesTheTemporaryArchiveAndChoosingItKeepsIt)
 {
     const auto cancelled = startExport ("User");

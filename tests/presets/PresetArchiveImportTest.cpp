@@ -386,3 +386,23 @@ TEST_F (ArchiveImportFixture, TheImportHandlerDoesNothingOnceTheBrowserIsGone)
     EXPECT_FALSE (root.getChildFile ("New").exists());
 }
 } // namespace
+
+namespace
+{
+TEST_F (ArchiveImportFixture, LinksAtTheWorkingNamesRedirectNothing)
+{
+    makeLink (root.getChildFile (".torvel-Bank.importing"), outside);
+    makeLink (root.getChildFile (".torvel-Bank.importing2"), root.getChildFile ("gone"));
+    scan (*browser);
+    const auto outsideBefore = presetstest::treeOf (outside);
+    writeZip (archives.getChildFile ("Bank.zip"), { goodEntry() });
+
+    importThroughDialog (archives.getChildFile ("Bank.zip"));
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+    EXPECT_TRUE (root.getChildFile ("Bank/Good.qmp").existsAsFile());
+    EXPECT_FALSE (root.getChildFile ("Bank").isSymbolicLink());
+    EXPECT_EQ (presetstest::treeOf (outside), outsideBefore);
+    EXPECT_TRUE (root.getChildFile (".torvel-Bank.importing").isSymbolicLink());
+    EXPECT_FALSE (root.getChildFile ("gone").exists());
+}
+} // namespace
