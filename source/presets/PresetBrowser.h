@@ -318,6 +318,51 @@ public:
     juce::ListBox& getCategoryList() noexcept { return categoryList; }
     juce::ListBox& getPresetList() noexcept { return presetList; }
 
+    //==============================================================================
+    // Preset archives (PresetBrowserArchiveExport.cpp, PresetBrowserArchiveImport.cpp): a bank or
+    // the favourites exported to a zip archive, an archive imported as one bank. Message thread.
+
+    /** What an archive will install, worked out before anything is unpacked. */
+    struct ImportPlan
+    {
+        /** The bank the archive installs into; empty when it holds no importable preset. */
+        juce::String bankName;
+        /** The import root's direct child named bankName. */
+        juce::File targetFolder;
+        /** The one top-level folder all presets share, stripped on import; empty when none. */
+        juce::String topFolder;
+        /** Empty, or why the whole archive is refused (unsafe entries, too many, too large). */
+        juce::String refusal;
+    };
+
+    /** Writes the selected bank's presets (or the favourites) into a temporary archive and offers
+        it in a save dialog; a chosen file that exists, or that exists once ".zip" is put on its
+        name, is replaced only after the user confirms. */
+    void choosePresetArchiveToExport();
+
+    /** Writes files into a zip archive at target (replacing it), through a hidden ".writing"
+        sibling and a rename; two presets that would share an entry name keep both, the later
+        one numbered. Shows "Exported <n> presets" in the status text. */
+    juce::Result exportPresets (const juce::Array<juce::File>& files, const juce::File& target);
+
+    /** The entry name of one preset in an export of the selected bank ("/" separated). */
+    juce::String archivePathForPreset (const juce::File& file) const;
+
+    /** Asks for an archive and imports it as a bank; an existing bank is replaced only after the
+        user confirms. */
+    void choosePresetArchiveToImport();
+
+    /** The bank, target folder and top folder an import of archive into importRoot would use. */
+    ImportPlan planPresetImport (const juce::File& archive, const juce::File& importRoot) const;
+
+    /** Unpacks archive into a hidden staging folder and swaps it in as the plan's bank; an existing
+        bank (only with replace) is kept in a hidden ".backup" folder until the new one is in place,
+        and put back when it cannot be. A failure leaves the library as it was. */
+    juce::Result importPresetArchive (const juce::File& archive, const ImportPlan& plan, bool replace);
+
+    /** The favourite keys of the presets below folder (links not followed). */
+    juce::StringArray favouriteKeysInFolder (const juce::File& folder) const;
+
 private:
     // Scanner thread and hand-over (PresetBrowserScanner.cpp).
     void run() override;
@@ -338,6 +383,17 @@ private:
 
     // Store helpers (PresetBrowserStore.cpp).
     bool liesInLibrary (const juce::File& file) const;
+
+    // Preset archives (PresetBrowserArchiveExport.cpp, PresetBrowserArchiveImport.cpp).
+    juce::Array<juce::File> presetsToExport() const;
+    juce::File archiveFolderOfBank (const juce::String& bank) const;
+    void offerExportedArchive (const juce::File& temporaryArchive);
+    struct TemporaryArchive;
+    void saveExportedArchive (const juce::File& chosen, const std::shared_ptr<TemporaryArchive>& temporaryArchive);
+    juce::Result installExportedArchive (const juce::File& temporaryArchive, const juce::File& target, bool replaceExisting, bool& targetExists);
+    juce::File findImportRoot() const;
+    void startArchiveImport (const juce::File& archive, const juce::File& importRoot);
+    juce::Result installImportedBank (const juce::File& staging, const ImportPlan& plan, bool existed);
 
     ProductInfo productInfo;
 
@@ -386,6 +442,9 @@ private:
     CategoryModel categoryModel { *this };
     PresetModel presetModel { *this };
     juce::ListBox bankList { {}, &bankModel }, categoryList { {}, &categoryModel }, presetList { {}, &presetModel };
+
+    // Preset archives: the one file dialog the browser keeps open.
+    std::unique_ptr<juce::FileChooser> archiveChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

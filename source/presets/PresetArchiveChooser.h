@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace torvel
+{
+/** The file dialogs of the preset archives: the desktop's own file chooser, launched
+    asynchronously (nothing modal in a plug-in), or, while a test's stand-in is in force, that
+    stand-in. The completion runs later on the message thread with the chosen file or folder, or
+    with an empty file when the user cancelled; the caller's completion must hold only a weak
+    reference to whatever it acts on and check the disk again before acting. Message thread. */
+class PresetArchiveChooser
+{
+public:
+    PresetArchiveChooser() = delete;
+
+    /** What the caller asks for. */
+    struct Request
+    {
+        juce::String title;
+        juce::File initialFileOrFolder;
+        /** Wildcards such as "*.zip"; empty for every file. */
+        juce::String filePatterns;
+        /** Save mode (a file name box, folders selectable too) rather than opening one file. */
+        bool saving = false;
+        /** The component the dialog belongs to; may be deleted while it is open. */
+        juce::Component* parent = nullptr;
+    };
+
+    using Completion = std::function<void (const juce::File& chosen)>;
+
+    /** Puts the dialog up and returns at once. The real chooser is kept in slot, replacing (and
+        so closing) the one it held; a completion never called is destroyed with its chooser. */
+    static void launch (std::unique_ptr<juce::FileChooser>& slot, const Request& request, Completion completion);
+
+    /** Takes the dialogs in place of the desktop while it lives (tests). */
+    class StandIn
+    {
+    public:
+        StandIn();
+        virtual ~StandIn();
+        virtual void choose (const Request& request, Completion completion) = 0;
+
+    private:
+        StandIn* previous;
+
+        JUCE_DECLARE_NON_COPYABLE (StandIn)
+    };
+};
+} // namespace torvel

@@ -1,0 +1,301 @@
+#include "PresetArchiveReader.h"
+
+#include "PresetPathRules.h"
+
+#include <array>
+#include <cstring>
+
+namespace torvel
+{
+namespace
+{
+constexpr juce::uint32 endOfDirectorySignature = 0x06054b50;
+constexpr juce::uint32 directoryEntrySignature = 0x02014b50;
+constexpr int endOfDirectoryBytes = 22;
+constexpr int directoryEntryBytes = 46;
+// The end record sits within its maximal comment length of the file's end.
+constexpr juce::int64 maxCommentBytes = 65535;
+constexpr juce::uint16 storedMethod = 0;
+constexpr juce::uint16 deflatedMethod = 8;
+constexpr juce::uint16 encryptedFlag = 1;
+constexpr juce::uint32 msDosFolderAttribute = 0x10;
+constexpr int unixHost = 3;
+constexpr juce::uint32 unixTypeMask = 0xf000;
+constexpr juce::uint32 unixRegularFile = 0x8000;
+constexpr juce::uint32 unixFolder = 0x4000;
+constexpr juce::uint32 unixLink = 0xa000;
+constexpr size_t copyBufferBytes = 32768;
+
+juce::uint16 read16 (const juce::uint8* bytes)
+{
+    return static_cast<juce::uint16> (bytes[0] | (bytes[1] << 8));
+}
+
+juce::uint32 read32 (const juce::uint8* bytes)
+{
+    return static_cast<juce::uint32> (bytes[0]) | (static_cast<juce::uint32> (bytes[1]) << 8) | (static_cast<juce::uint32> (bytes[2]) << 16) | (static_cast<juce::uint32> (bytes[3]) << 24);
+}
+
+/** CRC-32 as zip archives use it (reflected polynomial 0xedb88320). */
+class Crc32
+{
+public:
+    void update (const void* data, size_t numBytes) noexcept
+    {
+        static const auto table = makeTable();
+        const auto* bytes = static_cast<const juce::uint8*> (data);
+        for (size_t i = 0; i < numBytes; ++i)
+            value = table[(value ^ bytes[i]) & 0xffu] ^ (value >> 8);
+    }
+
+    juce::uint32 get() const noexcept { return value ^ 0xffffffffu; }
+
+private:
+    static std::array<juce::uint32, 256> makeTable()
+    {
+        constexpr juce::uint32 polynomial = 0xedb88320u;
+        std::array<juce::uint32, 256> table {};
+        for (juce::uint32 n = 0; n < table.size(); ++n)
+        {
+            auto c = n;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1u) != 0 ? polynomial ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        return table;
+    }
+
+    juce::uint32 value = 0xffffffffu;
+};
+} // namespace
+
+struct PresetArchiveReader::RawEntry
+{
+    std::string name;
+    juce::uint16 madeBy = 0, flags = 0, method = 0;
+    juce::uint32 checksum = 0, externalAttributes = 0;
+    juce::int64 compressedSize = 0, size = 0;
+};
+
+PresetArchiveReader::PresetArchiveReader (const juce::File& archive)
+{
+    if (! archive.existsAsFile())
+        return;
+    if (archive.getSize() > maxArchiveBytes)
+    {
+        refusal = tooLargeText;
+        return;
+    }
+
+    std::vector<RawEntry> entries;
+    if (! readDirectory (archive, entries))
+        return;
+    if (numEntries > maxEntries)
+    {
+        refusal = tooManyEntriesText;
+        return;
+    }
+
+    zip = std::make_unique<juce::ZipFile> (archive);
+    if (! agreesWithZipReader (entries))
+    {
+        zip.reset();
+        return;
+    }
+    classify (entries);
+}
+
+PresetArchiveReader::~PresetArchiveReader() = default;
+
+bool PresetArchiveReader::readDirectory (const juce::File& archive, std::vector<RawEntry>& entries)
+{
+    juce::FileInputStream in (archive);
+    const auto fileSize = in.openedOk() ? in.getTotalLength() : 0;
+    if (fileSize < endOfDirectoryBytes)
+        return false;
+
+    const auto tailStart = juce::jmax<juce::int64> (0, fileSize - endOfDirectoryBytes - maxCommentBytes);
+    juce::MemoryBlock tail;
+    if (! in.setPosition (tailStart) || in.readIntoMemoryBlock (tail, static_cast<ssize_t> (fileSize - tailStart)) != static_cast<size_t> (fileSize - tailStart))
+        return false;
+
+    const auto* tailBytes = static_cast<const juce::uint8*> (tail.getData());
+    auto end = static_cast<juce::int64> (tail.getSize()) - endOfDirectoryBytes;
+    while (end >= 0 && read32 (tailBytes + end) != endOfDirectorySignature)
+        --end;
+    if (end < 0)
+        return false;
+
+    const auto* record = tailBytes + end;
+    const auto endPosition = tailStart + end;
+    numEntries = read16 (record + 10);
+    if (numEntries > maxEntries)
+        return true;
+
+    auto directoryStart = static_cast<juce::int64> (read32 (record + 16));
+    if (directoryStart > endPosition)
+        return false;
+
+    juce::MemoryBlock directory;
+    const auto readFrom = juce::jmax<juce::int64> (0, directoryStart - 4);
+    if (! in.setPosition (readFrom) || in.readIntoMemoryBlock (directory, static_cast<ssize_t> (endPosition - readFrom)) != static_cast<size_t> (endPosition - readFrom))
+        return false;
+    const auto* bytes = static_cast<const juce::uint8*> (directory.getData());
+    auto position = static_cast<size_t> (directoryStart - readFrom);
+    // Some writers store the offset just past the first entry's signature; the framework's reader
+    // accepts that, so this one does too.
+    if (numEntries > 0 && (position + 4 > directory.getSize() || read32 (bytes + position) != directoryEntrySignature) && position >= 4 && read32 (bytes + position - 4) == directoryEntrySignature)
+        position -= 4;
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        if (position + directoryEntryBytes > directory.getSize() || read32 (bytes + position) != directoryEntrySignature)
+            return false;
+        const auto* entry = bytes + position;
+        const size_t nameBytes = read16 (entry + 28);
+        const size_t entryBytes = directoryEntryBytes + nameBytes + read16 (entry + 30) + read16 (entry + 32);
+        if (position + entryBytes > directory.getSize())
+            return false;
+
+        RawEntry raw;
+        raw.madeBy = read16 (entry + 4);
+        raw.flags = read16 (entry + 8);
+        raw.method = read16 (entry + 10);
+        raw.checksum = read32 (entry + 16);
+        raw.compressedSize = read32 (entry + 20);
+        raw.size = read32 (entry + 24);
+        raw.externalAttributes = read32 (entry + 38);
+        raw.name.assign (reinterpret_cast<const char*> (entry + directoryEntryBytes), nameBytes);
+        entries.push_back (std::move (raw));
+        position += entryBytes;
+    }
+    return true;
+}
+
+bool PresetArchiveReader::agreesWithZipReader (const std::vector<RawEntry>& entries) const
+{
+    if (zip->getNumEntries() != static_cast<int> (entries.size()))
+        return false;
+    for (int i = 0; i < zip->getNumEntries(); ++i)
+    {
+        const auto* entry = zip->getEntry (i);
+        const auto& raw = entries[static_cast<size_t> (i)];
+        if (entry == nullptr || entry->uncompressedSize != raw.size)
+            return false;
+        // A name the framework cannot hold whole (cut at a NUL, not UTF-8) is refused later.
+        const bool wholeName = std::memchr (raw.name.data(), 0, raw.name.size()) == nullptr && juce::CharPointer_UTF8::isValidString (raw.name.data(), static_cast<int> (raw.name.size()));
+        if (wholeName && entry->filename != juce::String::fromUTF8 (raw.name.data(), static_cast<int> (raw.name.size())))
+            return false;
+    }
+    return true;
+}
+
+void PresetArchiveReader::classify (const std::vector<RawEntry>& entries)
+{
+    juce::int64 totalBytes = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& raw = entries[i];
+        if (raw.name.empty())
+            continue;
+
+        const auto unixType = (raw.madeBy >> 8) == unixHost ? (raw.externalAttributes >> 16) & unixTypeMask : 0u;
+        // The framework's reader takes the top four attribute bits as the type whatever the host.
+        const bool frameworkLink = ((raw.externalAttributes >> 28) & 0xfu) == (unixLink >> 12);
+        const bool plainType = unixType == 0 || unixType == unixRegularFile || unixType == unixFolder;
+        const bool wholeName = std::memchr (raw.name.data(), 0, raw.name.size()) == nullptr && juce::CharPointer_UTF8::isValidString (raw.name.data(), static_cast<int> (raw.name.size()));
+        if (frameworkLink || ! plainType || ! wholeName)
+        {
+            refusal = unsafeEntriesText;
+            break;
+        }
+
+        const auto name = juce::String::fromUTF8 (raw.name.data(), static_cast<int> (raw.name.size())).replaceCharacter ('\\', '/');
+        const bool driveLetter = name.length() >= 2 && name[1] == ':' && juce::CharacterFunctions::isLetter (name[0]);
+        if (name.startsWithChar ('/') || driveLetter)
+        {
+            refusal = unsafeEntriesText;
+            break;
+        }
+
+        juce::StringArray parts;
+        parts.addTokens (name, "/", {});
+        for (int p = parts.size(); --p >= 0;)
+            if (parts[p].trim().isEmpty())
+                parts.remove (p);
+        bool safe = true;
+        for (const auto& part : parts)
+            safe = safe && PresetPathRules::isSinglePathComponent (part);
+        if (! safe)
+        {
+            refusal = unsafeEntriesText;
+            break;
+        }
+
+        const bool isFolder = name.endsWithChar ('/') || unixType == unixFolder || (raw.externalAttributes & msDosFolderAttribute) != 0;
+        if (isFolder || parts.isEmpty() || ! parts[parts.size() - 1].endsWithIgnoreCase (".qmp") || parts[0] == "__MACOSX")
+            continue;
+        if ((raw.flags & encryptedFlag) != 0 || (raw.method != storedMethod && raw.method != deflatedMethod))
+            continue;
+
+        totalBytes += raw.size;
+        if (raw.size > maxPresetBytes || totalBytes > maxTotalPresetBytes)
+        {
+            refusal = tooLargeText;
+            break;
+        }
+
+        Preset preset;
+        preset.index = static_cast<int> (i);
+        preset.parts = parts;
+        preset.size = raw.size;
+        preset.checksum = raw.checksum;
+        preset.modificationTime = zip->getEntry (preset.index)->fileTime;
+        presets.push_back (std::move (preset));
+    }
+
+    if (refusal.isNotEmpty())
+        presets.clear();
+}
+
+juce::String PresetArchiveReader::numberedName (const juce::String& name, int number)
+{
+    const auto fileStart = name.lastIndexOfChar ('/') + 1;
+    const auto fileName = name.substring (fileStart);
+    const auto dot = fileName.lastIndexOfChar ('.');
+    const auto stem = dot > 0 ? fileName.substring (0, dot) : fileName;
+    const auto extension = dot > 0 ? fileName.substring (dot) : juce::String();
+    const auto separator = (stem.isNotEmpty() && juce::CharacterFunctions::isDigit (stem.getLastCharacter())) ? "_" : "";
+    return name.substring (0, fileStart) + stem + separator + juce::String (number) + extension;
+}
+
+bool PresetArchiveReader::copyPreset (const Preset& preset, juce::OutputStream& out)
+{
+    if (zip == nullptr)
+        return false;
+    const std::unique_ptr<juce::InputStream> in (zip->createStreamForEntry (preset.index));
+    if (in == nullptr)
+        return false;
+
+    std::vector<char> buffer (copyBufferBytes);
+    Crc32 crc;
+    juce::int64 copied = 0;
+    // One byte more than declared is asked for, so that an entry that unpacks to more is caught.
+    for (;;)
+    {
+        const auto wanted = juce::jmin (static_cast<juce::int64> (buffer.size()), preset.size + 1 - copied);
+        if (wanted <= 0)
+            break;
+        const auto got = in->read (buffer.data(), static_cast<int> (wanted));
+        if (got <= 0)
+            break;
+        copied += got;
+        if (copied > preset.size)
+            return false;
+        crc.update (buffer.data(), static_cast<size_t> (got));
+        if (! out.write (buffer.data(), static_cast<size_t> (got)))
+            return false;
+    }
+    return copied == preset.size && crc.get() == preset.checksum;
+}
+} // namespace torvel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+namespace torvel
+{
+/** Reads a zip archive of presets, which is outside input: before anything is unpacked it checks
+    the whole archive and refuses it when any entry could reach outside the folder it is unpacked
+    into or could be more than a preset.
+
+    Refused (getRefusal names why): an entry whose name is absolute, holds a NUL or is not UTF-8,
+    or has a path part that is not one literal component ("." or "..", starting with "~" or with
+    the library's working prefix); a symbolic link or any other entry that is neither a plain file
+    nor a folder; more than maxEntries entries; a preset declaring more than maxPresetBytes, or
+    presets declaring more than maxTotalPresetBytes together; an archive file above
+    maxArchiveBytes. The presets are the plain-file entries named "*.qmp" (any letter case),
+    stored or deflated and not encrypted, outside a "__MACOSX" folder; everything else (folders,
+    other files) is passed over.
+
+    The central directory is read twice, by the framework's zip reader (which unpacks) and here
+    from the raw bytes (which it alone sees whole: a name cut at a NUL, the file type); an archive
+    on which the two disagree counts as no zip at all. Unpacking checks each preset's length and
+    checksum as it goes, so an entry can never write more than it declared. Message thread or any
+    one thread at a time. */
+class PresetArchiveReader
+{
+public:
+    static constexpr int maxEntries = 10000;
+    static constexpr juce::int64 maxPresetBytes = 16 * 1024 * 1024;
+    static constexpr juce::int64 maxTotalPresetBytes = 256 * 1024 * 1024;
+    static constexpr juce::int64 maxArchiveBytes = 512 * 1024 * 1024;
+
+    /** One preset entry of the archive. */
+    struct Preset
+    {
+        /** Index in the archive. */
+        int index = 0;
+        /** The path parts of its name, each one literal path component. */
+        juce::StringArray parts;
+        /** Declared length when unpacked, bytes. */
+        juce::int64 size = 0;
+        juce::uint32 checksum = 0;
+        juce::Time modificationTime;
+    };
+
+    explicit PresetArchiveReader (const juce::File& archive);
+    ~PresetArchiveReader();
+
+    /** True when the file is a readable zip archive (perhaps with no entry at all). */
+    bool isZip() const noexcept { return zip != nullptr; }
+    int getNumEntries() const noexcept { return numEntries; }
+    /** Empty, or the message telling the user why the whole archive is refused. */
+    const juce::String& getRefusal() const noexcept { return refusal; }
+    /** The presets, in archive order; empty when the archive is refused or no zip. */
+    const std::vector<Preset>& getPresets() const noexcept { return presets; }
+
+    /** Unpacks one preset into out: true when exactly its declared bytes arrived with the right
+        checksum and out took them all. */
+    bool copyPreset (const Preset& preset, juce::OutputStream& out);
+
+    /** name with number put before its last extension (after "_" when the name part ends in a
+        digit), as the library numbers a name that is taken: Warm.qmp, Warm2.qmp, Pad1_2.qmp. */
+    static juce::String numberedName (const juce::String& name, int number);
+
+    static constexpr const char* unsafeEntriesText = "Preset archive contains unsafe entries";
+    static constexpr const char* tooManyEntriesText = "Preset archive has too many entries";
+    static constexpr const char* tooLargeText = "Preset archive is too large";
+
+private:
+    struct RawEntry;
+    bool readDirectory (const juce::File& archive, std::vector<RawEntry>& entries);
+    bool agreesWithZipReader (const std::vector<RawEntry>& entries) const;
+    void classify (const std::vector<RawEntry>& entries);
+
+    std::unique_ptr<juce::ZipFile> zip;
+    int numEntries = 0;
+    juce::String refusal;
+    std::vector<Preset> presets;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetArchiveReader)
+};
+} // namespace torvel

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "PresetTestSupport.h"
+#include "presets/PresetArchiveChooser.h"
+
+#include <string>
+#include <vector>
+
+namespace presetstest
+{
+/** One entry of a zip archive written byte by byte, for archives the framework's writer cannot
+    make: any name bytes (a NUL, "..", an absolute path), any file type in the attributes, and a
+    declared length that differs from what the entry unpacks to. */
+struct ZipEntryBytes
+{
+    std::string name;
+    std::string data;
+    /** Unix file type and mode in the upper half, as zip tools store them. */
+    juce::uint32 externalAttributes = 0100644u << 16;
+    /** The declared length when unpacked; -1 for the true one. */
+    juce::int64 declaredSize = -1;
+    bool deflated = false;
+};
+
+inline juce::uint32 crc32Of (const std::string& bytes)
+{
+    juce::uint32 crc = 0xffffffffu;
+    for (const auto byte : bytes)
+    {
+        crc ^= static_cast<juce::uint8> (byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1u) != 0 ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xffffffffu;
+}
+
+/** Writes entries as a zip archive at file (made by Unix, stored or deflated, no data descriptors). */
+inline void writeZip (const juce::File& file, const std::vector<ZipEntryBytes>& entries)
+{
+    juce::MemoryOutputStream out, directory;
+    const auto put16 = [] (juce::OutputStream& s, int value) { s.writeShort (static_cast<short> (value)); };
+    const auto put32 = [] (juce::OutputStream& s, juce::int64 value) { s.writeInt (static_cast<int> (static_cast<juce::uint32> (value))); };
+    constexpr int madeByUnix = 0x031e;
+    constexpr int version = 20;
+    constexpr int utf8Flag = 1 << 11;
+    constexpr int dosTime = 0x6000, dosDate = 0x5a21;
+
+    for (const auto& entry : entries)
+    {
+        std::string stored = entry.data;
+        if (entry.deflated)
+        {
+            juce::MemoryOutputStream compressed;
+            {
+                juce::GZIPCompressorOutputStream zipper (compressed, 9, juce::GZIPCompressorOutputStream::windowBitsRaw);
+                zipper.write (entry.data.data(), entry.data.size());
+            }
+            stored.assign (static_cast<const char*> (compressed.getData()), compressed.getDataSize());
+        }
+        const auto size = entry.declaredSize >= 0 ? entry.declaredSize : static_cast<juce::int64> (entry.data.size());
+        const auto offset = out.getPosition();
+        const auto crc = crc32Of (entry.data);
+
+        put32 (out, 0x04034b50);
+        put16 (out, version);
+        put16 (out, utf8Flag);
+        put16 (out, entry.deflated ? 8 : 0);
+        put16 (out, dosTime);
+        put16 (out, dosDate);
+        put32 (out, crc);
+        put32 (out, static_cast<juce::int64> (stored.size()));
+        put32 (out, size);
+        put16 (out, static_cast<int> (entry.name.size()));
+        put16 (out, 0);
+        out.write (entry.name.data(), entry.name.size());
+        out.write (stored.data(), stored.size());
+
+        put32 (directory, 0x02014b50);
+        put16 (directory, madeByUnix);
+        put16 (directory, version);
+        put16 (directory, utf8Flag);
+        put16 (directory, entry.deflated ? 8 : 0);
+        put16 (directory, dosTime);
+        put16 (directory, dosDate);
+        put32 (directory, crc);
+        put32 (directory, static_cast<juce::int64> (stored.size()));
+        put32 (directory, size);
+        put16 (directory, static_cast<int> (entry.name.size()));
+        put16 (directory, 0);
+        put16 (directory, 0);
+        put16 (directory, 0);
+        put16 (directory, 0);
+        put32 (directory, entry.externalAttributes);
+        put32 (directory, offset);
+        directory.write (entry.name.data(), entry.name.size());
+    }
+
+    const auto directoryStart = out.getPosition();
+    out.write (directory.getData(), directory.getDataSize());
+    put32 (out, 0x06054b50);
+    put16 (out, 0);
+    put16 (out, 0);
+    put16 (out, static_cast<int> (entries.size()));
+    put16 (out, static_cast<int> (entries.size()));
+    put32 (out, static_cast<juce::int64> (directory.getDataSize()));
+    put32 (out, directoryStart);
+    put16 (out, 0);
+
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (out.getData(), out.getDataSize());
+}
+
+/** Stands in for the desktop's file dialogs: records each request and answers when the test says. */
+class ChooserRecorder final : public torvel::PresetArchiveChooser::StandIn
+{
+public:
+    struct Open
+    {
+        torvel::PresetArchiveChooser::Request request;
+        torvel::PresetArchiveChooser::Completion completion;
+    };
+
+    void choose (const torvel::PresetArchiveChooser::Request& request, torvel::PresetArchiveChooser::Completion completion) override
+    {
+        open.push_back ({ request, std::move (completion) });
+    }
+
+    /** Answers the oldest open dialog with chosen (an empty file: cancelled); the completion goes
+        with it, as the real chooser's does. */
+    void answer (const juce::File& chosen)
+    {
+        auto dialog = std::move (open.front());
+        open.erase (open.begin());
+        if (dialog.completion)
+            dialog.completion (chosen);
+    }
+
+    std::vector<Open> open;
+};
+
+/** A file's bytes as a string (empty when it cannot be read). */
+inline std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+/** Every file and folder below folder (links not followed), with each file's bytes, one line each:
+    what a test compares before and after an operation that must change nothing. */
+inline juce::String treeOf (const juce::File& folder)
+{
+    juce::StringArray lines;
+    for (const auto& item : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+    {
+        const auto file = item.getFile();
+        auto line = file.getRelativePathFrom (folder);
+        if (file.isSymbolicLink())
+            line << " -> " << file.getNativeLinkedTarget();
+        else if (file.existsAsFile())
+            line << " = " << juce::String (file.getSize()) << ":" << juce::String::toHexString (static_cast<juce::int64> (crc32Of (bytesOf (file))));
+        lines.add (line);
+    }
+    lines.sort (false);
+    return lines.joinIntoString ("\n");
+}
+} // namespace presetstest

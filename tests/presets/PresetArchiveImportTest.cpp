@@ -1,0 +1,408 @@
+#include "ArchiveTestSupport.h"
+#include "presets/PresetArchiveReader.h"
+
+#include <unistd.h>
+
+namespace
+{
+using presetstest::makeLink;
+using presetstest::writeZip;
+using presetstest::ZipEntryBytes;
+using torvel::PresetArchiveReader;
+
+struct ArchiveImportFixture : presetstest::PresetLibraryFixture
+{
+    presetstest::ChooserRecorder chooser;
+    juce::File outside = data.root().getChildFile ("outside");
+    juce::File archives = data.root().getChildFile ("archives");
+    std::unique_ptr<torvel::PresetBrowser> browser = makeBrowser();
+
+    ArchiveImportFixture()
+    {
+        writePreset ("User/Old.qmp", "<PresetMetadata rating=\"3\"/>");
+        writePreset ("User/Pads/Pad.qmp");
+        writePreset ("Jazz/Swing.qmp");
+        outside.createDirectory();
+        outside.getChildFile ("Keep.qmp").replaceWithText ("outside");
+        archives.createDirectory();
+    }
+
+    /** Imports archive as the import button does: the dialog answered with it. */
+    void importThroughDialog (const juce::File& archive)
+    {
+        browser->choosePresetArchiveToImport();
+        ASSERT_EQ (chooser.open.size(), 1u);
+        EXPECT_EQ (chooser.open.front().request.title, "Import Presets");
+        EXPECT_EQ (chooser.open.front().request.filePatterns, "*.zip");
+        EXPECT_FALSE (chooser.open.front().request.saving);
+        chooser.answer (archive);
+    }
+
+    juce::String lastBoxText() const { return desktop.boxes.empty() ? juce::String() : desktop.boxes.back().box.text; }
+
+    /** The names below the root that start with the library's working prefix. */
+    juce::StringArray workingNames() const
+    {
+        juce::StringArray names;
+        for (const auto& item : juce::RangedDirectoryIterator (root, true, ".torvel-*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+            names.add (item.getFile().getRelativePathFrom (root));
+        return names;
+    }
+
+    /** A plain archive made by the framework's writer: entry name to text. */
+    juce::File builtArchive (const juce::String& fileName, const juce::StringPairArray& entries)
+    {
+        juce::ZipFile::Builder builder;
+        for (const auto& name : entries.getAllKeys())
+            builder.addEntry (new juce::MemoryInputStream (entries[name].toRawUTF8(), entries[name].getNumBytesAsUTF8(), true), 9, name, juce::Time::getCurrentTime());
+        const auto file = archives.getChildFile (fileName);
+        juce::FileOutputStream out (file);
+        builder.writeToStream (out, nullptr);
+        return file;
+    }
+};
+
+TEST_F (ArchiveImportFixture, ExportThenImportRestoresTheBankByteForByte)
+{
+    writePreset ("User/WARM2.QMP", "<PresetMetadata tags=\"caps &amp; more\"/>");
+    writePreset ("User/Pads/Sub/Deep.qmp");
+    root.getChildFile (juce::CharPointer_UTF8 ("User/Pads/\xc3\x9cnicode \xe2\x98\x83.qmp")).replaceWithText (juce::CharPointer_UTF8 ("<Cantiflora_SETTINGS Name=\"\xe2\x98\x83\"/>\r\n"));
+    scan (*browser);
+
+    juce::StringPairArray before;
+    for (const auto& item : juce::RangedDirectoryIterator (root.getChildFile ("User"), true))
+        before.set (item.getFile().getRelativePathFrom (root), juce::String::toHexString (presetstest::bytesOf (item.getFile()).data(), static_cast<int> (item.getFile().getSize()), 0));
+    const auto oldTime = root.getChildFile ("User/Old.qmp").getLastModificationTime();
+
+    browser->setSelectedBank ("User");
+    browser->choosePresetArchiveToExport();
+    ASSERT_EQ (chooser.open.size(), 1u);
+    const auto exported = archives.getChildFile ("user.zip");
+    chooser.answer (archives.getChildFile ("user"));
+    ASSERT_TRUE (exported.existsAsFile());
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+
+    root.getChildFile ("User").deleteRecursively();
+    scan (*browser);
+    importThroughDialog (exported);
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+    EXPECT_EQ (browser->getStatusText(), "Imported 5 presets");
+
+    juce::StringPairArray after;
+    for (const auto& item : juce::RangedDirectoryIterator (root.getChildFile ("User"), true))
+        after.set (item.getFile().getRelativePathFrom (root), juce::String::toHexString (presetstest::bytesOf (item.getFile()).data(), static_cast<int> (item.getFile().getSize()), 0));
+    EXPECT_EQ (after, before);
+    // Zip times have a resolution of two seconds.
+    EXPECT_LE (std::abs ((root.getChildFile ("User/Old.qmp").getLastModificationTime() - oldTime).inMilliseconds()), 2000);
+    EXPECT_TRUE (workingNames().isEmpty());
+
+    ASSERT_TRUE (messagepump::until ([&] { return browser->isScanComplete(); }));
+    EXPECT_EQ (browser->getPresetEntries().size(), 6);
+    EXPECT_EQ (browser->getSelectedBank(), "User");
+    EXPECT_EQ (browser->getVisiblePresets().size(), 5);
+}
+
+class ReplaceAnswer : public ArchiveImportFixture, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (ReplaceAnswer, ReplacesABankOnlyAfterTheUserConfirmsAndDropsItsBackup)
+{
+    const bool confirms = GetParam();
+    scan (*browser);
+    browser->addFavourite ("User/Old.qmp");
+    browser->addFavourite ("Jazz/Swing.qmp");
+    ASSERT_TRUE (browser->saveFavourites().wasOk());
+    browser->setCurrentPresetFile (root.getChildFile ("User/Old.qmp"));
+    const auto archive = builtArchive ("any name.zip", [] { juce::StringPairArray e; e.set ("User/New.qmp", presetstest::presetXml()); return e; }());
+    const auto treeBefore = presetstest::treeOf (data.root());
+
+    importThroughDialog (archive);
+    ASSERT_EQ (desktop.boxes.size(), 1u);
+    EXPECT_EQ (desktop.boxes.front().box.title, "Overwrite Bank");
+    EXPECT_EQ (desktop.boxes.front().box.text, "Bank \"User\" already exists. Replace it with the imported bank?");
+    EXPECT_EQ (presetstest::treeOf (data.root()), treeBefore) << "nothing changes before the answer";
+    desktop.answer (confirms ? 1 : 0);
+
+    EXPECT_TRUE (workingNames().isEmpty()) << workingNames().joinIntoString (",");
+    if (! confirms)
+    {
+        EXPECT_EQ (presetstest::treeOf (data.root()), treeBefore);
+        EXPECT_EQ (browser->getCurrentPresetName(), "Old");
+        return;
+    }
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+    EXPECT_TRUE (root.getChildFile ("User/New.qmp").existsAsFile());
+    EXPECT_FALSE (root.getChildFile ("User/Old.qmp").exists());
+    EXPECT_FALSE (root.getChildFile ("User/Pads").exists());
+    EXPECT_TRUE (root.getChildFile ("Jazz/Swing.qmp").existsAsFile());
+    EXPECT_EQ (browser->getFavourites(), juce::StringArray ("Jazz/Swing.qmp"));
+    EXPECT_FALSE (presetstest::bytesOf (browser->getFavouritesFile()).find ("User/Old.qmp") != std::string::npos);
+    EXPECT_TRUE (browser->getCurrentPresetPath().isEmpty());
+    EXPECT_EQ (browser->getStatusText(), "Imported 1 presets");
+}
+
+INSTANTIATE_TEST_SUITE_P (Answers, ReplaceAnswer, testing::Bool());
+
+struct FailedReplaceCase
+{
+    const char* name;
+    const char* expectedText; // the start of the message
+};
+
+class FailedReplace : public ArchiveImportFixture, public testing::WithParamInterface<FailedReplaceCase>
+{
+};
+
+TEST_P (FailedReplace, LeavesTheOldBankWhole)
+{
+    const juce::String name = GetParam().name;
+    std::vector<ZipEntryBytes> entries { { "User/A.qmp", presetstest::presetXml().toStdString() } };
+    if (name == "entry unpacks to more than declared")
+        entries.push_back ({ "User/B.qmp", std::string (1 << 20, 'x'), 0100644u << 16, 10, true });
+    if (name == "entry fails its checksum")
+    {
+        entries.push_back ({ "User/C.qmp", "<Cantiflora_SETTINGS/>" });
+        entries.back().declaredSize = static_cast<juce::int64> (entries.back().data.size());
+    }
+    const auto archive = archives.getChildFile ("User.zip");
+    writeZip (archive, entries);
+    if (name == "entry fails its checksum")
+    {
+        // Flip one stored byte of the last entry after the checksum was taken.
+        auto bytes = presetstest::bytesOf (archive);
+        const auto at = bytes.rfind ("<Cantiflora_SETTINGS/>");
+        ASSERT_NE (at, std::string::npos);
+        bytes[at + 1] = 'X';
+        archive.replaceWithData (bytes.data(), bytes.size());
+    }
+    if (name == "an earlier backup is still kept")
+        writePreset (".torvel-User.backup/Older.qmp");
+    if (name == "the root is read-only")
+    {
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "permissions do not bind the superuser";
+        root.setReadOnly (true);
+    }
+
+    scan (*browser);
+    desktop.boxes.clear();
+    const auto treeBefore = presetstest::treeOf (data.root());
+    importThroughDialog (archive);
+    ASSERT_EQ (desktop.boxes.size(), 1u);
+    desktop.answer (1);
+    ASSERT_FALSE (desktop.boxes.empty());
+    EXPECT_TRUE (lastBoxText().startsWith (GetParam().expectedText)) << lastBoxText();
+    root.setReadOnly (false);
+
+    EXPECT_EQ (presetstest::treeOf (data.root()), treeBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Failures,
+                          FailedReplace,
+                          testing::Values (FailedReplaceCase { "entry unpacks to more than declared", "Could not finish imported preset" },
+                                           FailedReplaceCase { "entry fails its checksum", "Could not finish imported preset" },
+                                           FailedReplaceCase { "an earlier backup is still kept", "Could not prepare existing preset bank for replacement" },
+                                           FailedReplaceCase { "the root is read-only", "Could not create temporary preset bank" }),
+                          [] (const auto& testInfo) { return juce::String (testInfo.param.name).replaceCharacter (' ', '_').replaceCharacter ('-', '_').toStdString(); });
+
+struct HostileCase
+{
+    const char* name;
+    std::vector<ZipEntryBytes> (*entries) (const juce::File& outside);
+    const char* expectedText;
+};
+
+ZipEntryBytes goodEntry()
+{
+    return { "Bank/Good.qmp", presetstest::presetXml().toStdString() };
+}
+
+std::vector<ZipEntryBytes> withGood (ZipEntryBytes hostile)
+{
+    return { goodEntry(), std::move (hostile) };
+}
+
+const HostileCase hostileCases[] = {
+    { "parent_part", [] (const juce::File&) { return withGood ({ "Bank/../../Escaped.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    { "leading_parent", [] (const juce::File&) { return withGood ({ "../Escaped.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    { "dot_part", [] (const juce::File&) { return withGood ({ "Bank/./Dot.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    { "absolute_path", [] (const juce::File& outside) { return withGood ({ (outside.getFullPathName() + "/Absolute.qmp").toStdString(), "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    { "backslash_absolute", [] (const juce::File&) { return withGood ({ "\\tmp\\Absolute.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    { "drive_letter", [] (const juce::File&) { return withGood ({ "C:/Drive.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    { "home_part", [] (const juce::File&) { return withGood ({ "~/Home.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    { "working_prefix", [] (const juce::File&) { return withGood ({ ".torvel-Bank.backup/Sneak.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    { "nul_in_name", [] (const juce::File&) { return withGood ({ std::string ("Bank/Cut.qmp\0/../../Nul.qmp", sizeof ("Bank/Cut.qmp\0/../../Nul.qmp") - 1), "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    { "not_utf8", [] (const juce::File&) { return withGood ({ "Bank/\xff\xfe.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    { "symlink_entry", [] (const juce::File& outside) { return withGood ({ "Bank/Link.qmp", outside.getChildFile ("Keep.qmp").getFullPathName().toStdString(), 0120777u << 16 }); }, PresetArchiveReader::unsafeEntriesText },
+    { "symlink_folder_then_file", [] (const juce::File& outside) { return std::vector<ZipEntryBytes> { { "Bank/Out", outside.getFullPathName().toStdString(), 0120777u << 16 }, { "Bank/Out/Written.qmp", "x" } }; }, PresetArchiveReader::unsafeEntriesText },
+    { "device_entry", [] (const juce::File&) { return withGood ({ "Bank/Device.qmp", "", 0060644u << 16 }); }, PresetArchiveReader::unsafeEntriesText },
+    { "oversize_entry", [] (const juce::File&) { return withGood ({ "Bank/Huge.qmp", "x", 0100644u << 16, PresetArchiveReader::maxPresetBytes + 1 }); }, PresetArchiveReader::tooLargeText },
+    { "oversize_total", [] (const juce::File&) {
+         std::vector<ZipEntryBytes> entries { goodEntry() };
+         for (int i = 0; i * PresetArchiveReader::maxPresetBytes <= PresetArchiveReader::maxTotalPresetBytes; ++i)
+             entries.push_back ({ "Bank/Big" + std::to_string (i) + ".qmp", "x", 0100644u << 16, PresetArchiveReader::maxPresetBytes });
+         return entries; }, PresetArchiveReader::tooLargeText },
+    { "too_many_entries", [] (const juce::File&) {
+         std::vector<ZipEntryBytes> entries;
+         for (int i = 0; i <= PresetArchiveReader::maxEntries; ++i)
+             entries.push_back ({ "Bank/P" + std::to_string (i) + ".qmp", "x" });
+         return entries; }, PresetArchiveReader::tooManyEntriesText },
+    { "unpacks_beyond_declared", [] (const juce::File&) { return withGood ({ "Bank/Bomb.qmp", std::string (4 << 20, '\0'), 0100644u << 16, 100, true }); }, "Could not finish imported preset" },
+};
+
+class HostileArchive : public ArchiveImportFixture, public testing::WithParamInterface<HostileCase>
+{
+};
+
+TEST_P (HostileArchive, LeavesTheLibraryAndEverythingOutsideItUntouched)
+{
+    makeLink (root.getChildFile ("Linked"), outside);
+    scan (*browser);
+    desktop.boxes.clear();
+    const auto archive = archives.getChildFile ("Bank.zip");
+    writeZip (archive, GetParam().entries (outside));
+    const auto treeBefore = presetstest::treeOf (data.root());
+
+    importThroughDialog (archive);
+    ASSERT_EQ (desktop.boxes.size(), 1u);
+    EXPECT_EQ (desktop.boxes.front().box.title, "Preset Browser");
+    EXPECT_EQ (desktop.boxes.front().box.text, GetParam().expectedText);
+    EXPECT_EQ (presetstest::treeOf (data.root()), treeBefore);
+    EXPECT_FALSE (juce::File ("/tmp/Absolute.qmp").exists());
+}
+
+INSTANTIATE_TEST_SUITE_P (Archives, HostileArchive, testing::ValuesIn (hostileCases), [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (ArchiveImportFixture, EntriesOfOneNameAreAllKept)
+{
+    scan (*browser);
+    const auto archive = archives.getChildFile ("Twice.zip");
+    writeZip (archive, { { "Twice/Same.qmp", "first" }, { "Twice/Same.qmp", "second" }, { "Twice/Pads/Pad1.qmp", "a" }, { "Twice/Pads/Pad1.qmp", "b" }, { "Twice/readme.txt", "not a preset" }, { "Twice/Pads/", "", 040755u << 16 } });
+    importThroughDialog (archive);
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+    EXPECT_EQ (root.getChildFile ("Twice/Same.qmp").loadFileAsString(), "first");
+    EXPECT_EQ (root.getChildFile ("Twice/Same2.qmp").loadFileAsString(), "second");
+    EXPECT_EQ (root.getChildFile ("Twice/Pads/Pad1.qmp").loadFileAsString(), "a");
+    EXPECT_EQ (root.getChildFile ("Twice/Pads/Pad1_2.qmp").loadFileAsString(), "b");
+    EXPECT_FALSE (root.getChildFile ("Twice/readme.txt").exists());
+    EXPECT_EQ (browser->getStatusText(), "Imported 4 presets");
+}
+
+struct PlanCase
+{
+    const char* archiveName;
+    std::vector<const char*> entries;
+    const char* bank; // "" for an empty plan
+    const char* topFolder;
+};
+
+class ImportPlanNaming : public ArchiveImportFixture, public testing::WithParamInterface<PlanCase>
+{
+};
+
+TEST_P (ImportPlanNaming, NamesOneBankFolderDirectlyInTheRoot)
+{
+    std::vector<ZipEntryBytes> entries;
+    for (const auto* name : GetParam().entries)
+        entries.push_back ({ name, "x", juce::String (name).endsWithChar ('/') ? 040755u << 16 : 0100644u << 16 });
+    // Not getChildFile: the framework reads a name starting with "~" as a home folder.
+    const juce::File archive (archives.getFullPathName() + "/" + GetParam().archiveName);
+    writeZip (archive, entries);
+
+    const auto plan = browser->planPresetImport (archive, root);
+    EXPECT_EQ (plan.bankName, GetParam().bank);
+    EXPECT_EQ (plan.topFolder, GetParam().topFolder);
+    EXPECT_TRUE (plan.refusal.isEmpty());
+    const auto expectedTarget = juce::String (GetParam().bank).isEmpty() ? juce::File() : root.getChildFile (GetParam().bank);
+    EXPECT_EQ (plan.targetFolder, expectedTarget);
+}
+
+INSTANTIATE_TEST_SUITE_P (Plans,
+                          ImportPlanNaming,
+                          testing::Values (PlanCase { "a.zip", { "Strings/Warm.qmp", "Strings/Pads/Pad.QMP", "Strings/notes.txt" }, "Strings", "Strings" },
+                                           PlanCase { "My Bank.zip", { "Top.qmp", "Strings/Warm.qmp" }, "My Bank", "" },
+                                           PlanCase { "Two Tops.zip", { "A/Warm.qmp", "B/Warm.qmp" }, "Two Tops", "" },
+                                           PlanCase { "a.zip", { "All Categories/Warm.qmp" }, "Imported Presets", "All Categories" },
+                                           PlanCase { "..zip", { "Warm.qmp" }, "Imported Presets", "" },
+                                           PlanCase { "~home.zip", { "Warm.qmp" }, "Imported Presets", "" },
+                                           PlanCase { ".torvel-Jazz.backup.zip", { "Warm.qmp" }, "Imported Presets", "" },
+                                           PlanCase { "a.zip", { "Mac/Warm.qmp", "__MACOSX/Mac/._Warm.qmp" }, "Mac", "Mac" },
+                                           PlanCase { "folders.zip", { "A/", "A/B/" }, "", "" },
+                                           PlanCase { "text.zip", { "A/readme.txt" }, "", "" }));
+
+TEST_F (ArchiveImportFixture, ArchivesWithoutPresetsAndFilesThatAreNoZipAreEmpty)
+{
+    scan (*browser);
+    const auto notZip = archives.getChildFile ("not.zip");
+    notZip.replaceWithText ("PK but not really");
+    importThroughDialog (notZip);
+    EXPECT_EQ (lastBoxText(), "Preset archive is empty");
+
+    writeZip (archives.getChildFile ("folders.zip"), { { "A/", "", 040755u << 16 } });
+    importThroughDialog (archives.getChildFile ("folders.zip"));
+    EXPECT_EQ (lastBoxText(), "Preset archive is empty");
+}
+
+TEST_F (ArchiveImportFixture, NamesThatAreRowsOrLinksAreNeverReplaced)
+{
+    makeLink (root.getChildFile ("Linked"), outside);
+    scan (*browser);
+    writeZip (archives.getChildFile ("fav.zip"), { { "Favorites/Warm.qmp", "x" } });
+    writeZip (archives.getChildFile ("linked.zip"), { { "Linked/Warm.qmp", "x" } });
+    const auto treeBefore = presetstest::treeOf (data.root());
+
+    importThroughDialog (archives.getChildFile ("fav.zip"));
+    EXPECT_EQ (lastBoxText(), "Bank \"Favorites\" already exists and cannot be overwritten");
+
+    importThroughDialog (archives.getChildFile ("linked.zip"));
+    EXPECT_EQ (lastBoxText(), "Bank \"Linked\" already exists and cannot be overwritten");
+    EXPECT_EQ (presetstest::treeOf (data.root()), treeBefore);
+}
+
+TEST_F (ArchiveImportFixture, APlanForAnotherFolderIsRefused)
+{
+    scan (*browser);
+    writeZip (archives.getChildFile ("Jazz.zip"), { { "Jazz/Warm.qmp", "x" } });
+    auto plan = browser->planPresetImport (archives.getChildFile ("Jazz.zip"), root);
+    const auto treeBefore = presetstest::treeOf (data.root());
+    for (const auto& target : { root, root.getParentDirectory(), outside, root.getChildFile ("Jazz/Sub") })
+    {
+        plan.targetFolder = target;
+        EXPECT_EQ (browser->importPresetArchive (archives.getChildFile ("Jazz.zip"), plan, true).getErrorMessage(), "Preset location is not valid");
+    }
+    plan.targetFolder = root.getChildFile ("Jazz");
+    EXPECT_EQ (browser->importPresetArchive (archives.getChildFile ("Jazz.zip"), plan, false).getErrorMessage(), "Preset bank already exists");
+    EXPECT_EQ (presetstest::treeOf (data.root()), treeBefore);
+}
+
+TEST_F (ArchiveImportFixture, TheImportHandlerDoesNothingOnceTheBrowserIsGone)
+{
+    scan (*browser);
+    writeZip (archives.getChildFile ("New.zip"), { { "New/Warm.qmp", "x" } });
+    browser->choosePresetArchiveToImport();
+    browser.reset();
+    chooser.answer (archives.getChildFile ("New.zip"));
+    EXPECT_FALSE (root.getChildFile ("New").exists());
+}
+} // namespace
+
+namespace
+{
+TEST_F (ArchiveImportFixture, LinksAtTheWorkingNamesRedirectNothing)
+{
+    makeLink (root.getChildFile (".torvel-Bank.importing"), outside);
+    makeLink (root.getChildFile (".torvel-Bank.importing2"), root.getChildFile ("gone"));
+    scan (*browser);
+    const auto outsideBefore = presetstest::treeOf (outside);
+    writeZip (archives.getChildFile ("Bank.zip"), { goodEntry() });
+
+    importThroughDialog (archives.getChildFile ("Bank.zip"));
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+    EXPECT_TRUE (root.getChildFile ("Bank/Good.qmp").existsAsFile());
+    EXPECT_FALSE (root.getChildFile ("Bank").isSymbolicLink());
+    EXPECT_EQ (presetstest::treeOf (outside), outsideBefore);
+    EXPECT_TRUE (root.getChildFile (".torvel-Bank.importing").isSymbolicLink());
+    EXPECT_FALSE (root.getChildFile ("gone").exists());
+}
+} // namespace
