@@ -122,6 +122,8 @@ void CantifloraPluginWindow::initPresetControls()
 
     placeTopBarButton (prevButton, prevOff, prevOn, 321, presetRowY, "Prev Preset");
     placeTopBarButton (nextButton, nextOff, nextOn, 321, 49, "Next Preset");
+    prevButton.onClick = [this] { presetBox.selectPrevious(); };
+    nextButton.onClick = [this] { presetBox.selectNext(); };
 
     addAndMakeVisible (presetBox);
     presetBox.setBounds (nextButton.getRight(), presetRowY, 202, 25);
