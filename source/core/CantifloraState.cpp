@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace CantifloraState
 {
@@ -166,9 +168,14 @@ bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, boo
 {
     processor.suspendProcessing (true);
 
+    // The values change together under the callback lock, so no block renders half a state. The
+    // host hears of them only once the lock is free: a host's handler may wait for its own audio
+    // thread, which may be waiting for this lock.
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> changed;
     const bool accepted = isStateElement (processor, element);
     if (accepted)
     {
+        changed.reserve (static_cast<size_t> (processor.getParameters().size()));
         const juce::ScopedLock lock (processor.getCallbackLock());
 
         const bool isLegacy = isLegacyVersion (element->getStringAttribute ("Version", "noversion"));
@@ -182,9 +189,8 @@ bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, boo
             if (! value.has_value())
                 continue;
 
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (*value);
-            parameter->endChangeGesture();
+            parameter->setValue (*value);
+            changed.emplace_back (parameter, *value);
         }
 
         processor.effectOrder = readEffectOrder (*element);
@@ -192,6 +198,13 @@ bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, boo
     }
 
     processor.suspendProcessing (false);
+
+    for (const auto& [parameter, value] : changed)
+    {
+        parameter->beginChangeGesture();
+        parameter->sendValueChangedMessageToListeners (value);
+        parameter->endChangeGesture();
+    }
     return accepted;
 }
 
