@@ -449,7 +449,8 @@ public:
     /** Receives (entry index, edit kind, text) of an applied inline edit. */
     std::function<void (int entryIndex, int kind, const juce::String& text)> inlineEditCommitHook;
 
-    /** The cell editor: Return and focus loss apply the edit, Escape drops it. */
+    /** The cell editor: Return and focus loss apply the edit, Escape drops it. Escape in the
+        search field empties it. */
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
     void textEditorFocusLost (juce::TextEditor& editor) override;

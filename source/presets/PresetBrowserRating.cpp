@@ -2,6 +2,8 @@
 // of press, drag and release, and the metadata write at its end.
 #include "PresetBrowser.h"
 
+#include <utility>
+
 namespace torvel
 {
 namespace

@@ -4,6 +4,7 @@
 #include "PresetBrowser.h"
 
 #include <cmath>
+#include <utility>
 
 namespace torvel
 {
@@ -326,6 +327,8 @@ void PresetBrowser::textEditorEscapeKeyPressed (juce::TextEditor& editor)
 {
     if (&editor == &cellEditor)
         commitInlineEdit (false);
+    else if (&editor == &searchBox)
+        searchBox.setText ({}, true);
 }
 
 void PresetBrowser::textEditorFocusLost (juce::TextEditor& editor)

@@ -78,6 +78,11 @@ TEST_F (PresetBrowserUnderTheRealPointer, SearchStarRateLoadAndCloseWithClicksAn
     ASSERT_TRUE (realpointer::xdotool ({ "type", "--delay", "30", "warm" }));
     ASSERT_TRUE (messagepump::until ([this] { return browser->getVisiblePresets().size() == 1; })) << browser->searchBox.getText();
     EXPECT_EQ (entryOfRow (0).file, warm);
+    ASSERT_TRUE (realpointer::xdotool ({ "key", "Escape" }));
+    ASSERT_TRUE (messagepump::until ([this] { return browser->getVisiblePresets().size() == 3; })) << "Escape in the search field empties it";
+    EXPECT_TRUE (browser->isVisible());
+    ASSERT_TRUE (realpointer::xdotool ({ "type", "--delay", "30", "warm" }));
+    ASSERT_TRUE (messagepump::until ([this] { return browser->getVisiblePresets().size() == 1; }));
 
     ASSERT_TRUE (clickAt (onRow (0, 14)));
     ASSERT_TRUE (messagepump::until ([this] { return entryOfRow (0).favourite; }));
