@@ -24,10 +24,14 @@ PresetBrowser::PresetBrowser()
     bankList.setRowHeight (bankRowHeight);
     categoryList.setRowHeight (categoryRowHeight);
     presetList.setRowHeight (presetRowHeight);
+    buildChildren();
 }
 
 PresetBrowser::~PresetBrowser()
 {
+    stopTimer();
+    locationNameField.removeListener (this);
+    cellEditor.removeListener (this);
     if (searchField != nullptr)
         searchField->removeListener (this);
     stopScanner();

@@ -1,8 +1,16 @@
 #pragma once
 
+#include "../controls/ComboboxSubmenu.h"
 #include "../core/ProductInfo.h"
+#include "PresetBrowserCloseButton.h"
+#include "PresetBrowserIconButton.h"
+#include "PresetBrowserMetadataEditor.h"
+#include "PresetBrowserPalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
 
 namespace torvel
 {
@@ -24,7 +32,8 @@ namespace torvel
 class PresetBrowser : public juce::Component,
                       public juce::TextEditor::Listener,
                       private juce::Thread,
-                      private juce::AsyncUpdater
+                      private juce::AsyncUpdater,
+                      private juce::Timer
 {
 public:
     /** One library root: a folder of banks, or (isBank) a folder that is itself one bank. */
@@ -271,7 +280,8 @@ public:
     static bool compareFileStamps (const FileStamp& a, const FileStamp& b);
     static void sortFilesByName (juce::Array<juce::File>& files);
 
-    /** The three list models: they answer for their rows from the browser's row arrays. */
+    /** The three list models: they answer for their rows from the browser's row arrays, paint
+        them and pass their clicks to the browser (PresetBrowserRows.cpp). */
     class BankModel : public juce::ListBoxModel
     {
     public:
@@ -280,7 +290,8 @@ public:
         {
         }
         int getNumRows() override { return owner.bankRows.size(); }
-        void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+        void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
+        void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
 
     private:
         PresetBrowser& owner;
@@ -294,7 +305,8 @@ public:
         {
         }
         int getNumRows() override { return owner.categoryRows.size(); }
-        void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+        void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
+        void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
 
     private:
         PresetBrowser& owner;
@@ -308,10 +320,33 @@ public:
         {
         }
         int getNumRows() override { return owner.visiblePresets.size(); }
-        void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+        void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
+        juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existingComponentToUpdate) override;
+        void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
+        void listBoxItemDoubleClicked (int row, const juce::MouseEvent& event) override;
 
     private:
         PresetBrowser& owner;
+    };
+
+    /** Lies over one preset row and takes the pointer only over the RATING column: a press sets
+        or clears a rating, a drag moves it, the release writes it (PresetBrowserRating.cpp). */
+    class PresetRatingHitComponent : public juce::Component
+    {
+    public:
+        explicit PresetRatingHitComponent (PresetBrowser& ownerBrowser);
+        bool hitTest (int x, int y) override;
+        void mouseDown (const juce::MouseEvent& event) override;
+        void mouseDrag (const juce::MouseEvent& event) override;
+        void mouseUp (const juce::MouseEvent& event) override;
+
+        /** The visible row it stands for; -1 until the list assigns one. */
+        int row = -1;
+
+    private:
+        PresetBrowser& owner;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetRatingHitComponent)
     };
 
     juce::ListBox& getBankList() noexcept { return bankList; }
@@ -362,6 +397,132 @@ public:
 
     /** The favourite keys of the presets below folder (links not followed). */
     juce::StringArray favouriteKeysInFolder (const juce::File& folder) const;
+
+    //==============================================================================
+    // The browser window (PresetBrowserWindow.cpp, PresetBrowserLayout.cpp). Message thread.
+
+    /** The panel size the opening and the layout start from; 760 x 330 until set. */
+    void setPreferredPanelSize (int width, int height);
+    juce::Rectangle<int> getPanelBounds() const noexcept { return panelBounds; }
+    /** Sets the panel (browser coordinates) and lays the browser out. */
+    void setPanelBounds (juce::Rectangle<int> bounds);
+
+    /** The panel for a preferred size in a browser of width x height: centred, kept 8 pixels
+        inside the edges, never smaller than 320 x 220. */
+    static juce::Rectangle<int> panelBoundsFor (int preferredWidth, int preferredHeight, int width, int height);
+
+    /** Covers the parent, places the panel, starts a library scan, lays out, takes the keyboard
+        focus and fades in (35 ms). */
+    void open();
+    /** Applies a pending cell edit and fades the browser out (35 ms), leaving it hidden. */
+    void close();
+
+    /** The palette of the scheme the dark-mode flag names, pushed to every child; repaints. */
+    void applyColourScheme();
+    /** The dark-mode button's click: its state becomes the scheme, stored for every browser. */
+    void toggleDarkMode();
+    bool isDarkMode() const noexcept { return darkMode; }
+    const PresetBrowserPalette& getPalette() const noexcept { return palette; }
+
+    /** The preset list's columns in the order NAME, RATING, TAGS, AUTHOR. */
+    const std::array<int, 4>& getColumnWidths() const noexcept { return columnWidths; }
+    static constexpr std::array<int, 4> minimumColumnWidths { 140, 56, 80, 86 };
+    /** Fits the columns into the preset list: extra width goes to NAME, a shortfall is taken a
+        pixel at a time from NAME, TAGS, AUTHOR and RATING down to their minimums. */
+    void fitPresetColumns();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    /** Escape closes the browser; other keys are left to the default handling. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // The browser's children, in z-order; the toolbar buttons whose operations are not wired yet
+    // have no onClick.
+    juce::Label titleLabel { {}, "Preset Browser" };
+    juce::Label banksLabel { {}, "BANKS" }, categoriesLabel { {}, "CATEGORIES" }, presetsLabel { {}, "PRESETS" };
+    PresetBrowserIconButton addBankButton { "Add bank", PresetBrowserIconButton::plusIcon };
+    PresetBrowserIconButton removeBankButton { "Remove bank", PresetBrowserIconButton::minusIcon };
+    PresetBrowserIconButton importButton { "Import presets", PresetBrowserIconButton::importIcon };
+    PresetBrowserIconButton exportButton { "Export presets", PresetBrowserIconButton::exportIcon };
+    PresetBrowserIconButton addCategoryButton { "Add category", PresetBrowserIconButton::plusIcon };
+    PresetBrowserIconButton removeCategoryButton { "Remove category", PresetBrowserIconButton::minusIcon };
+    PresetBrowserIconButton assignCategoryButton { "Assign category", PresetBrowserIconButton::moveIcon };
+    PresetBrowserIconButton deletePresetButton { "Delete preset", PresetBrowserIconButton::deleteIcon };
+    PresetBrowserCloseButton closeButton { "Close preset browser" };
+    PresetBrowserIconButton darkModeButton { "Toggle preset browser dark mode", PresetBrowserIconButton::darkModeIcon };
+    PresetBrowserIconButton showInFolderButton { "Show preset in folder", PresetBrowserIconButton::folderIcon };
+    PresetBrowserMetadataEditor searchBox { "Search" };
+    PresetBrowserMetadataEditor locationNameField { "Location name" };
+    PresetBrowserMetadataEditor cellEditor { "Cell editor" };
+
+    //==============================================================================
+    // Rows, favourites and rating (PresetBrowserRows.cpp, PresetBrowserRating.cpp). Message thread.
+
+    /** Where x (row coordinates) falls in the preset list: starColumn up to 29, then NAME,
+        RATING, TAGS, AUTHOR, and beyondColumns past AUTHOR's end. */
+    static constexpr int starColumn = -1;
+    static constexpr int beyondColumns = 4;
+    static constexpr int starAreaWidth = 30;
+    int presetColumnAt (int x) const;
+    /** The x where column (0 NAME to 3 AUTHOR, 4 its end) starts in a row. */
+    int presetColumnStart (int column) const;
+    /** The x of the first rating dot in a row. */
+    int ratingDotsX() const;
+    /** The rating (0 to 5) a pointer at row x points at. */
+    int ratingAt (float x) const;
+
+    /** The five-pointed star of the favourites, outer radius 6, inner 2.7, its top point first. */
+    static juce::Path starPath (juce::Point<float> centre);
+    void paintPresetRow (juce::Graphics& g, int row, int width, int height, bool rowIsSelected);
+    void paintBankRow (juce::Graphics& g, int row, int width, int height, bool rowIsSelected);
+    void paintCategoryRow (juce::Graphics& g, int row, int width, int height, bool rowIsSelected);
+
+    /** A click on a bank row selects the bank and clears the category. */
+    void clickBankRow (int row);
+    /** A click on a category row selects it, or clears the filter when it is selected. */
+    void clickCategoryRow (int row);
+    /** A click at row x of the preset list: the star toggles the favourite, NAME (or beyond the
+        columns) loads the preset, RATING sets and writes the rating, TAGS and AUTHOR select. */
+    void clickPresetRow (int row, int x);
+    /** A double-click at row x starts an inline edit of the NAME, TAGS or AUTHOR cell. */
+    void doubleClickPresetRow (int row, int x);
+
+    /** Writes the rating, tags and author of entry index to its file. A failure is shown to the
+        user and the entry takes back what the file holds. */
+    juce::Result writeEntryMetadata (int entryIndex);
+
+    /** Ends a pending inline cell edit, hiding the cell editor. The edit's text is handed to
+        inlineEditCommitHook when apply is set; the operations behind it (rename, tags, author)
+        are wired there. */
+    void commitInlineEdit (bool apply);
+    /** -1 none, nameColumn, tagsColumn or authorColumn. */
+    int getInlineEditKind() const noexcept { return inlineEditKind; }
+    int getInlineEditIndex() const noexcept { return inlineEditIndex; }
+    /** Receives (entry index, edit kind, text) of an applied inline edit. */
+    std::function<void (int entryIndex, int kind, const juce::String& text)> inlineEditCommitHook;
+
+    /** The cell editor: Return and focus loss apply the edit, Escape drops it. Escape in the
+        search field empties it. */
+    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
+    void textEditorFocusLost (juce::TextEditor& editor) override;
+
+    //==============================================================================
+    // The preset box and navigation (PresetBrowserNavigation.cpp). Message thread.
+
+    /** Binds the top bar's preset box: it shows the browser's current preset, its steps move
+        through the visible presets and its refreshes rescan the library. currentPresetGetter gives
+        the processor's preset path; presetLoadedCallback loads the browser's current preset into
+        the processor. Starts following the processor every 100 ms. */
+    void bindPresetBox (ComboboxSubmenu& box, std::function<juce::String()> currentPresetGetter, std::function<void()> presetLoadedCallback);
+    /** Takes the processor's preset as the current one when it changed since last looked at. */
+    void followCurrentPreset();
+    /** A Prev (-1) or Next (+1) step: carried out now, or when the running or a new scan ends. */
+    void requestStep (int delta);
+    /** Carries out the queued steps, each loading the neighbouring visible preset that exists. */
+    void applyPendingSteps();
+    bool isLoadingPreset() const noexcept { return loadingPreset; }
+    const juce::String& getLastSeenPresetPath() const noexcept { return lastSeenPath; }
 
 private:
     // Scanner thread and hand-over (PresetBrowserScanner.cpp).
@@ -445,6 +606,54 @@ private:
 
     // Preset archives: the one file dialog the browser keeps open.
     std::unique_ptr<juce::FileChooser> archiveChooser;
+
+    //==============================================================================
+    //==============================================================================
+    // The browser window.
+    void buildChildren();
+    void paintPresetHeader (juce::Graphics& g);
+    void timerCallback() override;
+
+    juce::ComponentAnimator animator;
+    PresetBrowserPalette palette = PresetBrowserPalette::forScheme (false);
+    bool darkMode = false;
+    int preferredPanelWidth = 760, preferredPanelHeight = 330;
+    juce::Rectangle<int> panelBounds;
+    std::array<int, 4> columnWidths { 235, 76, 181, 142 };
+
+    //==============================================================================
+    // Rows, favourites and rating.
+    /** Makes visible row current, selects it and has the owner load it. */
+    void loadPresetRow (int row);
+    /** Sets the loading flag around presetLoadedCallback; false when the browser went away. */
+    bool callPresetLoaded();
+    /** The start of a rating gesture on row (press or drag): pending edits ended, the entry made
+        current and selected. False when the row is gone or cannot be edited. */
+    bool prepareRatingGesture (int row);
+    /** A press at x on row's dots: sets that rating, or clears it when it is the current one or
+        lies left of the dots. False when nothing changed. */
+    bool toggleRating (int row, float x);
+    void finishRatingGesture();
+    int entryIndexOfRow (int row) const;
+    void placeCellEditor (int row, int kind);
+
+    int inlineEditKind = -1, inlineEditIndex = -1;
+    int ratingEditRow = -1;
+    bool ratingChanged = false;
+
+    //==============================================================================
+    // The preset box and navigation.
+    /** Makes path current (an absolute path as a file, anything else as a name only). */
+    void takeCurrentPresetPath (const juce::String& path);
+    /** Selects the current preset's row and refreshes the box's text. */
+    void showCurrentPreset();
+
+    juce::Component::SafePointer<ComboboxSubmenu> boundBox;
+    std::function<juce::String()> currentPresetGetter;
+    std::function<void()> presetLoadedCallback;
+    juce::String lastSeenPath;
+    bool loadingPreset = false;
+    juce::Array<int> pendingSteps;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

@@ -399,5 +399,8 @@ void PresetBrowser::handleAsyncUpdate()
     }
 
     refreshLists();
+    // Prev and Next pressed while the library was being read take effect now.
+    if (finished)
+        applyPendingSteps();
 }
 } // namespace torvel

@@ -65,6 +65,8 @@ public:
     static constexpr int lockDelayMs = 1000;
     static constexpr int numRockerSwitches = 11;
     static constexpr juce::uint32 topBarTextColour = 0xff252527;
+    static constexpr int presetBrowserWidth = 850;
+    static constexpr int presetBrowserHeight = 500;
 
     /** The top bar's button images, each pair lit (the down image) then unlit (the normal one). */
     enum TopBarImage
@@ -224,6 +226,10 @@ private:
     void initLogoAndName();
     void initPresetControls();
     void initRightButtons();
+    /** The preset box's click: the browser follows the processor's preset and opens. */
+    void openPresetBrowser();
+    /** The browser picked a preset: the processor loads it and the controls show it. */
+    void loadPresetFromBrowser();
     /** A plain top-bar image button at x, y, half its image's size. */
     void placeTopBarButton (torvel::TorvelButton& button, TopBarImage normal, TopBarImage down, int x, int y, const juce::String& title);
 

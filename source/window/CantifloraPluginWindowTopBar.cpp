@@ -122,10 +122,22 @@ void CantifloraPluginWindow::initPresetControls()
 
     placeTopBarButton (prevButton, prevOff, prevOn, 321, presetRowY, "Prev Preset");
     placeTopBarButton (nextButton, nextOff, nextOn, 321, 49, "Next Preset");
+    prevButton.onClick = [this] { presetBox.selectPrevious(); };
+    nextButton.onClick = [this] { presetBox.selectNext(); };
 
     addAndMakeVisible (presetBox);
     presetBox.setBounds (nextButton.getRight(), presetRowY, 202, 25);
     presetBox.addChangeListener (this);
+    // The box names the browser's current preset, steps through its visible presets and opens
+    // it; what the browser picks is loaded into the processor.
+    presetBrowser.bindPresetBox (
+        presetBox,
+        [this] { return processor.currentPreset; },
+        [this] { loadPresetFromBrowser(); });
+    presetBox.onClick = [this] { openPresetBrowser(); };
+    presetBrowser.setPreferredPanelSize (presetBrowserWidth, presetBrowserHeight);
+    presetBrowser.resized();
+    presetBrowser.followCurrentPreset();
     presetBox.setText (processor.currentPreset, false, true);
     presetBox.setTitle ("Preset Box");
     presetBox.applyLookAndFeel (&editor.getWindowHalf().lookAndFeel);
@@ -168,4 +180,20 @@ void CantifloraPluginWindow::initRightButtons()
     bypassSwitch.lockBadge.setVisible (false);
     setDoubleResolution (bypassSwitch, bypassSwitch.getX(), rightRowY);
     bypassSwitch.setTitle ("Bypass");
+}
+
+void CantifloraPluginWindow::openPresetBrowser()
+{
+    presetBrowser.followCurrentPreset();
+    if (! presetBrowser.hasLibraryRoot())
+        presetBrowser.addLibraryRoot (torvel::PresetBrowser::makeDefaultRoot (productInfo.getPresetsFolder()));
+    presetBrowser.open();
+}
+
+void CantifloraPluginWindow::loadPresetFromBrowser()
+{
+    const auto path = presetBrowser.getCurrentPresetPath();
+    presetBox.setText (path, false, false);
+    processor.loadPresetFile (path);
+    refresh();
 }

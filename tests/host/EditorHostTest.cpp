@@ -370,6 +370,46 @@ TEST_P (EditorHostTest, ARealDragOnAKnobWritesItsParameterInsideOneGesture)
     }
 }
 
+TEST_P (EditorHostTest, ThePresetBoxOpensTheBrowserWhosePresetsLoadByAClick)
+{
+    // Two presets of the user bank that differ in Volume, in the library under the data folder.
+    const auto bank = dataHome.settingsFolder().parent_path() / "Presets" / "Cantiflora" / "User";
+    std::filesystem::create_directories (bank);
+    for (const auto& [name, volume] : { std::pair<const char*, const char*> { "Bright", "0.2" }, { "Dark", "0.7" } })
+        std::ofstream (bank / (std::string (name) + ".qmp")) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cantiflora_SETTINGS Version=\"2.0.0\" Volume=\"" << volume << "\"/>\n";
+
+    int volume = -1;
+    for (int i = 0; i < instance->numParameters() && volume < 0; ++i)
+        if (instance->parameterInfo (i).name == "Volume")
+            volume = i;
+    ASSERT_GE (volume, 0);
+    openEditor();
+    ASSERT_EQ (instance->editorSize(), Size (900, 626));
+    const auto idleUntilVolume = [this, volume] (double expected) {
+        for (int i = 0; i < 500 && std::abs (instance->parameterNormalised (volume) - expected) > 0.01; ++i)
+            instance->idle (10);
+        return instance->parameterNormalised (volume);
+    };
+
+    // The preset box, then the NAME cell of the second preset row (Dark) in the browser's list.
+    ASSERT_TRUE (clickAt (442, 47, 1));
+    instance->idle (500);
+    ASSERT_TRUE (clickAt (426, 214, 1));
+    EXPECT_NEAR (idleUntilVolume (0.7), 0.7, 0.01);
+
+    const auto folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR");
+    if (folder != nullptr)
+    {
+        EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-preset-browser-" + formatName (GetParam()) + ".png"));
+    }
+
+    // The close cross, then Next: after Dark comes Bright again.
+    ASSERT_TRUE (clickAt (854, 84, 1));
+    instance->idle (300);
+    ASSERT_TRUE (clickAt (331, 55, 1));
+    EXPECT_NEAR (idleUntilVolume (0.2), 0.2, 0.01);
+}
+
 TEST_P (EditorHostTest, OpensAndClosesManyTimesWhileAudioRuns)
 {
     ASSERT_TRUE (instance->prepare (48000.0, 256));

@@ -1,0 +1,121 @@
+// The preset browser in a real window on the (virtual) display, driven by the display's own
+// pointer and keyboard (xdotool): typing a search, starring, rating and loading a preset by
+// clicks, dragging over the rating dots, and closing with Escape. Run under xvfb-run, alone.
+#include "PresetTestSupport.h"
+#include "controls/RealPointer.h"
+#include "controls/Snapshot.h"
+#include "controls/TestWindow.h"
+#include "controls/VirtualDisplay.h"
+
+namespace
+{
+struct PresetBrowserUnderTheRealPointer : testing::Test
+{
+    controlstest::VirtualDisplay display;
+    juce::ScopedJuceInitialiser_GUI juce;
+    testsupport::ScopedDataFolder data;
+    controlstest::DesktopRecorder desktop;
+    juce::File root = data.presetRoot();
+    juce::File warm, air, blue;
+    std::unique_ptr<controlstest::TestWindow> window;
+    std::unique_ptr<torvel::PresetBrowser> browser;
+    torvel::ComboboxSubmenu box;
+    juce::String processorPath = "(Init)";
+
+    PresetBrowserUnderTheRealPointer()
+    {
+        warm = write ("User/Warm.qmp");
+        air = write ("User/Air.qmp");
+        blue = write ("Jazz/Blue.qmp");
+        window = std::make_unique<controlstest::TestWindow>();
+        browser = std::make_unique<torvel::PresetBrowser>();
+        browser->addLibraryRoot (torvel::PresetBrowser::makeDefaultRoot (root));
+        window->addChildComponent (*browser);
+        browser->setPreferredPanelSize (850, 500);
+        browser->bindPresetBox (
+            box,
+            [this] { return processorPath; },
+            [this] { processorPath = browser->getCurrentPresetPath(); });
+        browser->open();
+        messagepump::until ([this] { return browser->isScanComplete() && browser->getAlpha() >= 1.0f; });
+        realpointer::waitUntilViewable (*window);
+        realpointer::moveTo ({ 5, 5 });
+        messagepump::drain();
+    }
+
+    ~PresetBrowserUnderTheRealPointer() override { realpointer::xdotool ({ "mouseup", "1" }); }
+
+    juce::File write (const juce::String& relativePath)
+    {
+        const auto file = root.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (presetstest::presetXml());
+        return file;
+    }
+
+    /** A point of visible row at x in the row, on the screen. */
+    juce::Point<int> onRow (int row, int x) const
+    {
+        auto& list = browser->getPresetList();
+        return list.getScreenPosition() + juce::Point<int> (x, list.getRowPosition (row, true).getCentreY());
+    }
+
+    static bool clickAt (juce::Point<int> screenPosition)
+    {
+        return realpointer::moveTo (screenPosition) && realpointer::click (1);
+    }
+
+    const torvel::PresetBrowser::PresetEntry& entryOfRow (int row) const { return browser->getPresetEntries().getReference (browser->getVisiblePresets()[row]); }
+};
+
+TEST_F (PresetBrowserUnderTheRealPointer, SearchStarRateLoadAndCloseWithClicksAndKeys)
+{
+    ASSERT_TRUE (browser->isShowing());
+    ASSERT_EQ (browser->getVisiblePresets().size(), 3);
+
+    ASSERT_TRUE (clickAt (browser->searchBox.getScreenBounds().getCentre()));
+    ASSERT_TRUE (messagepump::until ([this] { return browser->searchBox.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (realpointer::xdotool ({ "type", "--delay", "30", "warm" }));
+    ASSERT_TRUE (messagepump::until ([this] { return browser->getVisiblePresets().size() == 1; })) << browser->searchBox.getText();
+    EXPECT_EQ (entryOfRow (0).file, warm);
+    ASSERT_TRUE (realpointer::xdotool ({ "key", "Escape" }));
+    ASSERT_TRUE (messagepump::until ([this] { return browser->getVisiblePresets().size() == 3; })) << "Escape in the search field empties it";
+    EXPECT_TRUE (browser->isVisible());
+    ASSERT_TRUE (realpointer::xdotool ({ "type", "--delay", "30", "warm" }));
+    ASSERT_TRUE (messagepump::until ([this] { return browser->getVisiblePresets().size() == 1; }));
+
+    ASSERT_TRUE (clickAt (onRow (0, 14)));
+    ASSERT_TRUE (messagepump::until ([this] { return entryOfRow (0).favourite; }));
+    const auto favourites = juce::parseXML (data.settingsFolder().getChildFile ("Cantiflora.fav"));
+    ASSERT_NE (favourites, nullptr);
+    EXPECT_EQ (favourites->getChildElement (0)->getStringAttribute ("path"), "User/Warm.qmp");
+
+    // The third dot's centre.
+    ASSERT_TRUE (clickAt (onRow (0, browser->ratingDotsX() + 22)));
+    ASSERT_TRUE (messagepump::until ([this] { return torvel::PresetBrowser::readPresetMetadata (warm).rating == 3; }));
+    EXPECT_TRUE (processorPath == "(Init)") << "rating does not load";
+
+    ASSERT_TRUE (clickAt (onRow (0, 60)));
+    ASSERT_TRUE (messagepump::until ([this] { return processorPath == warm.getFullPathName(); }));
+    EXPECT_EQ (box.getLabelText(), "Warm");
+    controlstest::saveSnapshot (*window, "preset-browser-on-screen.png");
+
+    ASSERT_TRUE (realpointer::xdotool ({ "key", "Escape" }));
+    ASSERT_TRUE (messagepump::until ([this] { return ! browser->isVisible(); }));
+    EXPECT_TRUE (desktop.boxes.empty());
+}
+
+TEST_F (PresetBrowserUnderTheRealPointer, ADragOverTheDotsSetsTheRatingWrittenOnRelease)
+{
+    const int x0 = browser->ratingDotsX();
+    ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 2)));
+    ASSERT_TRUE (realpointer::xdotool ({ "mousedown", "1" }));
+    ASSERT_TRUE (messagepump::until ([this] { return entryOfRow (1).rating == 1; }));
+    ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 30)));
+    ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 70)));
+    ASSERT_TRUE (messagepump::until ([this] { return entryOfRow (1).rating == 5; }));
+    EXPECT_EQ (torvel::PresetBrowser::readPresetMetadata (entryOfRow (1).file).rating, 0) << "written on release only";
+    ASSERT_TRUE (realpointer::xdotool ({ "mouseup", "1" }));
+    ASSERT_TRUE (messagepump::until ([this] { return torvel::PresetBrowser::readPresetMetadata (entryOfRow (1).file).rating == 5; }));
+}
+} // namespace

@@ -1,0 +1,108 @@
+// The top bar's preset box and the preset browser in the editor: a click on the box opens the
+// browser over the window, a preset picked there or by Prev and Next is loaded into the processor
+// and shown by the controls, and a preset loaded some other way is followed.
+#include "WindowTestSupport.h"
+#include "controls/MouseEvents.h"
+
+namespace
+{
+using windowtest::PluginWindowTest;
+
+struct PluginWindowPresetsTest : PluginWindowTest
+{
+    juce::File bright, dark;
+
+    /** Two presets of the user bank that differ in Volume. */
+    void writePresets()
+    {
+        const auto root = data.presetRoot();
+        bright = root.getChildFile ("User/Bright.qmp");
+        dark = root.getChildFile ("User/Dark.qmp");
+        bright.getParentDirectory().createDirectory();
+        organ.params.volume->setValueNotifyingHost (0.2f);
+        ASSERT_TRUE (organ.savePresetFile (bright.getFullPathName()).wasOk());
+        organ.params.volume->setValueNotifyingHost (0.7f);
+        ASSERT_TRUE (organ.savePresetFile (dark.getFullPathName()).wasOk());
+        organ.params.volume->setValueNotifyingHost (0.5f);
+    }
+
+    void openBrowserFromTheBox()
+    {
+        auto& w = window();
+        w.presetBox.mouseDown (controlstest::mouseAt (w.presetBox, { 20.0f, 10.0f }));
+        ASSERT_TRUE (messagepump::until ([&w] { return w.presetBrowser.isScanComplete(); }));
+    }
+
+    int rowOf (const juce::File& file)
+    {
+        auto& browser = window().presetBrowser;
+        for (int row = 0; row < browser.getVisiblePresets().size(); ++row)
+            if (browser.getPresetEntries()[browser.getVisiblePresets()[row]].file == file)
+                return row;
+        return -1;
+    }
+};
+
+TEST_F (PluginWindowPresetsTest, TheBoxOpensTheBrowserOverTheWindowAndAPickedPresetIsLoaded)
+{
+    writePresets();
+    open();
+    auto& w = window();
+    auto& browser = w.presetBrowser;
+    EXPECT_FALSE (browser.isVisible());
+
+    openBrowserFromTheBox();
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_EQ (browser.getBounds(), juce::Rectangle<int> (0, 0, 900, 626));
+    EXPECT_EQ (browser.getPanelBounds(), juce::Rectangle<int> (25, 63, 850, 500));
+
+    const int row = rowOf (dark);
+    ASSERT_GE (row, 0);
+    browser.getPresetList().getModel()->listBoxItemClicked (row, controlstest::mouseAt (browser, { 60.0f, 10.0f }));
+    EXPECT_EQ (organ.currentPreset, dark.getFullPathName());
+    EXPECT_NEAR (organ.params.volume->getValue(), 0.7f, 0.01f);
+    EXPECT_NEAR (w.volumeKnob.getValue(), 0.7, 0.01) << "the controls show the preset at once";
+    EXPECT_EQ (w.presetBox.getLabelText(), "Dark");
+    EXPECT_EQ (w.presetBox.getText(), dark.getFullPathName());
+
+    EXPECT_TRUE (browser.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    ASSERT_TRUE (messagepump::until ([&browser] { return ! browser.isVisible(); }));
+}
+
+TEST_F (PluginWindowPresetsTest, PrevAndNextLoadTheNeighbouringPresetsOfTheBrowser)
+{
+    writePresets();
+    ASSERT_TRUE (organ.loadPresetFile (bright.getFullPathName()));
+    open();
+    auto& w = window();
+    openBrowserFromTheBox();
+    w.presetBrowser.setSelectedBank ("User");
+
+    const struct
+    {
+        juce::Button* button;
+        juce::File* expected;
+        float volume;
+    } steps[] = { { &w.nextButton, &dark, 0.7f }, { &w.nextButton, &bright, 0.2f }, { &w.prevButton, &dark, 0.7f } };
+    for (const auto& step : steps)
+    {
+        step.button->triggerClick();
+        ASSERT_TRUE (messagepump::until ([this, &step] { return organ.currentPreset == step.expected->getFullPathName(); })) << step.button->getTitle();
+        EXPECT_NEAR (organ.params.volume->getValue(), step.volume, 0.01f);
+        EXPECT_EQ (w.presetBox.getLabelText(), step.expected->getFileNameWithoutExtension());
+    }
+}
+
+TEST_F (PluginWindowPresetsTest, APresetLoadedByTheHostIsFollowedByTheBrowserAndTheBox)
+{
+    writePresets();
+    open();
+    auto& w = window();
+    openBrowserFromTheBox();
+    ASSERT_TRUE (organ.loadPresetFile (bright.getFullPathName()));
+    ASSERT_TRUE (messagepump::until ([&w, this] { return w.presetBrowser.getCurrentPresetPath() == bright.getFullPathName(); }));
+    EXPECT_EQ (w.presetBox.getLabelText(), "Bright");
+    const int row = rowOf (bright);
+    EXPECT_EQ (w.presetBrowser.getPresetList().getSelectedRow(), row);
+}
+} // namespace
