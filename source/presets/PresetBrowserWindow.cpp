@@ -51,6 +51,8 @@ void PresetBrowser::buildChildren()
     darkModeButton.setClickingTogglesState (true);
     darkModeButton.onClick = [this] { toggleDarkMode(); };
     addAndMakeVisible (showInFolderButton);
+    importButton.onClick = [this] { choosePresetArchiveToImport(); };
+    exportButton.onClick = [this] { choosePresetArchiveToExport(); };
 
     for (auto* field : { &searchBox, &locationNameField, &cellEditor })
         field->setFont (juce::Font (fieldFontHeight));

@@ -196,6 +196,25 @@ TEST_F (ArchiveExportFixture, CancellingDeletesTheTemporaryArchiveAndChoosingItK
     EXPECT_TRUE (desktop.boxes.empty());
 }
 
+TEST_F (ArchiveExportFixture, TheToolbarButtonsOpenTheExportAndImportDialogs)
+{
+    scan (*browser);
+    browser->setSelectedBank ("User");
+
+    browser->exportButton.triggerClick();
+    messagepump::drain();
+    ASSERT_EQ (chooser.open.size(), 1u);
+    EXPECT_TRUE (chooser.open.front().request.saving);
+    chooser.answer (juce::File());
+
+    browser->importButton.triggerClick();
+    messagepump::drain();
+    ASSERT_EQ (chooser.open.size(), 1u);
+    EXPECT_FALSE (chooser.open.front().request.saving);
+    EXPECT_EQ (chooser.open.front().request.filePatterns, "*.zip");
+    chooser.answer (juce::File());
+}
+
 TEST_F (ArchiveExportFixture, AClosedBrowserLeavesNoTemporaryArchive)
 {
     const auto temporary = startExport ("User");
