@@ -45,6 +45,8 @@ struct FieldWindow
         search.setPlaceholder ("Search", juce::Colour (0xbf74746f));
         search.hidePlaceholderWhileFocused = true;
         messagepump::until ([this] { return window.getPeer() != nullptr && window.isShowing(); });
+        // Pointer events reach a window only once the X server has mapped it.
+        EXPECT_TRUE (realpointer::waitUntilViewable (window));
     }
 
     static bool placeholderShows (juce::Component& f)
@@ -184,9 +186,41 @@ struct PresetBrowserWidgetsUnderTheRealPointer : testing::Test
         return false;
     }
 
-    static bool inState (juce::Button& button, juce::Button::ButtonState state)
+    /** Moves the pointer off button until the button sees it gone; like the first move in, a move
+        out is now and then not reported, so it is repeated a few times before giving up. */
+    static bool leave (juce::Button& button)
     {
-        return messagepump::until ([&button, state] { return button.getState() == state; });
+        constexpr int attempts = 5;
+        constexpr juce::uint32 waitMs = 5000;
+        for (int i = 0; i < attempts; ++i)
+        {
+            if (! realpointer::moveTo ({ 10, 10 + i }))
+                return false;
+            if (messagepump::until ([&button] { return button.getState() == juce::Button::buttonNormal; }, waitMs))
+                return true;
+            if (! realpointer::moveTo (button.getScreenBounds().getCentre()))
+                return false;
+        }
+        return false;
+    }
+
+    /** Presses the display's left button over a hovered button until the button sees it down. A
+        press that is not reported is released again (the button then saw no click either) and
+        the pointer brought back over the button before the next try. */
+    static bool press (juce::Button& button)
+    {
+        constexpr int attempts = 3;
+        constexpr juce::uint32 waitMs = 5000;
+        for (int i = 0; i < attempts; ++i)
+        {
+            if (! realpointer::xdotool ({ "mousedown", "1" }))
+                return false;
+            if (messagepump::until ([&button] { return button.getState() == juce::Button::buttonDown; }, waitMs))
+                return true;
+            if (! realpointer::xdotool ({ "mouseup", "1" }) || ! leave (button) || ! hover (button))
+                return false;
+        }
+        return false;
     }
 
     /** The colour at a point of a 24 by 24 button's icon box (fractions of it), painted at scale 2. */
@@ -229,8 +263,7 @@ TEST_F (PresetBrowserWidgetsUnderTheRealPointer, TheButtonsShowHoverAndPressAndA
         EXPECT_TRUE (colourIs (colourAt (button, c.gapX, c.gapY), faded (selection, c.hoverAlpha))) << name;
         EXPECT_TRUE (colourIs (colourAt (button, c.inkX, c.inkY), 0xff74746f)) << name;
 
-        ASSERT_TRUE (realpointer::xdotool ({ "mousedown", "1" }));
-        ASSERT_TRUE (inState (button, juce::Button::buttonDown)) << name;
+        ASSERT_TRUE (press (button)) << name;
         EXPECT_TRUE (colourIs (colourAt (button, c.gapX, c.gapY), faded (selection, 0.95f))) << name;
         EXPECT_TRUE (colourIs (colourAt (button, c.inkX, c.inkY), 0xff202020)) << name;
         controlstest::saveSnapshot (button, "preset-browser-" + name.replaceCharacter (' ', '-') + "-pressed.png", 4.0f);
@@ -239,8 +272,7 @@ TEST_F (PresetBrowserWidgetsUnderTheRealPointer, TheButtonsShowHoverAndPressAndA
         ASSERT_TRUE (realpointer::xdotool ({ "mouseup", "1" }));
         ASSERT_TRUE (messagepump::until ([&c] { return *c.clicks == 1; })) << name;
 
-        ASSERT_TRUE (realpointer::moveTo ({ 10, 10 }));
-        ASSERT_TRUE (inState (button, juce::Button::buttonNormal)) << name;
+        ASSERT_TRUE (leave (button)) << name;
         EXPECT_EQ (colourAt (button, c.gapX, c.gapY) >> 24, 0u) << name << ": no fill once the pointer left";
     }
 
