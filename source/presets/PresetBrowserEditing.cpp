@@ -81,6 +81,9 @@ juce::Result PresetBrowser::renamePreset (int entryIndex, const juce::String& ne
     if (! entry.editable)
         return juce::Result::fail ("Factory presets cannot be renamed");
 
+    // A typed "/" would be cleaned away and join two names into one: refused, not repaired.
+    if (newName.containsChar ('/') || newName.containsChar (0))
+        return juce::Result::fail ("Preset name is not valid");
     const auto cleaned = cleanPresetName (newName);
     if (cleaned.isEmpty())
         return juce::Result::fail ("Preset name cannot be empty");
@@ -89,12 +92,14 @@ juce::Result PresetBrowser::renamePreset (int entryIndex, const juce::String& ne
 
     const auto oldFile = entry.file;
     const auto folder = oldFile.getParentDirectory();
+    // One literal file name in the preset's own folder: never "..", a hidden or working name or a
+    // name that leads anywhere else.
+    if (! PresetPathRules::isSinglePathComponent (cleaned) || cleaned.startsWithChar ('.'))
+        return juce::Result::fail ("Preset name is not valid");
     const auto fileName = presetFileName (cleaned, oldFile.getFileExtension());
     if (fileName == oldFile.getFileExtension())
         return juce::Result::fail ("Preset name cannot be empty");
-    // One literal file name in the preset's own folder: never "..", a hidden working name or a
-    // name that leads anywhere else.
-    if (! PresetPathRules::isSinglePathComponent (cleaned) || ! PresetPathRules::isSinglePathComponent (fileName) || fileName.startsWithChar ('.'))
+    if (! PresetPathRules::isSinglePathComponent (fileName))
         return juce::Result::fail ("Preset name is not valid");
     const auto target = folder.getChildFile (fileName);
     if (! PresetPathRules::isDirectChildOf (target, folder) || ! liesInLibrary (target) || ! liesInLibrary (oldFile))

@@ -122,6 +122,15 @@ juce::Result PresetBrowser::createLocation (const PresetLocation& location, bool
         return juce::Result::fail ("Preset location is not valid");
     if (! location.folder.createDirectory())
         return juce::Result::fail ("Could not create preset location");
+
+    // The picture knows the new folder at once, so that selecting it survives the rescan.
+    FolderEntry entry;
+    entry.folder = location.folder;
+    entry.relativePath = relativePathInLocation (location.folder);
+    entry.bank = location.bank;
+    entry.category = location.category;
+    entry.hasCategory = location.category.isNotEmpty();
+    folderEntries.add (entry);
     if (reload)
         reloadLibrary();
     return juce::Result::ok();
