@@ -3,10 +3,53 @@
 // beside "Jazz1", links inside a removed bank, and favourites and the current preset following.
 #include "PresetTestSupport.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace
 {
+/** Sets or clears the file system's immutable flag (which stops the superuser too); false when
+    the file system or the process's rights do not allow it. */
+bool setImmutable (const juce::File& file, bool immutable)
+{
+    const int fd = open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok)
+    {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ioctl (fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close (fd);
+    return ok;
+}
+
+/** A file that cannot be deleted while it lives: its folder read-only, or for the superuser the
+    file itself immutable. */
+struct UndeletableFile
+{
+    juce::File file;
+    bool locked = false;
+
+    explicit UndeletableFile (const juce::File& f)
+        : file (f)
+    {
+        locked = geteuid() == 0 ? setImmutable (file, true) : file.getParentDirectory().setReadOnly (true);
+    }
+
+    ~UndeletableFile()
+    {
+        if (geteuid() == 0)
+            setImmutable (file, false);
+        else
+            file.getParentDirectory().setReadOnly (false);
+    }
+};
+
 struct PresetLocationsFixture : presetstest::PresetLibraryFixture
 {
     juce::File warm = writePreset ("User/Warm.qmp");
@@ -215,19 +258,18 @@ TEST_F (PresetLocationsFixture, AnEmptyCategoryIsRemovedAfterOneQuestionAndAVani
 
 TEST_F (PresetLocationsFixture, APartlyFailedDeleteReloadsAndPrunesOnlyTheFavouritesThatWent)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "a read-only folder does not stop the superuser";
     const auto locked = writePreset ("User/Pads/Locked/Stay.qmp");
     scan (*browser);
     favourite (pad);
     favourite (locked);
-    locked.getParentDirectory().setReadOnly (true);
+    UndeletableFile undeletable (locked);
+    if (! undeletable.locked)
+        GTEST_SKIP() << "this file system cannot keep a file from being deleted";
     browser->setSelectedBank ("User");
     browser->setSelectedCategory ("Pads");
     browser->removeSelectedCategory();
     desktop.answer (1);
     desktop.answer (1);
-    locked.getParentDirectory().setReadOnly (false);
     EXPECT_FALSE (pad.exists());
     EXPECT_TRUE (locked.existsAsFile());
     EXPECT_EQ (favouritesOnDisk(), juce::StringArray ("User/Pads/Locked/Stay.qmp"));
