@@ -339,5 +339,49 @@ TEST_F (PresetEditingFixture, AClickOnTheBackdropAppliesTheCellEditAndCloses)
     browser->mouseDown (controlstest::mouseAt (*browser, { 5.0f, 5.0f }));
     EXPECT_EQ (torvel::PresetBrowser::readPresetMetadata (air).author, "Backdrop");
     EXPECT_EQ (browser->getInlineEditKind(), -1);
+    EXPECT_TRUE (messagepump::until ([this] { return ! browser->isVisible(); }));
+}
+
+TEST_F (PresetEditingFixture, EveryToolbarButtonIsWiredAndFinishesPendingEditsFirst)
+{
+    browser->getPresetList().deselectAllRows();
+    browser->setCurrentPresetFile ({});
+    browser->setSelectedBank (torvel::PresetBrowser::allPresetsName);
+    const struct
+    {
+        torvel::PresetBrowserIconButton* button;
+        const char* message;
+    } cases[] = {
+        { &browser->removeBankButton, "Select an editable bank first" },
+        { &browser->addCategoryButton, "Select an editable bank first" },
+        { &browser->removeCategoryButton, "Select an editable category first" },
+        { &browser->assignCategoryButton, "Select a preset first" },
+        { &browser->deletePresetButton, "Select a preset first" },
+        { &browser->showInFolderButton, "Select a preset first" },
+        { &browser->exportButton, "Select a bank to export" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = c.button->getName();
+        // A cell edit in progress is applied first.
+        browser->doubleClickPresetRow (rowOf (air), browser->presetColumnStart (torvel::PresetBrowser::authorColumn) + 5);
+        browser->cellEditor.setText (name, false);
+        browser->getPresetList().deselectAllRows();
+        desktop.boxes.clear();
+        c.button->triggerClick();
+        messagepump::drain();
+        EXPECT_EQ (torvel::PresetBrowser::readPresetMetadata (air).author, name);
+        ASSERT_FALSE (desktop.boxes.empty()) << name;
+        EXPECT_EQ (desktop.boxes.back().box.text, c.message) << name;
+
+        // A half-typed bank name is dropped.
+        browser->beginNewBank();
+        browser->locationNameField.setText ("Dropped", true);
+        c.button->triggerClick();
+        messagepump::drain();
+        EXPECT_EQ (browser->getLocationEditMode(), 0) << name;
+        EXPECT_FALSE (root.getChildFile ("Dropped").exists()) << name;
+    }
+    EXPECT_TRUE (desktop.openedFolders.empty());
 }
 } // namespace
