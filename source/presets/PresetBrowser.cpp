@@ -25,6 +25,7 @@ PresetBrowser::PresetBrowser()
     categoryList.setRowHeight (categoryRowHeight);
     presetList.setRowHeight (presetRowHeight);
     buildChildren();
+    inlineEditCommitHook = [this] (int entryIndex, int kind, const juce::String& text) { applyInlineEdit (entryIndex, kind, text); };
 }
 
 PresetBrowser::~PresetBrowser()

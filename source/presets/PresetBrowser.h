@@ -436,8 +436,7 @@ public:
     /** Escape closes the browser; other keys are left to the default handling. */
     bool keyPressed (const juce::KeyPress& key) override;
 
-    // The browser's children, in z-order; the toolbar buttons whose operations are not wired yet
-    // have no onClick.
+    // The browser's children, in z-order.
     juce::Label titleLabel { {}, "Preset Browser" };
     juce::Label banksLabel { {}, "BANKS" }, categoriesLabel { {}, "CATEGORIES" }, presetsLabel { {}, "PRESETS" };
     PresetBrowserIconButton addBankButton { "Add bank", PresetBrowserIconButton::plusIcon };
@@ -491,14 +490,14 @@ public:
         user and the entry takes back what the file holds. */
     juce::Result writeEntryMetadata (int entryIndex);
 
-    /** Ends a pending inline cell edit, hiding the cell editor. The edit's text is handed to
-        inlineEditCommitHook when apply is set; the operations behind it (rename, tags, author)
-        are wired there. */
+    /** Ends a pending inline cell edit, hiding the cell editor before anything is written. With
+        apply the edit's text is handed to inlineEditCommitHook. */
     void commitInlineEdit (bool apply);
     /** -1 none, nameColumn, tagsColumn or authorColumn. */
     int getInlineEditKind() const noexcept { return inlineEditKind; }
     int getInlineEditIndex() const noexcept { return inlineEditIndex; }
-    /** Receives (entry index, edit kind, text) of an applied inline edit. */
+    /** Receives (entry index, edit kind, text) of an applied inline edit; set at construction to
+        the browser's own rename and tags or author write. */
     std::function<void (int entryIndex, int kind, const juce::String& text)> inlineEditCommitHook;
 
     /** The cell editor: Return and focus loss apply the edit, Escape drops it. Escape in the
@@ -523,6 +522,73 @@ public:
     void applyPendingSteps();
     bool isLoadingPreset() const noexcept { return loadingPreset; }
     const juce::String& getLastSeenPresetPath() const noexcept { return lastSeenPath; }
+
+    //==============================================================================
+    // Editing presets (PresetBrowserEditing.cpp) and the pointer over the browser's own area
+    // (PresetBrowserPointer.cpp). Message thread. Every failure is shown with showMessage and
+    // returned; names typed by the user must be one literal file name, and every write, move and
+    // delete checks that its target lies in the library (links resolved).
+
+    /** Renames entry index's file (cleaned name, extension kept) without ever replacing another
+        file; a case-only rename goes through a hidden sibling. The favourite mark and the current
+        preset follow the file. */
+    juce::Result renamePreset (int entryIndex, const juce::String& newName);
+    /** Hands a renamed current preset to the owner (presetLoadedCallback) and follows it. */
+    void notifyCurrentPresetChanged();
+
+    /** The entry the delete, move and reveal buttons act on (selected row, else the current
+        preset), or -1. */
+    int selectedPresetEntryIndex() const;
+
+    /** The delete button: asks "Delete Preset" and then deletes the selected preset. */
+    void deleteSelectedPreset();
+    /** Deletes file after checking it again; its favourite is dropped. */
+    juce::Result deletePresetFile (const juce::File& file);
+
+    /** The "Move To..." menu for the selected preset, shown on the assign-category button. */
+    void showAssignCategoryMenu();
+    /** The "Move To..." menu's items (ids from 2000 on, one per move target); empty when the
+        selected preset cannot be moved or there is nowhere to move it. */
+    juce::PopupMenu buildMoveToMenu();
+    const juce::Array<PresetLocation>& getMoveTargets() const noexcept { return moveTargets; }
+    /** Moves file to the move target the menu's result names (0 does nothing). */
+    juce::Result movePreset (const juce::File& file, int menuResult);
+
+    /** Opens the folder that holds the selected preset in the desktop's file manager. */
+    void showSelectedPresetInFolder();
+
+    /** The header row of the preset list (browser coordinates). */
+    juce::Rectangle<int> getPresetHeaderBounds() const;
+    /** The border (0 NAME|RATING, 1 RATING|TAGS, 2 TAGS|AUTHOR) whose grip is at position in the
+        header row, or -1. */
+    int headerBorderAt (juce::Point<int> position) const;
+
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+
+    //==============================================================================
+    // Banks and categories (PresetBrowserLocations.cpp). Message thread.
+
+    /** The add buttons: a name field over the column title; Return, focus loss or a click
+        elsewhere creates the folder, Escape or a toolbar action drops the name. */
+    void beginNewBank();
+    void beginNewCategory();
+    /** Finishes a pending new bank or category name; nothing when none is pending. */
+    void commitLocationEdit (bool apply);
+    /** 0 none, 1 new bank, 2 new category. */
+    int getLocationEditMode() const noexcept { return locationEditMode; }
+    /** Creates location's folder inside the library (reloading when asked). */
+    juce::Result createLocation (const PresetLocation& location, bool failIfExists, bool reload);
+
+    /** The remove buttons: one confirmation for an empty folder, two for one with contents. */
+    void removeSelectedBank();
+    void removeSelectedCategory();
+    void confirmDeletePresetLocation (const PresetLocation& location, const juce::String& kind, const juce::String& name, bool skipEmptyCheck);
+    /** Deletes a folder the last scan found (never one built from a name) with everything in it,
+        not following links; favourites of its presets and a current preset inside go with it. */
+    juce::Result deletePresetLocation (const PresetLocation& location, const juce::String& kind);
 
 private:
     // Scanner thread and hand-over (PresetBrowserScanner.cpp).
@@ -654,6 +720,18 @@ private:
     juce::String lastSeenPath;
     bool loadingPreset = false;
     juce::Array<int> pendingSteps;
+
+    //==============================================================================
+    // Editing presets, banks and categories.
+    /** What an applied inline cell edit does: renames, or writes the tags or the author. */
+    void applyInlineEdit (int entryIndex, int kind, const juce::String& text);
+    /** Applies a cell edit and drops a half-typed location name (every toolbar action). */
+    void finishPendingEdits();
+    juce::Result checkDeletableLocation (const PresetLocation& location) const;
+
+    juce::Array<PresetLocation> moveTargets;
+    int locationEditMode = 0;
+    int dragBorder = -1, dragStartX = 0, dragStartLeftWidth = 0, dragStartRightWidth = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

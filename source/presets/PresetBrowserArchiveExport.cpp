@@ -102,6 +102,8 @@ juce::Array<juce::File> PresetBrowser::presetsToExport() const
 
 void PresetBrowser::choosePresetArchiveToExport()
 {
+    commitInlineEdit (true);
+    commitLocationEdit (false);
     if (selectedBank.isEmpty() || selectedBank == allPresetsName)
     {
         showMessage ("Select a bank to export");

@@ -31,6 +31,8 @@ juce::File PresetBrowser::findImportRoot() const
 
 void PresetBrowser::choosePresetArchiveToImport()
 {
+    commitInlineEdit (true);
+    commitLocationEdit (false);
     const auto importRoot = findImportRoot();
     if (importRoot == juce::File())
     {

@@ -321,12 +321,16 @@ void PresetBrowser::textEditorReturnKeyPressed (juce::TextEditor& editor)
 {
     if (&editor == &cellEditor)
         commitInlineEdit (true);
+    else if (&editor == &locationNameField)
+        commitLocationEdit (true);
 }
 
 void PresetBrowser::textEditorEscapeKeyPressed (juce::TextEditor& editor)
 {
     if (&editor == &cellEditor)
         commitInlineEdit (false);
+    else if (&editor == &locationNameField)
+        commitLocationEdit (false);
     else if (&editor == &searchBox)
         searchBox.setText ({}, true);
 }
@@ -335,6 +339,8 @@ void PresetBrowser::textEditorFocusLost (juce::TextEditor& editor)
 {
     if (&editor == &cellEditor)
         commitInlineEdit (true);
+    else if (&editor == &locationNameField)
+        commitLocationEdit (true);
 }
 
 void PresetBrowser::BankModel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)

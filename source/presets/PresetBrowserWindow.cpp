@@ -52,6 +52,13 @@ void PresetBrowser::buildChildren()
     darkModeButton.onClick = [this] { toggleDarkMode(); };
     addAndMakeVisible (showInFolderButton);
     importButton.onClick = [this] { choosePresetArchiveToImport(); };
+    addBankButton.onClick = [this] { beginNewBank(); };
+    removeBankButton.onClick = [this] { removeSelectedBank(); };
+    addCategoryButton.onClick = [this] { beginNewCategory(); };
+    removeCategoryButton.onClick = [this] { removeSelectedCategory(); };
+    assignCategoryButton.onClick = [this] { showAssignCategoryMenu(); };
+    deletePresetButton.onClick = [this] { deleteSelectedPreset(); };
+    showInFolderButton.onClick = [this] { showSelectedPresetInFolder(); };
     exportButton.onClick = [this] { choosePresetArchiveToExport(); };
 
     for (auto* field : { &searchBox, &locationNameField, &cellEditor })
