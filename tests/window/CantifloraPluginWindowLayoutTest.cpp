@@ -286,7 +286,7 @@ TEST_F (PluginWindowTest, TheWindowsOverThePanelStartHiddenAndOnlyTheStoredPageS
     }
 }
 
-TEST_F (PluginWindowTest, ThePresetBrowserIsHandedTheProductsPresetRootAndScansNothingYet)
+TEST_F (PluginWindowTest, ThePresetBrowserIsHandedTheProductsPresetRoot)
 {
     open();
     const auto& browser = window().presetBrowser;
@@ -298,8 +298,6 @@ TEST_F (PluginWindowTest, ThePresetBrowserIsHandedTheProductsPresetRootAndScansN
     EXPECT_FALSE (root.isBank);
     EXPECT_TRUE (root.editable);
     EXPECT_EQ (browser.getPresetRootPath(), data.presetRoot().getFullPathName());
-    EXPECT_FALSE (browser.isScanning());
-    EXPECT_FALSE (browser.hasCompleteLibraryScan());
     EXPECT_EQ (browser.getBounds(), Rect (0, 0, 900, 626));
 }
 

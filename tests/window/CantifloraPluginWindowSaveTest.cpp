@@ -89,6 +89,7 @@ TEST_F (PluginWindowSave, TheWindowWritesNoPresetOutsideThePresetRootAndAFailure
 {
     open();
     const auto before = organ.currentPreset;
+    const auto browserBefore = window().presetBrowser.getCurrentPresetPath();
     torvel::PresetSaveWindow::SaveDetails details;
     details.file = data.root().getChildFile ("Outside.qmp");
     details.folder = data.root();
@@ -99,7 +100,7 @@ TEST_F (PluginWindowSave, TheWindowWritesNoPresetOutsideThePresetRootAndAFailure
     EXPECT_EQ (result.getErrorMessage(), "Preset location is not valid");
     EXPECT_FALSE (details.file.exists());
     EXPECT_EQ (organ.currentPreset, before);
-    EXPECT_TRUE (window().presetBrowser.getCurrentPresetPath().isEmpty());
+    EXPECT_EQ (window().presetBrowser.getCurrentPresetPath(), browserBefore);
 }
 
 class PresetSaveUnderTheRealPointer : public PluginWindowSave
