@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include "controls/DesktopRecorder.h"
+#include "controls/OnScreenMenu.h"
 #include "controls/Snapshot.h"
 
 namespace
@@ -55,7 +56,13 @@ TEST_F (PluginWindowLinks, AClickOnTheLinkAreaShowsTheMenu)
     messagepump::drain();
     EXPECT_EQ (window().linkArea.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
     window().linkArea.triggerClick();
-    ASSERT_TRUE (messagepump::until ([] { return juce::PopupMenu::dismissAllActiveMenus(); })) << "a menu was shown";
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen()) << "a menu was shown";
+    auto* menu = onscreenmenu::open();
+    // Below the link area, one row of 24 pixels per page.
+    EXPECT_GE (menu->getScreenBounds().getY(), window().linkArea.getScreenBounds().getBottom() - 1);
+    EXPECT_GE (menu->getHeight(), 6 * 24);
+    controlstest::saveSnapshot (*menu, "top-bar-link-menu.png");
+    onscreenmenu::dismissAll();
     messagepump::drain();
     controlstest::saveSnapshot (*editor, "top-bar.png");
 }
