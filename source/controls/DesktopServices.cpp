@@ -1,5 +1,7 @@
 #include "DesktopServices.h"
 
+#include "FreedesktopTrash.h"
+
 #include <string>
 #include <vector>
 
@@ -67,6 +69,11 @@ public:
     {
         if (isWebAddress (address))
             startProgram ({ "xdg-open", address });
+    }
+
+    juce::Result moveToTrash (const juce::File& file) override
+    {
+        return FreedesktopTrash::moveToTrash (file, FreedesktopTrash::dataHome());
     }
 };
 

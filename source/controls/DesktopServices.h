@@ -6,10 +6,10 @@
 
 namespace torvel
 {
-/** The desktop as the windows reach it: message boxes, the file manager and the web browser. The
-    real services are
-    installed by default; tests put a recorder in their place with ScopedOverride. Nothing here
-    blocks: a box is put up and the call returns, its answer arrives later on the message thread.
+/** The desktop as the windows reach it: message boxes, the file manager, the web browser and the
+    trash. The real services are installed by default; tests put a recorder in their place with
+    ScopedOverride. Nothing here blocks: a box is put up and the call returns, its answer arrives
+    later on the message thread.
     Programs are started with an argument list, never through a shell. Message thread. */
 class DesktopServices
 {
@@ -43,6 +43,10 @@ public:
     /** Opens address in the desktop's web browser when isWebAddress accepts it, else does
         nothing; returns at once, reports nothing. */
     virtual void openWebPage (const juce::String& address) = 0;
+
+    /** Moves file to the desktop's trash (the freedesktop.org trash under the data home, see
+        FreedesktopTrash); the result says why when it did not move. */
+    virtual juce::Result moveToTrash (const juce::File& file) = 0;
 
     /** True for an absolute http or https address with a host and without spaces or control
         characters: the only addresses handed to the browser or fetched from a server. */

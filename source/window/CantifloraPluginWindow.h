@@ -139,6 +139,21 @@ public:
         box and the browser. A failure is returned and changes none of them. */
     juce::Result savePresetFromPanel (const torvel::PresetSaveWindow::SaveDetails& details);
 
+    /** The Delete Preset button: asks whether to move the current preset file to the trash, naming
+        it and its folder, and does so on "OK"; nothing without a deletable current preset. */
+    void deleteCurrentPreset();
+    /** The file at path when the top bar may delete it: an existing ".qmp" file that lies inside
+        the preset root also once every link is resolved; else an empty File. */
+    juce::File deletablePresetFile (const juce::String& path) const;
+    /** The confirmed delete: checks the file again, moves it to the trash and refreshes the
+        library, or reports why it did not move. */
+    void trashPresetFile (const juce::File& file);
+
+    /** Fills the link menu afresh: the maker's page, a separator, the five community pages. */
+    void initLinkMenu();
+    /** The link area's click: rebuilds the link menu and shows it under the area; returns at once. */
+    void showLinkMenu();
+
     /** True when the OpenGL context is attached to the window (the "QM-AccelerateGUI" option). */
     bool isOpenGLAttached() const noexcept { return openGLContext.getTargetComponent() == this; }
 
@@ -217,6 +232,8 @@ public:
     juce::Random random;
     /** The options menu, rebuilt before every showing. */
     juce::PopupMenu moreMenu;
+    /** The logo's menu of web links, rebuilt by every top-bar run and before every showing. */
+    juce::PopupMenu linkMenu;
     ProductInfo productInfo;
     torvel::TorvelMidiKeyboardComponent keyboard;
 

@@ -79,6 +79,7 @@ void CantifloraPluginWindow::initTopBar()
     initLogoAndName();
     initPresetControls();
     initRightButtons();
+    initLinkMenu();
 }
 
 void CantifloraPluginWindow::initLogoAndName()
@@ -105,6 +106,7 @@ void CantifloraPluginWindow::initLogoAndName()
     addAndMakeVisible (linkArea);
     linkArea.setBounds (28, 25, 230, 46);
     linkArea.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    linkArea.onClick = [this] { showLinkMenu(); };
 }
 
 void CantifloraPluginWindow::placeTopBarButton (torvel::TorvelButton& button, TopBarImage normal, TopBarImage down, int x, int y, const juce::String& title)
@@ -146,6 +148,7 @@ void CantifloraPluginWindow::initPresetControls()
     placeTopBarButton (saveButton, saveOff, saveOn, x, presetRowY, "Save Preset");
     saveButton.onClick = [this] { openSavePanel(); };
     placeTopBarButton (deleteButton, deleteOff, deleteOn, x + 32, presetRowY, "Delete Preset");
+    deleteButton.onClick = [this] { deleteCurrentPreset(); };
     placeTopBarButton (randomizerButton, randomOff, randomOn, x + 64, presetRowY, "Randomizer");
     randomizerButton.onClick = [this] { randomize(); };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/DesktopServices.h"
+#include "controls/FreedesktopTrash.h"
 
 #include <functional>
 #include <vector>
@@ -28,6 +29,16 @@ public:
     /** Records every address asked for, also those the real services would refuse. */
     void openWebPage (const juce::String& address) override { openedWebPages.add (address); }
 
+    /** Records the file and moves it to the real trash under the data home (the test's own
+        folder), or, with trashFailure set, fails with that text and leaves the file. */
+    juce::Result moveToTrash (const juce::File& file) override
+    {
+        trashedFiles.push_back (file);
+        if (trashFailure.isNotEmpty())
+            return juce::Result::fail (trashFailure);
+        return torvel::FreedesktopTrash::moveToTrash (file, torvel::FreedesktopTrash::dataHome());
+    }
+
     /** Closes the oldest open box with result (1 "OK", 0 "Cancel" or closed); its callback goes
         with it, as the real box's does. */
     void answer (int result)
@@ -41,6 +52,8 @@ public:
     std::vector<OpenBox> boxes;
     std::vector<juce::File> openedFolders;
     juce::StringArray openedWebPages;
+    std::vector<juce::File> trashedFiles;
+    juce::String trashFailure;
 
 private:
     ScopedOverride inForce { *this };

@@ -2,6 +2,7 @@
 // the FX page button and a real drag of the FLANGER tile to the front (xdotool) reach the render
 // at once and the state chunk keeps the page and the new pedal order.
 #include "OrganHostFixture.h"
+#include "ScopedDataHome.h"
 #include "X11EditorProbe.h"
 
 #include <algorithm>
@@ -24,32 +25,6 @@ constexpr int blockSize = 256;
 /** Blocks of silence before the chord: the pedals' ramps settle, their sweeps run on alike. */
 constexpr int settleBlocks = 16;
 constexpr int chordBlocks = 60;
-
-/** XDG_DATA_HOME pointed at a fresh folder of the test's own while it lives. */
-class ScopedDataHome
-{
-public:
-    ScopedDataHome()
-    {
-        static int counter = 0;
-        const char* processHome = std::getenv ("XDG_DATA_HOME");
-        previous = processHome != nullptr ? processHome : "";
-        folder = std::filesystem::path (previous.empty() ? std::filesystem::temp_directory_path().string() : previous) / ("pedal-order-" + std::to_string (++counter));
-        std::filesystem::create_directories (folder);
-        setenv ("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-
-    ~ScopedDataHome()
-    {
-        setenv ("XDG_DATA_HOME", previous.c_str(), 1);
-        std::error_code ignored;
-        std::filesystem::remove_all (folder, ignored);
-    }
-
-private:
-    std::string previous;
-    std::filesystem::path folder;
-};
 
 /** The value of attribute name in a state chunk's text; empty when it has none. */
 std::string attribute (const std::vector<std::uint8_t>& chunk, const std::string& name)
@@ -140,7 +115,7 @@ protected:
 
     std::vector<std::string> moveTo (int x, int y) const { return { "mousemove", "--window", std::to_string (editorWindow), std::to_string (x), std::to_string (y) }; }
 
-    ScopedDataHome dataHome;
+    ScopedDataHome dataHome { "pedal-order" };
     X11EditorProbe probe;
     unsigned long editorWindow = 0;
 };

@@ -1,0 +1,68 @@
+// Deleting the current preset from the top bar: the Delete Preset button asks first and then moves
+// the preset file to the desktop's trash. The preset path comes from the processor's state, which a
+// host project or pasted settings may fill with any path, so only a preset file that really lies in
+// the preset library is ever touched.
+#include "CantifloraPluginWindow.h"
+
+#include "../controls/DesktopServices.h"
+#include "../controls/Dialogs.h"
+#include "../presets/PresetPathRules.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace
+{
+constexpr const char* deleteTitle = "Delete Preset";
+
+/** The path with every link resolved, or an empty File when it does not resolve. */
+juce::File resolved (const juce::File& file)
+{
+    char buffer[PATH_MAX];
+    if (::realpath (file.getFullPathName().toRawUTF8(), buffer) == nullptr)
+        return {};
+    return juce::File (juce::String::fromUTF8 (buffer));
+}
+} // namespace
+
+juce::File CantifloraPluginWindow::deletablePresetFile (const juce::String& path) const
+{
+    if (! juce::File::isAbsolutePath (path))
+        return {};
+
+    const juce::File file (path);
+    const auto root = productInfo.getPresetsFolder();
+    const auto target = resolved (file);
+    const bool isPresetFile = file.hasFileExtension ("qmp") && target.hasFileExtension ("qmp") && target.existsAsFile();
+    const bool isInLibrary = torvel::PresetPathRules::liesInside (file, root) && torvel::PresetPathRules::liesInside (target, resolved (root));
+    return isPresetFile && isInLibrary ? file : juce::File();
+}
+
+void CantifloraPluginWindow::deleteCurrentPreset()
+{
+    const auto file = deletablePresetFile (presetBox.getText());
+    if (file == juce::File())
+        return;
+
+    const auto question = "Are you sure you want to delete " + file.getFileNameWithoutExtension() + " from " + file.getParentDirectory().getFullPathName() + "?";
+    juce::Component::SafePointer<CantifloraPluginWindow> safe (this);
+    torvel::Dialogs::confirm (*this, deleteTitle, question, [safe, file] {
+        if (safe != nullptr)
+            safe->trashPresetFile (file);
+    });
+}
+
+void CantifloraPluginWindow::trashPresetFile (const juce::File& file)
+{
+    // The box was open for a while: the file may have gone or been swapped for a link meanwhile.
+    if (deletablePresetFile (file.getFullPathName()) != file)
+        return;
+
+    const auto moved = torvel::DesktopServices::current().moveToTrash (file);
+    if (moved.failed())
+    {
+        torvel::Dialogs::message (*this, deleteTitle, file.getFileNameWithoutExtension() + " was not deleted. " + moved.getErrorMessage(), {});
+        return;
+    }
+    presetBox.rebuildMenu (true);
+}

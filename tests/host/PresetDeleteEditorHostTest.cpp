@@ -1,0 +1,132 @@
+// Deleting the current preset through both deliverables on a virtual X display: a real click on
+// the top bar's Delete Preset button (xdotool), Return on the question that follows, and the
+// preset file is in the freedesktop trash under the data home with its info.
+#include "OrganHostFixture.h"
+#include "ScopedDataHome.h"
+#include "X11EditorProbe.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace hosttest
+{
+namespace
+{
+std::string readText (const std::filesystem::path& file)
+{
+    std::ifstream in (file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/** The host chunk with its Preset attribute replaced by path (the chunk: a magic number, the
+    text's length, the text and a closing zero). Empty when the chunk has no such attribute. */
+std::vector<std::uint8_t> withPreset (const std::vector<std::uint8_t>& chunk, const std::string& path)
+{
+    constexpr size_t header = 8;
+    if (chunk.size() <= header + 1)
+        return {};
+    std::string text (chunk.begin() + header, chunk.end() - 1);
+    const std::string key = " Preset=\"";
+    const auto start = text.find (key);
+    if (start == std::string::npos)
+        return {};
+    const auto valueStart = start + key.size();
+    text.replace (valueStart, text.find ('"', valueStart) - valueStart, path);
+
+    std::vector<std::uint8_t> result (chunk.begin(), chunk.begin() + header);
+    const auto length = static_cast<std::uint32_t> (text.size());
+    std::memcpy (result.data() + 4, &length, sizeof (length));
+    result.insert (result.end(), text.begin(), text.end());
+    result.push_back (0);
+    return result;
+}
+
+class PresetDeleteEditorHostTest : public OrganHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (probe.isValid()) << "needs an X display";
+        OrganHostTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (instance != nullptr)
+            instance->closeEditorWindow();
+        OrganHostTest::TearDown();
+    }
+
+    /** Runs one xdotool command (bounded by timeout) while the host keeps the plug-in's
+        main-thread work running. */
+    bool play (std::vector<std::string> arguments)
+    {
+        arguments.insert (arguments.begin(), { "timeout", "20", "xdotool" });
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+
+        pid_t child = 0;
+        if (posix_spawnp (&child, "timeout", nullptr, nullptr, argv.data(), environ) != 0)
+            return false;
+        int status = 0;
+        while (waitpid (child, &status, WNOHANG) == 0)
+            instance->idle (10);
+        instance->idle (100);
+        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+
+    ScopedDataHome dataHome { "preset-delete" };
+    X11EditorProbe probe;
+};
+
+TEST_P (PresetDeleteEditorHostTest, TheCurrentPresetDeletedWithRealClicksIsInTheTrash)
+{
+    const auto preset = dataHome.path() / "Quillmoore/Presets/Cantiflora/Live/Warm Pipes.qmp";
+    std::filesystem::create_directories (preset.parent_path());
+    std::ofstream (preset) << "<CANTIFLORA/>";
+    const auto state = withPreset (instance->saveState(), preset.string());
+    ASSERT_FALSE (state.empty());
+    // The VST2 wrapper answers nothing on a chunk; the state read back shows it was taken.
+    instance->loadState (state);
+    const auto loaded = instance->saveState();
+    ASSERT_NE (std::string (loaded.begin(), loaded.end()).find (preset.string()), std::string::npos);
+
+    ASSERT_TRUE (instance->openEditorWindow());
+    instance->idle (300);
+    const auto editorWindow = probe.childOf (instance->editorHostWindow());
+    ASSERT_NE (editorWindow, 0u);
+
+    // The Delete Preset button lies at 577, 35 and is 31 by 25 in the window.
+    ASSERT_TRUE (play ({ "mousemove", "--window", std::to_string (editorWindow), "592", "47", "click", "1" }));
+    // The question's own window takes the keys; Return answers "OK".
+    ASSERT_TRUE (play ({ "search", "--sync", "--name", "^Delete Preset$", "windowfocus", "--sync" }));
+    if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
+    {
+        EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-delete-preset-" + formatName (GetParam()) + ".png"));
+    }
+    ASSERT_TRUE (play ({ "key", "Return" }));
+    for (int i = 0; i < 50 && std::filesystem::exists (preset); ++i)
+        instance->idle (20);
+
+    EXPECT_FALSE (std::filesystem::exists (preset));
+    const auto trash = dataHome.path() / "Trash";
+    EXPECT_EQ (readText (trash / "files/Warm Pipes.qmp"), "<CANTIFLORA/>");
+    const auto info = readText (trash / "info/Warm Pipes.qmp.trashinfo");
+    EXPECT_EQ (info.rfind ("[Trash Info]\nPath=" + dataHome.path().string() + "/Quillmoore/Presets/Cantiflora/Live/Warm%20Pipes.qmp\nDeletionDate=", 0), 0u) << info;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PresetDeleteEditorHostTest, testing::ValuesIn (allFormats()), formatLabel);
+} // namespace
+} // namespace hosttest
