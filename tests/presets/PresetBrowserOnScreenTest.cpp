@@ -60,6 +60,22 @@ struct PresetBrowserUnderTheRealPointer : testing::Test
         return list.getScreenPosition() + juce::Point<int> (x, list.getRowPosition (row, true).getCentreY());
     }
 
+    /** Puts the pointer on visible row at x until the preset list sees it there. The first move
+        into a window is now and then not reported to it, so the pointer is moved out and back in
+        a few times before giving up, as a hand would. */
+    bool pointAtRow (int row, int x)
+    {
+        auto& list = browser->getPresetList();
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            if (! realpointer::moveTo ({ 5, 5 + attempt }) || ! realpointer::moveTo (onRow (row, x)))
+                return false;
+            if (messagepump::until ([&list] { return list.isMouseOver (true); }, 5000))
+                return true;
+        }
+        return false;
+    }
+
     static bool clickAt (juce::Point<int> screenPosition)
     {
         return realpointer::moveTo (screenPosition) && realpointer::click (1);
@@ -108,7 +124,7 @@ TEST_F (PresetBrowserUnderTheRealPointer, SearchStarRateLoadAndCloseWithClicksAn
 TEST_F (PresetBrowserUnderTheRealPointer, ADragOverTheDotsSetsTheRatingWrittenOnRelease)
 {
     const int x0 = browser->ratingDotsX();
-    ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 2)));
+    ASSERT_TRUE (pointAtRow (1, x0 + 2));
     ASSERT_TRUE (realpointer::xdotool ({ "mousedown", "1" }));
     ASSERT_TRUE (messagepump::until ([this] { return entryOfRow (1).rating == 1; }));
     ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 30)));
