@@ -5,6 +5,7 @@
 #include "ClapHost.h"
 #include "HostFixture.h"
 #include "X11EditorProbe.h"
+#include "XdotoolPlayer.h"
 #include "support/SettingsSaveWatch.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace hosttest
 {
@@ -127,22 +123,7 @@ protected:
         main-thread work running; true when xdotool succeeded. */
     bool play (const std::vector<std::string>& commands)
     {
-        std::vector<std::string> arguments { "xdotool" };
-        arguments.insert (arguments.end(), commands.begin(), commands.end());
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back (argument.data());
-        argv.push_back (nullptr);
-
-        pid_t child = 0;
-        if (posix_spawnp (&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
-            return false;
-
-        int status = 0;
-        while (waitpid (child, &status, WNOHANG) == 0)
-            instance->idle (10);
-        instance->idle (50);
-        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+        return playXdotool (*instance, commands);
     }
 
     std::string windowId() const { return std::to_string (editorWindow); }

@@ -1,20 +1,14 @@
 // The FX page of the organ's editor through both deliverables on a virtual X display: a click on
 // the FX page button and a real drag of the FLANGER tile to the front (xdotool) reach the render
 // at once and the state chunk keeps the page and the new pedal order.
-#include "OrganHostFixture.h"
+#include "EditorOrganHostFixture.h"
 #include "ScopedDataHome.h"
-#include "X11EditorProbe.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace hosttest
 {
@@ -60,22 +54,9 @@ double largestDifference (const std::vector<float>& a, const std::vector<float>&
     return largest;
 }
 
-class PedalOrderEditorHostTest : public OrganHostTest
+class PedalOrderEditorHostTest : public EditorOrganHostTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (probe.isValid()) << "needs an X display";
-        OrganHostTest::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (instance != nullptr)
-            instance->closeEditorWindow();
-        OrganHostTest::TearDown();
-    }
-
     /** The phaser and the flanger on and plainly heard; the echo, whose delay wanders at random,
         off. Their order decides whether the flanger sweeps the phaser's notches or the other way. */
     void pedalsOn()
@@ -94,29 +75,9 @@ protected:
         return render (chordBlocks, blockSize, { noteOn (48), noteOn (55), noteOn (60) })[0];
     }
 
-    /** Plays xdotool commands while the host keeps the plug-in's main-thread work running. */
-    bool play (std::vector<std::string> arguments)
-    {
-        arguments.insert (arguments.begin(), "xdotool");
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back (argument.data());
-        argv.push_back (nullptr);
-
-        pid_t child = 0;
-        if (posix_spawnp (&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
-            return false;
-        int status = 0;
-        while (waitpid (child, &status, WNOHANG) == 0)
-            instance->idle (10);
-        instance->idle (50);
-        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
-    }
-
     std::vector<std::string> moveTo (int x, int y) const { return { "mousemove", "--window", std::to_string (editorWindow), std::to_string (x), std::to_string (y) }; }
 
     ScopedDataHome dataHome { "pedal-order" };
-    X11EditorProbe probe;
     unsigned long editorWindow = 0;
 };
 

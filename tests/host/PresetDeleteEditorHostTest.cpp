@@ -1,20 +1,14 @@
 // Deleting the current preset through both deliverables on a virtual X display: a real click on
 // the top bar's Delete Preset button (xdotool), Return on the question that follows, and the
 // preset file is in the freedesktop trash under the data home with its info.
-#include "OrganHostFixture.h"
+#include "EditorOrganHostFixture.h"
 #include "ScopedDataHome.h"
-#include "X11EditorProbe.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace hosttest
 {
@@ -51,44 +45,10 @@ std::vector<std::uint8_t> withPreset (const std::vector<std::uint8_t>& chunk, co
     return result;
 }
 
-class PresetDeleteEditorHostTest : public OrganHostTest
+class PresetDeleteEditorHostTest : public EditorOrganHostTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (probe.isValid()) << "needs an X display";
-        OrganHostTest::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (instance != nullptr)
-            instance->closeEditorWindow();
-        OrganHostTest::TearDown();
-    }
-
-    /** Runs one xdotool command (bounded by timeout) while the host keeps the plug-in's
-        main-thread work running. */
-    bool play (std::vector<std::string> arguments)
-    {
-        arguments.insert (arguments.begin(), { "timeout", "20", "xdotool" });
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back (argument.data());
-        argv.push_back (nullptr);
-
-        pid_t child = 0;
-        if (posix_spawnp (&child, "timeout", nullptr, nullptr, argv.data(), environ) != 0)
-            return false;
-        int status = 0;
-        while (waitpid (child, &status, WNOHANG) == 0)
-            instance->idle (10);
-        instance->idle (100);
-        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
-    }
-
     ScopedDataHome dataHome { "preset-delete" };
-    X11EditorProbe probe;
 };
 
 TEST_P (PresetDeleteEditorHostTest, TheCurrentPresetDeletedWithRealClicksIsInTheTrash)
@@ -109,14 +69,14 @@ TEST_P (PresetDeleteEditorHostTest, TheCurrentPresetDeletedWithRealClicksIsInThe
     ASSERT_NE (editorWindow, 0u);
 
     // The Delete Preset button lies at 577, 35 and is 31 by 25 in the window.
-    ASSERT_TRUE (play ({ "mousemove", "--window", std::to_string (editorWindow), "592", "47", "click", "1" }));
+    ASSERT_TRUE (play ({ "mousemove", "--window", std::to_string (editorWindow), "592", "47", "click", "1" }, 100));
     // The question's own window takes the keys; Return answers "OK".
-    ASSERT_TRUE (play ({ "search", "--sync", "--name", "^Delete Preset$", "windowfocus", "--sync" }));
+    ASSERT_TRUE (play ({ "search", "--sync", "--name", "^Delete Preset$", "windowfocus", "--sync" }, 100));
     if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
     {
         EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-delete-preset-" + formatName (GetParam()) + ".png"));
     }
-    ASSERT_TRUE (play ({ "key", "Return" }));
+    ASSERT_TRUE (play ({ "key", "Return" }, 100));
     for (int i = 0; i < 50 && std::filesystem::exists (preset); ++i)
         instance->idle (20);
 

@@ -61,32 +61,29 @@ inline void writeZip (const juce::File& file, const std::vector<ZipEntryBytes>& 
         const auto offset = out.getPosition();
         const auto crc = crc32Of (entry.data);
 
+        // The fields the local header and the central directory record share, from the version
+        // needed to the (empty) extra field's length.
+        const auto putSharedFields = [&] (juce::OutputStream& s) {
+            put16 (s, version);
+            put16 (s, utf8Flag);
+            put16 (s, entry.deflated ? 8 : 0);
+            put16 (s, dosTime);
+            put16 (s, dosDate);
+            put32 (s, crc);
+            put32 (s, static_cast<juce::int64> (stored.size()));
+            put32 (s, size);
+            put16 (s, static_cast<int> (entry.name.size()));
+            put16 (s, 0);
+        };
+
         put32 (out, 0x04034b50);
-        put16 (out, version);
-        put16 (out, utf8Flag);
-        put16 (out, entry.deflated ? 8 : 0);
-        put16 (out, dosTime);
-        put16 (out, dosDate);
-        put32 (out, crc);
-        put32 (out, static_cast<juce::int64> (stored.size()));
-        put32 (out, size);
-        put16 (out, static_cast<int> (entry.name.size()));
-        put16 (out, 0);
+        putSharedFields (out);
         out.write (entry.name.data(), entry.name.size());
         out.write (stored.data(), stored.size());
 
         put32 (directory, 0x02014b50);
         put16 (directory, madeByUnix);
-        put16 (directory, version);
-        put16 (directory, utf8Flag);
-        put16 (directory, entry.deflated ? 8 : 0);
-        put16 (directory, dosTime);
-        put16 (directory, dosDate);
-        put32 (directory, crc);
-        put32 (directory, static_cast<juce::int64> (stored.size()));
-        put32 (directory, size);
-        put16 (directory, static_cast<int> (entry.name.size()));
-        put16 (directory, 0);
+        putSharedFields (directory);
         put16 (directory, 0);
         put16 (directory, 0);
         put16 (directory, 0);

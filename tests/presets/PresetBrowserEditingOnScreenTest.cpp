@@ -1,55 +1,20 @@
 // Editing in the real browser on the (virtual) display with the display's own pointer and
 // keyboard (xdotool): renaming a preset in place by double-click, typing and Return, and adding a
 // bank through the name field over the BANKS title. Run under xvfb-run, alone.
-#include "PresetTestSupport.h"
-#include "controls/RealPointer.h"
+#include "BrowserOnScreenFixture.h"
 #include "controls/Snapshot.h"
-#include "controls/TestWindow.h"
-#include "controls/VirtualDisplay.h"
 
 namespace
 {
-struct PresetEditingUnderTheRealPointer : testing::Test
+struct PresetEditingUnderTheRealPointer : presetstest::BrowserOnScreenFixture
 {
-    controlstest::VirtualDisplay display;
-    juce::ScopedJuceInitialiser_GUI juce;
-    testsupport::ScopedDataFolder data;
-    controlstest::DesktopRecorder desktop;
-    juce::File root = data.presetRoot();
     juce::File warm, air;
-    std::unique_ptr<controlstest::TestWindow> window;
-    std::unique_ptr<torvel::PresetBrowser> browser;
 
     PresetEditingUnderTheRealPointer()
     {
         warm = write ("User/Warm.qmp");
         air = write ("User/Air.qmp");
-        window = std::make_unique<controlstest::TestWindow>();
-        browser = std::make_unique<torvel::PresetBrowser>();
-        browser->addLibraryRoot (torvel::PresetBrowser::makeDefaultRoot (root));
-        window->addChildComponent (*browser);
-        browser->setPreferredPanelSize (850, 500);
-        browser->open();
-        messagepump::until ([this] { return browser->isScanComplete() && browser->getAlpha() >= 1.0f; });
-        realpointer::waitUntilViewable (*window);
-        realpointer::moveTo ({ 5, 5 });
-        messagepump::drain();
-    }
-
-    ~PresetEditingUnderTheRealPointer() override { realpointer::xdotool ({ "mouseup", "1" }); }
-
-    juce::File write (const juce::String& relativePath)
-    {
-        const auto file = root.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText (presetstest::presetXml());
-        return file;
-    }
-
-    juce::Point<int> onRow (int row, int x) const
-    {
-        auto& list = browser->getPresetList();
-        return list.getScreenPosition() + juce::Point<int> (x, list.getRowPosition (row, true).getCentreY());
+        openBrowser();
     }
 
     int rowOf (const juce::File& file) const

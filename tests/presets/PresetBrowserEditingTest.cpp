@@ -7,28 +7,18 @@
 
 namespace
 {
-struct PresetEditingFixture : presetstest::PresetLibraryFixture
+struct PresetEditingFixture : presetstest::PresetLibraryFixture, presetstest::BoundPresetBox
 {
     juce::File warm = writePreset ("User/Warm.qmp", "<Metadata rating=\"2\" tags=\"old\" author=\"Ann\"/>");
     juce::File air = writePreset ("User/Air.qmp");
     juce::File pad = writePreset ("User/Pads/Pad.qmp");
     juce::File blue = writePreset ("Jazz/Blue.qmp");
     std::unique_ptr<torvel::PresetBrowser> browser = makeBrowser();
-    torvel::ComboboxSubmenu box;
-    juce::String processorPath = "(Init)";
-    int loads = 0;
 
     PresetEditingFixture()
     {
-        browser->setPanelBounds ({ 25, 63, 850, 500 });
-        browser->setSize (900, 626);
-        browser->bindPresetBox (
-            box,
-            [this] { return processorPath; },
-            [this] {
-                ++loads;
-                processorPath = browser->getCurrentPresetPath();
-            });
+        placeInWindowPanel (*browser);
+        bindBox (*browser);
         scan (*browser);
     }
 
@@ -49,20 +39,7 @@ struct PresetEditingFixture : presetstest::PresetLibraryFixture
         browser->setCurrentPresetFile (file);
     }
 
-    void favourite (const juce::File& file)
-    {
-        browser->addFavourite (browser->favouriteKey (file));
-        ASSERT_TRUE (browser->saveFavourites().wasOk());
-    }
-
-    juce::StringArray favouritesOnDisk() const
-    {
-        juce::StringArray keys;
-        if (const auto xml = juce::parseXML (data.settingsFolder().getChildFile ("Cantiflora.fav")))
-            for (const auto* child : xml->getChildIterator())
-                keys.add (child->getStringAttribute ("path"));
-        return keys;
-    }
+    void favourite (const juce::File& file) { addFavourite (*browser, file); }
 
     /** Every file and folder below the data folder, relative to it. */
     juce::String everythingOnDisk() const
@@ -75,10 +52,7 @@ struct PresetEditingFixture : presetstest::PresetLibraryFixture
         return paths.joinIntoString ("\n");
     }
 
-    void waitForScan()
-    {
-        ASSERT_TRUE (messagepump::until ([this] { return browser->isScanComplete(); }));
-    }
+    void waitForScan() { waitUntilScanned (*browser); }
 };
 
 TEST_F (PresetEditingFixture, HostileNamesAreRefusedAndTouchNothing)

@@ -58,25 +58,11 @@ struct PresetLocationsFixture : presetstest::PresetLibraryFixture
 
     PresetLocationsFixture()
     {
-        browser->setPanelBounds ({ 25, 63, 850, 500 });
-        browser->setSize (900, 626);
+        placeInWindowPanel (*browser);
         scan (*browser);
     }
 
-    void favourite (const juce::File& file)
-    {
-        browser->addFavourite (browser->favouriteKey (file));
-        ASSERT_TRUE (browser->saveFavourites().wasOk());
-    }
-
-    juce::StringArray favouritesOnDisk() const
-    {
-        juce::StringArray keys;
-        if (const auto xml = juce::parseXML (data.settingsFolder().getChildFile ("Cantiflora.fav")))
-            for (const auto* child : xml->getChildIterator())
-                keys.add (child->getStringAttribute ("path"));
-        return keys;
-    }
+    void favourite (const juce::File& file) { addFavourite (*browser, file); }
 
     juce::String foldersInRoot() const
     {
@@ -94,10 +80,7 @@ struct PresetLocationsFixture : presetstest::PresetLibraryFixture
         browser->textEditorReturnKeyPressed (browser->locationNameField);
     }
 
-    void waitForScan()
-    {
-        ASSERT_TRUE (messagepump::until ([this] { return browser->isScanComplete(); }));
-    }
+    void waitForScan() { waitUntilScanned (*browser); }
 };
 
 TEST_F (PresetLocationsFixture, TheNameFieldOverTheBanksTitleCreatesTheBank)

@@ -1,24 +1,14 @@
 // The preset browser in a real window on the (virtual) display, driven by the display's own
 // pointer and keyboard (xdotool): typing a search, starring, rating and loading a preset by
 // clicks, dragging over the rating dots, and closing with Escape. Run under xvfb-run, alone.
-#include "PresetTestSupport.h"
-#include "controls/RealPointer.h"
+#include "BrowserOnScreenFixture.h"
 #include "controls/Snapshot.h"
-#include "controls/TestWindow.h"
-#include "controls/VirtualDisplay.h"
 
 namespace
 {
-struct PresetBrowserUnderTheRealPointer : testing::Test
+struct PresetBrowserUnderTheRealPointer : presetstest::BrowserOnScreenFixture
 {
-    controlstest::VirtualDisplay display;
-    juce::ScopedJuceInitialiser_GUI juce;
-    testsupport::ScopedDataFolder data;
-    controlstest::DesktopRecorder desktop;
-    juce::File root = data.presetRoot();
     juce::File warm, air, blue;
-    std::unique_ptr<controlstest::TestWindow> window;
-    std::unique_ptr<torvel::PresetBrowser> browser;
     torvel::ComboboxSubmenu box;
     juce::String processorPath = "(Init)";
 
@@ -27,37 +17,12 @@ struct PresetBrowserUnderTheRealPointer : testing::Test
         warm = write ("User/Warm.qmp");
         air = write ("User/Air.qmp");
         blue = write ("Jazz/Blue.qmp");
-        window = std::make_unique<controlstest::TestWindow>();
-        browser = std::make_unique<torvel::PresetBrowser>();
-        browser->addLibraryRoot (torvel::PresetBrowser::makeDefaultRoot (root));
-        window->addChildComponent (*browser);
-        browser->setPreferredPanelSize (850, 500);
-        browser->bindPresetBox (
-            box,
-            [this] { return processorPath; },
-            [this] { processorPath = browser->getCurrentPresetPath(); });
-        browser->open();
-        messagepump::until ([this] { return browser->isScanComplete() && browser->getAlpha() >= 1.0f; });
-        realpointer::waitUntilViewable (*window);
-        realpointer::moveTo ({ 5, 5 });
-        messagepump::drain();
-    }
-
-    ~PresetBrowserUnderTheRealPointer() override { realpointer::xdotool ({ "mouseup", "1" }); }
-
-    juce::File write (const juce::String& relativePath)
-    {
-        const auto file = root.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText (presetstest::presetXml());
-        return file;
-    }
-
-    /** A point of visible row at x in the row, on the screen. */
-    juce::Point<int> onRow (int row, int x) const
-    {
-        auto& list = browser->getPresetList();
-        return list.getScreenPosition() + juce::Point<int> (x, list.getRowPosition (row, true).getCentreY());
+        openBrowser ([this] {
+            browser->bindPresetBox (
+                box,
+                [this] { return processorPath; },
+                [this] { processorPath = browser->getCurrentPresetPath(); });
+        });
     }
 
     /** Puts the pointer on visible row at x until the preset list sees it there. The first move
@@ -128,8 +93,14 @@ TEST_F (PresetBrowserUnderTheRealPointer, ADragOverTheDotsSetsTheRatingWrittenOn
     ASSERT_TRUE (realpointer::xdotool ({ "mousedown", "1" }));
     ASSERT_TRUE (messagepump::until ([this] { return entryOfRow (1).rating == 1; }));
     ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 30)));
-    ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 70)));
-    ASSERT_TRUE (messagepump::until ([this] { return entryOfRow (1).rating == 5; }));
+    // A move of the held pointer is now and then not reported; the hand moves on a pixel then.
+    bool reachedFive = false;
+    for (int attempt = 0; attempt < 5 && ! reachedFive; ++attempt)
+    {
+        ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 70 + attempt)));
+        reachedFive = messagepump::until ([this] { return entryOfRow (1).rating == 5; }, 5000);
+    }
+    ASSERT_TRUE (reachedFive);
     EXPECT_EQ (torvel::PresetBrowser::readPresetMetadata (entryOfRow (1).file).rating, 0) << "written on release only";
     ASSERT_TRUE (realpointer::xdotool ({ "mouseup", "1" }));
     ASSERT_TRUE (messagepump::until ([this] { return torvel::PresetBrowser::readPresetMetadata (entryOfRow (1).file).rating == 5; }));

@@ -9,36 +9,21 @@ namespace
 {
 /** Four presets laid out in the plug-in window's panel: columns NAME 30, RATING 215, TAGS 271,
     AUTHOR 402 to 495; the rating dots start at 221. */
-struct PresetRowsFixture : presetstest::PresetLibraryFixture
+struct PresetRowsFixture : presetstest::PresetLibraryFixture, presetstest::BoundPresetBox
 {
     juce::File a = writePreset ("User/a.qmp", "<Metadata rating=\"2\" tags=\"warm\" author=\"Ann\"/>");
     juce::File b = writePreset ("User/b.qmp");
     juce::File c = writePreset ("User/Pads/c.qmp");
     juce::File d = writePreset ("Jazz/d.qmp");
     std::unique_ptr<torvel::PresetBrowser> browser = makeBrowser();
-    torvel::ComboboxSubmenu box;
-    juce::String processorPath = "(Init)";
-    int loads = 0;
 
     PresetRowsFixture()
     {
-        // The window's panel from the start, as the window sets it before the first layout.
-        browser->setPanelBounds ({ 25, 63, 850, 500 });
-        browser->setSize (900, 626);
+        placeInWindowPanel (*browser);
         scan (*browser);
     }
 
-    /** Binds the box as the top bar does, with a processor that loads whatever it is given. */
-    void bind()
-    {
-        browser->bindPresetBox (
-            box,
-            [this] { return processorPath; },
-            [this] {
-                ++loads;
-                processorPath = browser->getCurrentPresetPath();
-            });
-    }
+    void bind() { bindBox (*browser); }
 
     int rowOf (const juce::File& file) const
     {
@@ -52,15 +37,6 @@ struct PresetRowsFixture : presetstest::PresetLibraryFixture
     const torvel::PresetBrowser::PresetEntry& entryOf (const juce::File& file) const { return *entryNamed (*browser, file.getFileName()); }
 
     static int ratingOnDisk (const juce::File& file) { return torvel::PresetBrowser::readPresetMetadata (file).rating; }
-
-    juce::StringArray favouritesOnDisk() const
-    {
-        juce::StringArray keys;
-        if (const auto xml = juce::parseXML (data.settingsFolder().getChildFile ("Cantiflora.fav")))
-            for (const auto* child : xml->getChildIterator())
-                keys.add (child->getStringAttribute ("path"));
-        return keys;
-    }
 
     juce::Image paintRow (int row, bool selected)
     {

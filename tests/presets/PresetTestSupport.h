@@ -26,6 +26,27 @@ inline void makeLink (const juce::File& link, const juce::File& target)
     std::filesystem::create_symlink (target.getFullPathName().toStdString(), link.getFullPathName().toStdString(), ignored);
 }
 
+/** The preset box with a stand-in for the processor that loads whatever it is given and counts
+    the loads. */
+struct BoundPresetBox
+{
+    torvel::ComboboxSubmenu box;
+    juce::String processorPath = "(Init)";
+    int loads = 0;
+
+    /** Binds the box to browser as the top bar does. */
+    void bindBox (torvel::PresetBrowser& browser)
+    {
+        browser.bindPresetBox (
+            box,
+            [this] { return processorPath; },
+            [this, &browser] {
+                ++loads;
+                processorPath = browser.getCurrentPresetPath();
+            });
+    }
+};
+
 /** A temporary preset library (XDG_DATA_HOME in a fresh folder), the desktop recorder in place of
     real message boxes, and browsers that scan it through their own functions. The test thread is
     the message thread. */
@@ -55,11 +76,42 @@ struct PresetLibraryFixture : testing::Test
         return browser;
     }
 
+    /** Lays the browser out in the plug-in window's panel, as the window sets it before the first
+        layout. */
+    static void placeInWindowPanel (torvel::PresetBrowser& browser)
+    {
+        browser.setPanelBounds ({ 25, 63, 850, 500 });
+        browser.setSize (900, 626);
+    }
+
     /** Reloads and dispatches messages until the scan has finished. */
     static void scan (torvel::PresetBrowser& browser)
     {
         browser.reloadLibrary();
+        waitUntilScanned (browser);
+    }
+
+    /** Dispatches messages until the scan the browser started has finished. */
+    static void waitUntilScanned (torvel::PresetBrowser& browser)
+    {
         ASSERT_TRUE (messagepump::until ([&] { return browser.isScanComplete(); }));
+    }
+
+    /** Stars the preset and saves the favourites file. */
+    static void addFavourite (torvel::PresetBrowser& browser, const juce::File& file)
+    {
+        browser.addFavourite (browser.favouriteKey (file));
+        ASSERT_TRUE (browser.saveFavourites().wasOk());
+    }
+
+    /** The keys in the favourites file, in its order. */
+    juce::StringArray favouritesOnDisk() const
+    {
+        juce::StringArray keys;
+        if (const auto xml = juce::parseXML (data.settingsFolder().getChildFile ("Cantiflora.fav")))
+            for (const auto* child : xml->getChildIterator())
+                keys.add (child->getStringAttribute ("path"));
+        return keys;
     }
 
     /** The entry of the preset whose file name is name. */

@@ -1,0 +1,37 @@
+#pragma once
+
+// xdotool driving a plug-in's editor on the X display while the host keeps the plug-in's
+// main-thread work running, as a host's event loop does between a user's inputs.
+#include "PluginHost.h"
+
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace hosttest
+{
+/** Runs xdotool with arguments (cut off after 20 s), idling instance meanwhile and settleMs
+    after it; true when xdotool succeeded. */
+inline bool playXdotool (PluginInstance& instance, const std::vector<std::string>& arguments, int settleMs = 50)
+{
+    std::vector<std::string> command { "timeout", "20", "xdotool" };
+    command.insert (command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : command)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
+
+    pid_t child = 0;
+    if (posix_spawnp (&child, "timeout", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid (child, &status, WNOHANG) == 0)
+        instance.idle (10);
+    instance.idle (settleMs);
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+} // namespace hosttest
