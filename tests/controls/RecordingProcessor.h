@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/InertProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -11,7 +13,7 @@ namespace controlstest
 /** The smallest processor that owns parameters, so that their gestures and host notifications
     work as they do in the plug-in; records both, in order, for every parameter it listens to:
     "begin", "end" and "value <v>" with the value written to valueDecimals places. */
-class RecordingProcessor : public juce::AudioProcessor, private juce::AudioProcessorParameter::Listener
+class RecordingProcessor : public testsupport::InertProcessor, private juce::AudioProcessorParameter::Listener
 {
 public:
     RecordingProcessor (const juce::String& nameToUse, int decimalsToUse)
@@ -32,21 +34,6 @@ public:
     std::vector<juce::String> takeWrites() { return std::exchange (writes, {}); }
 
     const juce::String getName() const override { return processorName; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 protected:
     /** Adds the parameter to the processor and records what it reports. */

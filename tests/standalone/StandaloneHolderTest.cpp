@@ -9,6 +9,7 @@
 #include "standalone/StandaloneAccess.h"
 #include "standalone/TorvelStandaloneFilterWindow.h"
 #include "standalone/TorvelStandaloneSettingsComponent.h"
+#include "support/InertProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,30 +20,16 @@ namespace standalonetest
 namespace
 {
 /** A processor without editor and with the given main buses. */
-class BusProcessor : public juce::AudioProcessor
+class BusProcessor : public testsupport::InertProcessor
 {
 public:
     explicit BusProcessor (bool withInput)
-        : juce::AudioProcessor (withInput ? BusesProperties().withInput ("In", juce::AudioChannelSet::stereo()).withOutput ("Out", juce::AudioChannelSet::stereo())
-                                          : BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo()))
+        : testsupport::InertProcessor (withInput ? BusesProperties().withInput ("In", juce::AudioChannelSet::stereo()).withOutput ("Out", juce::AudioChannelSet::stereo())
+                                                 : BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo()))
     {
     }
     const juce::String getName() const override { return "Bus Processor"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 FakeDeviceTraits device (const juce::String& name, bool isBusy = false)

@@ -15,15 +15,7 @@ using windowtest::GestureRecorder;
 class PluginWindowUnderTheRealPointer : public windowtest::PluginWindowTest
 {
 protected:
-    void show()
-    {
-        open();
-        editor->setTopLeftPosition (900, 300);
-        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor->setVisible (true);
-        ASSERT_TRUE (realpointer::waitUntilViewable (*editor));
-        messagepump::drain();
-    }
+    void show() { showOnDisplay ({ 900, 300 }); }
 
     /** Drags knob upward from its middle in steps, as a hand does, and checks the one gesture. */
     void dragUpward (torvel::TorvelKnob& knob)

@@ -106,15 +106,7 @@ TEST_F (PluginWindowSave, TheWindowWritesNoPresetOutsideThePresetRootAndAFailure
 class PresetSaveUnderTheRealPointer : public PluginWindowSave
 {
 protected:
-    void show()
-    {
-        open();
-        editor->setTopLeftPosition (100, 100);
-        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor->setVisible (true);
-        ASSERT_TRUE (realpointer::waitUntilViewable (*editor));
-        messagepump::drain();
-    }
+    void show() { showOnDisplay ({ 100, 100 }); }
 
     static bool clickOn (juce::Component& component)
     {

@@ -10,15 +10,7 @@ namespace
 class NotificationsUnderTheRealPointer : public windowtest::PluginWindowTest
 {
 protected:
-    void show()
-    {
-        open();
-        editor->setTopLeftPosition (900, 300);
-        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        editor->setVisible (true);
-        ASSERT_TRUE (realpointer::waitUntilViewable (*editor));
-        messagepump::drain();
-    }
+    void show() { showOnDisplay ({ 900, 300 }); }
 
     void clickAt (juce::Point<int> windowPosition)
     {

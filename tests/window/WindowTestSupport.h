@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/MessagePump.h"
+#include "controls/RealPointer.h"
 #include "controls/VirtualDisplay.h"
 #include "core/CantifloraProcessor.h"
 #include "core/TestSupport.h"
@@ -24,6 +25,17 @@ protected:
     }
 
     CantifloraPluginWindow& window() const { return editor->getPluginWindow(); }
+
+    /** Opens the editor in a window of its own on the display at topLeft, for the real pointer. */
+    void showOnDisplay (juce::Point<int> topLeft)
+    {
+        open();
+        editor->setTopLeftPosition (topLeft);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        ASSERT_TRUE (realpointer::waitUntilViewable (*editor));
+        messagepump::drain();
+    }
 
     /** Dispatches messages (the window's timers among them) for a while. */
     static void pumpFor (int milliseconds)
