@@ -9,7 +9,6 @@ namespace
 {
 constexpr float hoverCorner = 4.0f;
 constexpr float hoverAlpha = 0.72f;
-constexpr float pressedAlpha = 0.95f;
 constexpr float plusHalfLength = 5.0f;
 constexpr float plusThickness = 1.8f;
 // The shaped icons need a box of more than five pixels each way; smaller buttons show none.
@@ -168,22 +167,14 @@ void drawMoon (juce::Graphics& g, juce::Point<float> centre, juce::Rectangle<flo
 } // namespace
 
 PresetBrowserIconButton::PresetBrowserIconButton (const juce::String& buttonName, int kind)
-    : juce::Button (buttonName)
+    : PresetBrowserHoverButton (buttonName, hoverCorner, hoverAlpha)
     , iconKind (kind)
 {
 }
 
-void PresetBrowserIconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void PresetBrowserIconButton::paintIcon (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const auto area = getLocalBounds().toFloat().reduced (1.0f);
     const auto centre = area.getCentre();
-    if (shouldDrawButtonAsHighlighted || shouldDrawButtonAsDown)
-    {
-        g.setColour (hoverColour.withAlpha (shouldDrawButtonAsDown ? pressedAlpha : hoverAlpha));
-        g.fillRoundedRectangle (area, hoverCorner);
-    }
-
-    g.setColour (shouldDrawButtonAsDown ? pressedIconColour : iconColour);
     if (iconKind == plusIcon || iconKind == minusIcon)
     {
         g.drawLine (centre.x - plusHalfLength, centre.y, centre.x + plusHalfLength, centre.y, plusThickness);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "PresetBrowserHoverButton.h"
 
 namespace torvel
 {
@@ -9,7 +9,7 @@ namespace torvel
     pointer is over it or it is held down, and the icon of its kind in the icon colour (the pressed
     icon colour while held down). The owner sets the colours and wires the click; the button's name
     is also its text. Message thread. */
-class PresetBrowserIconButton final : public juce::Button
+class PresetBrowserIconButton final : public PresetBrowserHoverButton
 {
 public:
     /** The icon kinds; any other value draws no icon, only the hover fill. */
@@ -28,14 +28,10 @@ public:
     PresetBrowserIconButton (const juce::String& buttonName, int kind);
 
     int iconKind = plusIcon;
-    juce::Colour hoverColour { 0xffd8ded8 };
-    juce::Colour iconColour { 0xff74746f };
-    juce::Colour pressedIconColour { 0xff202020 };
-
-protected:
-    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
+    void paintIcon (juce::Graphics& g, juce::Rectangle<float> area) override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowserIconButton)
 };
 } // namespace torvel

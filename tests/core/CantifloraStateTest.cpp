@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace
 {
 using testsupport::parameterAt;
@@ -296,64 +294,6 @@ INSTANTIATE_TEST_SUITE_P (Orders,
                                            OrderCase { "x", "0", nullptr, { { 0, 1, 2 } } },
                                            OrderCase { nullptr, "0", nullptr, { { 0, 1, 2 } } },
                                            OrderCase { "1", nullptr, nullptr, { { 1, 0, 2 } } }));
-
-/** A host's parameter handler that asks its own audio thread for the callback lock while it
-    handles each change, and notes whether it got it and what every parameter held by then. */
-class HostWaitingForItsAudioThread : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit HostWaitingForItsAudioThread (juce::AudioProcessor& watchedProcessor)
-        : processor (watchedProcessor)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-
-    ~HostWaitingForItsAudioThread() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-
-    int changes = 0;
-    int lockHeldDuringChange = 0;
-    std::vector<float> valuesAtFirstChange;
-
-private:
-    void parameterValueChanged (int, float) override
-    {
-        if (changes++ == 0)
-            valuesAtFirstChange = valuesOf (processor);
-        bool gotLock = false;
-        std::thread audio ([this, &gotLock] {
-            gotLock = processor.getCallbackLock().tryEnter();
-            if (gotLock)
-                processor.getCallbackLock().exit();
-        });
-        audio.join();
-        lockHeldDuringChange += gotLock ? 0 : 1;
-    }
-
-    void parameterGestureChanged (int, bool) override {}
-
-    juce::AudioProcessor& processor;
-};
-
-TEST_F (StateXml, APresetLoadTellsTheHostAfterTheWholeStateIsInPlaceAndTheLockIsFree)
-{
-    scrambleParameters (processor());
-    const auto file = writePreset (*processor().createStateXml());
-    for (auto* parameter : processor().getParameters())
-        parameter->setValueNotifyingHost (parameter->getDefaultValue());
-    const auto defaults = valuesOf (processor());
-
-    HostWaitingForItsAudioThread host (processor());
-    ASSERT_TRUE (processor().loadPresetFile (file.getFullPathName()));
-    EXPECT_GT (host.changes, 0);
-    EXPECT_EQ (host.lockHeldDuringChange, 0) << "the host is told while the audio thread could not render";
-    EXPECT_EQ (host.valuesAtFirstChange, valuesOf (processor())) << "the first change the host hears of finds the whole preset in place";
-    EXPECT_NE (valuesOf (processor()), defaults);
-}
 
 TEST_F (StateXml, MissingAttributeFallsBackToTheDefault)
 {

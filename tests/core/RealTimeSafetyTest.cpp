@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <mutex>
@@ -292,14 +293,16 @@ INSTANTIATE_TEST_SUITE_P (LiveSet,
 class AudioWaitingHost final : public juce::AudioProcessorListener
 {
 public:
-    explicit AudioWaitingHost (std::atomic<int>& renderedBlocks)
+    AudioWaitingHost (std::atomic<int>& renderedBlocks, std::function<bool()> presetIsWhole)
         : blocks (renderedBlocks)
+        , wholePresetInPlace (std::move (presetIsWhole))
     {
     }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
     {
         ++notifications;
+        heardHalfAPreset += wholePresetInPlace() ? 0 : 1;
         if (stalled > 0)
             return; // one stall shows the fault; the rest of the load need not wait as well
         const int before = blocks.load();
@@ -318,7 +321,9 @@ public:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
     std::atomic<int>& blocks;
+    std::function<bool()> wholePresetInPlace;
     int notifications = 0;
+    int heardHalfAPreset = 0;
     int stalled = 0;
 };
 
@@ -348,6 +353,12 @@ TEST (LiveSetPresetLoads, ReachTheHostAfterTheAudioThreadIsFreeAndNeverRenderHal
     ASSERT_NE (echoA, echoB);
     ASSERT_NE (vibratoA, vibratoB);
 
+    const auto wholePreset = [&] {
+        const float echo = echoMix.getValue();
+        const float vibrato = vibratoRate.getValue();
+        return (echo == echoA && vibrato == vibratoA) || (echo == echoB && vibrato == vibratoB);
+    };
+
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
@@ -368,11 +379,7 @@ TEST (LiveSetPresetLoads, ReachTheHostAfterTheAudioThreadIsFreeAndNeverRenderHal
             {
                 const juce::ScopedLock callbackLock (processor.getCallbackLock());
                 lockWaitsMs.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - asked).count());
-                const float echo = echoMix.getValue();
-                const float vibrato = vibratoRate.getValue();
-                const bool wholeA = echo == echoA && vibrato == vibratoA;
-                const bool wholeB = echo == echoB && vibrato == vibratoB;
-                if (! wholeA && ! wholeB)
+                if (! wholePreset())
                     ++mixedBlocks;
                 if (processor.isSuspended())
                     buffer.clear();
@@ -384,7 +391,7 @@ TEST (LiveSetPresetLoads, ReachTheHostAfterTheAudioThreadIsFreeAndNeverRenderHal
         }
     });
 
-    AudioWaitingHost host (blocksDone);
+    AudioWaitingHost host (blocksDone, wholePreset);
     processor.addListener (&host);
     constexpr int loads = 40;
     int loaded = 0;
@@ -397,6 +404,7 @@ TEST (LiveSetPresetLoads, ReachTheHostAfterTheAudioThreadIsFreeAndNeverRenderHal
     EXPECT_EQ (host.stalled, 0) << "the host heard of a change while its audio thread was held off";
     EXPECT_EQ (loaded, loads);
     EXPECT_GT (host.notifications, loads);
+    EXPECT_EQ (host.heardHalfAPreset, 0) << "every change the host hears of finds the whole preset in place";
     EXPECT_EQ (mixedBlocks.load(), 0);
 
     std::sort (lockWaitsMs.begin(), lockWaitsMs.end());
