@@ -74,7 +74,8 @@ TEST_P (PresetDeleteEditorHostTest, TheCurrentPresetDeletedWithRealClicksIsInThe
     ASSERT_TRUE (play ({ "search", "--sync", "--name", "^Delete Preset$", "windowfocus", "--sync" }, 100));
     if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
     {
-        EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-delete-preset-" + formatName (GetParam()) + ".png"));
+        instance->idle (300); // the question paints itself on the next message-loop turns
+        EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-delete-preset-" + formatName (GetParam()) + ".png", true));
     }
     ASSERT_TRUE (play ({ "key", "Return" }, 100));
     for (int i = 0; i < 50 && std::filesystem::exists (preset); ++i)

@@ -99,7 +99,7 @@ int X11EditorProbe::takePaintCount()
     return count;
 }
 
-bool X11EditorProbe::savePng (unsigned long window, const std::string& path)
+bool X11EditorProbe::savePng (unsigned long window, const std::string& path, bool onScreen)
 {
     if (display == nullptr || window == 0)
         return false;
@@ -109,7 +109,19 @@ bool X11EditorProbe::savePng (unsigned long window, const std::string& path)
     if (! XGetWindowAttributes (connection, window, &attributes) || attributes.width <= 0 || attributes.height <= 0)
         return false;
 
-    XImage* image = XGetImage (connection, window, 0, 0, static_cast<unsigned> (attributes.width), static_cast<unsigned> (attributes.height), AllPlanes, ZPixmap);
+    // A window's own contents leave what lies above it undefined; the root window holds the screen.
+    Window source = window;
+    int left = 0;
+    int top = 0;
+    if (onScreen)
+    {
+        Window child = 0;
+        source = DefaultRootWindow (connection);
+        if (! XTranslateCoordinates (connection, window, source, 0, 0, &left, &top, &child))
+            return false;
+    }
+
+    XImage* image = XGetImage (connection, source, left, top, static_cast<unsigned> (attributes.width), static_cast<unsigned> (attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr)
         return false;
 

@@ -26,8 +26,10 @@ public:
     /** Drawing operations that reached the watched window since watchPaints or the last call. */
     int takePaintCount();
 
-    /** Writes what window shows as an RGB PNG file; false when it could not. */
-    bool savePng (unsigned long window, const std::string& path);
+    /** Writes what window shows as an RGB PNG file; false when it could not. With onScreen, the
+        screen over the window's area is written, windows above it included (a question the editor
+        opens in a window of its own). */
+    bool savePng (unsigned long window, const std::string& path, bool onScreen = false);
 
 private:
     void stopWatching();
