@@ -58,11 +58,18 @@ void CantifloraProcessor::runOverdriveChain (float* halfRate, float* data, float
     const auto emphasise = [&] (int i) {
         shaped[i] = preEmphasis.process (data[i] * preEmphasisDrive) * 0.5f * halfPi;
     };
-    // The rest of the limiter and the clipper: its output takes the place of its input in shaped.
-    const auto clip = [&] (int i) {
-        shaped[i] = clipper.process (2.0f * shaped[i] / halfPi);
+    // The rest of the limiter (the arctangent and this scaling run a piece ahead, a block at a
+    // time).
+    const auto limit = [shaped] (int begin, int end) {
+        torvel::atanFloat (shaped + begin, shaped + begin, end - begin);
+        for (int i = begin; i < end; ++i)
+            shaped[i] = 2.0f * shaped[i] / halfPi;
     };
-    // The post and de-emphasis shelves and the mix.
+    // The clipper's RC stage and diode: their output takes the place of their input in shaped.
+    const auto clip = [&] (int i) {
+        shaped[i] = clipper.solve (shaped[i]);
+    };
+    // The clipper's DC blocker, the post and de-emphasis shelves and the mix.
     const auto finish = [&] (int i) {
         if constexpr (isRamping)
         {
@@ -71,7 +78,7 @@ void CantifloraProcessor::runOverdriveChain (float* halfRate, float* data, float
             m = on * amount;
         }
 
-        float y = post.process (shaped[i]);
+        float y = post.process (clipper.blockDirectCurrent (shaped[i]));
         y = deEmphasis.process (y);
 
         // With the overdrive off the sample passes bit for bit, whatever the chain holds.
@@ -112,15 +119,15 @@ void CantifloraProcessor::runOverdriveChain (float* halfRate, float* data, float
     // pieces: while the clipper works on one piece, the up-sampling and pre-emphasis of the next
     // piece and the shelves, mix and down-sampling of the previous one (other recursions, none of
     // them waiting for the clipper) run alongside it. The work that waits for the clipper's result
-    // is kept out of its piece: queued behind the recursion, it would hold up the independent work
-    // after it. The arctangent of the next piece follows each piece, four samples at a time.
+    // (its DC blocker too) is kept out of its piece: queued behind the recursion, it would hold up
+    // the independent work after it. The rest of the next piece's limiter follows each piece.
     // Every half-rate sample is read (a piece ahead) before the same place is written (a piece
     // behind).
     constexpr int pieceLength = 64;
     const int firstEnd = juce::jmin (pieceLength, length);
     for (int i = 0; i < firstEnd; i += step)
         emphasiseStep (i);
-    torvel::atanFloat (shaped, shaped, firstEnd);
+    limit (0, firstEnd);
 
     for (int start = 0; start < length; start += pieceLength)
     {
@@ -151,7 +158,7 @@ void CantifloraProcessor::runOverdriveChain (float* halfRate, float* data, float
             for (; offset < pieceLength && previous >= 0; offset += step)
                 finishStep (previous + offset);
         }
-        torvel::atanFloat (shaped + end, shaped + end, nextEnd - end);
+        limit (end, nextEnd);
     }
 
     const int lastStart = length > 0 ? (length - 1) / pieceLength * pieceLength : 0;

@@ -75,10 +75,15 @@ public:
     class ClosedFormRun
     {
     public:
-        float process (float input) noexcept
+        float process (float input) noexcept { return blockDirectCurrent (solve (input)); }
+
+        /** The two halves of process, for loops that run them apart (in the same order): the RC
+            stage and diode, which give the node voltage before the DC blocker, ... */
+        float solve (float input) noexcept { return owner.solveStep (state, input); }
+
+        /** ... and the DC blocker (see dcBlock) on its state in a register. */
+        float blockDirectCurrent (float y) noexcept
         {
-            const float y = owner.solveStep (state, input);
-            // The DC blocker (see dcBlock) on its state in a register.
             const float m = (y - dc) * dcGain;
             const float lowPassed = dc + m;
             dc = lowPassed + m;
