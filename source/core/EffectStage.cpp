@@ -58,8 +58,19 @@ void CantifloraProcessor::runOverdriveChain (float* halfRate, float* data, float
     const auto emphasise = [&] (int i) {
         shaped[i] = preEmphasis.process (data[i] * preEmphasisDrive) * 0.5f * halfPi;
     };
-    // The rest of the limiter, the clipper, the post and de-emphasis shelves and the mix.
-    const auto clipAndMix = [&] (int i) {
+    // The rest of the limiter (the arctangent and this scaling run a piece ahead, a block at a
+    // time).
+    const auto limit = [shaped] (int begin, int end) {
+        torvel::atanFloat (shaped + begin, shaped + begin, end - begin);
+        for (int i = begin; i < end; ++i)
+            shaped[i] = 2.0f * shaped[i] / halfPi;
+    };
+    // The clipper's RC stage and diode: their output takes the place of their input in shaped.
+    const auto clip = [&] (int i) {
+        shaped[i] = clipper.solve (shaped[i]);
+    };
+    // The clipper's DC blocker, the post and de-emphasis shelves and the mix.
+    const auto finish = [&] (int i) {
         if constexpr (isRamping)
         {
             const float amount = amountRamp.getNextValue();
@@ -67,8 +78,7 @@ void CantifloraProcessor::runOverdriveChain (float* halfRate, float* data, float
             m = on * amount;
         }
 
-        float y = clipper.process (2.0f * shaped[i] / halfPi);
-        y = post.process (y);
+        float y = post.process (clipper.blockDirectCurrent (shaped[i]));
         y = deEmphasis.process (y);
 
         // With the overdrive off the sample passes bit for bit, whatever the chain holds.
@@ -78,8 +88,6 @@ void CantifloraProcessor::runOverdriveChain (float* halfRate, float* data, float
 
     // With the oversampler's last stage, the loops below go a pair of samples at a time: one
     // sample up-sampled into the pair before its pre-emphasis, the pair down-sampled after its mix.
-    // Every half-rate sample is read before the same place is written (the reads run a piece
-    // ahead).
     constexpr int step = withLastStage ? 2 : 1;
     const auto emphasiseStep = [&] (int i) {
         if constexpr (withLastStage)
@@ -94,38 +102,68 @@ void CantifloraProcessor::runOverdriveChain (float* halfRate, float* data, float
         }
     };
     const auto clipStep = [&] (int i) {
-        clipAndMix (i);
+        clip (i);
+        if constexpr (withLastStage)
+            clip (i + 1);
+    };
+    const auto finishStep = [&] (int i) {
+        finish (i);
         if constexpr (withLastStage)
         {
-            clipAndMix (i + 1);
+            finish (i + 1);
             halfRate[i / 2] = down.process (data[i], data[i + 1]);
         }
     };
 
-    // The clipper's per-sample recursion bounds the stage's speed. It runs piece by piece, and the
-    // up-sampling and pre-emphasis of the next piece (other recursions) run alongside it, as does
-    // the down-sampling of what it has done; the arctangent of the next piece then follows four
-    // samples at a time.
+    // The clipper's per-sample recursion bounds the stage's speed, so the loop is a pipeline of
+    // pieces: while the clipper works on one piece, the up-sampling and pre-emphasis of the next
+    // piece and the shelves, mix and down-sampling of the previous one (other recursions, none of
+    // them waiting for the clipper) run alongside it. The work that waits for the clipper's result
+    // (its DC blocker too) is kept out of its piece: queued behind the recursion, it would hold up
+    // the independent work after it. The rest of the next piece's limiter follows each piece.
+    // Every half-rate sample is read (a piece ahead) before the same place is written (a piece
+    // behind).
     constexpr int pieceLength = 64;
     const int firstEnd = juce::jmin (pieceLength, length);
     for (int i = 0; i < firstEnd; i += step)
         emphasiseStep (i);
-    torvel::atanFloat (shaped, shaped, firstEnd);
+    limit (0, firstEnd);
 
     for (int start = 0; start < length; start += pieceLength)
     {
         const int end = juce::jmin (start + pieceLength, length);
         const int nextEnd = juce::jmin (end + pieceLength, length);
-        int i = start;
-        for (int next = end; next < nextEnd; i += step, next += step)
+        // The previous piece, if any, is a whole one; the next one may be shorter or empty.
+        const int previous = start - pieceLength;
+        int offset = 0;
+        if (previous >= 0 && nextEnd - end == pieceLength)
         {
-            clipStep (i);
-            emphasiseStep (next);
+            for (; offset < pieceLength; offset += step)
+            {
+                clipStep (start + offset);
+                emphasiseStep (end + offset);
+                finishStep (previous + offset);
+            }
         }
-        for (; i < end; i += step)
-            clipStep (i);
-        torvel::atanFloat (shaped + end, shaped + end, nextEnd - end);
+        else
+        {
+            for (; offset < end - start; offset += step)
+            {
+                clipStep (start + offset);
+                if (end + offset < nextEnd)
+                    emphasiseStep (end + offset);
+                if (previous >= 0)
+                    finishStep (previous + offset);
+            }
+            for (; offset < pieceLength && previous >= 0; offset += step)
+                finishStep (previous + offset);
+        }
+        limit (end, nextEnd);
     }
+
+    const int lastStart = length > 0 ? (length - 1) / pieceLength * pieceLength : 0;
+    for (int i = lastStart; i < length; i += step)
+        finishStep (i);
 
     overdriveShelves.preEmphasis.store (preEmphasis);
     diodeClipper.endClosedForm (0, clipper);

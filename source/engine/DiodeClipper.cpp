@@ -66,7 +66,7 @@ void DiodeClipper::prepare (int /*maxBlockSize*/, int numChannels, double newSam
     sampleRate = newSampleRate;
 
     const auto channels = static_cast<size_t> (std::max (numChannels, 1));
-    filterState.resize (channels, 0.0);
+    solverState.resize (channels);
     iterativeEstimate.resize (channels, 0.0);
     dcState.resize (channels, 0.0f);
     warmUpBuffer.setSize (static_cast<int> (channels), warmUpSamples);
@@ -80,7 +80,7 @@ void DiodeClipper::prepare (int /*maxBlockSize*/, int numChannels, double newSam
 
 void DiodeClipper::reset() noexcept
 {
-    std::fill (filterState.begin(), filterState.end(), 0.0);
+    std::fill (solverState.begin(), solverState.end(), SolverState {});
     std::fill (iterativeEstimate.begin(), iterativeEstimate.end(), 0.0);
     std::fill (dcState.begin(), dcState.end(), 0.0f);
 
@@ -120,6 +120,10 @@ void DiodeClipper::updateCoefficients() noexcept
     stateArgumentGain = (1.0 - filterGain) * inverseNVt;
     inputArgumentGain = filterGain * inverseNVt;
     argumentOffset = kTerm * inverseNVt + logTerm;
+    diodeArgumentGain = twoNVt * stateArgumentGain;
+    // The next arguments' parts, taken again from the integrators with the new gains.
+    for (auto& state : solverState)
+        restartArgument (state);
 
     // An acosh argument at or below 1 has no finite limit: the iterations then run unlimited.
     const double limitArgument = 0.5 * nVt / (resistance * saturationCurrent * filterGain);
@@ -130,8 +134,8 @@ void DiodeClipper::updateCoefficients() noexcept
 float DiodeClipper::stepIterative (int channel, float input) noexcept
 {
     const auto index = static_cast<size_t> (channel);
-    auto& state = filterState[index];
-    const double v = (static_cast<double> (input) - state) * filterGain + state;
+    auto& state = solverState[index];
+    const double v = (static_cast<double> (input) - state.integrator) * filterGain + state.integrator;
 
     const double halfA2 = 0.5 * iterativeCoefficients[0];
     const double inverseN = iterativeCoefficients[1];
@@ -148,7 +152,8 @@ float DiodeClipper::stepIterative (int channel, float input) noexcept
     }
 
     iterativeEstimate[index] = y;
-    state = 2.0 * y - state;
+    state.integrator = 2.0 * y - state.integrator;
+    restartArgument (state);
     return dcBlock (channel, y);
 }
 
@@ -159,7 +164,7 @@ DiodeClipper::ClosedFormRun DiodeClipper::beginClosedForm (int channel) noexcept
 
     const auto index = static_cast<size_t> (channel);
     ClosedFormRun run (*this);
-    run.state = filterState[index];
+    run.state = solverState[index];
     run.dc = dcState[index];
     run.dcGain = dcGain;
     return run;
@@ -168,7 +173,7 @@ DiodeClipper::ClosedFormRun DiodeClipper::beginClosedForm (int channel) noexcept
 void DiodeClipper::endClosedForm (int channel, const ClosedFormRun& run) noexcept
 {
     const auto index = static_cast<size_t> (channel);
-    filterState[index] = run.state;
+    solverState[index] = run.state;
     dcState[index] = run.dc;
 }
 

@@ -60,6 +60,14 @@ public:
 
     bool usesClosedForm() const noexcept { return isClosedForm; }
 
+    /** A channel's integrator and the parts of its next omega argument (see solveStep). */
+    struct SolverState
+    {
+        double integrator = 0.0;
+        double argumentLead = 0.0;
+        double argumentDiode = 0.0;
+    };
+
     /** The closed-form solver of one channel with its states copied into locals, for loops that
         run the clipper among other per-sample work: process (x) equals processSample (channel, x)
         sample for sample. Taken with beginClosedForm, written back with endClosedForm; between the
@@ -67,10 +75,15 @@ public:
     class ClosedFormRun
     {
     public:
-        float process (float input) noexcept
+        float process (float input) noexcept { return blockDirectCurrent (solve (input)); }
+
+        /** The two halves of process, for loops that run them apart (in the same order): the RC
+            stage and diode, which give the node voltage before the DC blocker, ... */
+        float solve (float input) noexcept { return owner.solveStep (state, input); }
+
+        /** ... and the DC blocker (see dcBlock) on its state in a register. */
+        float blockDirectCurrent (float y) noexcept
         {
-            const float y = owner.solveStep (state, input);
-            // The DC blocker (see dcBlock) on its state in a register.
             const float m = (y - dc) * dcGain;
             const float lowPassed = dc + m;
             dc = lowPassed + m;
@@ -85,7 +98,7 @@ public:
         }
 
         const DiodeClipper& owner;
-        double state = 0.0;
+        SolverState state;
         float dc = 0.0f;
         float dcGain = 0.0f;
     };
@@ -109,7 +122,7 @@ public:
     double getSaturationCurrent() const noexcept { return saturationCurrent; }
     double getCapacitance() const noexcept { return capacitance; }
     double getFilterGain() const noexcept { return filterGain; }
-    int getNumChannels() const noexcept { return static_cast<int> (filterState.size()); }
+    int getNumChannels() const noexcept { return static_cast<int> (solverState.size()); }
 
 private:
     float dcBlock (int channel, double y) noexcept
@@ -123,34 +136,48 @@ private:
         return sample - lowPassed;
     }
 
-    /** One step of the RC stage and diode on the integrator state: returns the node voltage y
-        (before the DC blocker) rounded to single precision and leaves 2 y - state in state, with y
-        in double precision. */
-    float solveStep (double& state, float input) const noexcept
+    /** One step of the RC stage and diode: returns the node voltage y (before the DC blocker)
+        rounded to single precision and leaves 2 y - integrator in the integrator, with y in double
+        precision, and the next omega argument's parts in the state. */
+    float solveStep (SolverState& state, float input) const noexcept
     {
-        // The omega argument (v + K) / (n Vt) + L is linear in the state: written as state x b + (x a + c)
-        // it costs one multiply and one add after the previous sample's state. The new state,
-        // 2 (v + K - n Vt omega) - state, is written as (2 (v + K) - state) - 2 n Vt omega, whose first
-        // part is ready long before omega. From omega to the next sample's argument there are then a
-        // conversion, a multiply, a subtraction, the argument's multiply and add and a conversion:
-        // this chain bounds the speed of the recursion.
+        // The omega argument (v + K) / (n Vt) + L is linear in the integrator: integrator x b + (x a + c).
+        // The new integrator, 2 (v + K - n Vt omega) - integrator, is written as
+        // (2 (v + K) - integrator) - 2 n Vt omega, whose first part is ready long before omega, and
+        // omega as base + slope x power (see fastmath::wrightOmegaSplit), whose base and slope are
+        // ready long before power. The next argument is then taken straight from power:
+        // (first part x b - 2 n Vt b base + the next x a + c) - (2 n Vt b slope) x power, so from
+        // power to the next argument there are only a conversion, a multiply, a subtraction and a
+        // conversion. It equals the argument taken from the new integrator up to rounding in
+        // double precision (and the rounding of omega to single precision, which it leaves out).
         const auto x = static_cast<double> (input);
-        const double prediction = (x - state) * filterGain + state;
+        const auto omegaArgument = static_cast<float> ((state.argumentLead + (x * inputArgumentGain + argumentOffset)) - state.argumentDiode);
+        const double integrator = state.integrator;
+        const double prediction = (x - integrator) * filterGain + integrator;
         const double predictedNode = prediction + kTerm;
-        const double stateWithoutDiode = 2.0 * predictedNode - state;
-        const auto omegaArgument = static_cast<float> (state * stateArgumentGain + (x * inputArgumentGain + argumentOffset));
-        const auto omega = static_cast<double> (fastmath::wrightOmega (omegaArgument));
-        state = stateWithoutDiode - twoNVt * omega;
+        const double integratorWithoutDiode = 2.0 * predictedNode - integrator;
+        const auto split = fastmath::wrightOmegaSplit (omegaArgument);
+        const auto omega = static_cast<double> (split.value());
+        state.integrator = integratorWithoutDiode - twoNVt * omega;
+        state.argumentLead = integratorWithoutDiode * stateArgumentGain - diodeArgumentGain * static_cast<double> (split.base);
+        state.argumentDiode = diodeArgumentGain * static_cast<double> (split.slope) * static_cast<double> (split.power);
         return static_cast<float> (predictedNode - nVt * omega);
     }
 
     float stepClosedForm (int channel, float input) noexcept
     {
-        const float y = solveStep (filterState[static_cast<size_t> (channel)], input);
+        const float y = solveStep (solverState[static_cast<size_t> (channel)], input);
         return dcBlock (channel, static_cast<double> (y));
     }
 
     float stepIterative (int channel, float input) noexcept;
+
+    /** Sets the next argument's parts from the integrator alone. */
+    void restartArgument (SolverState& state) const noexcept
+    {
+        state.argumentLead = state.integrator * stateArgumentGain;
+        state.argumentDiode = 0.0;
+    }
 
     static constexpr int warmUpSamples = 2000;
     static constexpr int warmUpPieceSamples = 512;
@@ -167,7 +194,7 @@ private:
     double filterGain = 1.0;                                      // G = g / (1 + g), g = tan (pi fc / fs)
     double stepLimit = 1.0;                                       // largest Newton step of the iterative solver, V
     std::array<double, 2> iterativeCoefficients { { 1.0, 1.0 } }; // 2 G R Is, 1 / (n Vt)
-    std::vector<double> filterState;
+    std::vector<SolverState> solverState;
     std::vector<double> iterativeEstimate;
     // 1 / (n Vt), n Vt, 1 / K, K = -2 Is R G, ln (2 Is R G / (n Vt))
     double inverseNVt = 1.0;
@@ -180,6 +207,7 @@ private:
     double stateArgumentGain = 0.0;
     double inputArgumentGain = 1.0;
     double argumentOffset = 2.0;
+    double diodeArgumentGain = 0.0; // 2 n Vt (1 - G) / (n Vt): the argument's change per unit of omega
     float dcGain = 0.0f;
     std::vector<float> dcState;
     double sampleRate = 44100.0;

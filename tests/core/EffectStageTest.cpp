@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -301,16 +302,18 @@ struct SampleBySampleOverdrive
     torvel::LinearRamp amountRamp, onRamp;
 };
 
-class OverdriveStage : public testing::TestWithParam<int>
+/** Oversampling stages and host block size. */
+class OverdriveStage : public testing::TestWithParam<std::tuple<int, int>>
 {
 };
 } // namespace
 
 TEST_P (OverdriveStage, EqualsTheChainRunSampleBySampleWhileItsRampsMoveAndRest)
 {
-    const int stages = GetParam();
+    const int stages = std::get<0> (GetParam());
     constexpr double rate = 48000.0;
-    constexpr int block = 128;
+    // 128 samples make whole pieces of the chain's loop at every factor; 37 leave a part piece.
+    const int block = std::get<1> (GetParam());
     QuietProcessor quiet (rate);
     auto& processor = quiet.processor;
     auto& overdrive = testsupport::parameterNamed (processor, "Overdrive");
@@ -346,7 +349,7 @@ TEST_P (OverdriveStage, EqualsTheChainRunSampleBySampleWhileItsRampsMoveAndRest)
                 reference.onRamp.setTarget (processor.params.overdrive->valueRamp.getTargetValue());
             }
 
-        std::vector<float> input (block);
+        std::vector<float> input (static_cast<size_t> (block));
         for (auto& sample : input)
         {
             phase += 2.0 * juce::MathConstants<double>::pi * 330.0 / rate;
@@ -363,4 +366,4 @@ TEST_P (OverdriveStage, EqualsTheChainRunSampleBySampleWhileItsRampsMoveAndRest)
     EXPECT_GT (*std::max_element (actual.begin(), actual.end()), 0.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryFactor, OverdriveStage, testing::Range (0, 5), [] (const testing::TestParamInfo<int>& param) { return std::to_string (1 << param.param) + "X"; });
+INSTANTIATE_TEST_SUITE_P (EveryFactor, OverdriveStage, testing::Combine (testing::Range (0, 5), testing::Values (128, 37)), [] (const testing::TestParamInfo<std::tuple<int, int>>& param) { return std::to_string (1 << std::get<0> (param.param)) + "X" + std::to_string (std::get<1> (param.param)) + "Samples"; });

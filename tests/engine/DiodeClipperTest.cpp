@@ -242,6 +242,88 @@ TEST_P (DiodeClipperRateTest, ShortenedRecursionStaysWithinRoundingOfTheRoundedF
     EXPECT_LT (decibels, -110.0);
 }
 
+/** The clipper's closed-form step as it was computed before the next argument was taken from the
+    exponential's polynomial: the argument from the integrator alone, the guess's exponent as
+    (x - w) / ln 2 and the Newton step as (w^2 + e) / (1 + w). Only the organ's diode (n = 1) is
+    covered. */
+struct ArgumentFromIntegratorClipper
+{
+    ArgumentFromIntegratorClipper (const torvel::DiodeClipper& clipper, double sampleRate)
+    {
+        filterGain = clipper.getFilterGain();
+        nVt = clipper.getThermalVoltage();
+        const double inverseNVt = 1.0 / nVt;
+        kTerm = -2.0 * clipper.getSaturationCurrent() * organOhms * filterGain;
+        const double inverseK = 1.0 / kTerm;
+        stateArgumentGain = (1.0 - filterGain) * inverseNVt;
+        inputArgumentGain = filterGain * inverseNVt;
+        argumentOffset = kTerm * inverseNVt + std::log (-inverseNVt / inverseK);
+        const double t = std::tan (juce::MathConstants<double>::pi * 20.0 / sampleRate);
+        dcGain = static_cast<float> (t / (1.0 + t));
+        for (int i = 0; i < 2000; ++i)
+            step (0.0f);
+    }
+
+    static float wrightOmega (float x)
+    {
+        float guess = 0.0f;
+        if (x < -3.3414595f)
+            guess = 0.0f;
+        else if (x < 8.0f)
+            guess = (0.36319527f * x + 0.63131833f) + (x * x) * (-0.0013142931f * x + 0.047759313f);
+        else
+            guess = x - torvel::fastmath::logPositive (x);
+        const float reciprocal = 1.0f / (1.0f + guess);
+        return (guess * guess + torvel::fastmath::exp (x - guess)) * reciprocal;
+    }
+
+    float step (float input)
+    {
+        const auto x = static_cast<double> (input);
+        const double prediction = (x - integrator) * filterGain + integrator;
+        const double predictedNode = prediction + kTerm;
+        const double withoutDiode = 2.0 * predictedNode - integrator;
+        const auto omegaArgument = static_cast<float> (integrator * stateArgumentGain + (x * inputArgumentGain + argumentOffset));
+        const auto omega = static_cast<double> (wrightOmega (omegaArgument));
+        integrator = withoutDiode - 2.0 * nVt * omega;
+        const auto y = static_cast<float> (predictedNode - nVt * omega);
+        const float m = (y - dcState) * dcGain;
+        const float lowPassed = dcState + m;
+        dcState = lowPassed + m;
+        return y - lowPassed;
+    }
+
+    double filterGain = 0, nVt = 0, kTerm = 0, stateArgumentGain = 0, inputArgumentGain = 0, argumentOffset = 0;
+    float dcGain = 0;
+    double integrator = 0;
+    float dcState = 0;
+};
+
+TEST_P (DiodeClipperRateTest, ArgumentFromThePolynomialStaysWithinRoundingOfTheArgumentFromTheIntegrator)
+{
+    // The next omega argument is taken from the exponential's polynomial and the guess's exponent
+    // from one cubic: the output must stay within rounding of the former computation.
+    const double sampleRate = GetParam();
+    torvel::DiodeClipper clipper;
+    setUpOrganClipper (clipper, sampleRate);
+    ArgumentFromIntegratorClipper former (clipper, sampleRate);
+
+    double signalEnergy = 0.0, differenceEnergy = 0.0;
+    for (int i = 0; i < static_cast<int> (sampleRate / 10.0); ++i)
+    {
+        const double time = i / sampleRate;
+        const double x = 0.2 + 1.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * time) + 0.6 * std::sin (2.0 * juce::MathConstants<double>::pi * 3170.0 * time);
+        const auto input = static_cast<float> (x);
+        const auto expected = static_cast<double> (former.step (input));
+        const auto actual = static_cast<double> (clipper.processSample (0, input));
+        signalEnergy += expected * expected;
+        differenceEnergy += (actual - expected) * (actual - expected);
+    }
+    const double decibels = 10.0 * std::log10 (std::max (differenceEnergy, 1.0e-300) / signalEnergy);
+    RecordProperty ("differenceDecibels", std::to_string (decibels));
+    EXPECT_LT (decibels, -130.0);
+}
+
 INSTANTIATE_TEST_SUITE_P (OversampledRates, DiodeClipperRateTest, testing::Values (44100.0, 48000.0, 96000.0, 192000.0, 768000.0));
 
 TEST (DiodeClipperTest, TheTwoSolversModelDifferentCurves)

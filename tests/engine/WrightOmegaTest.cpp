@@ -63,6 +63,42 @@ TEST (FloorOf, EqualsStdFloorForEveryFloatTheExponentialMeets)
     }
     EXPECT_EQ (mismatches, 0);
 }
+
+/** The exponential's split of u into 2^fraction and 2^whole, taken the plain way: floorOf and a
+    subtraction. */
+torvel::fastmath::PowerOfTwoSplit exp2SplitWithFloor (float u)
+{
+    if (u < -126.0f)
+        return {};
+    const float whole = torvel::fastmath::floorOf (u);
+    const float fraction = u - whole;
+    const float fractionSquared = fraction * fraction;
+    const float power = (1.0f + fraction * 0.6931472f) + fractionSquared * (0.22741129f + fraction * 0.07944154f);
+    return { power, std::ldexp (1.0f, whole > 127.0f ? 127 : static_cast<int> (whole)) };
+}
+
+TEST (ExponentialSplit, EqualsTheFlooredFormForEveryFloatItMeets)
+{
+    // Every float from 2^-24 to 130 in magnitude (the Wright omega step meets u from -131 up), and
+    // the edges: the fraction and the power of two come out bit for bit as with the floor.
+    constexpr std::uint32_t first = 0x33800000u; // 2^-24
+    constexpr std::uint32_t last = 0x43020000u;  // 130
+    int mismatches = 0;
+    const auto check = [&mismatches] (float u) {
+        const auto split = torvel::fastmath::exp2Split (u);
+        const auto expected = exp2SplitWithFloor (u);
+        if (! sameFloat (split.power, expected.power) || ! sameFloat (split.scale, expected.scale))
+            ++mismatches;
+    };
+    for (std::uint32_t bits = first; bits <= last; ++bits)
+    {
+        check (fromBits (bits));
+        check (-fromBits (bits));
+    }
+    for (const float u : { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, -126.0f, -125.99999f, 127.5f, 200.0f, 1.0e7f })
+        check (u);
+    EXPECT_EQ (mismatches, 0);
+}
 } // namespace
 
 namespace
