@@ -89,20 +89,32 @@ TEST_F (PresetBrowserUnderTheRealPointer, SearchStarRateLoadAndCloseWithClicksAn
 TEST_F (PresetBrowserUnderTheRealPointer, ADragOverTheDotsSetsTheRatingWrittenOnRelease)
 {
     const int x0 = browser->ratingDotsX();
-    ASSERT_TRUE (pointAtRow (1, x0 + 2));
-    ASSERT_TRUE (realpointer::xdotool ({ "mousedown", "1" }));
-    ASSERT_TRUE (messagepump::until ([this] { return entryOfRow (1).rating == 1; }));
-    ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 30)));
-    // A move of the held pointer is now and then not reported; the hand moves on a pixel then.
+    const auto ratingOnDisk = [this] { return torvel::PresetBrowser::readPresetMetadata (entryOfRow (1).file).rating; };
+    // A move of the held pointer is now and then not reported: the hand moves on a pixel then, and
+    // when the drag still does not arrive, lets go and drags again.
     bool reachedFive = false;
-    for (int attempt = 0; attempt < 5 && ! reachedFive; ++attempt)
+    int writtenBeforeTheDrag = 0;
+    for (int drag = 0; drag < 3 && ! reachedFive; ++drag)
     {
-        ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 70 + attempt)));
-        reachedFive = messagepump::until ([this] { return entryOfRow (1).rating == 5; }, 5000);
+        writtenBeforeTheDrag = ratingOnDisk();
+        ASSERT_TRUE (pointAtRow (1, x0 + 2));
+        ASSERT_TRUE (realpointer::xdotool ({ "mousedown", "1" }));
+        ASSERT_TRUE (messagepump::until ([this] { return entryOfRow (1).rating == 1; }));
+        ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 30)));
+        for (int attempt = 0; attempt < 5 && ! reachedFive; ++attempt)
+        {
+            ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 70 + attempt)));
+            reachedFive = messagepump::until ([this] { return entryOfRow (1).rating == 5; }, 3000);
+        }
+        if (! reachedFive)
+        {
+            ASSERT_TRUE (realpointer::xdotool ({ "mouseup", "1" }));
+            ASSERT_TRUE (messagepump::until ([&] { return ratingOnDisk() == entryOfRow (1).rating; }));
+        }
     }
     ASSERT_TRUE (reachedFive);
-    EXPECT_EQ (torvel::PresetBrowser::readPresetMetadata (entryOfRow (1).file).rating, 0) << "written on release only";
+    EXPECT_EQ (ratingOnDisk(), writtenBeforeTheDrag) << "written on release only";
     ASSERT_TRUE (realpointer::xdotool ({ "mouseup", "1" }));
-    ASSERT_TRUE (messagepump::until ([this] { return torvel::PresetBrowser::readPresetMetadata (entryOfRow (1).file).rating == 5; }));
+    ASSERT_TRUE (messagepump::until ([&] { return ratingOnDisk() == 5; }));
 }
 } // namespace
