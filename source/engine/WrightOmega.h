@@ -27,21 +27,6 @@ inline float logPositive (float x) noexcept
     return (log2Mantissa + exponent - 2.2134752f) * 0.6931472f;
 }
 
-/** floor (x), exactly, except that -0 gives +0 (all the exponential below needs). Below 2^22 in magnitude x is rounded to the nearest integer by adding and
-    removing 1.5 x 2^23 (all such sums have no fraction bits left) and stepped down where that
-    rounded up: a few additions instead of the float-to-integer round trip of std::floor without
-    SSE4.1. Needs the default round-to-nearest mode. */
-inline float floorOf (float x) noexcept
-{
-    constexpr float roundingConstant = 12582912.0f; // 1.5 x 2^23
-    constexpr float exactRange = 4194304.0f;        // 2^22
-    if (! (x < exactRange && x > -exactRange))
-        return std::floor (x);
-
-    const float nearest = (x + roundingConstant) - roundingConstant;
-    return nearest > x ? nearest - 1.0f : nearest;
-}
-
 /** 2^u as power x scale: a cubic fit of 2^f on the fraction f of u and the power of two of u's
     integer part i (the float with i in its exponent; its product with power is exact). Gives 0
     below 2^-126 and saturates at 2^127 on overflow. */
@@ -56,7 +41,7 @@ inline PowerOfTwoSplit exp2Split (float u) noexcept
     if (u < -126.0f)
         return {};
 
-    // floor (u) and u - floor (u), exactly (as floorOf and a subtraction give them). Below 2^22,
+    // floor (u) and u - floor (u), exactly (as std::floor and a subtraction give them). Below 2^22,
     // u rounded to the nearest integer n is (u + 1.5 x 2^23) - 1.5 x 2^23, and u - n is exact; where
     // n is above u, the floor is n - 1 and the fraction (u - n) + 1, which rounds as u - (n - 1)
     // does. The step is written so that the compiler takes it from a comparison mask rather than a

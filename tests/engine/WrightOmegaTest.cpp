@@ -1,4 +1,4 @@
-// The fast Wright omega function: its exact floor, its rounding against the plainly written form
+// The fast Wright omega function: its exponential's exact split, its rounding against the plainly written form
 // and its distance from the function.
 #include "engine/WrightOmega.h"
 
@@ -23,54 +23,13 @@ bool sameFloat (float a, float b)
     return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof (a)) == 0;
 }
 
-TEST (FloorOf, EqualsStdFloorOnEdgeCases)
-{
-    // The one difference: -0 gives +0, which the exponential treats alike.
-    EXPECT_TRUE (sameFloat (torvel::fastmath::floorOf (-0.0f), 0.0f));
-
-    const float inf = std::numeric_limits<float>::infinity();
-    for (const float x : { 0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f, 0.99999994f, -0.99999994f, -126.3f, 127.99999f, 4194303.5f, -4194303.5f, 4194304.0f, -4194304.0f, 6291455.5f, 8388607.5f, -8388607.5f, 1.0e30f, -1.0e30f, 1.0e-40f, -1.0e-40f, inf, -inf, std::numeric_limits<float>::quiet_NaN() })
-        EXPECT_TRUE (sameFloat (torvel::fastmath::floorOf (x), std::floor (x))) << x;
-}
-
-TEST (FloorOf, EqualsStdFloorAcrossEveryExponent)
-{
-    // A stride that is prime to every power of two reaches all exponents and mantissa patterns.
-    constexpr std::uint64_t stride = 9973;
-    int mismatches = 0;
-    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += stride)
-    {
-        const float x = fromBits (static_cast<std::uint32_t> (bits));
-        if (! sameFloat (torvel::fastmath::floorOf (x), std::floor (x)))
-            ++mismatches;
-    }
-    EXPECT_EQ (mismatches, 0);
-}
-
-TEST (FloorOf, EqualsStdFloorForEveryFloatTheExponentialMeets)
-{
-    // The exponential of the Wright omega step floors u = (x - w0) / ln 2, which lies between -126
-    // and 128: every float from 2^-24 to 130 in magnitude is checked (anything smaller floors to 0
-    // or -1 like its neighbours, which the stride test covers).
-    constexpr std::uint32_t first = 0x33800000u; // 2^-24
-    constexpr std::uint32_t last = 0x43020000u;  // 130
-    int mismatches = 0;
-    for (std::uint32_t bits = first; bits <= last; ++bits)
-    {
-        const float x = fromBits (bits);
-        if (! sameFloat (torvel::fastmath::floorOf (x), std::floor (x)) || ! sameFloat (torvel::fastmath::floorOf (-x), std::floor (-x)))
-            ++mismatches;
-    }
-    EXPECT_EQ (mismatches, 0);
-}
-
-/** The exponential's split of u into 2^fraction and 2^whole, taken the plain way: floorOf and a
-    subtraction. */
+/** The exponential's split of u into 2^fraction and 2^whole, taken the plain way: std::floor and
+    a subtraction. */
 torvel::fastmath::PowerOfTwoSplit exp2SplitWithFloor (float u)
 {
     if (u < -126.0f)
         return {};
-    const float whole = torvel::fastmath::floorOf (u);
+    const float whole = std::floor (u);
     const float fraction = u - whole;
     const float fractionSquared = fraction * fraction;
     const float power = (1.0f + fraction * 0.6931472f) + fractionSquared * (0.22741129f + fraction * 0.07944154f);
