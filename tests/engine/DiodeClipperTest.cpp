@@ -164,12 +164,11 @@ TEST_P (DiodeClipperRateTest, BothSolversFollowTheCircuitSampleBySample)
     }
 }
 
-/** The clipper's closed-form step as it was computed before its recursion was shortened: the node
-    voltage rounded to single precision before it is fed back, and the Newton step of the omega
-    approximation written as w - (w - e) / (1 + w). Only the organ's diode (n = 1) is covered. */
-struct RoundedFeedbackClipper
+/** What the former computations of the clipper's closed-form step share: the organ diode's
+    (n = 1) coefficients, the double-precision integrator and the 20 Hz DC blocker. */
+struct FormerClipperState
 {
-    RoundedFeedbackClipper (const torvel::DiodeClipper& clipper, double sampleRate)
+    FormerClipperState (const torvel::DiodeClipper& clipper, double sampleRate)
     {
         filterGain = clipper.getFilterGain();
         nVt = clipper.getThermalVoltage();
@@ -181,30 +180,20 @@ struct RoundedFeedbackClipper
         argumentOffset = kTerm * inverseNVt + std::log (-inverseNVt / inverseK);
         const double t = std::tan (juce::MathConstants<double>::pi * 20.0 / sampleRate);
         dcGain = static_cast<float> (t / (1.0 + t));
-        for (int i = 0; i < 2000; ++i)
-            step (0.0f);
     }
 
-    static float wrightOmega (float x)
+    /** The approximation's first guess; the formers differ in the Newton step that follows. */
+    static float omegaGuess (float x)
     {
-        float guess = 0.0f;
         if (x < -3.3414595f)
-            guess = 0.0f;
-        else if (x < 8.0f)
-            guess = (0.36319527f * x + 0.63131833f) + (x * x) * (-0.0013142931f * x + 0.047759313f);
-        else
-            guess = x - torvel::fastmath::logPositive (x);
-        const float reciprocal = 1.0f / (1.0f + guess);
-        return guess - (guess - torvel::fastmath::exp (x - guess)) * reciprocal;
+            return 0.0f;
+        if (x < 8.0f)
+            return (0.36319527f * x + 0.63131833f) + (x * x) * (-0.0013142931f * x + 0.047759313f);
+        return x - torvel::fastmath::logPositive (x);
     }
 
-    float step (float input)
+    float blockDirectCurrent (float y)
     {
-        const auto x = static_cast<double> (input);
-        const double prediction = (x - integrator) * filterGain + integrator;
-        const auto omegaArgument = static_cast<float> (integrator * stateArgumentGain + (x * inputArgumentGain + argumentOffset));
-        const auto y = static_cast<float> (prediction + kTerm - nVt * static_cast<double> (wrightOmega (omegaArgument)));
-        integrator = 2.0 * static_cast<double> (y) - integrator;
         const float m = (y - dcState) * dcGain;
         const float lowPassed = dcState + m;
         dcState = lowPassed + m;
@@ -217,62 +206,41 @@ struct RoundedFeedbackClipper
     float dcState = 0;
 };
 
-TEST_P (DiodeClipperRateTest, ShortenedRecursionStaysWithinRoundingOfTheRoundedFeedback)
+/** The step as it was computed before its recursion was shortened: the node voltage rounded to
+    single precision before it is fed back, and the Newton step of the omega approximation written
+    as w - (w - e) / (1 + w). */
+struct RoundedFeedbackClipper : FormerClipperState
 {
-    // The integrator takes the node voltage in double precision and the omega step is rearranged:
-    // the output must stay within rounding of the former computation, far below the signal.
-    const double sampleRate = GetParam();
-    torvel::DiodeClipper clipper;
-    setUpOrganClipper (clipper, sampleRate);
-    RoundedFeedbackClipper former (clipper, sampleRate);
-
-    double signalEnergy = 0.0, differenceEnergy = 0.0;
-    for (int i = 0; i < static_cast<int> (sampleRate / 10.0); ++i)
-    {
-        const double time = i / sampleRate;
-        const double x = 0.2 + 1.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * time) + 0.6 * std::sin (2.0 * juce::MathConstants<double>::pi * 3170.0 * time);
-        const auto input = static_cast<float> (x);
-        const auto expected = static_cast<double> (former.step (input));
-        const auto actual = static_cast<double> (clipper.processSample (0, input));
-        signalEnergy += expected * expected;
-        differenceEnergy += (actual - expected) * (actual - expected);
-    }
-    const double decibels = 10.0 * std::log10 (std::max (differenceEnergy, 1.0e-300) / signalEnergy);
-    RecordProperty ("differenceDecibels", std::to_string (decibels));
-    EXPECT_LT (decibels, -110.0);
-}
-
-/** The clipper's closed-form step as it was computed before the next argument was taken from the
-    exponential's polynomial: the argument from the integrator alone, the guess's exponent as
-    (x - w) / ln 2 and the Newton step as (w^2 + e) / (1 + w). Only the organ's diode (n = 1) is
-    covered. */
-struct ArgumentFromIntegratorClipper
-{
-    ArgumentFromIntegratorClipper (const torvel::DiodeClipper& clipper, double sampleRate)
-    {
-        filterGain = clipper.getFilterGain();
-        nVt = clipper.getThermalVoltage();
-        const double inverseNVt = 1.0 / nVt;
-        kTerm = -2.0 * clipper.getSaturationCurrent() * organOhms * filterGain;
-        const double inverseK = 1.0 / kTerm;
-        stateArgumentGain = (1.0 - filterGain) * inverseNVt;
-        inputArgumentGain = filterGain * inverseNVt;
-        argumentOffset = kTerm * inverseNVt + std::log (-inverseNVt / inverseK);
-        const double t = std::tan (juce::MathConstants<double>::pi * 20.0 / sampleRate);
-        dcGain = static_cast<float> (t / (1.0 + t));
-        for (int i = 0; i < 2000; ++i)
-            step (0.0f);
-    }
+    using FormerClipperState::FormerClipperState;
 
     static float wrightOmega (float x)
     {
-        float guess = 0.0f;
-        if (x < -3.3414595f)
-            guess = 0.0f;
-        else if (x < 8.0f)
-            guess = (0.36319527f * x + 0.63131833f) + (x * x) * (-0.0013142931f * x + 0.047759313f);
-        else
-            guess = x - torvel::fastmath::logPositive (x);
+        const float guess = omegaGuess (x);
+        const float reciprocal = 1.0f / (1.0f + guess);
+        return guess - (guess - torvel::fastmath::exp (x - guess)) * reciprocal;
+    }
+
+    float step (float input)
+    {
+        const auto x = static_cast<double> (input);
+        const double prediction = (x - integrator) * filterGain + integrator;
+        const auto omegaArgument = static_cast<float> (integrator * stateArgumentGain + (x * inputArgumentGain + argumentOffset));
+        const auto y = static_cast<float> (prediction + kTerm - nVt * static_cast<double> (wrightOmega (omegaArgument)));
+        integrator = 2.0 * static_cast<double> (y) - integrator;
+        return blockDirectCurrent (y);
+    }
+};
+
+/** The step as it was computed before the next argument was taken from the exponential's
+    polynomial: the argument from the integrator alone, the guess's exponent as (x - w) / ln 2 and
+    the Newton step as (w^2 + e) / (1 + w). */
+struct ArgumentFromIntegratorClipper : FormerClipperState
+{
+    using FormerClipperState::FormerClipperState;
+
+    static float wrightOmega (float x)
+    {
+        const float guess = omegaGuess (x);
         const float reciprocal = 1.0f / (1.0f + guess);
         return (guess * guess + torvel::fastmath::exp (x - guess)) * reciprocal;
     }
@@ -287,26 +255,21 @@ struct ArgumentFromIntegratorClipper
         const auto omega = static_cast<double> (wrightOmega (omegaArgument));
         integrator = withoutDiode - 2.0 * nVt * omega;
         const auto y = static_cast<float> (predictedNode - nVt * omega);
-        const float m = (y - dcState) * dcGain;
-        const float lowPassed = dcState + m;
-        dcState = lowPassed + m;
-        return y - lowPassed;
+        return blockDirectCurrent (y);
     }
-
-    double filterGain = 0, nVt = 0, kTerm = 0, stateArgumentGain = 0, inputArgumentGain = 0, argumentOffset = 0;
-    float dcGain = 0;
-    double integrator = 0;
-    float dcState = 0;
 };
 
-TEST_P (DiodeClipperRateTest, ArgumentFromThePolynomialStaysWithinRoundingOfTheArgumentFromTheIntegrator)
+/** The clipper's output against a former computation's, both settled on silence and then driven by
+    a two-tone signal with an offset for a tenth of a second: the difference's energy relative to
+    the signal's, in decibels. */
+template <typename FormerClipper>
+double differenceFromFormerDecibels (double sampleRate)
 {
-    // The next omega argument is taken from the exponential's polynomial and the guess's exponent
-    // from one cubic: the output must stay within rounding of the former computation.
-    const double sampleRate = GetParam();
     torvel::DiodeClipper clipper;
     setUpOrganClipper (clipper, sampleRate);
-    ArgumentFromIntegratorClipper former (clipper, sampleRate);
+    FormerClipper former (clipper, sampleRate);
+    for (int i = 0; i < 2000; ++i)
+        former.step (0.0f);
 
     double signalEnergy = 0.0, differenceEnergy = 0.0;
     for (int i = 0; i < static_cast<int> (sampleRate / 10.0); ++i)
@@ -319,7 +282,23 @@ TEST_P (DiodeClipperRateTest, ArgumentFromThePolynomialStaysWithinRoundingOfTheA
         signalEnergy += expected * expected;
         differenceEnergy += (actual - expected) * (actual - expected);
     }
-    const double decibels = 10.0 * std::log10 (std::max (differenceEnergy, 1.0e-300) / signalEnergy);
+    return 10.0 * std::log10 (std::max (differenceEnergy, 1.0e-300) / signalEnergy);
+}
+
+TEST_P (DiodeClipperRateTest, ShortenedRecursionStaysWithinRoundingOfTheRoundedFeedback)
+{
+    // The integrator takes the node voltage in double precision and the omega step is rearranged:
+    // the output must stay within rounding of the former computation, far below the signal.
+    const double decibels = differenceFromFormerDecibels<RoundedFeedbackClipper> (GetParam());
+    RecordProperty ("differenceDecibels", std::to_string (decibels));
+    EXPECT_LT (decibels, -110.0);
+}
+
+TEST_P (DiodeClipperRateTest, ArgumentFromThePolynomialStaysWithinRoundingOfTheArgumentFromTheIntegrator)
+{
+    // The next omega argument is taken from the exponential's polynomial and the guess's exponent
+    // from one cubic: the output must stay within rounding of the former computation.
+    const double decibels = differenceFromFormerDecibels<ArgumentFromIntegratorClipper> (GetParam());
     RecordProperty ("differenceDecibels", std::to_string (decibels));
     EXPECT_LT (decibels, -130.0);
 }
