@@ -22,6 +22,7 @@ target_link_libraries(cantiflora-juce
         juce::juce_gui_basics
         juce::juce_gui_extra
         juce::juce_opengl
+        cantiflora-without-ubsan
     PUBLIC
         juce::juce_recommended_config_flags
         PkgConfig::CANTIFLORA_SYSTEM_LIBS

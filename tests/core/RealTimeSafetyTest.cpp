@@ -24,8 +24,8 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
-constexpr int blocksPerSecond = static_cast<int> (sampleRate) / blockSize;
+constexpr int liveBlockSize = 256;
+constexpr int blocksPerSecond = static_cast<int> (sampleRate) / liveBlockSize;
 constexpr int blocksPerMessageStep = 4;
 constexpr float fourTimesOversampling = 0.5f; // "4X" of "OFF", "2X", "4X", "8X", "16X"
 constexpr int boundControllers[] = { 1, 7, 11, 74 };
@@ -102,8 +102,8 @@ protected:
         processor.getStateInformation (chunkB);
 
         // As the format adapters do: the re-prepare step takes the rate and block size from the base.
-        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
+        processor.setRateAndBufferSizeDetails (sampleRate, liveBlockSize);
+        processor.prepareToPlay (sampleRate, liveBlockSize);
     }
 
     /** The host's audio thread for numBlocks blocks: automation first (the CLAP adapter applies
@@ -111,7 +111,7 @@ protected:
         then processBlock under the processor's callback lock, as both format adapters call it. */
     void renderOnAudioThread (std::vector<BlockRecord>& records, bool automateOversampling, std::atomic<int>& blocksDone)
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, liveBlockSize);
         juce::MidiBuffer midi;
         midi.ensureSize (8192);
         std::vector<juce::AudioProcessorParameter*> automated;
@@ -130,7 +130,7 @@ protected:
             midi.addEvent (juce::MidiMessage::noteOff (1, 37 + (b + 59) % 60), 3);
             midi.addEvent (juce::MidiMessage::noteOn (1, 37 + b % 60, 0.8f), 5);
             for (const int controller : boundControllers)
-                midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, (b * 7 + controller) % 128), (b * 13 + controller) % blockSize);
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, (b * 7 + controller) % 128), (b * 13 + controller) % liveBlockSize);
 
             auto& record = records[block];
             {
@@ -158,7 +158,7 @@ protected:
                 }
                 record.newOversampling = processor.oversamplingFactor != factorBefore;
             }
-            record.peak = buffer.getMagnitude (0, blockSize);
+            record.peak = buffer.getMagnitude (0, liveBlockSize);
             blocksDone.store (b + 1);
             // The host waits for the sound card between blocks; without this pause a suspended
             // processor would let the audio thread retake the callback lock at once, again and again.
@@ -359,8 +359,8 @@ TEST (LiveSetPresetLoads, ReachTheHostAfterTheAudioThreadIsFreeAndNeverRenderHal
         return (echo == echoA && vibrato == vibratoA) || (echo == echoB && vibrato == vibratoB);
     };
 
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    processor.setRateAndBufferSizeDetails (sampleRate, liveBlockSize);
+    processor.prepareToPlay (sampleRate, liveBlockSize);
 
     std::atomic<int> blocksDone { 0 };
     std::atomic<bool> stop { false };
@@ -368,7 +368,7 @@ TEST (LiveSetPresetLoads, ReachTheHostAfterTheAudioThreadIsFreeAndNeverRenderHal
     std::vector<double> lockWaitsMs;
     lockWaitsMs.reserve (100000);
     std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, liveBlockSize);
         juce::MidiBuffer midi;
         midi.ensureSize (1024);
         while (! stop)

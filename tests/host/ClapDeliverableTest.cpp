@@ -2,6 +2,7 @@
 // streams, the embedded editor, and loading it many times in one process.
 #include "ClapHost.h"
 #include "ProcessThreads.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -180,11 +181,12 @@ TEST_P (ClapDeliverableState, RoundTripsThroughStreamsThatMoveFewBytesAtATime)
 
 INSTANTIATE_TEST_SUITE_P (Chunks, ClapDeliverableState, testing::Values (StreamCase { 1 }, StreamCase { 3 }, StreamCase { 7 }, StreamCase { 4096 }));
 
-TEST (ClapDeliverable, SurvivesTwentyLoadRunUnloadCyclesWithoutLeavingThreads)
+TEST (ClapDeliverable, SurvivesManyLoadRunUnloadCyclesWithoutLeavingThreads)
 {
+    // Twenty cycles; five under a sanitizer, where a cycle takes seconds.
     const int threadsBefore = hosttest::threadCount();
 
-    for (int cycle = 0; cycle < 20; ++cycle)
+    for (int cycle = 0; cycle < sanitizerbuild::repetitions (20, 4); ++cycle)
     {
         auto library = load();
         ASSERT_NE (library, nullptr);

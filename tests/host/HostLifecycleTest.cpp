@@ -1,6 +1,7 @@
 // Hosts load, scan and unload plug-ins many times in one process, and run several at once.
 #include "HostFixture.h"
 #include "ProcessThreads.h"
+#include "support/SanitizerBuild.h"
 
 namespace hosttest
 {
@@ -10,10 +11,11 @@ class LifecycleTest : public testing::TestWithParam<Format>
 {
 };
 
-TEST_P (LifecycleTest, LoadsRunsAndUnloadsTwentyTimesWithoutLeavingThreads)
+TEST_P (LifecycleTest, LoadsRunsAndUnloadsManyTimesWithoutLeavingThreads)
 {
+    // Twenty rounds; five under a sanitizer, where a round takes seconds.
     const int threadsBefore = threadCount();
-    for (int round = 0; round < 20; ++round)
+    for (int round = 0; round < sanitizerbuild::repetitions (20, 4); ++round)
     {
         std::string error;
         auto library = loadLibrary (GetParam(), deliverablePath (GetParam()), error);
