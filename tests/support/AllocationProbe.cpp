@@ -145,42 +145,44 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
     }
 }
 
-void operator delete (void* p) noexcept
+// The deletes are never inlined: compiled in one unit with code that calls new, an inlined free()
+// would meet the new's pointer, and GCC would warn of a mismatched pair.
+[[gnu::noinline]] void operator delete (void* p) noexcept
 {
     std::free (p);
 }
 
-void operator delete[] (void* p) noexcept
+[[gnu::noinline]] void operator delete[] (void* p) noexcept
 {
     std::free (p);
 }
 
-void operator delete (void* p, std::size_t) noexcept
+[[gnu::noinline]] void operator delete (void* p, std::size_t) noexcept
 {
     std::free (p);
 }
 
-void operator delete[] (void* p, std::size_t) noexcept
+[[gnu::noinline]] void operator delete[] (void* p, std::size_t) noexcept
 {
     std::free (p);
 }
 
-void operator delete (void* p, std::align_val_t) noexcept
+[[gnu::noinline]] void operator delete (void* p, std::align_val_t) noexcept
 {
     std::free (p);
 }
 
-void operator delete[] (void* p, std::align_val_t) noexcept
+[[gnu::noinline]] void operator delete[] (void* p, std::align_val_t) noexcept
 {
     std::free (p);
 }
 
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+[[gnu::noinline]] void operator delete (void* p, std::size_t, std::align_val_t) noexcept
 {
     std::free (p);
 }
 
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+[[gnu::noinline]] void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 {
     std::free (p);
 }
