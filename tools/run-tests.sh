@@ -59,8 +59,10 @@ run_ctest "$builds/test"
 # use the RelWithDebInfo type with its flags replaced: JUCE's recommended flags add -O3 to every
 # Release compile, which would override the -O1. The long randomised and stress tests repeat less
 # there (tests/support/SanitizerBuild.h); the Release run above always runs them in full.
+# They take the skin, icons, responses and knock sounds that the Release build drew.
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
-                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" -DCANTIFLORA_BENCH=OFF -DCANTIFLORA_WERROR=ON)
+                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" -DCANTIFLORA_BENCH=OFF -DCANTIFLORA_WERROR=ON
+                 "-DCANTIFLORA_DRAWN_ASSETS=$builds/test/resources/assets")
 
 # The host surface, and the tests that parse what comes from outside: host chunks, preset files,
 # clipboard text, the MIDI-learn map and the settings stores, all through the guarded XML reader,
