@@ -8,7 +8,10 @@
     while xdotool runs and while waiting for the server. */
 namespace realpointer
 {
-/** Runs xdotool with arguments (an argument list, no shell); true when it succeeded. */
+/** Runs xdotool with arguments (an argument list, no shell); true when it succeeded. The server
+    has carried out xdotool's requests when it exits. Moves go without xdotool's --sync: it waits
+    for the pointer to move, and when the pointer is already there, or the window moves it back, it
+    waits for its timeout (15 s) instead. */
 bool xdotool (juce::StringArray arguments);
 
 /** The X window id of the window that holds component, as xdotool takes it after --window. */

@@ -72,7 +72,7 @@ struct KnobUnderTheRealPointer : testing::Test
     juce::StringArray toKnobCentre()
     {
         const auto centre = knob.getBounds().getCentre();
-        return { "windowraise", windowId(), "mousemove", "--sync", "--window", windowId(), juce::String (centre.x), juce::String (centre.y), "sleep", "0.1" };
+        return { "windowraise", windowId(), "mousemove", "--window", windowId(), juce::String (centre.x), juce::String (centre.y), "sleep", "0.1" };
     }
 
     /** Clicks button on the knob; true when a menu opened. */
@@ -95,7 +95,7 @@ TEST_F (KnobUnderTheRealPointer, ARightClickShowsTheMenuAndALeftHandedLeftClickT
 
     // With the pointer off the menu (nothing highlighted): down to "MIDI Learn", into it, and
     // pick "Learn...".
-    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", "--window", windowId(), "580", "360", "sleep", "0.2" }));
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", windowId(), "580", "360", "sleep", "0.2" }));
     for (const auto key : { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::rightKey, juce::KeyPress::returnKey })
     {
         juce::Component::getCurrentlyModalComponent()->keyPressed (juce::KeyPress (key));
@@ -122,7 +122,7 @@ TEST_F (KnobUnderTheRealPointer, ARealDragTurnsTheKnobAndTheParameterFollowsInOn
     auto args = toKnobCentre();
     args.addArray (juce::StringArray { "mousedown", "1", "sleep", "0.1" });
     for (int i = 0; i < 6; ++i)
-        args.addArray (juce::StringArray { "mousemove_relative", "--sync", "--", "0", "-10", "sleep", "0.05" });
+        args.addArray (juce::StringArray { "mousemove_relative", "--", "0", "-10", "sleep", "0.05" });
     args.addArray (juce::StringArray { "sleep", "0.1", "mouseup", "1", "sleep", "0.1" });
     ASSERT_TRUE (xdotool (args));
     ASSERT_TRUE (messagepump::until ([this] { return ! knob.mouseIsDown; }));
@@ -147,13 +147,13 @@ TEST_F (KnobUnderTheRealPointer, HoveringAVectorKnobBrightensItsAccentAndPointer
     vector.setupVector (processor.parameters.attack, 400, 120, 70, juce::Slider::RotaryHorizontalVerticalDrag, torvel::TorvelKnob::makeVectorStyle (juce::Colour (0xff3070a0)));
     EXPECT_EQ (vector.getDrawnVectorStyle().accentColour, juce::Colour (0xff3070a0));
 
-    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", "--window", windowId(), "435", "155", "sleep", "0.1" }));
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", windowId(), "435", "155", "sleep", "0.1" }));
     ASSERT_TRUE (messagepump::until ([&vector] { return vector.isMouseOver(); }));
     const auto drawn = vector.getDrawnVectorStyle();
     EXPECT_EQ (drawn.accentColour, juce::Colour (0xff3070a0).brighter (0.05f));
     EXPECT_EQ (drawn.pointerColour, juce::Colour (0xff3070a0).brighter (0.05f));
     EXPECT_EQ (drawn.centreDotColour, juce::Colour (0xff3070a0));
-    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", "--window", windowId(), "5", "5" }));
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", windowId(), "5", "5" }));
 }
 
 TEST_F (KnobUnderTheRealPointer, HoveringALabelledKnobShowsItsValueAndLeavingItItsNameAgain)
@@ -169,9 +169,9 @@ TEST_F (KnobUnderTheRealPointer, HoveringALabelledKnobShowsItsValueAndLeavingItI
     ASSERT_NE (valueText, "Attack");
 
     const auto centre = labelled.getBounds().getCentre();
-    ASSERT_TRUE (xdotool ({ "windowraise", windowId(), "mousemove", "--sync", "--window", windowId(), juce::String (centre.x), juce::String (centre.y) }));
+    ASSERT_TRUE (xdotool ({ "windowraise", windowId(), "mousemove", "--window", windowId(), juce::String (centre.x), juce::String (centre.y) }));
     EXPECT_TRUE (messagepump::until ([&] { return labelled.valueLabel.getText() == valueText; }, 5000));
-    ASSERT_TRUE (xdotool ({ "mousemove", "--sync", "--window", windowId(), "580", "360" }));
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", windowId(), "580", "360" }));
     EXPECT_TRUE (messagepump::until ([&] { return labelled.valueLabel.getText() == "Attack"; }, 5000));
     controlstest::saveSnapshot (testWindow, "knob-window.png");
 }

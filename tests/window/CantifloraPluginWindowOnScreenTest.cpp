@@ -23,9 +23,9 @@ protected:
         GestureRecorder recorder (*knob.parameter);
         const auto before = knob.parameter->getValue();
         const auto centre = knob.getScreenBounds().getCentre();
-        juce::StringArray args { "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1" };
+        juce::StringArray args { "mousemove", juce::String (centre.x), juce::String (centre.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1" };
         for (int i = 0; i < 6; ++i)
-            args.addArray (juce::StringArray { "mousemove_relative", "--sync", "--", "0", "-8", "sleep", "0.05" });
+            args.addArray (juce::StringArray { "mousemove_relative", "--", "0", "-8", "sleep", "0.05" });
         args.addArray (juce::StringArray { "sleep", "0.1", "mouseup", "1", "sleep", "0.1" });
         ASSERT_TRUE (realpointer::xdotool (args));
         ASSERT_TRUE (messagepump::until ([&knob] { return ! knob.mouseIsDown; }, 5000));
@@ -66,9 +66,9 @@ TEST_F (PluginWindowUnderTheRealPointer, APedalTileDraggedToTheFrontPutsItsPedal
     auto& flanger = window().routingWindow.tile (2);
     // Taken by the picture below its knobs, and moved left by its own left edge and a bit more.
     const auto start = flanger.getScreenPosition() + juce::Point<int> (115, 135);
-    juce::StringArray args { "mousemove", "--sync", juce::String (start.x), juce::String (start.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1" };
+    juce::StringArray args { "mousemove", juce::String (start.x), juce::String (start.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1" };
     for (int i = 0; i < 12; ++i)
-        args.addArray (juce::StringArray { "mousemove_relative", "--sync", "--", "-40", "0", "sleep", "0.05" });
+        args.addArray (juce::StringArray { "mousemove_relative", "--", "-40", "0", "sleep", "0.05" });
     args.addArray (juce::StringArray { "sleep", "0.1", "mouseup", "1", "sleep", "0.1" });
     ASSERT_TRUE (realpointer::xdotool (args));
     ASSERT_TRUE (messagepump::until ([&flanger] { return ! flanger.isDragging; }, 5000));
