@@ -169,58 +169,22 @@ struct PresetBrowserWidgetsUnderTheRealPointer : testing::Test
         realpointer::xdotool ({ "mouseup", "1" });
     }
 
-    /** Puts the pointer over button's centre until the button sees it there. The first move into
-        a freshly mapped window is now and then not reported to it, so the pointer is moved out and
-        back in a few times before giving up, as a hand would. */
+    /** Puts the pointer over button's centre; true once the button sees it there. */
     static bool hover (juce::Button& button)
     {
-        constexpr int attempts = 5;
-        constexpr juce::uint32 waitMs = 5000;
-        for (int i = 0; i < attempts; ++i)
-        {
-            if (! realpointer::moveTo ({ 10, 10 + i }) || ! realpointer::moveTo (button.getScreenBounds().getCentre()))
-                return false;
-            if (messagepump::until ([&button] { return button.getState() == juce::Button::buttonOver; }, waitMs))
-                return true;
-        }
-        return false;
+        return realpointer::moveTo (button.getScreenBounds().getCentre()) && messagepump::until ([&button] { return button.getState() == juce::Button::buttonOver; });
     }
 
-    /** Moves the pointer off button until the button sees it gone; like the first move in, a move
-        out is now and then not reported, so it is repeated a few times before giving up. */
+    /** Moves the pointer off button; true once the button sees it gone. */
     static bool leave (juce::Button& button)
     {
-        constexpr int attempts = 5;
-        constexpr juce::uint32 waitMs = 5000;
-        for (int i = 0; i < attempts; ++i)
-        {
-            if (! realpointer::moveTo ({ 10, 10 + i }))
-                return false;
-            if (messagepump::until ([&button] { return button.getState() == juce::Button::buttonNormal; }, waitMs))
-                return true;
-            if (! realpointer::moveTo (button.getScreenBounds().getCentre()))
-                return false;
-        }
-        return false;
+        return realpointer::moveTo ({ 10, 10 }) && messagepump::until ([&button] { return button.getState() == juce::Button::buttonNormal; });
     }
 
-    /** Presses the display's left button over a hovered button until the button sees it down. A
-        press that is not reported is released again (the button then saw no click either) and
-        the pointer brought back over the button before the next try. */
+    /** Presses the display's left button over a hovered button; true once the button sees it down. */
     static bool press (juce::Button& button)
     {
-        constexpr int attempts = 3;
-        constexpr juce::uint32 waitMs = 5000;
-        for (int i = 0; i < attempts; ++i)
-        {
-            if (! realpointer::xdotool ({ "mousedown", "1" }))
-                return false;
-            if (messagepump::until ([&button] { return button.getState() == juce::Button::buttonDown; }, waitMs))
-                return true;
-            if (! realpointer::xdotool ({ "mouseup", "1" }) || ! leave (button) || ! hover (button))
-                return false;
-        }
-        return false;
+        return realpointer::xdotool ({ "mousedown", "1" }) && messagepump::until ([&button] { return button.getState() == juce::Button::buttonDown; });
     }
 
     /** The colour at a point of a 24 by 24 button's icon box (fractions of it), painted at scale 2. */

@@ -25,20 +25,11 @@ struct PresetBrowserUnderTheRealPointer : presetstest::BrowserOnScreenFixture
         });
     }
 
-    /** Puts the pointer on visible row at x until the preset list sees it there. The first move
-        into a window is now and then not reported to it, so the pointer is moved out and back in
-        a few times before giving up, as a hand would. */
+    /** Puts the pointer on visible row at x; true once the preset list sees it there. */
     bool pointAtRow (int row, int x)
     {
         auto& list = browser->getPresetList();
-        for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            if (! realpointer::moveTo ({ 5, 5 + attempt }) || ! realpointer::moveTo (onRow (row, x)))
-                return false;
-            if (messagepump::until ([&list] { return list.isMouseOver (true); }, 5000))
-                return true;
-        }
-        return false;
+        return realpointer::moveTo (onRow (row, x)) && messagepump::until ([&list] { return list.isMouseOver (true); });
     }
 
     static bool clickAt (juce::Point<int> screenPosition)
@@ -90,29 +81,13 @@ TEST_F (PresetBrowserUnderTheRealPointer, ADragOverTheDotsSetsTheRatingWrittenOn
 {
     const int x0 = browser->ratingDotsX();
     const auto ratingOnDisk = [this] { return torvel::PresetBrowser::readPresetMetadata (entryOfRow (1).file).rating; };
-    // A move of the held pointer is now and then not reported: the hand moves on a pixel then, and
-    // when the drag still does not arrive, lets go and drags again.
-    bool reachedFive = false;
-    int writtenBeforeTheDrag = 0;
-    for (int drag = 0; drag < 3 && ! reachedFive; ++drag)
-    {
-        writtenBeforeTheDrag = ratingOnDisk();
-        ASSERT_TRUE (pointAtRow (1, x0 + 2));
-        ASSERT_TRUE (realpointer::xdotool ({ "mousedown", "1" }));
-        ASSERT_TRUE (messagepump::until ([this] { return entryOfRow (1).rating == 1; }));
-        ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 30)));
-        for (int attempt = 0; attempt < 5 && ! reachedFive; ++attempt)
-        {
-            ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 70 + attempt)));
-            reachedFive = messagepump::until ([this] { return entryOfRow (1).rating == 5; }, 3000);
-        }
-        if (! reachedFive)
-        {
-            ASSERT_TRUE (realpointer::xdotool ({ "mouseup", "1" }));
-            ASSERT_TRUE (messagepump::until ([&] { return ratingOnDisk() == entryOfRow (1).rating; }));
-        }
-    }
-    ASSERT_TRUE (reachedFive);
+    const int writtenBeforeTheDrag = ratingOnDisk();
+    ASSERT_TRUE (pointAtRow (1, x0 + 2));
+    ASSERT_TRUE (realpointer::xdotool ({ "mousedown", "1" }));
+    ASSERT_TRUE (messagepump::until ([this] { return entryOfRow (1).rating == 1; }));
+    ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 30)));
+    ASSERT_TRUE (realpointer::moveTo (onRow (1, x0 + 70)));
+    ASSERT_TRUE (messagepump::until ([this] { return entryOfRow (1).rating == 5; }));
     EXPECT_EQ (ratingOnDisk(), writtenBeforeTheDrag) << "written on release only";
     ASSERT_TRUE (realpointer::xdotool ({ "mouseup", "1" }));
     ASSERT_TRUE (messagepump::until ([&] { return ratingOnDisk() == 5; }));
