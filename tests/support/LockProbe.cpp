@@ -38,4 +38,12 @@ const char* ScopedCount::firstWait() const noexcept
 {
     return lockprobe_first_wait();
 }
+
+std::array<const void*, ScopedCount::maxWaitedObjects> ScopedCount::waitedObjects() const noexcept
+{
+    static_assert (maxWaitedObjects == LOCKPROBE_MAX_WAITED_OBJECTS);
+    std::array<const void*, maxWaitedObjects> objects {};
+    lockprobe_waited_objects (objects.data(), objects.size());
+    return objects;
+}
 } // namespace lockprobe

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 /** Watches the calling thread for calls that lock or wait, for the tests: this test program
@@ -32,5 +33,11 @@ public:
     /** Names of the first entry points counted (static texts), or nullptr when none was. */
     const char* firstLock() const noexcept;
     const char* firstWait() const noexcept;
+
+    /** What the first waits waited for, in order: the mutex, read-write lock or semaphore, or
+        nullptr for a condition wait, sleep or yield. Holds min (waits(), maxWaitedObjects) of
+        them; the rest of the array is nullptr. */
+    static constexpr std::size_t maxWaitedObjects = 8;
+    std::array<const void*, maxWaitedObjects> waitedObjects() const noexcept;
 };
 } // namespace lockprobe

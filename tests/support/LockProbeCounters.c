@@ -23,6 +23,7 @@ static _Thread_local size_t lockCount = 0;
 static _Thread_local size_t waitCount = 0;
 static _Thread_local const char* firstLock = NULL;
 static _Thread_local const char* firstWait = NULL;
+static _Thread_local const void* waitedObjects[LOCKPROBE_MAX_WAITED_OBJECTS];
 
 int lockprobe_counts_locks (void)
 {
@@ -35,6 +36,8 @@ void lockprobe_start (void)
     waitCount = 0;
     firstLock = NULL;
     firstWait = NULL;
+    for (size_t i = 0; i < LOCKPROBE_MAX_WAITED_OBJECTS; ++i)
+        waitedObjects[i] = NULL;
     counting = 1;
 }
 
@@ -51,6 +54,16 @@ size_t lockprobe_locks (void)
 size_t lockprobe_waits (void)
 {
     return waitCount;
+}
+
+size_t lockprobe_waited_objects (const void** objects, size_t maxObjects)
+{
+    size_t n = waitCount < LOCKPROBE_MAX_WAITED_OBJECTS ? waitCount : LOCKPROBE_MAX_WAITED_OBJECTS;
+    if (n > maxObjects)
+        n = maxObjects;
+    for (size_t i = 0; i < n; ++i)
+        objects[i] = waitedObjects[i];
+    return n;
 }
 
 const char* lockprobe_first_lock (void)
@@ -72,15 +85,21 @@ const char* lockprobe_first_wait (void)
 #include <time.h>
 #include <unistd.h>
 
-/* Whether the counted call takes a lock that may be held elsewhere; a wait is counted as both. */
-static void note (const char* name, int waited)
+/* Whether the counted call takes a lock that may be held elsewhere; a wait is counted as both.
+   object: the lock or semaphore waited for, NULL for a condition wait, sleep or yield. */
+static void note (const char* name, int waited, const void* object)
 {
     if (! counting)
         return;
     if (lockCount++ == 0)
         firstLock = name;
-    if (waited && waitCount++ == 0)
+    if (! waited)
+        return;
+    if (waitCount == 0)
         firstWait = name;
+    if (waitCount < LOCKPROBE_MAX_WAITED_OBJECTS)
+        waitedObjects[waitCount] = object;
+    ++waitCount;
 }
 
 /* The C library's definition, looked up once per entry point. dlsym takes only the dynamic
@@ -112,10 +131,10 @@ CANTIFLORA_DECLARE (sem_trywait)
         {                                                                             \
             if (((int (*) (void*))next (&original_##tryName, #tryName)) (first) == 0) \
             {                                                                         \
-                note (#name, 0);                                                      \
+                note (#name, 0, first);                                               \
                 return 0;                                                             \
             }                                                                         \
-            note (#name, 1);                                                          \
+            note (#name, 1, first);                                                   \
         }                                                                             \
         return ((int (*) parameters)next (&original_##name, #name))arguments;         \
     }
@@ -125,7 +144,7 @@ CANTIFLORA_DECLARE (sem_trywait)
     CANTIFLORA_DECLARE (name)                                                 \
     int name parameters                                                       \
     {                                                                         \
-        note (#name, 1);                                                      \
+        note (#name, 1, NULL);                                                \
         return ((int (*) parameters)next (&original_##name, #name))arguments; \
     }
 

@@ -4,6 +4,9 @@
    live in LockProbeCounters.c: C++ would have to repeat the C library's throw() declarations. */
 #include <stddef.h>
 
+/* How many waited-for objects a count keeps: those of its first waits. */
+#define LOCKPROBE_MAX_WAITED_OBJECTS 8
+
 #ifdef __cplusplus
 extern "C"
 {
@@ -22,6 +25,10 @@ extern "C"
     /** Name of the first entry point counted as a lock (or as a wait), or NULL. */
     const char* lockprobe_first_lock (void);
     const char* lockprobe_first_wait (void);
+    /** Copies the objects of the first waits (at most LOCKPROBE_MAX_WAITED_OBJECTS and maxObjects)
+        in order into objects: the mutex, read-write lock or semaphore waited for, NULL for a
+        condition wait, sleep or yield. Returns how many it copied. */
+    size_t lockprobe_waited_objects (const void** objects, size_t maxObjects);
 
 #ifdef __cplusplus
 }
