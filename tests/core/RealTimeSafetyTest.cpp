@@ -129,8 +129,8 @@ protected:
             }
             return false;
         };
-        const auto kept = std::min (record.waits, record.waitedOn.size());
-        return static_cast<std::size_t> (std::count_if (record.waitedOn.begin(), record.waitedOn.begin() + static_cast<std::ptrdiff_t> (kept), isInsideAParameter));
+        // The slots past the kept waits hold nullptr, which lies in no parameter.
+        return static_cast<std::size_t> (std::count_if (record.waitedOn.begin(), record.waitedOn.end(), isInsideAParameter));
     }
 
     /** The host's audio thread for numBlocks blocks: automation first (the CLAP adapter applies

@@ -36,8 +36,6 @@ void lockprobe_start (void)
     waitCount = 0;
     firstLock = NULL;
     firstWait = NULL;
-    for (size_t i = 0; i < LOCKPROBE_MAX_WAITED_OBJECTS; ++i)
-        waitedObjects[i] = NULL;
     counting = 1;
 }
 
