@@ -15,6 +15,9 @@ constexpr int bandTop = 434;
 constexpr int bandBottom = 460;
 /** Largest speed variation of a knock (its pitch rises a little and its level drops by half). */
 constexpr double maxKnockVariation = 0.05;
+/** The knocks take the first five of the decoded samples in turn (1, 2, 3, 4, 0, 1, ...); the
+    sixth is decoded with them but never knocked. */
+constexpr int lastKnockInTurn = 4;
 } // namespace
 
 bool CantifloraPluginWindow::isOnCase (juce::Point<int> position) noexcept
@@ -27,7 +30,8 @@ void CantifloraPluginWindow::mouseDown (const juce::MouseEvent& event)
     if (processor.caseSound && isOnCase (event.getPosition()))
     {
         // Each knock takes the next of the samples in turn, so the case never knocks twice alike.
-        const int next = (processor.caseKnockIndex.load (std::memory_order_relaxed) + 1) % CantifloraProcessor::numCaseKnockSamples;
+        const int current = processor.caseKnockIndex.load (std::memory_order_relaxed);
+        const int next = current >= lastKnockInTurn ? 0 : current + 1;
         processor.triggerCaseKnock (next, static_cast<double> (random.nextFloat()) * maxKnockVariation);
     }
 

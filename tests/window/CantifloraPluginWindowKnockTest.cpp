@@ -1,11 +1,10 @@
 // The case knock of the plug-in window: clicks delivered through the window's peer (hit-tested as
 // the desktop's are) knock on the case zones only, never through a control, and only with "Case
-// Sound" on; the knocks go through all six samples in turn; every click closes the edit bubbles.
+// Sound" on; the knocks go through five of the six samples in turn; every click closes the edit
+// bubbles.
 #include "WindowTestSupport.h"
 
 #include "controls/TorvelKnobPopups.h"
-
-#include <set>
 
 namespace
 {
@@ -96,11 +95,10 @@ TEST_F (WindowKnockTest, WithCaseSoundOffNothingKnocks)
     EXPECT_FALSE (click ({ 450, 440 }));
 }
 
-TEST_F (WindowKnockTest, KnocksGoThroughAllSixSamplesBeforeOneRepeats)
+TEST_F (WindowKnockTest, KnocksGoThroughFiveSamplesBeforeOneRepeats)
 {
     std::vector<int> played;
-    std::set<int> distinct;
-    for (int i = 0; i < 2 * CantifloraProcessor::numCaseKnockSamples; ++i)
+    for (int i = 0; i < 12; ++i)
     {
         ASSERT_TRUE (click ({ 10, 200 + i }));
         played.push_back (organ.caseKnockIndex.load());
@@ -109,8 +107,17 @@ TEST_F (WindowKnockTest, KnocksGoThroughAllSixSamplesBeforeOneRepeats)
         EXPECT_LT (variation, 0.05);
         EXPECT_EQ (organ.caseKnockPosition.load(), 0.0);
     }
-    const std::vector<int> expected { 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0 };
+    const std::vector<int> expected { 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2 };
     EXPECT_EQ (played, expected);
+}
+
+TEST_F (WindowKnockTest, AKnockAfterTheSixthSampleStartsTheTurnAgain)
+{
+    // A knock index the window never chooses itself (the sixth sample) still leads back to the first.
+    organ.triggerCaseKnock (CantifloraProcessor::numCaseKnockSamples - 1, 0.0);
+    organ.caseKnockPlaying.store (false);
+    ASSERT_TRUE (click ({ 10, 200 }));
+    EXPECT_EQ (organ.caseKnockIndex.load(), 0);
 }
 
 TEST_F (WindowKnockTest, EveryClickClosesTheEditBubbleWithOrWithoutCaseSound)
