@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <vector>
 
 namespace CantifloraState
@@ -67,9 +66,9 @@ bool keptByPreset (const CantifloraProcessor& processor, const juce::AudioProces
     return processor.globalTuning && (name.containsIgnoreCase ("Tuning") || name.containsIgnoreCase ("Master Tune") || name.containsIgnoreCase ("Drift"));
 }
 
-/** The normalised value a state gives a parameter (its default when the state has none), or
-    nothing for a value that is not a finite number: the parameter then stays as it is. */
-std::optional<float> storedValue (const juce::XmlElement& element, const juce::AudioProcessorParameter& parameter, bool isLegacy)
+/** The normalised value a state gives a parameter: its default when the state has none, or one
+    that is not a number or beyond the float range. */
+float storedValue (const juce::XmlElement& element, const juce::AudioProcessorParameter& parameter, bool isLegacy)
 {
     if (const auto* choice = dynamic_cast<const torvel::TorvelParameterChoice*> (&parameter))
         return choice->getValueForText (element.getStringAttribute (attributeNameFor (parameter)));
@@ -80,7 +79,7 @@ std::optional<float> storedValue (const juce::XmlElement& element, const juce::A
         stored *= 0.5; // older states kept twice the amount
 
     if (! std::isfinite (stored) || std::abs (stored) > static_cast<double> (std::numeric_limits<float>::max()))
-        return std::nullopt;
+        stored = fallback;
 
     // Every parameter is normalised: an on/off value outside 0..1 would be kept as it is.
     return juce::jlimit (0.0f, 1.0f, static_cast<float> (stored));
@@ -182,11 +181,7 @@ bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, boo
             if (fromPreset && keptByPreset (processor, *parameter))
                 continue;
 
-            const auto value = storedValue (*element, *parameter, isLegacy);
-            if (! value.has_value())
-                continue;
-
-            parameter->setValue (*value);
+            parameter->setValue (storedValue (*element, *parameter, isLegacy));
             changed.push_back (parameter);
         }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using testsupport::parameterAt;
@@ -158,6 +160,9 @@ TEST_F (StateXml, SharpNoteTuningIsStoredUnderItsSharpFreeName)
     EXPECT_FLOAT_EQ (parameterNamed (processor(), "Key Tuning C#").getValue(), 0.75f);
 }
 
+/** The expected value of a rule case whose parameter takes its default normalised value. */
+constexpr float itsDefault = -1.0f;
+
 struct RuleCase
 {
     const char* description;
@@ -192,7 +197,15 @@ TEST_P (StateRules, ApplyTheValueOrKeepTheParameter)
     parameter.setValueNotifyingHost (c.before);
 
     ASSERT_TRUE (processor().applyStateXml (element.get(), c.fromPreset));
-    EXPECT_NEAR (parameter.getValue(), c.expected, 1.0e-6f);
+    if (c.expected == itsDefault)
+    {
+        ASSERT_GT (std::abs (parameter.getDefaultValue() - c.before), 0.1f) << "the default must differ from the value before";
+        EXPECT_NEAR (parameter.getValue(), parameter.getDefaultValue(), 1.0e-6f);
+    }
+    else
+    {
+        EXPECT_NEAR (parameter.getValue(), c.expected, 1.0e-6f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -213,10 +226,13 @@ INSTANTIATE_TEST_SUITE_P (
         RuleCase { "global tuning does not touch other parameters", "Vibrato Rate", "VibratoRate", "0.9", true, true, false, 0.3f, 0.9f },
         RuleCase { "choice by its text", "Oversampling", "Oversampling", "8X", false, false, false, 0.0f, 0.75f },
         RuleCase { "choice text outside the list gives the first", "Oversampling", "Oversampling", "8x", false, false, false, 0.5f, 0.0f },
-        RuleCase { "not a number keeps the parameter", "Volume", "Volume", "nan", false, false, false, 0.2f, 0.2f },
-        RuleCase { "infinity keeps the parameter", "Volume", "Volume", "inf", false, false, false, 0.2f, 0.2f },
-        RuleCase { "beyond the float range keeps the parameter", "Volume", "Volume", "1e300", false, false, false, 0.2f, 0.2f },
-        RuleCase { "on/off not a number keeps the switch", "VOX I", "VOXI", "nan", false, false, false, 1.0f, 1.0f },
+        RuleCase { "not a number gives the default", "Volume", "Volume", "nan", false, false, false, 0.2f, itsDefault },
+        RuleCase { "infinity gives the default", "Volume", "Volume", "inf", false, false, false, 0.2f, itsDefault },
+        RuleCase { "minus infinity gives the default", "Volume", "Volume", "-inf", false, false, false, 0.2f, itsDefault },
+        RuleCase { "beyond the float range gives the default", "Volume", "Volume", "1e300", false, false, false, 0.2f, itsDefault },
+        RuleCase { "preset: not a number gives the default", "Volume", "Volume", "nan", true, false, false, 0.2f, itsDefault },
+        RuleCase { "preset: not a number leaves a locked parameter", "Volume", "Volume", "nan", true, false, true, 0.2f, 0.2f },
+        RuleCase { "on/off not a number gives the default", "VOX I", "VOXI", "nan", false, false, false, 0.0f, itsDefault },
         RuleCase { "on/off value far above one is limited", "Reverb", "Reverb", "1e30", false, false, false, 0.0f, 1.0f },
         RuleCase { "choice text of a number gives the first choice", "Oversampling", "Oversampling", "nan", false, false, false, 0.5f, 0.0f },
         RuleCase { "on/off value above one is limited", "VOX II", "VOXII", "5", false, false, false, 0.0f, 1.0f },

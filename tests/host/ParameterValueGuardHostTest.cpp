@@ -1,6 +1,7 @@
 // Whatever value a host sends for a parameter (not a number, infinite, huge, outside 0..1), through
 // automation or in a saved state, every parameter holds a finite value inside its range and the
-// organ's output stays finite and bounded; a value that is not finite leaves the parameter as it was.
+// organ's output stays finite and bounded. A value that is not finite leaves the parameter as it was
+// when the host sends it, and gives the parameter its default when a saved state holds it.
 #include "OrganHostFixture.h"
 
 #include <cctype>
@@ -173,8 +174,10 @@ TEST_P (ParameterValueGuardHostTest, OnOffValuesOutsideTheRangeNeverLeaveTheSoun
     EXPECT_LT (peak (out[0]), 3.0f);
 }
 
-TEST_P (ParameterValueGuardHostTest, StateValuesAreLimitedAndThoseThatAreNotFiniteLeaveTheParameters)
+TEST_P (ParameterValueGuardHostTest, StateValuesAreLimitedAndThoseThatAreNotFiniteGiveTheDefaults)
 {
+    // A fresh instance holds every default.
+    const auto defaults = allValues();
     ASSERT_TRUE (instance->prepare (44100.0, 512));
     plainOrgan();
     render (1, 512);
@@ -183,7 +186,6 @@ TEST_P (ParameterValueGuardHostTest, StateValuesAreLimitedAndThoseThatAreNotFini
 
     for (const char* text : stateTexts)
     {
-        const auto before = allValues();
         instance->loadState (withEveryParameterValue (saved, text));
         render (1, 512);
         const auto after = allValues();
@@ -193,13 +195,14 @@ TEST_P (ParameterValueGuardHostTest, StateValuesAreLimitedAndThoseThatAreNotFini
             const auto name = instance->parameterInfo (static_cast<int> (index)).name;
             EXPECT_TRUE (isUnit (after[index])) << name << " from " << text;
             // The choice reads its text: one that is no choice gives the first choice. Every other
-            // value is limited to the range's nearer end.
+            // finite value is limited to the range's nearer end; one that is not finite gives the
+            // parameter's default.
             if (name == "Oversampling")
                 continue;
             if (isFiniteText)
                 EXPECT_NEAR (after[index], std::strtod (text, nullptr) > 0.0 ? 1.0 : 0.0, 1.0e-6) << name << " from " << text;
             else
-                EXPECT_EQ (after[index], before[index]) << name << " from " << text;
+                EXPECT_NEAR (after[index], defaults[index], 1.0e-6) << name << " from " << text;
         }
         EXPECT_TRUE (isFiniteAndBounded (render (4, 512, { noteOn (60) }))) << text;
         instance->loadState (saved);
