@@ -31,9 +31,9 @@ int TorvelAudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::getNu
     return items.size();
 }
 
-void TorvelAudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paint (juce::Graphics& g)
+void TorvelAudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paintOverChildren (juce::Graphics& g)
 {
-    juce::ListBox::paint (g);
+    juce::ListBox::paintOverChildren (g);
     paintNoItemsMessage (g, *this, items.isEmpty() ? noItemsMessage : juce::String());
 }
 

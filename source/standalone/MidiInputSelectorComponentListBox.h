@@ -18,7 +18,10 @@ public:
     /** Switches the row's input on or off. */
     void toggleMidiInput (int row);
 
-    void paint (juce::Graphics& g) override;
+    /** The list's own painting, then, with no inputs, the no-items message over the rows' area:
+        with an opaque background colour the list's viewport paints over whatever the list paints
+        beneath it. */
+    void paintOverChildren (juce::Graphics& g) override;
     int getNumRows() override;
 
 private:

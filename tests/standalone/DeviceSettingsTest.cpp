@@ -3,6 +3,9 @@
 #include "StandaloneTestSupport.h"
 #include "controls/MessagePump.h"
 #include "controls/MouseEvents.h"
+#include "controls/Snapshot.h"
+
+#include <cstdlib>
 
 namespace standalonetest
 {
@@ -215,6 +218,50 @@ TEST_F (DeviceSettings, TheMidiInputListIsTwoToFourRowsTallAndTogglesInputs)
     EXPECT_FALSE (midiInputs.enabled["fake-1"]);
     selector->getMidiInputList()->toggleMidiInput (1);
     EXPECT_FALSE (midiInputs.enabled["fake-2"]);
+}
+
+TEST_F (DeviceSettings, WithNoMidiInputsTheListSaysSoInGrey)
+{
+    addType ("Fake Audio", { device ("Card A") });
+    open();
+    // Pixels of the message's grey (0xff808080, allowing for the text's edges) in a band around
+    // the list's centre line, above and below the middle of the list, drawn at twice the size.
+    constexpr float scale = 2.0f;
+    constexpr int bandHalfWidth = 40;
+    const auto greyPixels = [] (const juce::Image& image, int fromY, int toY) {
+        int count = 0;
+        const int centre = image.getWidth() / 2;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = centre - static_cast<int> (scale) * bandHalfWidth; x < centre + static_cast<int> (scale) * bandHalfWidth; ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                count += (std::abs (c.getRed() - 0x80) <= 10 && std::abs (c.getGreen() - 0x80) <= 10 && std::abs (c.getBlue() - 0x80) <= 10) ? 1 : 0;
+            }
+        return count;
+    };
+
+    for (const int inputs : { 0, 2 })
+    {
+        midiInputs.inputs = FakeMidiInputs (inputs).inputs;
+        const auto selector = makeSelector();
+        auto* list = selector->getMidiInputList();
+        ASSERT_NE (list, nullptr);
+        ASSERT_TRUE (list->findColour (juce::ListBox::backgroundColourId).isOpaque()) << "an opaque list covers what is painted beneath its rows";
+        const auto image = list->createComponentSnapshot (list->getLocalBounds(), true, scale);
+        const int middle = image.getHeight() / 2;
+        const int upper = greyPixels (image, static_cast<int> (scale), middle);
+        const int lower = greyPixels (image, middle, image.getHeight() - static_cast<int> (scale));
+        if (inputs == 0)
+        {
+            EXPECT_GT (upper, 100) << "the message shows in the upper half";
+            EXPECT_EQ (lower, 0);
+            controlstest::saveSnapshot (*selector, "device-settings-no-midi-inputs.png", scale);
+        }
+        else
+        {
+            EXPECT_EQ (upper + lower, 0) << "no message over listed inputs";
+        }
+    }
 }
 
 TEST_F (DeviceSettings, EveryChangeOfTheManagerReloadsTheMidiInputs)
