@@ -44,9 +44,20 @@ void CantifloraPluginWindow::buttonClicked (juce::Button* button)
     control->parameter->endChangeGesture();
 }
 
-void CantifloraPluginWindow::changeListenerCallback (juce::ChangeBroadcaster*)
+void CantifloraPluginWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    // Only the top bar's preset box is acted on; the routing window's messages are not.
+    // Only the top bar's preset box is acted on; the routing window's messages are not. Bound to
+    // the preset browser, the box loads through the browser (loadPresetFromBrowser) and sends no
+    // change message itself; one that reaches the window all the same loads the preset the box
+    // names, and the controls show it before the next refresh.
+    if (source != &presetBox)
+        return;
+
+    processor.loadPresetFile (presetBox.getText());
+    for (auto* knob : knobs)
+        knob->updateFromParameter();
+    for (auto* button : buttons)
+        button->updateFromParameter();
 }
 
 void CantifloraPluginWindow::timerCallback (int timerId)

@@ -1,6 +1,7 @@
 // The top bar's preset box and the preset browser in the editor: a click on the box opens the
 // browser over the window, a preset picked there or by Prev and Next is loaded into the processor
-// and shown by the controls, and a preset loaded some other way is followed.
+// and shown by the controls, and a preset loaded some other way is followed. The box, bound to the
+// browser, sends no change message; one sent all the same loads the preset the box names.
 #include "WindowTestSupport.h"
 #include "controls/MouseEvents.h"
 
@@ -104,5 +105,42 @@ TEST_F (PluginWindowPresetsTest, APresetLoadedByTheHostIsFollowedByTheBrowserAnd
     EXPECT_EQ (w.presetBox.getLabelText(), "Bright");
     const int row = rowOf (bright);
     EXPECT_EQ (w.presetBrowser.getPresetList().getSelectedRow(), row);
+}
+
+TEST_F (PluginWindowPresetsTest, TheBoundBoxSendsNoChangeAndAChangeFromItLoadsItsPresetAtOnce)
+{
+    writePresets();
+    ASSERT_TRUE (organ.loadPresetFile (bright.getFullPathName()));
+    open();
+    auto& w = window();
+
+    struct ChangeCount : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } changes;
+    w.presetBox.addChangeListener (&changes);
+    openBrowserFromTheBox();
+    w.presetBrowser.setSelectedBank ("User");
+    w.nextButton.triggerClick();
+    ASSERT_TRUE (messagepump::until ([this] { return organ.currentPreset == dark.getFullPathName(); }));
+    w.presetBrowser.getPresetList().getModel()->listBoxItemClicked (rowOf (bright), controlstest::mouseAt (w.presetBrowser, { 60.0f, 10.0f }));
+    EXPECT_EQ (organ.currentPreset, bright.getFullPathName());
+    messagepump::drain();
+    w.presetBox.removeChangeListener (&changes);
+    EXPECT_EQ (changes.count, 0) << "stepping and picking load through the browser";
+
+    // The routing window's change messages load nothing.
+    organ.params.volume->setValueNotifyingHost (0.5f);
+    w.routingWindow.sendSynchronousChangeMessage();
+    EXPECT_NEAR (organ.params.volume->getValue(), 0.5f, 1.0e-6f);
+
+    // The box names the current preset: a change from it loads that file again, and the knob shows
+    // it with no refresh tick in between.
+    w.volumeKnob.setValue (0.5, juce::dontSendNotification);
+    w.presetBox.sendSynchronousChangeMessage();
+    EXPECT_EQ (organ.currentPreset, bright.getFullPathName());
+    EXPECT_NEAR (organ.params.volume->getValue(), 0.2f, 0.01f);
+    EXPECT_NEAR (w.volumeKnob.getValue(), 0.2, 0.01);
 }
 } // namespace
