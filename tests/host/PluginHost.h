@@ -45,6 +45,8 @@ struct Transport
 {
     bool hasTransport = true;
     double tempo = 120.0;
+    /** VST2: the time information also marks its SMPTE fields valid (25 fps, an offset of 2 s). */
+    bool hasSmpte = false;
 };
 
 class PluginInstance

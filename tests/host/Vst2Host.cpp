@@ -6,12 +6,16 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace hosttest
 {
@@ -23,6 +27,33 @@ constexpr int hostVstVersion = 2400;
 constexpr int maxEventsPerBlock = 512;
 
 class Vst2Instance;
+
+/** The host's time information at the very end of a readable page, before a page that cannot be
+    read: a plug-in that reads beyond the structure a host passes stops with a fault. */
+class GuardedTimeInfo
+{
+public:
+    GuardedTimeInfo()
+        : pageBytes (static_cast<size_t> (::sysconf (_SC_PAGESIZE)))
+    {
+        pages = ::mmap (nullptr, 2 * pageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED || ::mprotect (static_cast<char*> (pages) + pageBytes, pageBytes, PROT_NONE) != 0)
+            std::abort();
+        info = new (static_cast<char*> (pages) + pageBytes - sizeof (vst2::VstTimeInfo)) vst2::VstTimeInfo {};
+    }
+
+    ~GuardedTimeInfo() { ::munmap (pages, 2 * pageBytes); }
+
+    GuardedTimeInfo (const GuardedTimeInfo&) = delete;
+    GuardedTimeInfo& operator= (const GuardedTimeInfo&) = delete;
+
+    vst2::VstTimeInfo& get() noexcept { return *info; }
+
+private:
+    const size_t pageBytes;
+    void* pages = nullptr;
+    vst2::VstTimeInfo* info = nullptr;
+};
 
 /** The host callback keeps the instance in AEffect::user once the plug-in has been created; the
     first calls, made from inside VSTPluginMain, arrive while user is still empty. */
@@ -392,6 +423,7 @@ private:
 
     vst2::VstTimeInfo* fillTimeInfo()
     {
+        auto& timeInfo = guardedTimeInfo.get();
         timeInfo = {};
         timeInfo.sampleRate = currentSampleRate;
         timeInfo.samplePos = static_cast<double> (samplePosition);
@@ -400,6 +432,14 @@ private:
         timeInfo.timeSigDenominator = 4;
         timeInfo.ppqPos = timeInfo.samplePos / currentSampleRate * transport.tempo / 60.0;
         timeInfo.flags = vst2::kVstTempoValid | vst2::kVstPpqPosValid | vst2::kVstTransportPlaying;
+        if (transport.hasSmpte)
+        {
+            constexpr int smpteFramesPerSecond = 25;
+            constexpr int subframesPerFrame = 80;
+            timeInfo.smpteFrameRate = vst2::kVstSmpte25fps;
+            timeInfo.smpteOffset = 2 * smpteFramesPerSecond * subframesPerFrame;
+            timeInfo.flags |= vst2::kVstSmpteValid;
+        }
         return &timeInfo;
     }
 
@@ -410,7 +450,7 @@ private:
     long long samplePosition = 0;
     std::atomic<int> ioChangedNotices { 0 };
     Transport transport;
-    vst2::VstTimeInfo timeInfo {};
+    GuardedTimeInfo guardedTimeInfo;
     std::vector<vst2::VstMidiEvent> midiEvents;
     std::vector<std::uint8_t> eventStorage;
     std::unique_ptr<X11ParentWindow> editorParent;

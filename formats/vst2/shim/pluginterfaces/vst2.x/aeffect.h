@@ -2,8 +2,10 @@
 //
 // fst declares the constants it has not confirmed with placeholder values (100000 plus a line number
 // for opcodes, 0 for flags). JUCE's client needs the values real hosts use, so each such name is
-// renamed while fst.h is read and then declared again here with its real value. This header is read
-// inside JUCE's Vst2 namespace.
+// renamed while fst.h is read and then declared again here with its real value. The same is done
+// for the structures whose fst layout differs from what real hosts pass (fields fst made up or
+// placed by guess): fst's versions are renamed and the real x86-64 layouts declared below. This
+// header is read inside JUCE's Vst2 namespace.
 #pragma once
 
 #define audioMasterIOChanged cantifloraFstPlaceholder_audioMasterIOChanged
@@ -31,8 +33,18 @@
 #define kVstSmpte599fps cantifloraFstPlaceholder_kVstSmpte599fps
 #define kVstSmpte60fps cantifloraFstPlaceholder_kVstSmpte60fps
 
+#define VstTimeInfo cantifloraFstLayout_VstTimeInfo
+#define VstPinProperties cantifloraFstLayout_VstPinProperties
+#define VstMidiEvent cantifloraFstLayout_VstMidiEvent
+#define VstSpeakerArrangement cantifloraFstLayout_VstSpeakerArrangement
+
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/fst/fst.h>
+
+#undef VstTimeInfo
+#undef VstPinProperties
+#undef VstMidiEvent
+#undef VstSpeakerArrangement
 
 #undef audioMasterIOChanged
 #undef audioMasterVendorSpecific
@@ -87,3 +99,63 @@ constexpr t_fstSmpteFrameRates kVstSmpte239fps = static_cast<t_fstSmpteFrameRate
 constexpr t_fstSmpteFrameRates kVstSmpte249fps = static_cast<t_fstSmpteFrameRates> (11);
 constexpr t_fstSmpteFrameRates kVstSmpte599fps = static_cast<t_fstSmpteFrameRates> (12);
 constexpr t_fstSmpteFrameRates kVstSmpte60fps = static_cast<t_fstSmpteFrameRates> (13);
+
+// The structures as real hosts lay them out on x86-64 (tests/host/Vst2LayoutTest.cpp checks every
+// size and offset).
+
+/** The host's transport, returned by audioMasterGetTime: 88 bytes. fst adds two fields of its own
+    at 72 and 76 and moves the SMPTE fields to 88 and 92, past the end of what a host passes. */
+struct VstTimeInfo
+{
+    double samplePos;
+    double sampleRate;
+    double nanoSeconds;
+    double ppqPos;
+    double tempo;
+    double barStartPos;
+    double cycleStartPos;
+    double cycleEndPos;
+    int timeSigNumerator;
+    int timeSigDenominator;
+    int smpteOffset;
+    int smpteFrameRate;
+    int samplesToNextClock;
+    int flags;
+};
+
+/** An input or output pin as effGetInputProperties and effGetOutputProperties fill it: 128 bytes,
+    the host's buffer ending in 48 reserved bytes that fst leaves out. */
+struct VstPinProperties
+{
+    char label[kVstMaxLabelLen];
+    int flags;
+    int arrangementType;
+    char shortLabel[kVstMaxShortLabelLen];
+    char future[48];
+};
+
+/** One short MIDI message: 32 bytes, with 32-bit note length and offset and single-byte detune and
+    release velocity after the message bytes (fst has six 16-bit fields around them). */
+struct VstMidiEvent
+{
+    t_fstEventType type;
+    int byteSize;
+    int deltaFrames;
+    int flags;
+    int noteLength;
+    int noteOffset;
+    unsigned char midiData[4];
+    char detune;
+    char noteOffVelocity;
+    char reserved1;
+    char reserved2;
+};
+
+/** A bus's speakers: a header of 8 bytes and room for eight speakers (fst declares an open array),
+    so that a structure allocated by its size holds the speakers the client writes into it. */
+struct VstSpeakerArrangement
+{
+    int type;
+    int numChannels;
+    VstSpeakerProperties speakers[8];
+};
