@@ -3,6 +3,8 @@
 #include "RegularFileReader.h"
 #include "XmlStructureCheck.h"
 
+#include <limits>
+
 namespace torvel
 {
 namespace
@@ -13,6 +15,9 @@ bool startsWithByteOrderMark (const char* text, std::size_t numBytes)
 {
     return numBytes >= byteOrderMarkBytes && juce::CharPointer_UTF8::isByteOrderMark (text);
 }
+
+/** A nesting depth that no document within any kind's byte limit reaches. */
+constexpr int unlimitedDepth = std::numeric_limits<int>::max();
 } // namespace
 
 std::unique_ptr<juce::XmlElement> GuardedXmlReader::parse (const void* utf8, std::size_t numBytes, Limits limits)
@@ -52,5 +57,35 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::readFile (const juce::File& 
         return {};
 
     return parse (bytes->getData(), bytes->getSize(), limits);
+}
+
+GuardedXmlReader::Refusal GuardedXmlReader::check (const void* utf8, std::size_t numBytes, Limits limits)
+{
+    if (numBytes > limits.maxBytes)
+        return Refusal::tooLarge;
+    if (utf8 == nullptr || numBytes == 0)
+        return Refusal::notPlainXml;
+
+    const auto* text = static_cast<const char*> (utf8);
+    if (startsWithByteOrderMark (text, numBytes))
+    {
+        text += byteOrderMarkBytes;
+        numBytes -= byteOrderMarkBytes;
+    }
+
+    if (isPlainXmlDocument (text, numBytes, limits.maxDepth))
+        return Refusal::none;
+    // The check reads without recursion, so a second pass without the depth limit is safe.
+    return isPlainXmlDocument (text, numBytes, unlimitedDepth) ? Refusal::tooDeep : Refusal::notPlainXml;
+}
+
+GuardedXmlReader::Refusal GuardedXmlReader::checkFile (const juce::File& file, Limits limits)
+{
+    if (const auto bytes = readRegularFile (file, limits.maxBytes))
+        return check (bytes->getData(), bytes->getSize(), limits);
+
+    // Only a regular file has a size (a FIFO or a device has none), so nothing here is read.
+    const bool isTooLarge = file.existsAsFile() && file.getSize() > static_cast<juce::int64> (limits.maxBytes);
+    return isTooLarge ? Refusal::tooLarge : Refusal::notPlainXml;
 }
 } // namespace torvel

@@ -54,5 +54,24 @@ public:
     /** Reads a regular file of at most limits.maxBytes (never waiting on a FIFO or device, see
         readRegularFile) and parses it; null when it cannot be read or is refused. */
     static std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, Limits limits);
+
+    /** Why a document is refused, for telling the user. */
+    enum class Refusal
+    {
+        none,
+        /** More bytes than the kind's limit. */
+        tooLarge,
+        /** A document that would be read but for elements nested deeper than the kind's limit. */
+        tooDeep,
+        /** Anything else: not plain XML, not UTF-8, empty, or a file that cannot be read. */
+        notPlainXml
+    };
+
+    /** Why parse refuses these bytes (none when its check lets them through). Any thread. */
+    static Refusal check (const void* utf8, std::size_t numBytes, Limits limits);
+
+    /** Why readFile refuses a file: tooLarge for a regular file above the byte limit, otherwise as
+        check on what it holds. Any thread. */
+    static Refusal checkFile (const juce::File& file, Limits limits);
 };
 } // namespace torvel

@@ -25,6 +25,7 @@ constexpr juce::uint32 unixRegularFile = 0x8000;
 constexpr juce::uint32 unixFolder = 0x4000;
 constexpr juce::uint32 unixLink = 0xa000;
 constexpr size_t copyBufferBytes = 32768;
+static_assert (GuardedXmlReader::presetFile.maxBytes == 1 << 20 && GuardedXmlReader::presetFile.maxDepth == 16, "the refusal texts name the preset reader's limits");
 
 juce::uint16 read16 (const juce::uint8* bytes)
 {
@@ -238,8 +239,13 @@ void PresetArchiveReader::classify (const std::vector<RawEntry>& entries)
         if ((raw.flags & encryptedFlag) != 0 || (raw.method != storedMethod && raw.method != deflatedMethod))
             continue;
 
+        if (raw.size > maxPresetBytes)
+        {
+            refusal = presetTooLargeText;
+            break;
+        }
         totalBytes += raw.size;
-        if (raw.size > maxPresetBytes || totalBytes > maxTotalPresetBytes)
+        if (totalBytes > maxTotalPresetBytes)
         {
             refusal = tooLargeText;
             break;

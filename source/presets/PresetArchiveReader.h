@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../core/GuardedXmlReader.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -14,9 +16,9 @@ namespace torvel
     Refused (getRefusal names why): an entry whose name is absolute, holds a NUL or is not UTF-8,
     or has a path part that is not one literal component ("." or "..", starting with "~" or with
     the library's working prefix); a symbolic link or any other entry that is neither a plain file
-    nor a folder; more than maxEntries entries; a preset declaring more than maxPresetBytes, or
-    presets declaring more than maxTotalPresetBytes together; an archive file above
-    maxArchiveBytes. The presets are the plain-file entries named "*.qmp" (any letter case),
+    nor a folder; more than maxEntries entries; a preset declaring more than maxPresetBytes (the
+    preset reader's own limit, so that every imported preset can be read), or presets declaring
+    more than maxTotalPresetBytes together; an archive file above maxArchiveBytes. The presets are the plain-file entries named "*.qmp" (any letter case),
     stored or deflated and not encrypted, outside a "__MACOSX" folder; everything else (folders,
     other files) is passed over.
 
@@ -29,7 +31,7 @@ class PresetArchiveReader
 {
 public:
     static constexpr int maxEntries = 10000;
-    static constexpr juce::int64 maxPresetBytes = 16 * 1024 * 1024;
+    static constexpr juce::int64 maxPresetBytes = static_cast<juce::int64> (GuardedXmlReader::presetFile.maxBytes);
     static constexpr juce::int64 maxTotalPresetBytes = 256 * 1024 * 1024;
     static constexpr juce::int64 maxArchiveBytes = 512 * 1024 * 1024;
 
@@ -68,6 +70,9 @@ public:
     static constexpr const char* unsafeEntriesText = "Preset archive contains unsafe entries";
     static constexpr const char* tooManyEntriesText = "Preset archive has too many entries";
     static constexpr const char* tooLargeText = "Preset archive is too large";
+    /** The preset reader's limits, as an import tells of a preset beyond them. */
+    static constexpr const char* presetTooLargeText = "Preset archive holds a preset larger than 1 MiB";
+    static constexpr const char* presetTooDeepText = "Preset archive holds a preset nested deeper than 16 levels";
 
 private:
     struct RawEntry;

@@ -168,7 +168,9 @@ public:
 
     /** Writes the metadata element into a preset file that lies in the library, leaving the rest of
         the document as it is, through a hidden sibling and a rename. Fails with "Preset is not in
-        the preset library", "Preset is not valid XML" or "Could not write preset metadata". */
+        the preset library", "Preset is not valid XML" (or, for a preset beyond the preset
+        reader's limits, what PresetMetadataFile::describeRefusal says) or "Could not write preset
+        metadata". */
     juce::Result writePresetMetadata (const juce::File& presetFile, const PresetMetadata& metadata);
 
     /** The attribute of exactly this name, else the first matching it ignoring case, else "". */

@@ -3,6 +3,7 @@
 #include "PresetBrowser.h"
 
 #include "../controls/Dialogs.h"
+#include "../core/GuardedXmlReader.h"
 #include "ExclusiveFileOutputStream.h"
 #include "NoReplaceMove.h"
 #include "PresetArchiveChooser.h"
@@ -185,10 +186,18 @@ juce::Result PresetBrowser::importPresetArchive (const juce::File& archive, cons
         for (int number = 2; PresetPathRules::somethingExistsAt (destination); ++number)
             destination = staging.getChildFile (PresetArchiveReader::numberedName (relativePath, number));
 
+        // Unpacked in memory first (a preset is within the preset reader's byte limit), so that
+        // one the preset reader would refuse for its nesting stops the whole import.
+        juce::MemoryOutputStream unpacked (static_cast<size_t> (preset.size));
+        if (! reader.copyPreset (preset, unpacked))
+            return fail ("Could not finish imported preset");
+        if (GuardedXmlReader::check (unpacked.getData(), unpacked.getDataSize(), GuardedXmlReader::presetFile) == GuardedXmlReader::Refusal::tooDeep)
+            return fail (PresetArchiveReader::presetTooDeepText);
+
         ExclusiveFileOutputStream out (destination);
         if (out.failed())
             return fail ("Could not import preset");
-        const bool copied = reader.copyPreset (preset, out) && ! out.failed();
+        const bool copied = out.write (unpacked.getData(), unpacked.getDataSize()) && ! out.failed();
         if (! out.finish() || ! copied)
             return fail ("Could not finish imported preset");
         destination.setLastModificationTime (preset.modificationTime);

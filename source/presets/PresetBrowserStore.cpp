@@ -205,7 +205,7 @@ juce::Result PresetBrowser::writePresetMetadata (const juce::File& presetFile, c
 
     const auto document = PresetMetadataFile::readDocument (presetFile);
     if (document == nullptr)
-        return juce::Result::fail ("Preset is not valid XML");
+        return juce::Result::fail (PresetMetadataFile::describeRefusal (presetFile));
 
     PresetMetadataFile::storeMetadata (*document, metadata.rating, metadata.tags, metadata.author);
     // A file the user made read-only stays as it is, though the rename could replace it.

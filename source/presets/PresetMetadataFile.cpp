@@ -25,6 +25,22 @@ std::unique_ptr<juce::XmlElement> PresetMetadataFile::readDocument (const juce::
     return GuardedXmlReader::readFile (file, GuardedXmlReader::presetFile);
 }
 
+juce::String PresetMetadataFile::describeRefusal (const juce::File& file)
+{
+    static_assert (GuardedXmlReader::presetFile.maxBytes == 1 << 20 && GuardedXmlReader::presetFile.maxDepth == 16, "the texts name the preset reader's limits");
+    switch (GuardedXmlReader::checkFile (file, GuardedXmlReader::presetFile))
+    {
+        case GuardedXmlReader::Refusal::tooLarge:
+            return "Preset is larger than 1 MiB";
+        case GuardedXmlReader::Refusal::tooDeep:
+            return "Preset is nested deeper than 16 levels";
+        case GuardedXmlReader::Refusal::none:
+        case GuardedXmlReader::Refusal::notPlainXml:
+            break;
+    }
+    return "Preset is not valid XML";
+}
+
 juce::XmlElement* PresetMetadataFile::findMetadataElement (const juce::XmlElement& root)
 {
     for (auto* child : root.getChildIterator())

@@ -25,6 +25,11 @@ public:
         opened preset file. */
     static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);
 
+    /** What the user is told of a preset file that readDocument refuses: "Preset is larger than
+        1 MiB" or "Preset is nested deeper than 16 levels" for one beyond the preset reader's
+        limits, otherwise "Preset is not valid XML". */
+    static juce::String describeRefusal (const juce::File& file);
+
     /** How many preset files readDocument has opened in this process. */
     static int documentsRead() noexcept { return readCount.load(); }
 

@@ -65,6 +65,49 @@ TEST (GuardedXmlReader, DepthAndSizeLimitsHoldAtTheirEdges)
     EXPECT_EQ (parse (filled (static_cast<int> (smallLimits.maxBytes) + 1), smallLimits), nullptr);
 }
 
+TEST (GuardedXmlReader, CheckSaysWhyADocumentIsRefused)
+{
+    using Refusal = GuardedXmlReader::Refusal;
+    const auto check = [] (const juce::String& text) { return GuardedXmlReader::check (text.toRawUTF8(), text.getNumBytesAsUTF8(), smallLimits); };
+    const juce::String shell = "<a x=\"\"/>";
+    const auto filled = [&shell] (int bytes) { return shell.replace ("\"\"", "\"" + juce::String::repeatedString ("y", bytes - shell.length()) + "\""); };
+
+    const std::pair<juce::String, Refusal> cases[] = {
+        { "<a><b><c/></b></a>", Refusal::none },
+        { juce::String (juce::CharPointer_UTF8 ("\xef\xbb\xbf<a/>")), Refusal::none },
+        { filled (static_cast<int> (smallLimits.maxBytes)), Refusal::none },
+        { filled (static_cast<int> (smallLimits.maxBytes) + 1), Refusal::tooLarge },
+        { "<a><b><c><d/></c></b></a>", Refusal::tooDeep },
+        { "<a><b><c><d></d></c></b></a>", Refusal::tooDeep },
+        // Deeper than the limit and broken as well: not a document that only its depth refuses.
+        { "<a><b><c><d></c></b></a>", Refusal::notPlainXml },
+        { "<a><b/>", Refusal::notPlainXml },
+        { "just text", Refusal::notPlainXml },
+        { "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", Refusal::notPlainXml },
+        { "", Refusal::notPlainXml },
+    };
+    for (const auto& [text, refusal] : cases)
+    {
+        EXPECT_EQ (check (text), refusal) << text.substring (0, 60);
+        EXPECT_EQ (refusal == Refusal::none, parse (text, smallLimits) != nullptr) << text.substring (0, 60);
+    }
+    EXPECT_EQ (GuardedXmlReader::check (nullptr, 0, smallLimits), Refusal::notPlainXml);
+}
+
+TEST (GuardedXmlReader, CheckFileSaysTooLargeWithoutReadingAndOtherwiseChecksTheText)
+{
+    using Refusal = GuardedXmlReader::Refusal;
+    const juce::TemporaryFile temporary;
+    const auto& file = temporary.getFile();
+    EXPECT_EQ (GuardedXmlReader::checkFile (file, smallLimits), Refusal::notPlainXml) << "missing";
+    ASSERT_TRUE (file.replaceWithText ("<a><b><c><d/></c></b></a>"));
+    EXPECT_EQ (GuardedXmlReader::checkFile (file, smallLimits), Refusal::tooDeep);
+    ASSERT_TRUE (file.replaceWithText ("<a/>"));
+    EXPECT_EQ (GuardedXmlReader::checkFile (file, smallLimits), Refusal::none);
+    ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString (" ", static_cast<int> (smallLimits.maxBytes)) + "<a/>"));
+    EXPECT_EQ (GuardedXmlReader::checkFile (file, smallLimits), Refusal::tooLarge);
+}
+
 struct RefusedText
 {
     const char* description;

@@ -213,6 +213,17 @@ struct HostileCase
     const char* expectedText;
 };
 
+/** A preset of valid XML with elements nested levels deep (the root is level 1). */
+std::string nestedPreset (int levels)
+{
+    std::string text = "<Cantiflora_SETTINGS Volume=\"0.5\">";
+    for (int level = 2; level <= levels; ++level)
+        text += "<e" + std::to_string (level) + ">";
+    for (int level = levels; level >= 2; --level)
+        text += "</e" + std::to_string (level) + ">";
+    return text + "</Cantiflora_SETTINGS>";
+}
+
 ZipEntryBytes goodEntry()
 {
     return { "Bank/Good.qmp", presetstest::presetXml().toStdString() };
@@ -237,7 +248,9 @@ const HostileCase hostileCases[] = {
     { "symlink_entry", [] (const juce::File& outside) { return withGood ({ "Bank/Link.qmp", outside.getChildFile ("Keep.qmp").getFullPathName().toStdString(), 0120777u << 16 }); }, PresetArchiveReader::unsafeEntriesText },
     { "symlink_folder_then_file", [] (const juce::File& outside) { return std::vector<ZipEntryBytes> { { "Bank/Out", outside.getFullPathName().toStdString(), 0120777u << 16 }, { "Bank/Out/Written.qmp", "x" } }; }, PresetArchiveReader::unsafeEntriesText },
     { "device_entry", [] (const juce::File&) { return withGood ({ "Bank/Device.qmp", "", 0060644u << 16 }); }, PresetArchiveReader::unsafeEntriesText },
-    { "oversize_entry", [] (const juce::File&) { return withGood ({ "Bank/Huge.qmp", "x", 0100644u << 16, PresetArchiveReader::maxPresetBytes + 1 }); }, PresetArchiveReader::tooLargeText },
+    { "oversize_entry", [] (const juce::File&) { return withGood ({ "Bank/Huge.qmp", "x", 0100644u << 16, PresetArchiveReader::maxPresetBytes + 1 }); }, PresetArchiveReader::presetTooLargeText },
+    { "too_deep", [] (const juce::File&) { return withGood ({ "Bank/Deep.qmp", nestedPreset (17) }); }, PresetArchiveReader::presetTooDeepText },
+    { "too_deep_deflated", [] (const juce::File&) { return withGood ({ "Bank/Deep.qmp", nestedPreset (40), 0100644u << 16, -1, true }); }, PresetArchiveReader::presetTooDeepText },
     { "oversize_total", [] (const juce::File&) {
          std::vector<ZipEntryBytes> entries { goodEntry() };
          for (int i = 0; i * PresetArchiveReader::maxPresetBytes <= PresetArchiveReader::maxTotalPresetBytes; ++i)
@@ -287,6 +300,21 @@ TEST_F (ArchiveImportFixture, EntriesOfOneNameAreAllKept)
     EXPECT_EQ (root.getChildFile ("Twice/Pads/Pad1_2.qmp").loadFileAsString(), "b");
     EXPECT_FALSE (root.getChildFile ("Twice/readme.txt").exists());
     EXPECT_EQ (browser->getStatusText(), "Imported 4 presets");
+}
+
+TEST_F (ArchiveImportFixture, PresetsAtThePresetReadersLimitsAreImportedAndRead)
+{
+    scan (*browser);
+    const std::string head = "<Cantiflora_SETTINGS Volume=\"0.5\" Pad=\"";
+    const std::string tail = "\"/>";
+    const auto largest = head + std::string (static_cast<size_t> (PresetArchiveReader::maxPresetBytes) - head.size() - tail.size(), 'x') + tail;
+    const auto archive = archives.getChildFile ("Edges.zip");
+    writeZip (archive, { { "Edges/Largest.qmp", largest, 0100644u << 16, -1, true }, { "Edges/Deepest.qmp", nestedPreset (16) } });
+    importThroughDialog (archive);
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+    EXPECT_EQ (browser->getStatusText(), "Imported 2 presets");
+    for (const char* name : { "Edges/Largest.qmp", "Edges/Deepest.qmp" })
+        EXPECT_NE (torvel::GuardedXmlReader::readFile (root.getChildFile (name), torvel::GuardedXmlReader::presetFile), nullptr) << name;
 }
 
 struct PlanCase

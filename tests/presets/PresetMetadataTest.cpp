@@ -122,8 +122,28 @@ TEST_F (PresetMetadataFixture, AWriteGoesThroughAHiddenSiblingThatIsNeverListed)
 struct RefusedDocument
 {
     const char* name;
-    const char* text;
+    std::string text;
+    const char* message;
 };
+
+/** A preset of valid XML whose root holds one long attribute, of exactly totalBytes bytes. */
+std::string presetOfBytes (size_t totalBytes)
+{
+    const std::string head = "<Cantiflora_SETTINGS Volume=\"0.5\" Pad=\"";
+    const std::string tail = "\"/>";
+    return head + std::string (totalBytes - head.size() - tail.size(), 'x') + tail;
+}
+
+/** A preset of valid XML with elements nested levels deep (the root is level 1). */
+std::string presetNested (int levels)
+{
+    std::string text = "<Cantiflora_SETTINGS Volume=\"0.5\">";
+    for (int level = 2; level <= levels; ++level)
+        text += "<e" + std::to_string (level) + ">";
+    for (int level = levels; level >= 2; --level)
+        text += "</e" + std::to_string (level) + ">";
+    return text + "</Cantiflora_SETTINGS>";
+}
 
 class RefusedPresetDocument : public presetstest::PresetLibraryFixture, public testing::WithParamInterface<RefusedDocument>
 {
@@ -140,16 +160,30 @@ TEST_P (RefusedPresetDocument, IsReadAsEmptyAndNeverRewritten)
     EXPECT_EQ (metadata.rating, 0);
     EXPECT_TRUE (metadata.tags.isEmpty());
     const auto result = browser->writePresetMetadata (file, { 4, "x", "y" });
-    EXPECT_EQ (result.getErrorMessage(), "Preset is not valid XML");
-    EXPECT_EQ (file.loadFileAsString(), GetParam().text);
+    EXPECT_EQ (result.getErrorMessage(), GetParam().message);
+    EXPECT_EQ (file.loadFileAsString(), juce::String (GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P (Documents,
                           RefusedPresetDocument,
-                          testing::Values (RefusedDocument { "NotXml", "just text" },
-                                           RefusedDocument { "Entity", "<!DOCTYPE r [<!ENTITY e \"x\">]><r><PresetMetadata rating=\"&e;\"/></r>" },
-                                           RefusedDocument { "Unclosed", "<Cantiflora_SETTINGS><PresetMetadata rating=\"2\"/>" }),
+                          testing::Values (RefusedDocument { "NotXml", "just text", "Preset is not valid XML" },
+                                           RefusedDocument { "Entity", "<!DOCTYPE r [<!ENTITY e \"x\">]><r><PresetMetadata rating=\"&e;\"/></r>", "Preset is not valid XML" },
+                                           RefusedDocument { "Unclosed", "<Cantiflora_SETTINGS><PresetMetadata rating=\"2\"/>", "Preset is not valid XML" },
+                                           RefusedDocument { "AboveTheSizeLimit", presetOfBytes ((1 << 20) + 1), "Preset is larger than 1 MiB" },
+                                           RefusedDocument { "DeeperThanTheLimit", presetNested (17), "Preset is nested deeper than 16 levels" },
+                                           RefusedDocument { "DeepAndUnclosed", presetNested (17).substr (0, 150), "Preset is not valid XML" }),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (PresetMetadataFixture, APresetNestedToTheReadersLimitTakesItsMetadata)
+{
+    // Sixteen levels: the metadata element goes under the root, so the document stays within them.
+    const auto file = root.getChildFile ("User/Deep.qmp");
+    file.getParentDirectory().createDirectory();
+    const auto text = presetNested (16);
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+    EXPECT_TRUE (browser->writePresetMetadata (file, { 3, "t", "a" }).wasOk());
+    EXPECT_EQ (browser->readPresetMetadata (file).rating, 3);
+}
 
 TEST_F (PresetMetadataFixture, AFifoInPlaceOfAPresetIsNeitherWaitedOnNorReplaced)
 {
