@@ -367,6 +367,15 @@ private:
 };
 } // namespace
 
+bool isStrictUtf8 (const char* bytes, std::size_t numBytes) noexcept
+{
+    if (bytes == nullptr)
+        return numBytes == 0;
+
+    const auto* start = reinterpret_cast<const unsigned char*> (bytes);
+    return isValidUtf8 (start, start + numBytes);
+}
+
 bool isPlainXmlDocument (const char* utf8, std::size_t numBytes, int maxDepth)
 {
     if (utf8 == nullptr)

@@ -1,5 +1,6 @@
 #include "PresetArchiveReader.h"
 
+#include "../core/XmlStructureCheck.h"
 #include "PresetPathRules.h"
 
 #include <array>
@@ -68,6 +69,13 @@ private:
 
     juce::uint32 value = 0xffffffffu;
 };
+/** Whether the framework holds an entry's name exactly: no NUL (where its text would end) and
+    strict UTF-8 (an overlong or otherwise broken form would be read as other characters, or
+    as none). */
+bool isWholeName (const std::string& name)
+{
+    return std::memchr (name.data(), 0, name.size()) == nullptr && isStrictUtf8 (name.data(), name.size());
+}
 } // namespace
 
 struct PresetArchiveReader::RawEntry
@@ -184,7 +192,7 @@ bool PresetArchiveReader::agreesWithZipReader (const std::vector<RawEntry>& entr
         if (entry == nullptr || entry->uncompressedSize != raw.size)
             return false;
         // A name the framework cannot hold whole (cut at a NUL, not UTF-8) is refused later.
-        const bool wholeName = std::memchr (raw.name.data(), 0, raw.name.size()) == nullptr && juce::CharPointer_UTF8::isValidString (raw.name.data(), static_cast<int> (raw.name.size()));
+        const bool wholeName = isWholeName (raw.name);
         if (wholeName && entry->filename != juce::String::fromUTF8 (raw.name.data(), static_cast<int> (raw.name.size())))
             return false;
     }
@@ -204,7 +212,7 @@ void PresetArchiveReader::classify (const std::vector<RawEntry>& entries)
         // The framework's reader takes the top four attribute bits as the type whatever the host.
         const bool frameworkLink = ((raw.externalAttributes >> 28) & 0xfu) == (unixLink >> 12);
         const bool plainType = unixType == 0 || unixType == unixRegularFile || unixType == unixFolder;
-        const bool wholeName = std::memchr (raw.name.data(), 0, raw.name.size()) == nullptr && juce::CharPointer_UTF8::isValidString (raw.name.data(), static_cast<int> (raw.name.size()));
+        const bool wholeName = isWholeName (raw.name);
         if (frameworkLink || ! plainType || ! wholeName)
         {
             refusal = unsafeEntriesText;

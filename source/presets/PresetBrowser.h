@@ -199,6 +199,9 @@ public:
     /** Shows text in the status label and in an asynchronous message box "Preset Browser". */
     void showMessage (const juce::String& text);
     juce::String getStatusText() const { return statusLabel.getText(); }
+    /** How many files and folders the last full scan left out because their names are not valid
+        UTF-8 (the framework cannot hold such a name as a path). */
+    int getNamesLeftOut() const noexcept { return unlistableNames; }
 
     //==============================================================================
     // The scan (PresetBrowserScanner.cpp).
@@ -224,7 +227,9 @@ public:
 
     /** Appends the presets and folders found below folder (not entering links or working folders);
         false when the scan must stop. Scanner thread. */
-    bool scanFolder (const juce::File& folder, juce::Array<juce::File>& presetFiles, juce::Array<juce::File>& folders);
+    /** Adds the presets and folders below folder; namesLeftOut counts the names that cannot be
+        listed (not UTF-8). False when the thread was asked to stop. */
+    bool scanFolder (const juce::File& folder, juce::Array<juce::File>& presetFiles, juce::Array<juce::File>& folders, int& namesLeftOut);
 
     /** Folder entries for a sorted folder list, one per bank and per bank's category. */
     juce::Array<FolderEntry> buildFolderEntries (const juce::Array<juce::File>& folders) const;
@@ -654,6 +659,9 @@ private:
     juce::Array<FolderEntry> incomingFolders;
     juce::Array<FileStamp> incomingStamps;
     bool incomingReset = false, incomingUnchanged = false, incomingFinished = false;
+    int incomingNamesLeftOut = 0;
+    /** Message thread: the count of the last full scan. */
+    int unlistableNames = 0;
     int postedGeneration = 0;
 
     // Selections and derived rows.

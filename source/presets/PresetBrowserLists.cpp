@@ -192,7 +192,10 @@ void PresetBrowser::refreshLists()
     for (auto* list : { &bankList, &categoryList, &presetList })
         list->updateContent();
     selectListRows();
-    statusLabel.setText (juce::String (presetEntries.size()) + (scanComplete ? " presets" : " found..."), juce::dontSendNotification);
+    auto status = juce::String (presetEntries.size()) + (scanComplete ? " presets" : " found...");
+    if (unlistableNames > 0)
+        status << " (" << unlistableNames << " files or folders left out: their names are not valid UTF-8)";
+    statusLabel.setText (status, juce::dontSendNotification);
     repaint();
 }
 

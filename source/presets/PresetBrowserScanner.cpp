@@ -127,12 +127,13 @@ void PresetBrowser::run()
 {
     const int thisGeneration = scanGeneration;
     juce::Array<juce::File> presetFiles, folders;
+    int namesLeftOut = 0;
 
     for (const auto& root : roots)
     {
         if (threadShouldExit())
             return;
-        if (root.folder.isDirectory() && ! scanFolder (root.folder, presetFiles, folders))
+        if (root.folder.isDirectory() && ! scanFolder (root.folder, presetFiles, folders, namesLeftOut))
             return;
     }
 
@@ -163,6 +164,7 @@ void PresetBrowser::run()
     {
         const juce::ScopedLock lock (scanLock);
         incomingReset = true;
+        incomingNamesLeftOut = namesLeftOut;
         incomingStamps = stamps;
         incomingFolders = buildFolderEntries (folders);
         postedGeneration = thisGeneration;
@@ -242,8 +244,13 @@ void PresetBrowser::refreshStampsAfterWrite (const juce::File& presetFile)
     }
 }
 
-bool PresetBrowser::scanFolder (const juce::File& folder, juce::Array<juce::File>& presetFiles, juce::Array<juce::File>& folders)
+bool PresetBrowser::scanFolder (const juce::File& folder, juce::Array<juce::File>& presetFiles, juce::Array<juce::File>& folders, int& namesLeftOut)
 {
+    // JUCE reads every name as text. One that is not UTF-8 either keeps its bytes, which later
+    // text operations on the path garble, or comes back as the name of nothing on the disk: a bank
+    // without presets, a preset that cannot be opened. Such entries are left out, and counted for
+    // the user from the folder's own bytes.
+    namesLeftOut += PresetPathRules::countNamesThatAreNotUtf8 (folder);
     for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
     {
         if (threadShouldExit())
@@ -251,7 +258,7 @@ bool PresetBrowser::scanFolder (const juce::File& folder, juce::Array<juce::File
 
         const auto file = item.getFile();
         const auto name = file.getFileName();
-        if (isOnlyDots (name) || PresetPathRules::isWorkingName (name))
+        if (isOnlyDots (name) || PresetPathRules::isWorkingName (name) || ! PresetPathRules::isListableEntry (folder, file))
             continue;
 
         // Links to folders are never followed: a link could lead out of the library or round in
@@ -261,7 +268,7 @@ bool PresetBrowser::scanFolder (const juce::File& folder, juce::Array<juce::File
             if (file.isSymbolicLink())
                 continue;
             folders.add (file);
-            if (! scanFolder (file, presetFiles, folders))
+            if (! scanFolder (file, presetFiles, folders, namesLeftOut))
                 return false;
         }
         else if (file.hasFileExtension (presetExtension))
@@ -353,9 +360,10 @@ void PresetBrowser::handleAsyncUpdate()
     juce::Array<FolderEntry> folders;
     juce::Array<FileStamp> stamps;
     bool reset = false, unchanged = false, finished = false;
-    int posted = 0;
+    int posted = 0, scannedNamesLeftOut = 0;
     {
         const juce::ScopedLock lock (scanLock);
+        scannedNamesLeftOut = incomingNamesLeftOut;
         presets.swapWith (incomingPresets);
         folders.swapWith (incomingFolders);
         stamps.swapWith (incomingStamps);
@@ -375,6 +383,9 @@ void PresetBrowser::handleAsyncUpdate()
         visiblePresets.clear();
         lastSignature = runningSignature;
         lastStamps = stamps;
+        if (scannedNamesLeftOut > 0 && scannedNamesLeftOut != unlistableNames)
+            juce::Logger::writeToLog ("Preset library: " + juce::String (scannedNamesLeftOut) + " files or folders left out, their names are not valid UTF-8");
+        unlistableNames = scannedNamesLeftOut;
     }
     folderEntries.addArray (folders);
     presetEntries.addArray (presets);

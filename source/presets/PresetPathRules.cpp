@@ -1,7 +1,11 @@
 #include "PresetPathRules.h"
 
+#include "../core/XmlStructureCheck.h"
+
 #include <cstring>
 #include <filesystem>
+
+#include <dirent.h>
 
 namespace torvel
 {
@@ -38,7 +42,7 @@ bool PresetPathRules::isSinglePathComponent (const void* utf8, std::size_t numBy
     if (utf8 == nullptr || numBytes == 0 || numBytes > maxNameBytes || std::memchr (utf8, 0, numBytes) != nullptr)
         return false;
     const auto* text = static_cast<const char*> (utf8);
-    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (numBytes)))
+    if (! isStrictUtf8 (text, numBytes))
         return false;
     return isSinglePathComponent (juce::String::fromUTF8 (text, static_cast<int> (numBytes)));
 }
@@ -70,6 +74,31 @@ bool PresetPathRules::liesInside (const juce::File& file, const juce::File& fold
     if (realFolder.isEmpty() || realParent.isEmpty())
         return false;
     return realParent == realFolder || pathLiesBelow (realParent, realFolder);
+}
+
+int PresetPathRules::countNamesThatAreNotUtf8 (const juce::File& folder)
+{
+    DIR* const listing = ::opendir (folder.getFullPathName().toRawUTF8());
+    if (listing == nullptr)
+        return 0;
+
+    int count = 0;
+    while (const auto* entry = ::readdir (listing))
+        count += isStrictUtf8 (entry->d_name, std::strlen (entry->d_name)) ? 0 : 1;
+    ::closedir (listing);
+    return count;
+}
+
+bool PresetPathRules::isListableEntry (const juce::File& folder, const juce::File& entry)
+{
+    // The paths' own bytes, never their characters.
+    const auto path = entry.getFullPathName().toStdString();
+    const auto prefix = folder.getFullPathName().toStdString() + "/";
+    if (path.size() <= prefix.size() || path.compare (0, prefix.size(), prefix) != 0)
+        return false;
+    const auto* name = path.data() + prefix.size();
+    const auto nameBytes = path.size() - prefix.size();
+    return std::memchr (name, '/', nameBytes) == nullptr && isStrictUtf8 (name, nameBytes) && somethingExistsAt (entry);
 }
 
 bool PresetPathRules::somethingExistsAt (const juce::File& file)

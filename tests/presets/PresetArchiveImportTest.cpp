@@ -245,6 +245,22 @@ const HostileCase hostileCases[] = {
     { "working_prefix", [] (const juce::File&) { return withGood ({ ".torvel-Bank.backup/Sneak.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
     { "nul_in_name", [] (const juce::File&) { return withGood ({ std::string ("Bank/Cut.qmp\0/../../Nul.qmp", sizeof ("Bank/Cut.qmp\0/../../Nul.qmp") - 1), "x" }); }, PresetArchiveReader::unsafeEntriesText },
     { "not_utf8", [] (const juce::File&) { return withGood ({ "Bank/\xff\xfe.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    { "not_utf8_bank_alone", [] (const juce::File&) { return std::vector<ZipEntryBytes> { { "Bad\xff"
+                                                                                            "Bank/",
+                                                                                            "",
+                                                                                            040755u << 16 },
+                                                                                          { "Bad\xff"
+                                                                                            "Bank/Preset.qmp",
+                                                                                            "x" } }; }, PresetArchiveReader::unsafeEntriesText },
+    // Forms the framework takes for UTF-8 and reads as other characters: a NUL that ends the name
+    // (before "/Preset.qmp"), a "/" and a surrogate.
+    { "overlong_nul", [] (const juce::File&) { return std::vector<ZipEntryBytes> { { "Bad\xc0\x80"
+                                                                                     "Bank/Preset.qmp",
+                                                                                     "x" } }; }, PresetArchiveReader::unsafeEntriesText },
+    { "overlong_slash", [] (const juce::File&) { return withGood ({ "Bank/..\xc0\xaf..\xc0\xaf"
+                                                                    "Up.qmp",
+                                                                    "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    { "surrogate", [] (const juce::File&) { return withGood ({ "Bank/\xed\xa0\x80.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
     { "symlink_entry", [] (const juce::File& outside) { return withGood ({ "Bank/Link.qmp", outside.getChildFile ("Keep.qmp").getFullPathName().toStdString(), 0120777u << 16 }); }, PresetArchiveReader::unsafeEntriesText },
     { "symlink_folder_then_file", [] (const juce::File& outside) { return std::vector<ZipEntryBytes> { { "Bank/Out", outside.getFullPathName().toStdString(), 0120777u << 16 }, { "Bank/Out/Written.qmp", "x" } }; }, PresetArchiveReader::unsafeEntriesText },
     { "device_entry", [] (const juce::File&) { return withGood ({ "Bank/Device.qmp", "", 0060644u << 16 }); }, PresetArchiveReader::unsafeEntriesText },

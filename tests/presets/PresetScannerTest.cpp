@@ -1,6 +1,9 @@
 #include "PresetTestSupport.h"
 #include "presets/PresetMetadataFile.h"
 
+#include <cstdio>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -48,6 +51,41 @@ TEST_F (PresetTreeFixture, TheScanListsPresetsWithoutWorkingFilesOrLinkedFolders
                "$(touch x)/Odd.qmp,.old/Old.qmp,Factory/(Init).qmp,Jazz#1/Swing.qmp,Loose.qmp,ReadOnly/Kept.qmp,"
                "User/Pads/Pad.qmp,User/Pads/Sub/Deep.qmp,User/Shortcut.qmp,User/Warm.qmp,User/WARM2.QMP");
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("x").exists());
+}
+
+using NonUtf8Names = presetstest::PresetLibraryFixture;
+
+TEST_F (NonUtf8Names, AreLeftOutAndTheBrowserSaysSo)
+{
+    // Names made of bytes JUCE cannot hold: its text of them names no file on the disk.
+    writePreset ("Good/Kept.qmp");
+    const auto rootBytes = root.getFullPathName().toStdString();
+    const auto presetBytes = presetstest::presetXml().toStdString();
+    const auto writeRaw = [&presetBytes] (const std::string& path) {
+        FILE* file = std::fopen (path.c_str(), "wb");
+        ASSERT_NE (file, nullptr) << path;
+        std::fwrite (presetBytes.data(), 1, presetBytes.size(), file);
+        std::fclose (file);
+    };
+    ASSERT_EQ (::mkdir ((rootBytes + "/Bad\xff"
+                                     "Bank")
+                            .c_str(),
+                        0755),
+               0);
+    writeRaw (rootBytes + "/Bad\xff"
+                          "Bank/Inside.qmp");
+    writeRaw (rootBytes + "/Good/Caf\xe9.qmp");
+    writeRaw (rootBytes + "/Good/Over\xc0\xaflong.qmp");
+
+    const auto browser = makeBrowser();
+    scan (*browser);
+    EXPECT_EQ (listedPresets (*browser), "Good/Kept.qmp");
+    juce::StringArray banks;
+    for (const auto& entry : browser->getFolderEntries())
+        banks.add (entry.bank);
+    EXPECT_EQ (banks.joinIntoString (","), "Good");
+    EXPECT_EQ (browser->getNamesLeftOut(), 3);
+    EXPECT_EQ (browser->getStatusText(), "1 presets (3 files or folders left out: their names are not valid UTF-8)");
 }
 
 struct EntryCase
