@@ -4,6 +4,9 @@ namespace
 {
 constexpr juce::uint8 noteOffStatus = 0x80;
 constexpr juce::uint8 noteOnStatus = 0x90;
+constexpr juce::uint8 controllerStatus = 0xb0;
+constexpr juce::uint8 allSoundOff = 120;
+constexpr juce::uint8 allNotesOff = 123;
 constexpr float maxVelocity = 127.0f;
 
 juce::uint8 toVelocity (float velocity)
@@ -45,9 +48,13 @@ void OnScreenKeyboardQueue::exchange (juce::MidiBuffer& midi) noexcept
 {
     for (const auto metadata : midi)
     {
+        if (metadata.numBytes < 3)
+            continue;
         const auto kind = static_cast<juce::uint8> (metadata.data[0] & 0xf0);
-        if (metadata.numBytes >= 3 && (kind == noteOnStatus || kind == noteOffStatus))
-            fromHost.push ({ metadata.data[0], metadata.data[1], metadata.data[2] });
+        const bool isNote = kind == noteOnStatus || kind == noteOffStatus;
+        const bool endsNotes = kind == controllerStatus && (metadata.data[1] == allNotesOff || metadata.data[1] == allSoundOff);
+        if ((isNote || endsNotes) && ! fromHost.push ({ metadata.data[0], metadata.data[1], metadata.data[2] }))
+            hostNotesDropped.store (true, std::memory_order_release);
     }
 
     NoteEvent event;
@@ -61,16 +68,21 @@ void OnScreenKeyboardQueue::exchange (juce::MidiBuffer& midi) noexcept
 void OnScreenKeyboardQueue::showHostNotes()
 {
     const juce::ScopedValueSetter<bool> fromTheHost (showingHostNotes, true);
+    const bool dropped = hostNotesDropped.exchange (false, std::memory_order_acq_rel);
     NoteEvent event;
     while (fromHost.pop (event))
     {
         const int channel = (event.status & 0x0f) + 1;
-        const bool isOn = (event.status & 0xf0) == noteOnStatus && event.velocity > 0;
-        if (isOn)
+        const auto kind = static_cast<juce::uint8> (event.status & 0xf0);
+        if (kind == controllerStatus)
+            keyboardState.allNotesOff (channel);
+        else if (kind == noteOnStatus && event.velocity > 0)
             keyboardState.noteOn (channel, event.note, static_cast<float> (event.velocity) / maxVelocity);
         else
             keyboardState.noteOff (channel, event.note, 0.0f);
     }
+    if (dropped)
+        keyboardState.allNotesOff (0);
 }
 
 void OnScreenKeyboardQueue::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)

@@ -17,11 +17,14 @@ public:
     explicit OnScreenKeyboardQueue (juce::MidiKeyboardState& keyState);
     ~OnScreenKeyboardQueue() override;
 
-    /** Adds the user's waiting notes at the start of the slice and records the host's notes of
-        the slice for the display. Audio thread; allocates nothing while midi has room. */
+    /** Adds the user's waiting notes at the start of the slice and records the host's notes (and
+        its all-notes-off and all-sound-off controllers) of the slice for the display. Audio
+        thread; allocates nothing while midi has room. */
     void exchange (juce::MidiBuffer& midi) noexcept;
 
-    /** Shows the host's recorded notes on the key state. Message thread. */
+    /** Shows the host's recorded notes on the key state. When notes were dropped because nobody
+        took them in time (no window open), every key is released afterwards, so that no key stays
+        lit for a note that ended unseen. Message thread. */
     void showHostNotes();
 
     static constexpr int capacity = 512;
@@ -52,5 +55,7 @@ private:
     juce::MidiKeyboardState& keyboardState;
     Ring fromUser;
     Ring fromHost;
+    /** Raised by the audio thread when the host's ring was full. */
+    std::atomic<bool> hostNotesDropped { false };
     bool showingHostNotes = false;
 };

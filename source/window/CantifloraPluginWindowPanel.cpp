@@ -122,6 +122,7 @@ void CantifloraPluginWindow::configureControls()
         knob->setPopupOffset (1, -knob->getHeight() - 32);
         knob->setLeftHandedMouse (processor.leftHandedMouse);
         knob->setContextMenuEnabled (true);
+        knob->commands.learnEnabled = true;
         if (isLocked (knob->parameter))
             knob->setLocked (true);
     }
@@ -132,6 +133,8 @@ void CantifloraPluginWindow::configureControls()
         button->imageScale = skinScale;
         button->setBounds (button->getX(), button->getY(), button->naturalWidth / skinScale, button->naturalHeight / skinScale);
         button->leftHandedMouse = processor.leftHandedMouse;
+        // The top bar's Bypass is no part of the panel and learns no controller.
+        button->commands.learnEnabled = button != &bypassSwitch;
         button->updateControlMenu();
         if (isLocked (button->parameter))
             button->setLocked (true);

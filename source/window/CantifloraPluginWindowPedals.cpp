@@ -188,6 +188,8 @@ void CantifloraPluginWindow::initKeyboardAndTuning()
     keyboard.setBounds (37, getHeight() - 170, getWidth() - 38, 168);
     keyboard.setBlackNoteLengthProportion (0.6f);
     keyboard.setLowestVisibleKey (36);
+    // The notes the host played since the last tick light (and release) their keys.
+    keyboard.onDisplayTick = [this] { processor.keyboardQueue.showHostNotes(); };
 
     addChildComponent (tuning);
     tuning.setBounds (41, getHeight() - 168, getWidth() - 51, 164);

@@ -53,6 +53,62 @@ TEST (OnScreenKeyboardQueue, ShowsTheHostsNotesWithoutPlayingThemAgain)
     EXPECT_TRUE (next.isEmpty()) << "notes shown for the host must not come back as the user's";
 }
 
+TEST (OnScreenKeyboardQueue, TheHostsAllNotesOffAndAllSoundOffReleaseTheShownKeys)
+{
+    struct Case
+    {
+        int controller;
+        int channel;
+    };
+    for (const auto& c : { Case { 123, 1 }, Case { 120, 1 }, Case { 123, 2 } })
+    {
+        SCOPED_TRACE (juce::String (c.controller) + " on channel " + juce::String (c.channel));
+        juce::MidiKeyboardState keys;
+        OnScreenKeyboardQueue queue (keys);
+        juce::MidiBuffer host;
+        for (const int note : { 60, 64, 67 })
+            host.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (90)), 0);
+        queue.exchange (host);
+        queue.showHostNotes();
+        ASSERT_TRUE (keys.isNoteOn (1, 64));
+
+        juce::MidiBuffer ending;
+        ending.addEvent (juce::MidiMessage::controllerEvent (c.channel, c.controller, 0), 5);
+        queue.exchange (ending);
+        queue.showHostNotes();
+        // Only the channel the controller names lets go of its keys.
+        EXPECT_EQ (keys.isNoteOn (1, 64), c.channel != 1);
+    }
+}
+
+TEST (OnScreenKeyboardQueue, NotesDroppedWhileNobodyShowedThemLeaveNoKeyLit)
+{
+    juce::MidiKeyboardState keys;
+    OnScreenKeyboardQueue queue (keys);
+    // A host playing for long with no window open: the ring fills and the note-offs at the end
+    // are lost.
+    juce::MidiBuffer host;
+    for (int i = 0; i < OnScreenKeyboardQueue::capacity + 8; ++i)
+    {
+        host.clear();
+        host.addEvent (juce::MidiMessage::noteOn (1, 40 + i % 40, static_cast<juce::uint8> (90)), 0);
+        if (i % 40 != 39)
+            host.addEvent (juce::MidiMessage::noteOff (1, 40 + i % 40), 10);
+        queue.exchange (host);
+    }
+
+    queue.showHostNotes();
+    for (int note = 0; note < 128; ++note)
+        EXPECT_FALSE (keys.isNoteOn (1, note)) << note;
+
+    // Then the host's notes show again as usual.
+    juce::MidiBuffer next;
+    next.addEvent (juce::MidiMessage::noteOn (1, 62, static_cast<juce::uint8> (90)), 0);
+    queue.exchange (next);
+    queue.showHostNotes();
+    EXPECT_TRUE (keys.isNoteOn (1, 62));
+}
+
 TEST (OnScreenKeyboardQueue, AFullQueueDropsNotesInsteadOfBlocking)
 {
     juce::MidiKeyboardState keys;

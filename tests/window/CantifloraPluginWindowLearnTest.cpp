@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include "controls/ControlCommand.h"
+#include "controls/MenuDescription.h"
 
 namespace
 {
@@ -42,6 +43,32 @@ protected:
     static constexpr int blockSize = 256;
     bool prepared = false;
 };
+
+TEST_F (WindowLearnTest, ThePanelsControlsOfferMidiLearnWhileTheTuningKnobsAndBypassDoNot)
+{
+    open();
+    auto& w = window();
+    ASSERT_EQ (w.knobs.size(), 19);
+    for (auto* knob : w.knobs)
+    {
+        knob->rebuildMenu();
+        EXPECT_EQ (controlstest::describeMenu (knob->controlMenu), "8:Edit Value -- MIDI Learn>{5:Learn...} -- Parameter Lock>{1:Lock[icon] -- 3:Lock All 4:Unlock All}") << knob->getName();
+    }
+    // The bypass first, then the rockers, the speakers and the pedals' switches.
+    ASSERT_EQ (w.buttons.size(), 17);
+    ASSERT_EQ (w.buttons.getFirst(), &w.bypassSwitch);
+    for (auto* button : w.buttons)
+    {
+        button->updateControlMenu();
+        const auto expected = button == &w.bypassSwitch ? juce::String() : "Parameter Lock>{1:Lock[icon] -- 3:Lock All 4:Unlock All} -- MIDI Learn>{5:Learn...} --";
+        EXPECT_EQ (controlstest::describeMenu (button->controlMenu), expected) << button->getTitle();
+    }
+    for (auto* knob : w.tuning.knobs)
+    {
+        knob->rebuildMenu();
+        EXPECT_EQ (controlstest::describeMenu (knob->controlMenu), "8:Edit Value") << knob->getName();
+    }
+}
 
 TEST_F (WindowLearnTest, ALearnedControllerMovesTheKnobAndSurvivesARestart)
 {
