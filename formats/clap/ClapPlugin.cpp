@@ -15,7 +15,7 @@ namespace clapadapter
 namespace
 {
 // Set while this thread applies a state chunk: the values it sets reach the host by a rescan,
-// not as automation events.
+// not as gestures or automation events.
 thread_local bool isLoadingStateHere = false;
 
 bool pluginInit (const clapabi::clap_plugin* plugin)
@@ -328,7 +328,7 @@ void ClapPlugin::audioProcessorParameterChanged (juce::AudioProcessor*, int inde
 
 void ClapPlugin::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
 {
-    if (outbox == nullptr)
+    if (isLoadingStateHere || outbox == nullptr)
         return;
 
     outbox->gestureBegan (index);
@@ -337,7 +337,7 @@ void ClapPlugin::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor
 
 void ClapPlugin::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
 {
-    if (outbox == nullptr)
+    if (isLoadingStateHere || outbox == nullptr)
         return;
 
     outbox->gestureEnded (index);

@@ -400,7 +400,15 @@ void CantifloraProcessor::setStateInformation (const void* data, int sizeInBytes
 
 bool CantifloraProcessor::restoreStateInformation (const void* data, int sizeInBytes)
 {
-    return CantifloraState::readHostChunk (*this, data, sizeInBytes);
+    if (! CantifloraState::readHostChunk (*this, data, sizeInBytes))
+        return false;
+
+    // A host that restores a project reads the values back itself: reported as edits, a host in
+    // automation write or touch mode would record them and the project would reopen changed. The
+    // program change tells a VST2 host to redraw its view of the organ and nothing more; the CLAP
+    // adapter asks its host to rescan the values instead.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+    return true;
 }
 
 std::unique_ptr<juce::XmlElement> CantifloraProcessor::createStateXml()

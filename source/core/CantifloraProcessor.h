@@ -47,7 +47,9 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    /** The host's state restore; false (changing nothing) for a chunk that is refused. */
+    /** The host's state restore; false (changing nothing) for a chunk that is refused. The host
+        is not told of the new values as edits; a host that asks for it is told to refresh what it
+        shows of the organ (VST2: a display update). */
     bool restoreStateInformation (const void* data, int sizeInBytes) override;
 
     using juce::AudioProcessor::processBlock;

@@ -162,7 +162,7 @@ std::array<int, 3> readEffectOrder (const juce::XmlElement& element)
     return order;
 }
 
-bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, bool fromPreset)
+bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, bool fromPreset, HostReport report)
 {
     processor.suspendProcessing (true);
 
@@ -190,6 +190,9 @@ bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, boo
     }
 
     processor.suspendProcessing (false);
+
+    if (report == HostReport::none)
+        return accepted;
 
     // The host hears of the new values only once its audio thread is free again: a host whose
     // handler waits for its own audio callback would otherwise wait for ever.
@@ -223,7 +226,7 @@ bool readHostChunk (CantifloraProcessor& processor, const void* data, int sizeIn
     processor.lockedParameters = splitLocks (processor.lockedParametersText);
     processor.page = juce::jlimit (0, lastPage, element->getIntAttribute ("Page", 0));
 
-    return apply (processor, element.get(), false);
+    return apply (processor, element.get(), false, HostReport::none);
 }
 
 juce::Result savePreset (CantifloraProcessor& processor, const juce::String& path)

@@ -27,10 +27,20 @@ bool isStateElement (const CantifloraProcessor& processor, const juce::XmlElemen
 /** Builds the state XML under the processor's callback lock. */
 std::unique_ptr<juce::XmlElement> create (CantifloraProcessor& processor);
 
+/** How the host hears of the values a state sets. */
+enum class HostReport
+{
+    /** As the musician's edits, each inside a change gesture: a preset, a paste, the window. */
+    asEdits,
+    /** Not at all: the host's own restore, whose values the host reads back itself and must not
+        record as automation. */
+    none
+};
+
 /** Applies a state element with processing suspended and under the callback lock; returns false
     (changing nothing) for no element or a foreign root. fromPreset skips "Bypass", locked
     parameters and, with the global tuning option, tuning and drift. */
-bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, bool fromPreset);
+bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, bool fromPreset, HostReport report = HostReport::asEdits);
 
 /** The effect order of a state: each Module id 0..2 kept once, gaps filled with the smallest id
     not yet used, so the result is always a permutation of 0, 1, 2. */
@@ -39,8 +49,9 @@ std::array<int, 3> readEffectOrder (const juce::XmlElement& element);
 /** The host's state save: the state XML with Preset, ParameterLock and Page, as a host chunk. */
 void writeHostChunk (CantifloraProcessor& processor, juce::MemoryBlock& destination);
 
-/** The host's state restore; true when the state was applied. A chunk that is refused (see
-    torvel::readXmlChunk) or holds no state element changes nothing at all. */
+/** The host's state restore; true when the state was applied. The new values are not reported to
+    the host as edits. A chunk that is refused (see torvel::readXmlChunk) or holds no state element
+    changes nothing at all. */
 bool readHostChunk (CantifloraProcessor& processor, const void* data, int sizeInBytes);
 
 /** Writes a preset file and verifies it; fails when the write or the verification fails. */

@@ -65,6 +65,7 @@ public:
     double tailSeconds() override;
     std::vector<std::uint8_t> saveState() override;
     bool loadState (const std::vector<std::uint8_t>& state) override;
+    HostEdits takeHostEdits() override;
     bool hasEditor() override;
     bool openAndCloseEditor (int idleMilliseconds) override;
     void idle (int milliseconds) override;
@@ -180,6 +181,8 @@ private:
     unsigned long parentWindow = 0;
     bool editorCreated = false;
     std::size_t followedResizeRequests = 0;
+    std::size_t countedRescans = 0;
+    int countedDirtyMarks = 0;
 };
 
 class ClapLibrary final : public PluginLibrary

@@ -44,6 +44,25 @@ std::vector<ClapOutputEvent> ClapInstance::takeOutputEvents()
     return std::exchange (outputEvents, {});
 }
 
+HostEdits ClapInstance::takeHostEdits()
+{
+    flushParameters();
+
+    HostEdits edits;
+    for (const auto& event : takeOutputEvents())
+    {
+        edits.gesturesBegun += event.type == clapabi::CLAP_EVENT_PARAM_GESTURE_BEGIN ? 1 : 0;
+        edits.gesturesEnded += event.type == clapabi::CLAP_EVENT_PARAM_GESTURE_END ? 1 : 0;
+        edits.valuesReported += event.type == clapabi::CLAP_EVENT_PARAM_VALUE ? 1 : 0;
+    }
+
+    const std::lock_guard<std::mutex> guard (lock);
+    for (; countedRescans < noticed.rescans.size(); ++countedRescans)
+        edits.valueRescans += (noticed.rescans[countedRescans] & clapabi::CLAP_PARAM_RESCAN_VALUES) != 0 ? 1 : 0;
+    edits.dirtyMarks = noticed.markDirty - std::exchange (countedDirtyMarks, noticed.markDirty);
+    return edits;
+}
+
 // Activation and processing -------------------------------------------------------------------------
 
 bool ClapInstance::prepare (double newSampleRate, int newMaxBlockSize, int numOutputChannels)

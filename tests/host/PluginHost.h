@@ -49,6 +49,20 @@ struct Transport
     bool hasSmpte = false;
 };
 
+/** What the plug-in told the host about its parameters: the musician's edits, which a host in
+    automation write or touch mode records, and the refreshes it asked for, which it does not. */
+struct HostEdits
+{
+    int gesturesBegun = 0;  // VST2 audioMasterBeginEdit; CLAP gesture-begin events
+    int gesturesEnded = 0;  // VST2 audioMasterEndEdit; CLAP gesture-end events
+    int valuesReported = 0; // VST2 audioMasterAutomate; CLAP parameter value events
+    int displayUpdates = 0; // VST2 audioMasterUpdateDisplay
+    int valueRescans = 0;   // CLAP params.rescan with CLAP_PARAM_RESCAN_VALUES
+    int dirtyMarks = 0;     // CLAP state.mark_dirty
+
+    int edits() const { return gesturesBegun + gesturesEnded + valuesReported; }
+};
+
 class PluginInstance
 {
 public:
@@ -80,6 +94,10 @@ public:
 
     virtual std::vector<std::uint8_t> saveState() = 0;
     virtual bool loadState (const std::vector<std::uint8_t>& state) = 0;
+
+    /** What the plug-in has told the host about its parameters since the last call. The CLAP host
+        first flushes the parameters, so that changes waiting for a flush are counted. */
+    virtual HostEdits takeHostEdits() = 0;
 
     virtual bool hasEditor() = 0;
     /** Opens the editor in a host window (X11), lets it run for a moment and closes it. */

@@ -258,6 +258,16 @@ public:
         return dispatch (vst2::effSetChunk, 0, static_cast<vst2::VstIntPtr> (copy.size()), copy.data()) != 0;
     }
 
+    HostEdits takeHostEdits() override
+    {
+        HostEdits edits;
+        edits.gesturesBegun = beginEdits.exchange (0);
+        edits.gesturesEnded = endEdits.exchange (0);
+        edits.valuesReported = automates.exchange (0);
+        edits.displayUpdates = displayUpdates.exchange (0);
+        return edits;
+    }
+
     bool hasEditor() override { return (effect->flags & vst2::effFlagsHasEditor) != 0; }
 
     bool openAndCloseEditor (int idleMilliseconds) override
@@ -341,6 +351,19 @@ public:
             case vst2::audioMasterIOChanged:
                 ++ioChangedNotices;
                 return 1;
+            // The musician's edits, from whichever thread made them, and the display update.
+            case vst2::audioMasterAutomate:
+                ++automates;
+                return 0;
+            case vst2::audioMasterBeginEdit:
+                ++beginEdits;
+                return 0;
+            case vst2::audioMasterEndEdit:
+                ++endEdits;
+                return 0;
+            case vst2::audioMasterUpdateDisplay:
+                ++displayUpdates;
+                return 0;
             case vst2::audioMasterCanDo:
                 return ptr != nullptr && std::strcmp (static_cast<const char*> (ptr), "sizeWindow") == 0 ? 1 : 0;
             case vst2::audioMasterSizeWindow:
@@ -449,6 +472,10 @@ private:
     int currentBlockSize = 512;
     long long samplePosition = 0;
     std::atomic<int> ioChangedNotices { 0 };
+    std::atomic<int> automates { 0 };
+    std::atomic<int> beginEdits { 0 };
+    std::atomic<int> endEdits { 0 };
+    std::atomic<int> displayUpdates { 0 };
     Transport transport;
     GuardedTimeInfo guardedTimeInfo;
     std::vector<vst2::VstMidiEvent> midiEvents;

@@ -5,6 +5,8 @@
 #include <X11/extensions/Xdamage.h>
 #include <png.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace hosttest
@@ -99,15 +101,15 @@ int X11EditorProbe::takePaintCount()
     return count;
 }
 
-bool X11EditorProbe::savePng (unsigned long window, const std::string& path, bool onScreen)
+X11EditorProbe::Picture X11EditorProbe::grab (unsigned long window, bool onScreen)
 {
     if (display == nullptr || window == 0)
-        return false;
+        return {};
 
     auto* connection = asDisplay (display);
     XWindowAttributes attributes {};
     if (! XGetWindowAttributes (connection, window, &attributes) || attributes.width <= 0 || attributes.height <= 0)
-        return false;
+        return {};
 
     // A window's own contents leave what lies above it undefined; the root window holds the screen.
     Window source = window;
@@ -118,32 +120,54 @@ bool X11EditorProbe::savePng (unsigned long window, const std::string& path, boo
         Window child = 0;
         source = DefaultRootWindow (connection);
         if (! XTranslateCoordinates (connection, window, source, 0, 0, &left, &top, &child))
-            return false;
+            return {};
     }
 
     XImage* image = XGetImage (connection, source, left, top, static_cast<unsigned> (attributes.width), static_cast<unsigned> (attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr)
-        return false;
+        return {};
 
+    Picture picture;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
     const auto width = static_cast<std::size_t> (attributes.width);
     const auto height = static_cast<std::size_t> (attributes.height);
-    std::vector<unsigned char> rgb (width * height * 3);
+    picture.rgb.resize (width * height * 3);
     for (std::size_t y = 0; y < height; ++y)
         for (std::size_t x = 0; x < width; ++x)
         {
             const auto pixel = XGetPixel (image, static_cast<int> (x), static_cast<int> (y));
-            auto* out = &rgb[(y * width + x) * 3];
+            auto* out = &picture.rgb[(y * width + x) * 3];
             out[0] = static_cast<unsigned char> ((pixel & image->red_mask) >> 16);
             out[1] = static_cast<unsigned char> ((pixel & image->green_mask) >> 8);
             out[2] = static_cast<unsigned char> (pixel & image->blue_mask);
         }
     XDestroyImage (image);
+    return picture;
+}
+
+int X11EditorProbe::Picture::pixelsDifferentFrom (const Picture& other) const
+{
+    if (width != other.width || height != other.height)
+        return width * height + other.width * other.height;
+
+    int count = 0;
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        count += std::equal (rgb.begin() + static_cast<std::ptrdiff_t> (i), rgb.begin() + static_cast<std::ptrdiff_t> (i + 3), other.rgb.begin() + static_cast<std::ptrdiff_t> (i)) ? 0 : 1;
+    return count;
+}
+
+bool X11EditorProbe::savePng (unsigned long window, const std::string& path, bool onScreen)
+{
+    const auto picture = grab (window, onScreen);
+    if (picture.rgb.empty())
+        return false;
 
     png_image png {};
     png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32> (width);
-    png.height = static_cast<png_uint_32> (height);
+    png.width = static_cast<png_uint_32> (picture.width);
+    png.height = static_cast<png_uint_32> (picture.height);
     png.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file (&png, path.c_str(), 0, rgb.data(), static_cast<png_int_32> (width * 3), nullptr) != 0;
+    return png_image_write_to_file (&png, path.c_str(), 0, picture.rgb.data(), static_cast<png_int_32> (picture.width * 3), nullptr) != 0;
 }
 } // namespace hosttest

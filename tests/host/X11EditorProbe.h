@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 /** What a person would see of an editor on the (virtual) X display, looked at from outside the
     plug-in over a connection of the test's own: the plug-in's window inside the host's, the paints
@@ -25,6 +26,20 @@ public:
     void watchPaints (unsigned long window);
     /** Drawing operations that reached the watched window since watchPaints or the last call. */
     int takePaintCount();
+
+    /** What a window shows: width by height pixels of three bytes (red, green, blue), row by row. */
+    struct Picture
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> rgb;
+
+        /** Pixels that differ (every pixel of both when the sizes differ). */
+        int pixelsDifferentFrom (const Picture& other) const;
+    };
+
+    /** What window shows now; an empty picture when it could not be taken. onScreen as for savePng. */
+    Picture grab (unsigned long window, bool onScreen = false);
 
     /** Writes what window shows as an RGB PNG file; false when it could not. With onScreen, the
         screen over the window's area is written, windows above it included (a question the editor
