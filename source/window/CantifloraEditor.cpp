@@ -1,5 +1,6 @@
 #include "CantifloraEditor.h"
 
+#include "../controls/OpenModals.h"
 #include "../core/CantifloraProcessor.h"
 #include "CantifloraPluginWindow.h"
 #include "CantifloraWindowHalf.h"
@@ -32,6 +33,9 @@ CantifloraEditor::CantifloraEditor (CantifloraProcessor& owner, CantifloraWindow
 
 CantifloraEditor::~CantifloraEditor()
 {
+    // Menus and message boxes still open close now, while all they may look at still exists; a
+    // host may delete the plug-in right after the editor.
+    torvel::OpenModals::closeAllOf (*this);
     setLookAndFeel (nullptr);
 
     // A resize or a reset that is still waiting for its save is saved now: closing the editor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 /** What a person would see of an editor on the (virtual) X display, looked at from outside the
     plug-in over a connection of the test's own: the plug-in's window inside the host's, the paints
@@ -20,6 +21,10 @@ public:
 
     /** The first child window of hostWindow (the plug-in's own window); 0 when there is none. */
     unsigned long childOf (unsigned long hostWindow);
+
+    /** The windows shown on the screen's top level now (mapped children of the root window), in
+        stacking order: the hosts' windows and any window of its own that a plug-in put up. */
+    std::vector<unsigned long> shownTopLevelWindows();
 
     /** Starts counting the drawing done to window from now on (again when called again). */
     void watchPaints (unsigned long window);
