@@ -1,6 +1,7 @@
 // Deleting the current preset through both deliverables on a virtual X display: a real click on
 // the top bar's Delete Preset button (xdotool), Return on the question that follows, and the
-// preset file is in the freedesktop trash under the data home with its info.
+// preset file is in the freedesktop trash under the data home with its info, and no longer the
+// current preset.
 #include "EditorOrganHostFixture.h"
 #include "HostChunkPreset.h"
 #include "ScopedDataHome.h"
@@ -59,6 +60,17 @@ TEST_P (PresetDeleteEditorHostTest, TheCurrentPresetDeletedWithRealClicksIsInThe
         instance->idle (20);
 
     EXPECT_FALSE (std::filesystem::exists (preset));
+    // The trashed preset is no longer the current one: the preset box shows none, and the state
+    // the host saves names no preset.
+    const auto afterDelete = instance->saveState();
+    const std::string afterText (afterDelete.begin(), afterDelete.end());
+    EXPECT_NE (afterText.find (" Preset=\"\""), std::string::npos) << afterText;
+    EXPECT_EQ (afterText.find ("Warm Pipes"), std::string::npos);
+    if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
+    {
+        instance->idle (300);
+        EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-after-delete-" + formatName (GetParam()) + ".png"));
+    }
     const auto trash = dataHome.path() / "Trash";
     EXPECT_EQ (readText (trash / "files/Warm Pipes.qmp"), "<CANTIFLORA/>");
     const auto info = readText (trash / "info/Warm Pipes.qmp.trashinfo");
