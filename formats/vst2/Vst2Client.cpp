@@ -13,3 +13,14 @@
 #define CANTIFLORA_ENTRY_audioMaster Vst2ProcessGuard::guard (juceEntryPoint (audioMaster)
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp>
+
+void Vst2ProcessGuard::deleteEditorNow (Vst2::AEffect* effect)
+{
+    auto* client = static_cast<JuceVSTWrapper*> (effect->object);
+    if (client == nullptr)
+        return;
+
+    // As the client's own editor calls do on Linux: the host's thread runs the message loop.
+    juce::SharedResourcePointer<juce::HostDrivenEventLoop> hostDrivenEventLoop;
+    client->deleteEditor (false);
+}

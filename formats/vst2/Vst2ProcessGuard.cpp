@@ -132,6 +132,9 @@ Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, i
         return dispatcher (effect, opcode, index, value, ptr, opt);
     }
 
+    if (opcode == Vst2::effEditClose)
+        deleteEditorNow (effect);
+
     const auto result = dispatcher (effect, opcode, index, value, ptr, opt);
     if (opcode == Vst2::effMainsChanged && value != 0)
         record->state.store (Switch::on, std::memory_order_release);

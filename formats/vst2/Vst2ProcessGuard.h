@@ -18,6 +18,12 @@ namespace Vst2
     process call, as some hosts need); a parameter value that is not finite never reaches the client, and any other is
     limited to 0..1. Everything else passes through unchanged.
 
+    When the host closes the editor (effEditClose) the guard has the client delete it at once.
+    The client itself, finding a question box or anything else modal open, only dismisses it and
+    leaves the editor to its timer, still embedded in the window that the host destroys next: the
+    client's message thread then goes on painting an editor whose window is gone, while the host
+    deletes the plug-in, and the host crashes.
+
     Per effect it keeps the client's callbacks and an atomic on/off flag, in records that stay for
     as long as the library is loaded and are reused after an effect closes; the audio thread finds
     its record without a lock. */
@@ -29,6 +35,10 @@ public:
     static Vst2::AEffect* guard (Vst2::AEffect* effect);
 
 private:
+    /** Deletes the client's editor of effect now, whatever is open in it. Defined beside the
+        client (Vst2Client.cpp), the only place that knows its type. Message thread. */
+    static void deleteEditorNow (Vst2::AEffect* effect);
+
     static Vst2::VstIntPtr dispatch (Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt);
     static void processReplacing (Vst2::AEffect* effect, float** inputs, float** outputs, int numSamples);
     static void processDoubleReplacing (Vst2::AEffect* effect, double** inputs, double** outputs, int numSamples);

@@ -1,5 +1,6 @@
 #include "DesktopServices.h"
 
+#include "AttachedAlertWindow.h"
 #include "FreedesktopTrash.h"
 
 #include <string>
@@ -49,15 +50,9 @@ class RealDesktopServices final : public DesktopServices
 public:
     void showMessageBox (const MessageBox& box, std::function<void (int)> onClose) override
     {
-        auto* callback = juce::ModalCallbackFunction::create ([onClose = std::move (onClose)] (int result) {
-            if (onClose)
-                onClose (result);
-        });
-
-        if (box.buttons == MessageBox::Buttons::okCancel)
-            juce::NativeMessageBox::showOkCancelBox (box.icon, box.title, box.text, box.associatedComponent, callback);
-        else
-            juce::NativeMessageBox::showMessageBoxAsync (box.icon, box.title, box.text, box.associatedComponent, callback);
+        // Not the framework's own boxes: nothing owns those, they outlive the editor that asked
+        // and keep a plain pointer to its component.
+        AttachedAlertWindow::show (box, std::move (onClose));
     }
 
     void openFolder (const juce::File& folder) override

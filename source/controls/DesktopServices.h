@@ -27,14 +27,16 @@ public:
         juce::String title;
         juce::String text;
         Buttons buttons = Buttons::ok;
-        /** The component the box belongs to (positioning and look); may be deleted while it is open. */
+        /** The component the box belongs to: the box is centred on it and goes when it is deleted
+            (onClose does not run then). */
         juce::Component* associatedComponent = nullptr;
     };
 
     virtual ~DesktopServices() = default;
 
     /** Puts up box and returns at once. onClose runs once on the message thread when the box goes,
-        with 1 for "OK" and 0 for "Cancel" or a box closed otherwise; it is destroyed right after. */
+        with 1 for "OK" and 0 for "Cancel" or a box closed otherwise; it is destroyed right after.
+        It never runs once the box's associated component has been deleted. */
     virtual void showMessageBox (const MessageBox& box, std::function<void (int result)> onClose) = 0;
 
     /** Shows folder in the desktop's file manager; returns at once, reports nothing. */

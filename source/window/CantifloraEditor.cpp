@@ -1,8 +1,11 @@
 #include "CantifloraEditor.h"
 
+#include "../controls/OpenModals.h"
 #include "../core/CantifloraProcessor.h"
 #include "CantifloraPluginWindow.h"
 #include "CantifloraWindowHalf.h"
+
+#include <cmath>
 
 CantifloraEditor::CantifloraEditor (CantifloraProcessor& owner, CantifloraWindowHalf& ownerWindowHalf)
     : juce::AudioProcessorEditor (owner)
@@ -15,10 +18,10 @@ CantifloraEditor::CantifloraEditor (CantifloraProcessor& owner, CantifloraWindow
     setResizeLimits (designWidth / 2, designHeight / 2, designWidth * 2, designHeight * 2);
     getConstrainer()->setFixedAspectRatio (aspectRatio);
 
-    // The loader keeps the stored scale within its range; the size is truncated, not rounded.
+    // The loader keeps the stored scale within its range.
     const double scale = processor.windowScale;
     savedScale = scale;
-    setSize (static_cast<int> (designWidth * scale), static_cast<int> (designHeight * scale));
+    setSize (scaledLength (designWidth, scale), scaledLength (designHeight, scale));
     setOpaque (true);
 
     window = std::make_unique<CantifloraPluginWindow> (processor, *this);
@@ -32,6 +35,9 @@ CantifloraEditor::CantifloraEditor (CantifloraProcessor& owner, CantifloraWindow
 
 CantifloraEditor::~CantifloraEditor()
 {
+    // Menus and message boxes still open close now, while all they may look at still exists; a
+    // host may delete the plug-in right after the editor.
+    torvel::OpenModals::closeAllOf (*this);
     setLookAndFeel (nullptr);
 
     // A resize or a reset that is still waiting for its save is saved now: closing the editor
@@ -50,6 +56,14 @@ CantifloraEditor::~CantifloraEditor()
         resizableCorner->removeMouseListener (this);
     window->removeMouseListener (this);
     window.reset();
+}
+
+int CantifloraEditor::scaledLength (int designLength, double scale) noexcept
+{
+    // A scale taken from a width of 1000 gives 999.99... pixels, and the height that went with it
+    // is the nearest one to 626 x scale: both reopen at the nearest pixel. An exact half goes down,
+    // so the menu's sizes stay 675 x 469 and 1125 x 782.
+    return static_cast<int> (std::ceil (static_cast<double> (designLength) * scale - 0.5));
 }
 
 void CantifloraEditor::mouseDown (const juce::MouseEvent& event)

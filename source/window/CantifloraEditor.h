@@ -40,6 +40,11 @@ public:
     /** Scales the plug-in window to the editor's width, stores the scale and arms the save. */
     void resized() override;
 
+    /** A length of the 900 by 626 design at a window scale, in pixels: the nearest pixel, an exact
+        half rounded down. Every size the editor takes for a scale comes from here, so a size the
+        host left it at reopens unchanged. */
+    static int scaledLength (int designLength, double scale) noexcept;
+
     CantifloraWindowHalf& getWindowHalf() const noexcept { return windowHalf; }
     CantifloraPluginWindow& getPluginWindow() const noexcept { return *window; }
 

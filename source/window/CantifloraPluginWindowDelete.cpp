@@ -64,5 +64,9 @@ void CantifloraPluginWindow::trashPresetFile (const juce::File& file)
         torvel::Dialogs::message (*this, deleteTitle, file.getFileNameWithoutExtension() + " was not deleted. " + moved.getErrorMessage(), {});
         return;
     }
+    // The trashed preset is no longer the current one: the box, which shows the processor's
+    // preset, then shows none (and a host saving the project keeps no path to a file in the trash).
+    if (juce::File::isAbsolutePath (processor.currentPreset) && juce::File (processor.currentPreset) == file)
+        processor.currentPreset = {};
     presetBox.rebuildMenu (true);
 }

@@ -194,7 +194,7 @@ void CantifloraPluginWindow::setOversampling (int index)
 void CantifloraPluginWindow::setWindowScale (double scale)
 {
     processor.windowScale = scale;
-    editor.setSize (static_cast<int> (windowWidth * scale), static_cast<int> (windowHeight * scale));
+    editor.setSize (CantifloraEditor::scaledLength (windowWidth, scale), CantifloraEditor::scaledLength (windowHeight, scale));
     processor.saveGlobalOptions();
 }
 

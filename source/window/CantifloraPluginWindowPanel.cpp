@@ -18,6 +18,11 @@ constexpr juce::uint32 envelopeBaseColour = 0xff1f2020;
 
 const auto knobStyle = juce::Slider::RotaryHorizontalVerticalDrag;
 
+// A rocker's caption keeps this far from each side of the 64-pixel switch (the face), and is
+// narrowed down to this scale to fit.
+constexpr int rockerCaptionInset = 6;
+constexpr float rockerCaptionMinimumScale = 0.6f;
+
 juce::Font labelFont()
 {
     return juce::Font (14.0f, juce::Font::bold).withHorizontalScale (0.95f);
@@ -161,6 +166,10 @@ void CantifloraPluginWindow::initPanelLabels()
     {
         const auto b = rockerSwitches[i].getBounds();
         switchLabels[i] = addLabel (rockerTexts[i], { b.getX() - 10, b.getY() + 60, b.getWidth() + 20, 16 }, darkLabelColour);
+        // The caption is drawn inside the rocker's face, narrowed when it is wider ("OVERDRIVE"),
+        // instead of running over the face's edges onto the frame.
+        switchLabels[i]->setBorderSize ({ 1, 10 + rockerCaptionInset, 1, 10 + rockerCaptionInset });
+        switchLabels[i]->setMinimumHorizontalScale (rockerCaptionMinimumScale);
     }
     const auto speakers = speakersSwitch.getBounds();
     addLabel ("SPEAKERS", { speakers.getX() - 20, speakers.getY() + 71, speakers.getWidth() + 40, 16 }, darkLabelColour);

@@ -44,7 +44,7 @@ TEST_F (DialogsOnScreen, ConfirmShowsABoxWhoseOkRunsTheCallbackOnceAndReleasesIt
     EXPECT_EQ (watch.use_count(), 1);
 }
 
-TEST_F (DialogsOnScreen, EscapeCancelsAConfirmationAndAClosedOwnerSilencesAMessage)
+TEST_F (DialogsOnScreen, EscapeCancelsAConfirmationAndABoxGoesWithItsOwnerUnanswered)
 {
     int runs = 0;
     torvel::Dialogs::confirm (*parent, "Overwrite Preset", "Overwrite it?", [&runs] { ++runs; });
@@ -53,12 +53,16 @@ TEST_F (DialogsOnScreen, EscapeCancelsAConfirmationAndAClosedOwnerSilencesAMessa
     static_cast<juce::Component*> (box)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (messagepump::until ([] { return openAlertWindow() == nullptr; }));
 
+    const auto windowsBefore = juce::Desktop::getInstance().getNumComponents();
     torvel::Dialogs::message (*parent, "Preset Browser", "Scan finished.", [&runs] { ++runs; });
-    box = openAlertWindow();
-    ASSERT_NE (box, nullptr);
-    parent.reset(); // the window that asked is closed while its box is open
-    box->triggerButtonClick ("OK");
-    ASSERT_TRUE (messagepump::until ([] { return openAlertWindow() == nullptr; }));
+    torvel::Dialogs::confirm (*parent, "Delete Preset", "Delete it?", [&runs] { ++runs; });
+    ASSERT_NE (openAlertWindow(), nullptr);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore + 2);
+
+    // The window that asked is closed while its boxes are open: they go with it, at once.
+    parent.reset();
+    EXPECT_EQ (openAlertWindow(), nullptr);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
     messagepump::drain();
 
     EXPECT_EQ (runs, 0);

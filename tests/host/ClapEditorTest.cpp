@@ -146,6 +146,30 @@ TEST_F (EditorFixture, ResizesWithinItsLimitsAtItsAspectRatio)
     gui->destroy (plugin);
     EXPECT_FALSE (gui->get_size (plugin, nullptr, nullptr));
 }
+TEST_F (EditorFixture, ReopensAtTheSizeTheHostLeftItAt)
+{
+    // Sizes whose scale (width / 900) is not exact in binary: 1000 / 900 times 900 falls just
+    // short of 1000, and 626 times it is 695.6.
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = { { 1000, 696 }, { 1100, 765 }, { 700, 487 }, { 1350, 939 } };
+    for (const auto& [width, height] : sizes)
+    {
+        ASSERT_TRUE (gui->create (plugin, "x11", false));
+        ASSERT_TRUE (gui->set_scale (plugin, 1.0));
+        auto adjustedWidth = width;
+        auto adjustedHeight = height;
+        ASSERT_TRUE (gui->adjust_size (plugin, &adjustedWidth, &adjustedHeight));
+        ASSERT_EQ (std::make_pair (adjustedWidth, adjustedHeight), std::make_pair (width, height));
+        ASSERT_TRUE (gui->set_size (plugin, width, height));
+        EXPECT_EQ (size(), std::make_pair (width, height));
+        gui->destroy (plugin);
+
+        ASSERT_TRUE (gui->create (plugin, "x11", false));
+        ASSERT_TRUE (gui->set_scale (plugin, 1.0));
+        EXPECT_EQ (size(), std::make_pair (width, height)) << "left at " << width << " x " << height;
+        gui->destroy (plugin);
+    }
+}
+
 TEST_F (EditorFixture, OpensAndClosesWithoutAHostTimer)
 {
     hosttest::ClapHostOptions options;

@@ -71,6 +71,7 @@ public:
     void idle (int milliseconds) override;
     bool openEditorWindow() override { return openEditor(); }
     void closeEditorWindow() override { closeEditor(); }
+    void destroyEditorHostWindow() override;
     std::pair<int, int> editorSize() override;
     unsigned long editorHostWindow() override { return parentWindow; }
     std::vector<std::pair<int, int>> editorResizeRequests() override;

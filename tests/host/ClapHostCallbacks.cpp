@@ -344,6 +344,16 @@ bool ClapInstance::openEditor()
     return gui->set_parent (plugin, &window) && gui->show (plugin);
 }
 
+void ClapInstance::destroyEditorHostWindow()
+{
+    if (auto* x = static_cast<Display*> (display); x != nullptr && parentWindow != 0)
+    {
+        XDestroyWindow (x, parentWindow);
+        XSync (x, False);
+        parentWindow = 0;
+    }
+}
+
 void ClapInstance::closeEditor()
 {
     if (const auto* gui = extension<clapabi::clap_plugin_gui> (clapabi::CLAP_EXT_GUI); gui != nullptr && editorCreated)

@@ -526,6 +526,27 @@ TEST_P (ClapHostResize, TheHostsSizeIsStoredAndTheNextInstanceOpensAtIt)
     EXPECT_EQ (instance->editorSize(), Size (static_cast<int> (width), static_cast<int> (height)));
 }
 
+TEST_P (ClapHostResize, TheNextInstanceOpensAtTheHostsSizeToThePixel)
+{
+    // Widths whose scale (width / 900) is not exact in binary, with the heights of their shape.
+    const Size sizes[] = { { 1000, 696 }, { 1100, 765 }, { 700, 487 } };
+    for (const auto& [width, height] : sizes)
+    {
+        openEditor();
+        auto& clap = dynamic_cast<ClapInstance&> (*instance);
+        const auto* gui = clap.extension<clapabi::clap_plugin_gui> (clapabi::CLAP_EXT_GUI);
+        ASSERT_NE (gui, nullptr);
+        ASSERT_TRUE (gui->set_size (&clap.clapPlugin(), static_cast<std::uint32_t> (width), static_cast<std::uint32_t> (height)));
+        EXPECT_EQ (instance->editorSize(), Size (width, height));
+        instance->closeEditorWindow(); // saves the new scale at once
+
+        restart();
+        ASSERT_TRUE (instance->openEditorWindow());
+        EXPECT_EQ (instance->editorSize(), Size (width, height)) << "left at " << width << " x " << height;
+        instance->closeEditorWindow();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, ClapHostResize, testing::Values (Format::clap), formatLabel);
 } // namespace
 } // namespace hosttest

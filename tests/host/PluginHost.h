@@ -109,6 +109,10 @@ public:
         scale 1; false when it could not. The window follows the plug-in's resize requests. */
     virtual bool openEditorWindow() = 0;
     virtual void closeEditorWindow() = 0;
+    /** Destroys the host's X11 window that holds the editor while the editor is still open, as a
+        host does when the window manager closes that window (WM_DELETE_WINDOW); the editor stays
+        until closeEditorWindow. */
+    virtual void destroyEditorHostWindow() = 0;
     /** The editor's size as the plug-in reports it to the host; (0, 0) without an editor. */
     virtual std::pair<int, int> editorSize() = 0;
     /** The host's X11 window that holds the editor; 0 without one. */

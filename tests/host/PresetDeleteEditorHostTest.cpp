@@ -1,11 +1,12 @@
 // Deleting the current preset through both deliverables on a virtual X display: a real click on
 // the top bar's Delete Preset button (xdotool), Return on the question that follows, and the
-// preset file is in the freedesktop trash under the data home with its info.
+// preset file is in the freedesktop trash under the data home with its info, and no longer the
+// current preset.
 #include "EditorOrganHostFixture.h"
+#include "HostChunkPreset.h"
 #include "ScopedDataHome.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,29 +21,6 @@ std::string readText (const std::filesystem::path& file)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-/** The host chunk with its Preset attribute replaced by path (the chunk: a magic number, the
-    text's length, the text and a closing zero). Empty when the chunk has no such attribute. */
-std::vector<std::uint8_t> withPreset (const std::vector<std::uint8_t>& chunk, const std::string& path)
-{
-    constexpr size_t header = 8;
-    if (chunk.size() <= header + 1)
-        return {};
-    std::string text (chunk.begin() + header, chunk.end() - 1);
-    const std::string key = " Preset=\"";
-    const auto start = text.find (key);
-    if (start == std::string::npos)
-        return {};
-    const auto valueStart = start + key.size();
-    text.replace (valueStart, text.find ('"', valueStart) - valueStart, path);
-
-    std::vector<std::uint8_t> result (chunk.begin(), chunk.begin() + header);
-    const auto length = static_cast<std::uint32_t> (text.size());
-    std::memcpy (result.data() + 4, &length, sizeof (length));
-    result.insert (result.end(), text.begin(), text.end());
-    result.push_back (0);
-    return result;
 }
 
 class PresetDeleteEditorHostTest : public EditorOrganHostTest
@@ -82,6 +60,17 @@ TEST_P (PresetDeleteEditorHostTest, TheCurrentPresetDeletedWithRealClicksIsInThe
         instance->idle (20);
 
     EXPECT_FALSE (std::filesystem::exists (preset));
+    // The trashed preset is no longer the current one: the preset box shows none, and the state
+    // the host saves names no preset.
+    const auto afterDelete = instance->saveState();
+    const std::string afterText (afterDelete.begin(), afterDelete.end());
+    EXPECT_NE (afterText.find (" Preset=\"\""), std::string::npos) << afterText;
+    EXPECT_EQ (afterText.find ("Warm Pipes"), std::string::npos);
+    if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
+    {
+        instance->idle (300);
+        EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-after-delete-" + formatName (GetParam()) + ".png"));
+    }
     const auto trash = dataHome.path() / "Trash";
     EXPECT_EQ (readText (trash / "files/Warm Pipes.qmp"), "<CANTIFLORA/>");
     const auto info = readText (trash / "info/Warm Pipes.qmp.trashinfo");

@@ -314,6 +314,12 @@ public:
         editorParent.reset();
     }
 
+    void destroyEditorHostWindow() override
+    {
+        if (editorParent != nullptr)
+            editorParent->destroyWindow();
+    }
+
     std::pair<int, int> editorSize() override
     {
         vst2::ERect* rect = nullptr;

@@ -72,6 +72,29 @@ void X11EditorProbe::stopWatching()
     damage = 0;
 }
 
+std::vector<unsigned long> X11EditorProbe::shownTopLevelWindows()
+{
+    std::vector<unsigned long> shown;
+    if (display == nullptr)
+        return shown;
+
+    auto* connection = asDisplay (display);
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int numChildren = 0;
+    if (! XQueryTree (connection, DefaultRootWindow (connection), &root, &parent, &children, &numChildren))
+        return shown;
+
+    for (unsigned int i = 0; i < numChildren; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (connection, children[i], &attributes) && attributes.map_state == IsViewable)
+            shown.push_back (children[i]);
+    }
+    if (children != nullptr)
+        XFree (children);
+    return shown;
+}
+
 void X11EditorProbe::watchPaints (unsigned long window)
 {
     if (! isValid())

@@ -22,6 +22,10 @@ public:
     /** The first child window of hostWindow (the plug-in's own window); 0 when there is none. */
     unsigned long childOf (unsigned long hostWindow);
 
+    /** The windows shown on the screen's top level now (mapped children of the root window), in
+        stacking order: the hosts' windows and any window of its own that a plug-in put up. */
+    std::vector<unsigned long> shownTopLevelWindows();
+
     /** Starts counting the drawing done to window from now on (again when called again). */
     void watchPaints (unsigned long window);
     /** Drawing operations that reached the watched window since watchPaints or the last call. */

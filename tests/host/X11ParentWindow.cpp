@@ -57,6 +57,17 @@ X11ParentWindow::~X11ParentWindow()
     XCloseDisplay (connection);
 }
 
+void X11ParentWindow::destroyWindow()
+{
+    if (display == nullptr || window == 0)
+        return;
+
+    auto* connection = static_cast<Display*> (display);
+    XDestroyWindow (connection, window);
+    XSync (connection, False);
+    window = 0;
+}
+
 void X11ParentWindow::resize (int width, int height)
 {
     if (display == nullptr || window == 0 || width <= 0 || height <= 0)

@@ -14,6 +14,8 @@ public:
 
     bool isValid() const { return window != 0; }
     unsigned long handle() const { return window; }
+    /** Destroys the X11 window now; the connection stays until the object goes. */
+    void destroyWindow();
     /** Gives the window a new size. */
     void resize (int width, int height);
     /** Handles pending X events of this connection. */

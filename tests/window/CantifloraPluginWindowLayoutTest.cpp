@@ -6,6 +6,8 @@
 #include "controls/Snapshot.h"
 #include "window/OpenGLAvailability.h"
 
+#include <algorithm>
+
 namespace
 {
 using windowtest::PluginWindowTest;
@@ -321,6 +323,37 @@ TEST_F (PluginWindowTest, WithTheOptionOnAnOpenGLContextIsAttachedWhereOneCanBeM
     editor->setVisible (true);
     pumpFor (500);
     editor.reset();
+}
+
+TEST_F (PluginWindowTest, EveryRockerCaptionLiesInsideItsRockersFace)
+{
+    // The rocker is 64 pixels wide, its caption label 84 centred on it; the face keeps 6 pixels
+    // from each side of the rocker. "OVERDRIVE" is the widest caption.
+    constexpr int labelOverhang = 10;
+    constexpr int faceInset = 6;
+    for (const double scale : { 1.0, 2.0 })
+    {
+        organ.windowScale = scale;
+        open();
+        for (const char* text : { "8'", "VOX III", "OVERDRIVE", "VIBRATO", "REVERB" })
+        {
+            auto* label = PluginWindowTest::labelIn (window(), text);
+            ASSERT_NE (label, nullptr) << text;
+            const auto image = label->createComponentSnapshot (label->getLocalBounds(), true, static_cast<float> (scale));
+            int inkLeft = image.getWidth(), inkRight = -1;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt (x, y).getAlpha() > 0)
+                    {
+                        inkLeft = std::min (inkLeft, x);
+                        inkRight = std::max (inkRight, x);
+                    }
+            ASSERT_GE (inkRight, inkLeft) << text << " drew nothing";
+            EXPECT_GE (inkLeft, static_cast<int> ((labelOverhang + faceInset - 1) * scale)) << text << " at scale " << scale;
+            EXPECT_LE (inkRight, static_cast<int> ((label->getWidth() - labelOverhang - faceInset + 1) * scale)) << text << " at scale " << scale;
+        }
+        editor.reset();
+    }
 }
 
 TEST_F (PluginWindowTest, PicturesOfTheEditorAtScaleOneAndTwo)
