@@ -1,5 +1,7 @@
 #include "ClapMessageLoop.h"
 
+#include "QueuedDisplayEvents.h"
+
 #include <juce_events/juce_events.h>
 
 // JUCE's Linux run loop: fd callbacks and the function that runs one round of the queue.
@@ -54,8 +56,11 @@ private:
         makeCallingThreadTheMessageThread();
 
         while (! threadShouldExit())
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
+        {
+            const bool dispatched = juce::dispatchNextMessageOnSystemQueue (true);
+            if (! cantiflora::handleQueuedDisplayEvents() && ! dispatched)
                 wait (ownThreadIdleMs);
+        }
     }
 };
 
@@ -142,12 +147,17 @@ void ClapMessageLoop::dispatchPendingMessages()
     for (int round = 0; round < maxDispatchRounds; ++round)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             break;
+
+    cantiflora::handleQueuedDisplayEvents();
 }
 
 void ClapMessageLoop::dispatchFd (int fd)
 {
     makeCallingThreadTheMessageThread();
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+    // What the callback's own round trips left in Xlib's queue would otherwise wait for the host's
+    // next timer call or the next event.
+    cantiflora::handleQueuedDisplayEvents();
 }
 
 ClapMessageLoop::MainThreadScope::MainThreadScope (ClapMessageLoop& loopToUse)

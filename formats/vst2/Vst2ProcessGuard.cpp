@@ -1,8 +1,12 @@
 #include "Vst2ProcessGuard.h"
 
+#include "Vst2MessageLoop.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <thread>
 #include <utility>
 
 namespace
@@ -29,6 +33,14 @@ struct GuardedEffect
     Vst2::AEffectProcessProc processReplacing = nullptr;
     Vst2::AEffectProcessDoubleProc processDoubleReplacing = nullptr;
     Vst2::AEffectSetParameterProc setParameter = nullptr;
+    std::atomic<Vst2::audioMasterCallback> host { nullptr };
+    std::shared_ptr<Vst2MessageLoop> messageLoop;
+
+    // Window requests of the loop's thread, kept for the host's next effEditIdle.
+    std::atomic<bool> sizeRequested { false };
+    std::atomic<std::uint64_t> requestedSize { 0 };
+    std::atomic<bool> displayUpdateRequested { false };
+
     GuardedEffect* next = nullptr;
 };
 
@@ -80,6 +92,56 @@ GuardedEffects& guardedEffects()
     return records;
 }
 
+/** The host's callback of the effect the calling thread is building: the client calls the host
+    before the effect has a record. */
+thread_local Vst2::audioMasterCallback hostOfEffectInTheMaking = nullptr;
+
+/** The host calls that reach the client's message-thread state. */
+bool needsHostCallLock (int opcode, int index, Vst2::VstIntPtr value) noexcept
+{
+    switch (opcode)
+    {
+        case Vst2::effOpen:
+        case Vst2::effClose:
+        case Vst2::effSetProgram:
+        case Vst2::effSetProgramName:
+        case Vst2::effEditGetRect:
+        case Vst2::effEditOpen:
+        case Vst2::effEditClose:
+        case Vst2::effGetChunk:
+        case Vst2::effSetChunk:
+            return true;
+        case Vst2::effVendorSpecific:
+            // The content scale a host sets for the editor ('PreS', 'AeCs'); the client answers
+            // its other vendor calls without the message thread.
+            return index == 0x50726553 && value == 0x41654373;
+        default:
+            return false;
+    }
+}
+
+std::uint64_t packSize (int width, Vst2::VstIntPtr height) noexcept
+{
+    return (static_cast<std::uint64_t> (static_cast<std::uint32_t> (width)) << 32) | static_cast<std::uint32_t> (height);
+}
+
+/** Makes the window requests the loop's thread kept, from the host's thread. */
+void passKeptWindowRequests (Vst2::AEffect* effect, GuardedEffect& record)
+{
+    const auto host = record.host.load();
+    if (host == nullptr)
+        return;
+
+    if (record.sizeRequested.exchange (false))
+    {
+        const auto size = record.requestedSize.load();
+        host (effect, Vst2::audioMasterSizeWindow, static_cast<int> (static_cast<std::uint32_t> (size >> 32)), static_cast<Vst2::VstIntPtr> (static_cast<std::int32_t> (size & 0xffffffffu)), nullptr, 0.0f);
+    }
+
+    if (record.displayUpdateRequested.exchange (false))
+        host (effect, Vst2::audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+}
+
 template <typename Sample>
 void clearOutputs (const Vst2::AEffect* effect, Sample** outputs, int numSamples) noexcept
 {
@@ -92,12 +154,22 @@ void clearOutputs (const Vst2::AEffect* effect, Sample** outputs, int numSamples
 }
 } // namespace
 
-Vst2::AEffect* Vst2ProcessGuard::guard (Vst2::AEffect* effect)
+Vst2::AEffect* Vst2ProcessGuard::create (EntryPoint clientEntry, Vst2::audioMasterCallback hostCallback)
 {
+    auto messageLoop = Vst2MessageLoop::acquire();
+    const Vst2MessageLoop::HostCallLock lock;
+
+    hostOfEffectInTheMaking = hostCallback;
+    auto* effect = clientEntry (callHost);
+    hostOfEffectInTheMaking = nullptr;
     if (effect == nullptr)
         return nullptr;
 
     auto& record = guardedEffects().take();
+    record.host.store (hostCallback);
+    record.messageLoop = std::move (messageLoop);
+    record.sizeRequested.store (false);
+    record.displayUpdateRequested.store (false);
     record.dispatcher = effect->dispatcher;
     record.processReplacing = effect->processReplacing;
     record.processDoubleReplacing = effect->processDoubleReplacing;
@@ -123,22 +195,74 @@ Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, i
     if (opcode == Vst2::effMainsChanged && value == 0)
         record->state.store (Switch::off);
 
-    if (opcode == Vst2::effClose)
+    if (opcode == Vst2::effEditIdle)
     {
-        // The client deletes the effect: its record is free again from here on.
-        record->state.store (Switch::off);
-        record->effect.store (nullptr);
-        record->isTaken.store (false);
-        return dispatcher (effect, opcode, index, value, ptr, opt);
+        // The loop's thread runs the client's loop; the host's idle call delivers what it kept.
+        passKeptWindowRequests (effect, *record);
+        return 0;
     }
 
-    if (opcode == Vst2::effEditClose)
-        deleteEditorNow (effect);
+    if (opcode == Vst2::effClose)
+    {
+        // The client deletes the effect: its record is free again from here on. The loop goes
+        // after the lock, since the last effect's loop joins its thread.
+        auto messageLoop = std::move (record->messageLoop);
+        Vst2::VstIntPtr result = 0;
+        {
+            const Vst2MessageLoop::HostCallLock lock;
+            record->state.store (Switch::off);
+            record->effect.store (nullptr);
+            record->host.store (nullptr);
+            record->isTaken.store (false);
+            result = dispatcher (effect, opcode, index, value, ptr, opt);
+        }
+        return result;
+    }
+
+    if (opcode == Vst2::effEditGetRect)
+    {
+        // A host that asks for the editor's size hears of the size it was asked for first.
+        passKeptWindowRequests (effect, *record);
+    }
+
+    if (needsHostCallLock (opcode, index, value))
+    {
+        const Vst2MessageLoop::HostCallLock lock;
+        if (opcode == Vst2::effEditClose)
+            deleteEditorNow (effect);
+        return dispatcher (effect, opcode, index, value, ptr, opt);
+    }
 
     const auto result = dispatcher (effect, opcode, index, value, ptr, opt);
     if (opcode == Vst2::effMainsChanged && value != 0)
         record->state.store (Switch::on, std::memory_order_release);
     return result;
+}
+
+Vst2::VstIntPtr Vst2ProcessGuard::callHost (Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt)
+{
+    auto* record = effect != nullptr ? guardedEffects().find (effect) : nullptr;
+    const auto host = record != nullptr ? record->host.load() : hostOfEffectInTheMaking;
+    if (host == nullptr)
+        return 0;
+
+    if (record != nullptr && Vst2MessageLoop::isLoopThread())
+    {
+        if (opcode == Vst2::audioMasterSizeWindow)
+        {
+            record->requestedSize.store (packSize (index, value));
+            record->sizeRequested.store (true);
+            return 1;
+        }
+
+        if (opcode == Vst2::audioMasterUpdateDisplay)
+        {
+            record->displayUpdateRequested.store (true);
+            return 1;
+        }
+    }
+
+    return host (effect, opcode, index, value, ptr, opt);
 }
 
 void Vst2ProcessGuard::processReplacing (Vst2::AEffect* effect, float** inputs, float** outputs, int numSamples)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 // The VST2 interface exactly as JUCE's client reads it: the shim's fst declarations inside the
 // namespace Vst2, so that both see one AEffect.
 namespace Vst2
@@ -24,22 +26,34 @@ namespace Vst2
     client's message thread then goes on painting an editor whose window is gone, while the host
     deletes the plug-in, and the host crashes.
 
-    Per effect it keeps the client's callbacks and an atomic on/off flag, in records that stay for
-    as long as the library is loaded and are reused after an effect closes; the audio thread finds
-    its record without a lock. */
+    It also puts the effect on the library's own message loop (Vst2MessageLoop), which answers the
+    user between the host's idle calls. The host's calls that reach the client's message-thread
+    state (effect open and close, the editor's opening, closing and size, the chunk, the program,
+    the content scale) hold the loop's HostCallLock; effEditIdle no longer runs the client's loop,
+    which would make the host's thread JUCE's message thread again. Calls to the host that concern
+    its window (audioMasterSizeWindow, audioMasterUpdateDisplay) and that the loop's thread makes
+    are kept and made at the host's next effEditIdle or effEditGetRect, from the host's own thread;
+    every other call to the host passes straight on.
+
+    Per effect it keeps the client's callbacks, the host's callback and an atomic on/off flag, in
+    records that stay for as long as the library is loaded and are reused after an effect closes;
+    the audio thread finds its record without a lock. */
 class Vst2ProcessGuard
 {
 public:
-    /** Takes over the callbacks of an effect the client has just built; returns the effect (null
-        stays null). The thread that creates plug-ins. */
-    static Vst2::AEffect* guard (Vst2::AEffect* effect);
+    using EntryPoint = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
+
+    /** Builds an effect through the client's entry point on the library's message loop and takes
+        over its callbacks; null when the client built none. The thread that creates plug-ins. */
+    static Vst2::AEffect* create (EntryPoint clientEntry, Vst2::audioMasterCallback hostCallback);
 
 private:
     /** Deletes the client's editor of effect now, whatever is open in it. Defined beside the
-        client (Vst2Client.cpp), the only place that knows its type. Message thread. */
+        client (Vst2Client.cpp), the only place that knows its type. Under the HostCallLock. */
     static void deleteEditorNow (Vst2::AEffect* effect);
 
     static Vst2::VstIntPtr dispatch (Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt);
+    static Vst2::VstIntPtr callHost (Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt);
     static void processReplacing (Vst2::AEffect* effect, float** inputs, float** outputs, int numSamples);
     static void processDoubleReplacing (Vst2::AEffect* effect, double** inputs, double** outputs, int numSamples);
     static void setParameter (Vst2::AEffect* effect, int index, float value);

@@ -69,6 +69,7 @@ public:
     bool hasEditor() override;
     bool openAndCloseEditor (int idleMilliseconds) override;
     void idle (int milliseconds) override;
+    void idleAtPace (int milliseconds, const std::vector<int>& intervalsMs) override;
     bool openEditorWindow() override { return openEditor(); }
     void closeEditorWindow() override { closeEditor(); }
     void destroyEditorHostWindow() override;
@@ -163,6 +164,9 @@ private:
         std::chrono::steady_clock::time_point due;
     };
     std::map<std::uint32_t, Timer> timers;
+    /** The host's own timer pace while idleAtPace runs; empty: the periods the plug-in asked for. */
+    std::vector<int> timerPaceMs;
+    std::size_t paceStep = 0;
     std::uint32_t nextTimerId = 1;
     std::map<int, std::uint32_t> fds;
 

@@ -227,7 +227,10 @@ void ClapInstance::idle (int milliseconds)
             if (timer.due <= now)
             {
                 due.push_back (id);
-                timer.due = std::max (timer.due + std::chrono::milliseconds (timer.periodMs), now);
+                if (timerPaceMs.empty())
+                    timer.due = std::max (timer.due + std::chrono::milliseconds (timer.periodMs), now);
+                else
+                    timer.due = now + std::chrono::milliseconds (timerPaceMs[paceStep++ % timerPaceMs.size()]);
             }
         for (const auto id : due)
             if (timerSupport != nullptr && timers.count (id) != 0)
@@ -273,6 +276,13 @@ void ClapInstance::idle (int milliseconds)
             fdSupport->on_fd (plugin, entry.fd, flags);
         }
     }
+}
+
+void ClapInstance::idleAtPace (int milliseconds, const std::vector<int>& intervalsMs)
+{
+    timerPaceMs = intervalsMs;
+    idle (milliseconds);
+    timerPaceMs.clear();
 }
 
 ClapInstance::Notices ClapInstance::notices()

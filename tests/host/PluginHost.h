@@ -104,6 +104,11 @@ public:
     virtual bool openAndCloseEditor (int idleMilliseconds) = 0;
     /** Runs the plug-in's main-thread work (timers, idle) for a while. */
     virtual void idle (int milliseconds) = 0;
+    /** Runs the plug-in's main-thread work for a while at a pace of the host's own, taking the
+        intervals in turn: a VST2 host calls effEditIdle once per interval, a CLAP host calls every
+        timer once per interval whatever period it asked for, and its descriptors as soon as they
+        are ready. */
+    virtual void idleAtPace (int milliseconds, const std::vector<int>& intervalsMs) = 0;
 
     /** Opens the editor in a new X11 window of the host's, sized as the plug-in asks, at host
         scale 1; false when it could not. The window follows the plug-in's resize requests. */

@@ -347,6 +347,17 @@ public:
         } while (std::chrono::steady_clock::now() < end);
     }
 
+    void idleAtPace (int milliseconds, const std::vector<int>& intervalsMs) override
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        do
+        {
+            dispatch (vst2::effEditIdle);
+            const int interval = intervalsMs.empty() ? 10 : intervalsMs[paceStep++ % intervalsMs.size()];
+            std::this_thread::sleep_for (std::chrono::milliseconds (interval));
+        } while (std::chrono::steady_clock::now() < end);
+    }
+
     vst2::VstIntPtr onHostCallback (int opcode, int index, vst2::VstIntPtr value, void* ptr, float opt)
     {
         (void)opt;
@@ -489,6 +500,7 @@ private:
     std::unique_ptr<X11ParentWindow> editorParent;
     std::mutex resizeLock;
     std::vector<std::pair<int, int>> resizeRequests;
+    std::size_t paceStep = 0;
 };
 
 vst2::VstIntPtr hostCallback (AEffect* effect, int opcode, int index, vst2::VstIntPtr value, void* ptr, float opt)

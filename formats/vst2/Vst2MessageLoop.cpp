@@ -1,0 +1,132 @@
+// The X11 declarations of JUCE's window system, as JUCE's VST2 client reads them.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "Vst2MessageLoop.h"
+
+#include "QueuedDisplayEvents.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// JUCE's run loop (its watched descriptors) and the client's own message thread and host-driven
+// loop, which this loop holds stopped.
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <poll.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+// The longest the thread sleeps between two looks at Xlib's queue: events that a host call's round
+// trip read there wait at most this long.
+constexpr int longestSleepMs = 4;
+// Bounds one batch so that the thread looks at Xlib's queue between messages that keep posting.
+constexpr int maxRoundsPerBatch = 16;
+
+std::atomic<juce::Thread::ThreadID> loopThreadId { nullptr };
+} // namespace
+
+/** JUCE kept initialised, and its own message thread kept stopped: the client's host-driven loop
+    stops that thread while any part of the client holds it, and this loop holds it for good. */
+struct Vst2MessageLoop::JuceLoop
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::SharedResourcePointer<juce::HostDrivenEventLoop> clientLoopHeldStopped;
+};
+
+class Vst2MessageLoop::Thread final : private juce::Thread
+{
+public:
+    Thread()
+        : juce::Thread ("Cantiflora VST2 messages")
+    {
+        startThread (juce::Thread::Priority::high);
+        started.wait (10000);
+    }
+
+    ~Thread() override
+    {
+        signalThreadShouldExit();
+        stopThread (-1);
+    }
+
+private:
+    void run() override
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        loopThreadId.store (getCurrentThreadId());
+        started.signal();
+
+        std::vector<pollfd> watched;
+        while (! threadShouldExit())
+        {
+            bool didWork = false;
+            for (int round = 0; round < maxRoundsPerBatch && juce::dispatchNextMessageOnSystemQueue (true); ++round)
+                didWork = true;
+            didWork = cantiflora::handleQueuedDisplayEvents() || didWork;
+
+            if (! didWork)
+                sleepUntilSomethingArrives (watched);
+        }
+
+        loopThreadId.store (nullptr);
+    }
+
+    /** Waits for one of JUCE's descriptors (its message queue, the display) to turn readable. */
+    static void sleepUntilSomethingArrives (std::vector<pollfd>& watched)
+    {
+        watched.clear();
+        for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            watched.push_back ({ fd, POLLIN, 0 });
+        poll (watched.data(), watched.size(), longestSleepMs);
+    }
+
+    juce::WaitableEvent started;
+};
+
+Vst2MessageLoop::Vst2MessageLoop()
+    : juceLoop (std::make_unique<JuceLoop>())
+    , thread (std::make_unique<Thread>())
+{
+}
+
+Vst2MessageLoop::~Vst2MessageLoop()
+{
+    thread.reset();
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    juceLoop.reset();
+}
+
+std::shared_ptr<Vst2MessageLoop> Vst2MessageLoop::acquire()
+{
+    // Hosts create and close effects from one thread at a time, but not always the same one.
+    static std::mutex creation;
+    static std::weak_ptr<Vst2MessageLoop> current;
+
+    const std::lock_guard<std::mutex> guard (creation);
+    if (auto existing = current.lock())
+        return existing;
+
+    std::shared_ptr<Vst2MessageLoop> created (new Vst2MessageLoop());
+    current = created;
+    return created;
+}
+
+bool Vst2MessageLoop::isLoopThread() noexcept
+{
+    return loopThreadId.load() == juce::Thread::getCurrentThreadId();
+}
+
+struct Vst2MessageLoop::HostCallLock::Held
+{
+    juce::MessageManagerLock lock;
+};
+
+Vst2MessageLoop::HostCallLock::HostCallLock()
+    : held (std::make_unique<Held>())
+{
+}
+
+Vst2MessageLoop::HostCallLock::~HostCallLock() = default;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+/** The message loop of the VST2 deliverable, run by a thread of its own.
+
+    JUCE's VST2 client on Linux runs its message loop only inside the host's calls to the editor
+    (effEditIdle above all): whatever a user does in the window then waits for the host's next
+    idle call, which some hosts make only every 100 to 250 ms. Instead, while the library has an
+    effect, one thread of ours is JUCE's message thread. It dispatches JUCE's queue and the display's
+    events as they come, those already in Xlib's own queue included, and JUCE's own message thread
+    and host-driven loop are held stopped meanwhile.
+
+    The host's calls that reach JUCE's message-thread state (the editor, the state, the program)
+    run under a HostCallLock: JUCE's message manager lock, which holds the thread between two
+    messages for the length of the call. The last effect to go stops and joins the thread.
+    Host threads, unless stated. */
+class Vst2MessageLoop
+{
+public:
+    ~Vst2MessageLoop();
+
+    /** The loop of this library, made (and its thread started) on first use. */
+    static std::shared_ptr<Vst2MessageLoop> acquire();
+
+    /** Keeps the loop's thread out of JUCE for as long as it lives. Nests; any thread but the
+        audio thread. */
+    class HostCallLock
+    {
+    public:
+        HostCallLock();
+        ~HostCallLock();
+
+        HostCallLock (const HostCallLock&) = delete;
+        HostCallLock& operator= (const HostCallLock&) = delete;
+
+    private:
+        struct Held;
+        std::unique_ptr<Held> held;
+    };
+
+    /** True when the calling thread is the loop's thread. Any thread. */
+    static bool isLoopThread() noexcept;
+
+private:
+    class Thread;
+    struct JuceLoop;
+
+    Vst2MessageLoop();
+
+    std::unique_ptr<JuceLoop> juceLoop;
+    std::unique_ptr<Thread> thread;
+};
