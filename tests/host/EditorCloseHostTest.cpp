@@ -185,7 +185,14 @@ TEST_P (EditorCloseHostTest, LeavesNoWindowAndTheHostRuns)
     instance->idle (300);
     const auto editorWindow = probe.childOf (instance->editorHostWindow());
     ASSERT_NE (editorWindow, 0u);
+    // The first click goes to an editor that is on the screen.
+    for (int i = 0; i < 500 && ! probe.isViewable (editorWindow); ++i)
+        instance->idle (10);
+    ASSERT_TRUE (probe.isViewable (editorWindow));
 
+    // The pointer comes in from the window's corner, so the first click follows a real move onto
+    // its target whatever the pointer did before.
+    ASSERT_TRUE (play ({ "mousemove", "--window", "EDITOR", "4", "4" }, editorWindow));
     for (const auto& step : opening().steps)
     {
         ASSERT_TRUE (play (step, editorWindow));

@@ -95,6 +95,12 @@ std::vector<unsigned long> X11EditorProbe::shownTopLevelWindows()
     return shown;
 }
 
+bool X11EditorProbe::isViewable (unsigned long window)
+{
+    XWindowAttributes attributes {};
+    return display != nullptr && window != 0 && XGetWindowAttributes (asDisplay (display), window, &attributes) && attributes.map_state == IsViewable;
+}
+
 void X11EditorProbe::watchPaints (unsigned long window)
 {
     if (! isValid())

@@ -26,6 +26,9 @@ public:
         stacking order: the hosts' windows and any window of its own that a plug-in put up. */
     std::vector<unsigned long> shownTopLevelWindows();
 
+    /** True when window and all its ancestors are mapped, so it is on the screen. */
+    bool isViewable (unsigned long window);
+
     /** Starts counting the drawing done to window from now on (again when called again). */
     void watchPaints (unsigned long window);
     /** Drawing operations that reached the watched window since watchPaints or the last call. */
