@@ -28,7 +28,10 @@ inline void runWatchedDescriptors()
 }
 
 /** Dispatches messages until done() holds; gives up (returning false) after giveUpMs, by default a
-    generous bound, so a broken hand-over fails the test instead of hanging it. */
+    generous bound, so a broken hand-over fails the test instead of hanging it. The watched
+    descriptors run on every turn, not only when no message waits: on a busy machine the timers
+    keep the message queue from ever running dry, and an event left in Xlib's queue would wait for
+    good. */
 inline bool until (const std::function<bool()>& done, juce::uint32 giveUpMs = 120000)
 {
     const auto start = juce::Time::getMillisecondCounter();
@@ -36,11 +39,10 @@ inline bool until (const std::function<bool()>& done, juce::uint32 giveUpMs = 12
     {
         if (juce::Time::getMillisecondCounter() - start > giveUpMs)
             return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-        {
-            runWatchedDescriptors();
+        const bool dispatched = juce::dispatchNextMessageOnSystemQueue (true);
+        runWatchedDescriptors();
+        if (! dispatched)
             juce::Thread::sleep (1);
-        }
     }
     return true;
 }
@@ -50,10 +52,11 @@ inline void drain()
 {
     constexpr int maxMessages = 1000;
     for (int i = 0; i < maxMessages; ++i)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-        {
-            runWatchedDescriptors();
+    {
+        const bool dispatched = juce::dispatchNextMessageOnSystemQueue (true);
+        runWatchedDescriptors();
+        if (! dispatched)
             return;
-        }
+    }
 }
 } // namespace messagepump
