@@ -54,6 +54,12 @@ std::size_t differingPixels (const std::vector<std::uint32_t>& a, const std::vec
     return count;
 }
 
+/** True when the pixels are not all of one colour. */
+bool isPainted (const std::vector<std::uint32_t>& pixels)
+{
+    return ! pixels.empty() && std::any_of (pixels.begin(), pixels.end(), [&] (std::uint32_t p) { return p != pixels.front(); });
+}
+
 std::string readText (const std::filesystem::path& file)
 {
     std::ifstream in (file);
@@ -88,13 +94,18 @@ protected:
 
     std::string windowId() const { return std::to_string (editorWindow); }
 
-    /** Runs the host until ready() holds or a generous bound passes; returns ready(). */
+    /** Runs the host until ready() holds or a generous bound passes; true when it held. ready() is
+        asked once a turn and not again after it held, as it may compare with what it saw before. */
     template <typename Condition>
     bool idleUntil (Condition ready)
     {
-        for (int i = 0; i < 1000 && ! ready(); ++i)
+        for (int i = 0; i < 1000; ++i)
+        {
+            if (ready())
+                return true;
             instance->idle (10);
-        return ready();
+        }
+        return false;
     }
 
     std::vector<std::uint32_t> editorPixels() { return screen.pixels (editorWindow, 0, 0, 900, 626); }
@@ -175,14 +186,15 @@ TEST_P (MidiLearnEditorHostTest, AControlLearnsAHostControllerFromItsMenuAndANew
         // The map names the parameter by its ID, which for these two is their name.
         const auto controllerText = std::string (" ") + c.parameter + "=\"" + std::to_string (c.controller) + "\"";
 
-        // The control shows its first value before anything is learned: two looks a refresh
-        // apart find the same picture.
+        // The control shows its first value before anything is learned: it has been painted (a
+        // window not yet painted reads as one colour) and two looks a refresh apart find the
+        // same picture.
         std::vector<std::uint32_t> shownBefore;
         ASSERT_TRUE (idleUntil ([&] {
             const auto previous = shownBefore;
             instance->idle (60);
             shownBefore = controlPixels (c);
-            return ! shownBefore.empty() && shownBefore == previous;
+            return isPainted (shownBefore) && shownBefore == previous;
         }));
 
         ASSERT_TRUE (openLearnSubmenu (c));
