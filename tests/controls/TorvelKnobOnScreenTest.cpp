@@ -75,14 +75,17 @@ struct KnobUnderTheRealPointer : testing::Test
         return { "windowraise", windowId(), "mousemove", "--window", windowId(), juce::String (centre.x), juce::String (centre.y), "sleep", "0.1" };
     }
 
-    /** Clicks button on the knob; true when a menu opened. */
+    /** Clicks button on the knob; true when a menu opened. The knob reads the live buttons as it
+        takes the press, so the button stays down until the menu is open; in this corner of the
+        screen the menu opens to the pointer's left, and the release never lands on it. Waits
+        until the release has reached the knob. */
     bool clickOnKnob (int button)
     {
-        auto args = toKnobCentre();
-        args.addArray (juce::StringArray { "mousedown", juce::String (button), "sleep", "0.1", "mouseup", juce::String (button), "sleep", "0.1" });
-        EXPECT_TRUE (xdotool (args));
-        const bool opened = messagepump::until ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000);
-        return opened && juce::Component::getCurrentlyModalComponent()->isShowing();
+        EXPECT_TRUE (xdotool (toKnobCentre()));
+        const bool opened = realpointer::pressUntil (button, [] { return juce::Component::getCurrentlyModalComponent() != nullptr; });
+        messagepump::until ([this] { return ! knob.mouseIsDown; }, 10000);
+        messagepump::drain();
+        return opened && juce::Component::getCurrentlyModalComponent() != nullptr && juce::Component::getCurrentlyModalComponent()->isShowing();
     }
 };
 
