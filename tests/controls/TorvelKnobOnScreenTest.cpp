@@ -76,15 +76,18 @@ struct KnobUnderTheRealPointer : testing::Test
     }
 
     /** Clicks button on the knob; true when a menu opened. The knob reads the live buttons as it
-        takes the press, so the button stays down until the menu is open; in this corner of the
-        screen the menu opens to the pointer's left, and the release never lands on it. Waits
-        until the release has reached the knob. */
+        takes the press, so the button stays down until the menu is open. The menu opens with its
+        first item's corner under the pointer, and a release there a quarter second after it
+        opened would pick the item: the pointer moves up onto the menu's border first, where
+        nothing is highlighted and the release picks nothing. */
     bool clickOnKnob (int button)
     {
+        const juce::String name (button);
         EXPECT_TRUE (xdotool (toKnobCentre()));
-        const bool opened = realpointer::pressUntil (button, [] { return juce::Component::getCurrentlyModalComponent() != nullptr; });
+        EXPECT_TRUE (realpointer::xdotool ({ "mousedown", name }));
+        const bool opened = messagepump::until ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 10000);
+        EXPECT_TRUE (xdotool ({ "mousemove_relative", "--", "0", "-1", "mouseup", name }));
         messagepump::until ([this] { return ! knob.mouseIsDown; }, 10000);
-        messagepump::drain();
         return opened && juce::Component::getCurrentlyModalComponent() != nullptr && juce::Component::getCurrentlyModalComponent()->isShowing();
     }
 };
