@@ -27,6 +27,15 @@ bool click (int button)
     return xdotool ({ "mousedown", name, "sleep", "0.05", "mouseup", name });
 }
 
+bool pressUntil (int button, const std::function<bool()>& handled)
+{
+    const juce::String name (button);
+    if (! xdotool ({ "mousedown", name }))
+        return false;
+    const bool wasHandled = messagepump::until (handled);
+    return xdotool ({ "mouseup", name }) && wasHandled;
+}
+
 bool waitUntilViewable (juce::Component& component)
 {
     auto* peer = component.getPeer();
@@ -43,6 +52,26 @@ bool waitUntilViewable (juce::Component& component)
     });
     XCloseDisplay (display);
     return viewable;
+}
+
+bool waitUntilPlaced (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+        return false;
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+    const bool placed = messagepump::until ([display, window, peer] {
+        int x = 0, y = 0;
+        ::Window child {};
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable && XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) != 0 && juce::Point<int> (x, y) == peer->getBounds().getPosition();
+    });
+    XCloseDisplay (display);
+    return placed;
 }
 
 void pause (int ms)

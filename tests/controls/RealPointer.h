@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** The display's real pointer, moved and clicked by Debian's xdotool (through the X server's test
     extension), for tests that need a click to reach a window as a user's does: through the X
     server, with the live button state that goes with it. The test thread's messages are dispatched
@@ -24,9 +26,21 @@ bool moveTo (juce::Point<int> screenPosition);
     hand would. */
 bool click (int button);
 
+/** Presses button where the pointer is, holds it until handled() holds, then releases it: a
+    control that reads the live button state when it takes the press (a right click opening its
+    context menu) sees the button down however late the press reaches it, where a quick click's
+    release can be on the server first. The release is still the caller's to place: a popup menu
+    that has had the pointer over it takes a late release as a choice or a dismissal. False when
+    xdotool failed or handled() never held. */
+bool pressUntil (int button, const std::function<bool()>& handled);
+
 /** Waits until the window that holds component is mapped and viewable on the server, so that a
     pointer event over it reaches it. */
 bool waitUntilViewable (juce::Component& component);
+
+/** Waits until the server has the window that holds component where JUCE has put it on the
+    screen: a moved window takes the pointer's events at its new place only then. */
+bool waitUntilPlaced (juce::Component& component);
 
 /** Dispatches messages for at least ms milliseconds: a popup menu takes a release as a choice only
     a quarter of a second after it opened. */

@@ -126,7 +126,16 @@ TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheImageBoxOpensTheListAndARea
 
 TEST_F (SelectorsUnderTheRealPointer, ARealRightClickOpensTheLockMenuWhoseLockShowsTheBadge)
 {
-    ASSERT_TRUE (realClickOpensMenu (*valueBox, 3));
+    // The box reads the live buttons as it takes the press, so the right button stays down until
+    // the menu is open. On the right half of the screen a menu shown at the pointer opens to the
+    // pointer's left: the pointer is never over it, and the release neither picks nor dismisses.
+    window.setTopLeftPosition (1000, 0);
+    ASSERT_TRUE (realpointer::waitUntilPlaced (window));
+    ASSERT_TRUE (realpointer::moveTo (valueBox->getScreenBounds().getCentre()));
+    ASSERT_TRUE (realpointer::pressUntil (3, [] { return onscreenmenu::open() != nullptr; }));
+    messagepump::drain();
+    ASSERT_NE (onscreenmenu::open(), nullptr) << "still open after the release";
+    EXPECT_FALSE (onscreenmenu::open()->getScreenBounds().contains (juce::Desktop::getMousePosition()));
     EXPECT_EQ (menuItems().size(), 1) << "the \"Parameter Lock\" submenu alone";
     onscreenmenu::pickWithKeys (1, true);
     EXPECT_EQ (recorder.messages, juce::StringArray ("LockParameterUpdate"));

@@ -75,14 +75,20 @@ struct KnobUnderTheRealPointer : testing::Test
         return { "windowraise", windowId(), "mousemove", "--window", windowId(), juce::String (centre.x), juce::String (centre.y), "sleep", "0.1" };
     }
 
-    /** Clicks button on the knob; true when a menu opened. */
+    /** Clicks button on the knob; true when a menu opened. The knob reads the live buttons as it
+        takes the press, so the button stays down until the menu is open. The menu opens with its
+        first item's corner under the pointer, and a release there a quarter second after it
+        opened would pick the item: the pointer moves up onto the menu's border first, where
+        nothing is highlighted and the release picks nothing. */
     bool clickOnKnob (int button)
     {
-        auto args = toKnobCentre();
-        args.addArray (juce::StringArray { "mousedown", juce::String (button), "sleep", "0.1", "mouseup", juce::String (button), "sleep", "0.1" });
-        EXPECT_TRUE (xdotool (args));
-        const bool opened = messagepump::until ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 3000);
-        return opened && juce::Component::getCurrentlyModalComponent()->isShowing();
+        const juce::String name (button);
+        EXPECT_TRUE (xdotool (toKnobCentre()));
+        EXPECT_TRUE (realpointer::xdotool ({ "mousedown", name }));
+        const bool opened = messagepump::until ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 10000);
+        EXPECT_TRUE (xdotool ({ "mousemove_relative", "--", "0", "-1", "mouseup", name }));
+        messagepump::until ([this] { return ! knob.mouseIsDown; }, 10000);
+        return opened && juce::Component::getCurrentlyModalComponent() != nullptr && juce::Component::getCurrentlyModalComponent()->isShowing();
     }
 };
 
