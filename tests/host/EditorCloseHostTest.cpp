@@ -114,7 +114,7 @@ protected:
     {
         // A drag's button is let go whatever happened.
         if (opening().holdsTheButton)
-            runXdotool ({ "mouseup", "1" });
+            playXdotoolWithoutIdle ({ "mouseup", "1" });
         instance.reset();
         library.reset();
     }
@@ -147,20 +147,6 @@ protected:
         auto shown = probe.shownTopLevelWindows();
         shown.erase (std::remove_if (shown.begin(), shown.end(), [this] (unsigned long window) { return std::find (shownBefore.begin(), shownBefore.end(), window) != shownBefore.end(); }), shown.end());
         return shown;
-    }
-
-    static void runXdotool (std::vector<std::string> arguments)
-    {
-        std::vector<std::string> command { "timeout", "20", "xdotool" };
-        command.insert (command.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& argument : command)
-            argv.push_back (argument.data());
-        argv.push_back (nullptr);
-        pid_t child = 0;
-        int status = 0;
-        if (posix_spawnp (&child, "timeout", nullptr, nullptr, argv.data(), environ) == 0)
-            waitpid (child, &status, 0);
     }
 
     X11EditorProbe probe;

@@ -4,40 +4,17 @@
 // for most of the time.
 #include "EditorOrganHostFixture.h"
 #include "ScopedDataHome.h"
+#include "XdotoolPlayer.h"
 
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace hosttest
 {
 namespace
 {
-/** Runs xdotool with arguments (cut off after 20 s) and waits for it, calling nothing of the
-    plug-in's meanwhile; true when xdotool succeeded. */
-bool playWithoutIdle (std::vector<std::string> arguments)
-{
-    std::vector<std::string> command { "timeout", "20", "xdotool" };
-    command.insert (command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : command)
-        argv.push_back (argument.data());
-    argv.push_back (nullptr);
-
-    pid_t child = 0;
-    if (posix_spawnp (&child, "timeout", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    waitpid (child, &status, 0);
-    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
-}
-
 class Vst2EditorLoopHostTest : public EditorOrganHostTest
 {
 protected:
@@ -65,7 +42,7 @@ TEST_P (Vst2EditorLoopHostTest, ARealClickOnARockerReachesItsParameterWithoutAny
 
     // From here on the host only reads the parameter: no idle call, no other call to the editor.
     // The VOX II rocker's label lies at 411, 160 in the window at its opening size.
-    ASSERT_TRUE (playWithoutIdle ({ "mousemove", "--window", std::to_string (editorWindow), "411", "165", "click", "1" }));
+    ASSERT_TRUE (playXdotoolWithoutIdle ({ "mousemove", "--window", std::to_string (editorWindow), "411", "165", "click", "1" }));
     double after = instance->parameterNormalised (voxII);
     for (int look = 0; look < 1000 && after == before; ++look)
     {

@@ -14,9 +14,8 @@ extern char** environ;
 
 namespace hosttest
 {
-/** Runs xdotool with arguments (cut off after 20 s), idling instance meanwhile and settleMs
-    after it; true when xdotool succeeded. */
-inline bool playXdotool (PluginInstance& instance, const std::vector<std::string>& arguments, int settleMs = 50)
+/** Starts xdotool with arguments, cut off after 20 s; 0 when it could not be started. */
+inline pid_t startXdotool (const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command { "timeout", "20", "xdotool" };
     command.insert (command.end(), arguments.begin(), arguments.end());
@@ -27,11 +26,38 @@ inline bool playXdotool (PluginInstance& instance, const std::vector<std::string
 
     pid_t child = 0;
     if (posix_spawnp (&child, "timeout", nullptr, nullptr, argv.data(), environ) != 0)
+        return 0;
+    return child;
+}
+
+inline bool exitedCleanly (int status)
+{
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+/** Runs xdotool with arguments (cut off after 20 s), idling instance meanwhile and settleMs
+    after it; true when xdotool succeeded. */
+inline bool playXdotool (PluginInstance& instance, const std::vector<std::string>& arguments, int settleMs = 50)
+{
+    const pid_t child = startXdotool (arguments);
+    if (child == 0)
         return false;
     int status = 0;
     while (waitpid (child, &status, WNOHANG) == 0)
         instance.idle (10);
     instance.idle (settleMs);
-    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    return exitedCleanly (status);
+}
+
+/** Runs xdotool with arguments (cut off after 20 s) and waits for it, calling nothing of the
+    plug-in's meanwhile; true when xdotool succeeded. */
+inline bool playXdotoolWithoutIdle (const std::vector<std::string>& arguments)
+{
+    const pid_t child = startXdotool (arguments);
+    if (child == 0)
+        return false;
+    int status = 0;
+    waitpid (child, &status, 0);
+    return exitedCleanly (status);
 }
 } // namespace hosttest
