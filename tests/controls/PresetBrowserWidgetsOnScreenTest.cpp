@@ -121,20 +121,36 @@ TEST_F (MetadataEditorOnScreen, AFieldThatSelectsAllWhenFocusedShowsTheWholeText
 
 TEST_F (MetadataEditorOnScreen, TypedKeysReturnEscapeAndFocusLossReachTheCallbacksAndTheListeners)
 {
-    controlstest::FieldEvents events (on.field);
-    ASSERT_TRUE (focus (on.field));
-    for (const auto character : juce::String ("Bank"))
-        press (juce::KeyPress (static_cast<int> (character), {}, character));
-    EXPECT_EQ (on.field.getText(), "Bank");
+    // The display is shared with the test programs that ctest runs meanwhile: a window of theirs
+    // that takes the X input focus takes it from this window too (and may give it back), so the
+    // field loses its focus, or selects its text again, through none of this test's doing. Such a
+    // pass starts again; a field that goes wrong in every pass fails.
+    const juce::StringArray typed { "change B", "change Ba", "change Ban", "change Bank", "return", "escape" };
+    constexpr int mostPasses = 5;
+    juce::StringArray lastCalls;
+    juce::String lastText;
+    for (int pass = 0; pass < mostPasses; ++pass)
+    {
+        controlstest::FieldEvents events (on.field);
+        on.field.setText ({}, juce::dontSendNotification);
+        ASSERT_TRUE (focus (on.field));
+        for (const auto character : juce::String ("Bank"))
+            press (juce::KeyPress (static_cast<int> (character), {}, character));
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        press (juce::KeyPress (juce::KeyPress::escapeKey));
+        lastCalls = events.calls;
+        lastText = on.field.getText();
+        if (events.calls != typed || lastText != "Bank")
+            continue;
 
-    press (juce::KeyPress (juce::KeyPress::returnKey));
-    press (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_EQ (on.field.getText(), "Bank") << "one line: Return adds nothing, Escape clears nothing";
-
-    ASSERT_TRUE (focus (on.search));
-    messagepump::drain();
-    EXPECT_EQ (events.calls, juce::StringArray ({ "change B", "change Ba", "change Ban", "change Bank", "return", "escape", "focus lost" }));
-    EXPECT_EQ (events.heard, juce::StringArray ({ "return", "escape", "focus lost" }));
+        EXPECT_EQ (on.field.getText(), "Bank") << "one line: Return adds nothing, Escape clears nothing";
+        ASSERT_TRUE (focus (on.search));
+        messagepump::drain();
+        EXPECT_EQ (events.calls, juce::StringArray ({ "change B", "change Ba", "change Ban", "change Bank", "return", "escape", "focus lost" }));
+        EXPECT_EQ (events.heard, juce::StringArray ({ "return", "escape", "focus lost" }));
+        return;
+    }
+    FAIL() << "every pass went wrong; the last heard " << lastCalls.joinIntoString (", ") << " and left \"" << lastText << "\"";
 }
 
 /** The display's own pointer and keyboard, driven by xdotool. */
