@@ -36,7 +36,12 @@ bool pressUntil (int button, const std::function<bool()>& handled)
     return xdotool ({ "mouseup", name }) && wasHandled;
 }
 
-bool waitUntilViewable (juce::Component& component)
+namespace
+{
+/** Pumps messages until windowHolds (display, window, peer) holds for the window that holds
+    component, asked over a display connection of its own, which sees the server as it is. */
+template <typename Condition>
+bool waitForWindow (juce::Component& component, Condition windowHolds)
 {
     auto* peer = component.getPeer();
     if (peer == nullptr)
@@ -46,32 +51,30 @@ bool waitUntilViewable (juce::Component& component)
         return false;
 
     const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
-    const bool viewable = messagepump::until ([display, window] {
-        XWindowAttributes attributes {};
-        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
-    });
+    const bool held = messagepump::until ([&] { return windowHolds (display, window, *peer); });
     XCloseDisplay (display);
-    return viewable;
+    return held;
+}
+
+bool isViewable (Display* display, ::Window window)
+{
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+} // namespace
+
+bool waitUntilViewable (juce::Component& component)
+{
+    return waitForWindow (component, [] (Display* display, ::Window window, juce::ComponentPeer&) { return isViewable (display, window); });
 }
 
 bool waitUntilPlaced (juce::Component& component)
 {
-    auto* peer = component.getPeer();
-    if (peer == nullptr)
-        return false;
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-
-    const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
-    const bool placed = messagepump::until ([display, window, peer] {
+    return waitForWindow (component, [] (Display* display, ::Window window, juce::ComponentPeer& peer) {
         int x = 0, y = 0;
         ::Window child {};
-        XWindowAttributes attributes {};
-        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable && XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) != 0 && juce::Point<int> (x, y) == peer->getBounds().getPosition();
+        return isViewable (display, window) && XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) != 0 && juce::Point<int> (x, y) == peer.getBounds().getPosition();
     });
-    XCloseDisplay (display);
-    return placed;
 }
 
 void pause (int ms)

@@ -40,6 +40,13 @@ public:
 
     bool isValid() const { return display != nullptr; }
 
+    /** True when window is mapped and on the screen, so that the pointer's events reach it. */
+    bool isViewable (::Window window)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
     /** Moves the pointer to the middle of window; returns once the server has done it. */
     bool moveToMiddleOf (::Window window, int width, int height)
     {
@@ -68,13 +75,15 @@ TEST_F (ClapAdapterFixture, APressAlreadyInXlibsQueueIsHandledAtTheNextTimerCall
     Hand hand;
     ASSERT_TRUE (hand.isValid());
     ASSERT_TRUE (instance->openEditor());
-    instance->idle (300);
 
     auto* editor = probe->getActiveEditor();
     ASSERT_NE (editor, nullptr);
     auto* peer = editor->getPeer();
     ASSERT_NE (peer, nullptr);
     const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+    for (int i = 0; i < 1000 && ! hand.isViewable (window); ++i)
+        instance->idle (10);
+    ASSERT_TRUE (hand.isViewable (window));
     ASSERT_TRUE (hand.moveToMiddleOf (window, peer->getBounds().getWidth(), peer->getBounds().getHeight()));
     instance->idle (200);
 
@@ -93,7 +102,7 @@ TEST_F (ClapAdapterFixture, APressAlreadyInXlibsQueueIsHandledAtTheNextTimerCall
 
     // No further event comes: only the host's timer calls (and its watch on a socket that stays
     // empty) run the adapter.
-    for (int i = 0; i < 100 && counter.presses == 0; ++i)
+    for (int i = 0; i < 500 && counter.presses == 0; ++i)
         instance->idle (20);
     EXPECT_EQ (counter.presses, 1);
 

@@ -4,6 +4,7 @@
 // after; the host's window destroyed first, as when the window manager closes it; the editor
 // closed while the plug-in lives on. The host must survive, no window of the plug-in may be left
 // on the screen, and (in a leak-check build) nothing may be left behind when the library unloads.
+#include "EditorOnScreen.h"
 #include "HostChunkPreset.h"
 #include "HostFixture.h"
 #include "ScopedDataHome.h"
@@ -167,14 +168,9 @@ TEST_P (EditorCloseHostTest, LeavesNoWindowAndTheHostRuns)
     if (opening().trashIsBlocked)
         std::ofstream (dataHome.path() / "Trash") << "not a folder";
 
-    ASSERT_TRUE (instance->openEditorWindow());
-    instance->idle (300);
-    const auto editorWindow = probe.childOf (instance->editorHostWindow());
-    ASSERT_NE (editorWindow, 0u);
     // The first click goes to an editor that is on the screen.
-    for (int i = 0; i < 500 && ! probe.isViewable (editorWindow); ++i)
-        instance->idle (10);
-    ASSERT_TRUE (probe.isViewable (editorWindow));
+    const auto editorWindow = openEditorOnScreen (*instance, probe);
+    ASSERT_NE (editorWindow, 0u);
 
     // The pointer comes in from the window's corner, so the first click follows a real move onto
     // its target whatever the pointer did before.

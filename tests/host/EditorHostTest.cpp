@@ -3,8 +3,10 @@
 // double-click played with xdotool), the scale in the product settings file and in the next
 // instance, no paints while idle, and editors opened and closed while audio runs.
 #include "ClapHost.h"
+#include "EditorOnScreen.h"
 #include "HostFixture.h"
 #include "X11EditorProbe.h"
+#include "X11ScreenReader.h"
 #include "XdotoolPlayer.h"
 #include "support/SettingsSaveWatch.h"
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace hosttest
 {
@@ -113,9 +116,7 @@ protected:
 
     void openEditor()
     {
-        ASSERT_TRUE (instance->openEditorWindow());
-        instance->idle (200);
-        editorWindow = probe.childOf (instance->editorHostWindow());
+        editorWindow = openEditorOnScreen (*instance, probe);
         ASSERT_NE (editorWindow, 0u);
     }
 
@@ -155,10 +156,49 @@ protected:
         return play (commands);
     }
 
+    /** Runs the host until ready() holds or a generous bound passes; true when it held. */
+    template <typename Condition>
+    bool idleUntil (Condition ready)
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            if (ready())
+                return true;
+            instance->idle (10);
+        }
+        return ready();
+    }
+
+    /** Runs the host until the editor has painted nothing for a while (or a generous bound
+        passes): what it does on opening is over. */
+    void idleUntilQuiet()
+    {
+        probe.watchPaints (editorWindow);
+        for (int i = 0; i < 60; ++i)
+        {
+            instance->idle (300);
+            if (probe.takePaintCount() == 0)
+                return;
+        }
+    }
+
+    /** The events the CLAP plug-in sends the host from now until a gesture has ended or a
+        generous bound passes. */
+    std::vector<ClapOutputEvent> takeEventsUntilAGestureEnds (ClapInstance& clap)
+    {
+        std::vector<ClapOutputEvent> events;
+        idleUntil ([&] {
+            const auto more = clap.takeOutputEvents();
+            events.insert (events.end(), more.begin(), more.end());
+            return std::any_of (events.begin(), events.end(), [] (const ClapOutputEvent& e) { return e.type == clapabi::CLAP_EVENT_PARAM_GESTURE_END; });
+        });
+        return events;
+    }
+
     /** Runs the host until the plug-in reports size or a generous bound passes. */
     Size idleUntilSize (Size size)
     {
-        for (int i = 0; i < 300 && instance->editorSize() != size; ++i)
+        for (int i = 0; i < 1000 && instance->editorSize() != size; ++i)
             instance->idle (10);
         return instance->editorSize();
     }
@@ -167,12 +207,21 @@ protected:
     int idleUntilSaves (testsupport::SettingsSaveWatch& watch, int count)
     {
         int saves = 0;
-        for (int i = 0; i < 500 && saves < count; ++i)
+        for (int i = 0; i < 1000 && saves < count; ++i)
         {
             instance->idle (10);
             saves += watch.takeSaveCount();
         }
         return saves;
+    }
+
+    /** Runs the host until the settings file holds scale (the editor saves its size a while after
+        the last change) or a generous bound passes; the scale it holds then. */
+    double idleUntilStoredScale (double scale)
+    {
+        for (int i = 0; i < 1000 && dataHome.storedScale() != scale; ++i)
+            instance->idle (10);
+        return dataHome.storedScale();
     }
 
     static constexpr int gripMiddle = 9; // the grip is 18 by 18 pixels in the bottom-right corner
@@ -230,8 +279,7 @@ TEST_P (EditorHostTest, TheGripDragResizesAtTheAspectRatioAndTheNextInstanceOpen
     EXPECT_EQ (idleUntilSize ({ 1800, 1252 }), Size (1800, 1252));
 
     EXPECT_GE (idleUntilSaves (watch, 1), 1);
-    instance->idle (1700); // the last save of the drag
-    EXPECT_EQ (dataHome.storedScale(), 2.0);
+    EXPECT_EQ (idleUntilStoredScale (2.0), 2.0); // the last save of the drag
 
     restart();
     ASSERT_TRUE (instance->openEditorWindow());
@@ -242,10 +290,11 @@ TEST_P (EditorHostTest, ADoubleClickOnTheGripReturnsToFullSizeAndStoresIt)
 {
     dataHome.writeSettings ("WindowSize=\"1.5\"");
     restart();
+    testsupport::SettingsSaveWatch watch (dataHome.settingsFolder().string(), "Cantiflora.qms");
+    ASSERT_TRUE (watch.isValid());
     openEditor();
     ASSERT_EQ (instance->editorSize(), Size (1350, 939));
-    instance->idle (1700); // the save that follows opening
-    testsupport::SettingsSaveWatch watch (dataHome.settingsFolder().string(), "Cantiflora.qms");
+    ASSERT_GE (idleUntilSaves (watch, 1), 1); // the save that follows opening
 
     // A single click on the grip, and a double-click elsewhere, leave the size alone.
     ASSERT_TRUE (clickAt (1350 - gripMiddle, 939 - gripMiddle, 1));
@@ -259,7 +308,7 @@ TEST_P (EditorHostTest, ADoubleClickOnTheGripReturnsToFullSizeAndStoresIt)
     ASSERT_FALSE (requests.empty());
     EXPECT_EQ (requests.back(), Size (900, 626));
     EXPECT_GE (idleUntilSaves (watch, 1), 1);
-    EXPECT_EQ (dataHome.storedScale(), 1.0);
+    EXPECT_EQ (idleUntilStoredScale (1.0), 1.0);
 
     restart();
     ASSERT_TRUE (instance->openEditorWindow());
@@ -269,7 +318,7 @@ TEST_P (EditorHostTest, ADoubleClickOnTheGripReturnsToFullSizeAndStoresIt)
 TEST_P (EditorHostTest, AnIdleEditorPaintsNothing)
 {
     openEditor();
-    instance->idle (1800); // past the first paints and the save that follows opening
+    idleUntilQuiet(); // past the first paints
 
     const auto folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR");
     if (folder != nullptr)
@@ -281,10 +330,11 @@ TEST_P (EditorHostTest, AnIdleEditorPaintsNothing)
     instance->idle (2000);
     EXPECT_EQ (probe.takePaintCount(), 0);
 
-    // The probe does see paints: the pointer over the grip lights it.
+    // The probe does see paints: the pointer coming over the grip from outside lights it.
+    ASSERT_TRUE (play ({ "mousemove", "2000", "1500" }));
     ASSERT_TRUE (play (moveTo (900 - gripMiddle, 626 - gripMiddle)));
-    instance->idle (200);
-    EXPECT_GT (probe.takePaintCount(), 0);
+    int paints = 0;
+    EXPECT_TRUE (idleUntil ([&] { return (paints += probe.takePaintCount()) > 0; }));
 }
 
 TEST_P (EditorHostTest, AtDoubleScaleThePanelIsDrawnAndAnIdleEditorPaintsNothing)
@@ -293,7 +343,7 @@ TEST_P (EditorHostTest, AtDoubleScaleThePanelIsDrawnAndAnIdleEditorPaintsNothing
     dataHome.writeSettings ("WindowSize=\"2\"");
     load();
     openEditor();
-    instance->idle (1800);
+    idleUntilQuiet();
     ASSERT_EQ (instance->editorSize(), Size (1800, 1252));
 
     const auto folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR");
@@ -316,7 +366,6 @@ TEST_P (EditorHostTest, ARealDragOnAKnobWritesItsParameterInsideOneGesture)
     ASSERT_GE (volume, 0);
     instance->setParameterNormalised (volume, 0.3);
     openEditor();
-    instance->idle (300);
     auto* clap = dynamic_cast<ClapInstance*> (instance.get());
     if (clap != nullptr)
         clap->takeOutputEvents();
@@ -333,12 +382,11 @@ TEST_P (EditorHostTest, ARealDragOnAKnobWritesItsParameterInsideOneGesture)
     }
     commands.insert (commands.end(), { "mouseup", "1" });
     ASSERT_TRUE (play (commands));
-    instance->idle (200);
 
-    EXPECT_GT (instance->parameterNormalised (volume), 0.35);
+    EXPECT_TRUE (idleUntil ([&] { return instance->parameterNormalised (volume) > 0.35; })) << instance->parameterNormalised (volume);
     if (clap != nullptr)
     {
-        const auto events = clap->takeOutputEvents();
+        const auto events = takeEventsUntilAGestureEnds (*clap);
         ASSERT_GE (events.size(), 3u);
         const auto count = [&events] (std::uint16_t type) {
             return std::count_if (events.begin(), events.end(), [type] (const ClapOutputEvent& e) { return e.type == type; });
@@ -367,14 +415,25 @@ TEST_P (EditorHostTest, ThePresetBoxOpensTheBrowserWhosePresetsLoadByAClick)
     openEditor();
     ASSERT_EQ (instance->editorSize(), Size (900, 626));
     const auto idleUntilVolume = [this, volume] (double expected) {
-        for (int i = 0; i < 500 && std::abs (instance->parameterNormalised (volume) - expected) > 0.01; ++i)
+        for (int i = 0; i < 1000 && std::abs (instance->parameterNormalised (volume) - expected) > 0.01; ++i)
             instance->idle (10);
         return instance->parameterNormalised (volume);
     };
 
+    // The browser covers much of the panel; a row that names a preset is not of one colour.
+    X11ScreenReader screen;
+    ASSERT_TRUE (screen.isValid());
+    const auto picture = [this] { return probe.grab (instance->editorHostWindow()); };
+    const auto rowShowsAName = [&] {
+        const auto row = screen.pixels (editorWindow, 390, 208, 80, 12);
+        return std::any_of (row.begin(), row.end(), [&] (std::uint32_t p) { return p != row.front(); });
+    };
+    constexpr int browserPixels = 20000;
+
     // The preset box, then the NAME cell of the second preset row (Dark) in the browser's list.
+    const auto panel = picture();
     ASSERT_TRUE (clickAt (442, 47, 1));
-    instance->idle (500);
+    ASSERT_TRUE (idleUntil ([&] { return picture().pixelsDifferentFrom (panel) > browserPixels && rowShowsAName(); })) << "the browser does not show its list";
     ASSERT_TRUE (clickAt (426, 214, 1));
     EXPECT_NEAR (idleUntilVolume (0.7), 0.7, 0.01);
 
@@ -385,8 +444,9 @@ TEST_P (EditorHostTest, ThePresetBoxOpensTheBrowserWhosePresetsLoadByAClick)
     }
 
     // The close cross, then Next: after Dark comes Bright again.
+    const auto browser = picture();
     ASSERT_TRUE (clickAt (854, 84, 1));
-    instance->idle (300);
+    ASSERT_TRUE (idleUntil ([&] { return picture().pixelsDifferentFrom (browser) > browserPixels; })) << "the browser does not close";
     ASSERT_TRUE (clickAt (331, 55, 1));
     EXPECT_NEAR (idleUntilVolume (0.2), 0.2, 0.01);
 }
@@ -460,22 +520,27 @@ TEST_P (EditorHostTest, SeveralEditorsRunInOneProcess)
 TEST_P (EditorHostTest, TheOptionsMenuOpensFromItsButtonAndItsItemsWriteTheOptions)
 {
     openEditor();
-    instance->idle (300);
-    const auto openMenuAndPress = [this] (std::vector<std::string> keys) {
-        // The Options button's middle.
-        if (! clickAt (807, 48, 1))
+    // What the screen shows over the editor, menus included.
+    const auto picture = [this] { return probe.grab (instance->editorHostWindow(), true); };
+    const auto openMenuAndPress = [&] (std::vector<std::string> keys) {
+        // The editor as it stands (once two looks agree), then the Options button's middle; the
+        // menu is some 140 by 100 pixels or more.
+        auto closed = picture();
+        if (! idleUntil ([&] { return std::exchange (closed, picture()).pixelsDifferentFrom (closed) == 0; }) || ! clickAt (807, 48, 1))
             return false;
-        instance->idle (400);
+        if (! idleUntil ([&] { return picture().pixelsDifferentFrom (closed) > 10000; }))
+        {
+            ADD_FAILURE() << "the options menu does not show";
+            return false;
+        }
         std::vector<std::string> commands { "key", "--window", windowId(), "--delay", "120" };
         commands.insert (commands.end(), keys.begin(), keys.end());
-        const bool played = play (commands);
-        instance->idle (300);
-        return played;
+        return play (commands);
     };
 
     // Fifth item: "Case Sound", on by default.
     ASSERT_TRUE (openMenuAndPress ({ "Down", "Down", "Down", "Down", "Down", "Return" }));
-    EXPECT_NE (dataHome.settingsText().find ("CaseSound=\"0\""), std::string::npos) << dataHome.settingsText();
+    EXPECT_TRUE (idleUntil ([&] { return dataHome.settingsText().find ("CaseSound=\"0\"") != std::string::npos; })) << dataHome.settingsText();
 
     int oversampling = -1;
     for (int i = 0; i < instance->numParameters() && oversampling < 0; ++i)
@@ -488,10 +553,10 @@ TEST_P (EditorHostTest, TheOptionsMenuOpensFromItsButtonAndItsItemsWriteTheOptio
 
     // First item: the "Oversampling" submenu; its second choice is "2x".
     ASSERT_TRUE (openMenuAndPress ({ "Down", "Right", "Down", "Return" }));
-    EXPECT_DOUBLE_EQ (instance->parameterNormalised (oversampling), 0.25);
+    EXPECT_TRUE (idleUntil ([&] { return instance->parameterNormalised (oversampling) == 0.25; })) << instance->parameterNormalised (oversampling);
     if (clap != nullptr)
     {
-        const auto events = clap->takeOutputEvents();
+        const auto events = takeEventsUntilAGestureEnds (*clap);
         ASSERT_GE (events.size(), 3u);
         EXPECT_EQ (events.front().type, clapabi::CLAP_EVENT_PARAM_GESTURE_BEGIN);
         EXPECT_EQ (events.back().type, clapabi::CLAP_EVENT_PARAM_GESTURE_END);
@@ -518,8 +583,7 @@ TEST_P (ClapHostResize, TheHostsSizeIsStoredAndTheNextInstanceOpensAtIt)
     EXPECT_EQ (instance->editorSize(), Size (static_cast<int> (width), static_cast<int> (height)));
     EXPECT_NEAR (width / static_cast<double> (height), 900.0 / 626.0, 0.002);
 
-    instance->idle (1700);
-    EXPECT_DOUBLE_EQ (dataHome.storedScale(), width / 900.0);
+    EXPECT_DOUBLE_EQ (idleUntilStoredScale (width / 900.0), width / 900.0);
 
     restart();
     ASSERT_TRUE (instance->openEditorWindow());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorOnScreen.h"
 #include "OrganHostFixture.h"
 #include "X11EditorProbe.h"
 #include "XdotoolPlayer.h"
@@ -24,8 +25,30 @@ protected:
         OrganHostTest::TearDown();
     }
 
+    /** Opens the editor and waits until it is on the screen; editorWindow is its window. */
+    void openEditor()
+    {
+        editorWindow = openEditorOnScreen (*instance, probe);
+        ASSERT_NE (editorWindow, 0u) << "the editor did not come on the screen";
+    }
+
+    /** Runs the host until ready() holds or a generous bound passes; true when it held. ready() is
+        asked once a turn and not again after it held, as it may compare with what it saw before. */
+    template <typename Condition>
+    bool idleUntil (Condition ready)
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            if (ready())
+                return true;
+            instance->idle (10);
+        }
+        return false;
+    }
+
     bool play (const std::vector<std::string>& arguments, int settleMs = 50) { return playXdotool (*instance, arguments, settleMs); }
 
     X11EditorProbe probe;
+    unsigned long editorWindow = 0;
 };
 } // namespace hosttest

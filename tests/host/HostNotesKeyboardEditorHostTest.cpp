@@ -62,7 +62,6 @@ protected:
 
     ScopedDataHome dataHome { "host-notes" };
     X11ScreenReader screen;
-    unsigned long editorWindow = 0;
 };
 
 TEST_P (HostNotesKeyboardEditorHostTest, TheHostsHeldChordLightsItsKeysAndItsNoteOffsPutThemOut)
@@ -72,8 +71,7 @@ TEST_P (HostNotesKeyboardEditorHostTest, TheHostsHeldChordLightsItsKeysAndItsNot
     plainOrgan();
     render (4, blockSize);
 
-    ASSERT_TRUE (instance->openEditorWindow());
-    ASSERT_TRUE (playUntil ([this] { return (editorWindow = probe.childOf (instance->editorHostWindow())) != 0; }));
+    openEditor();
     // The KEYS page (the first) shows the keyboard with no key down.
     std::vector<std::uint32_t> row;
     ASSERT_TRUE (playUntil ([&] {

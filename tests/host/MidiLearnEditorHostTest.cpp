@@ -71,42 +71,7 @@ std::string readText (const std::filesystem::path& file)
 class MidiLearnEditorHostTest : public EditorOrganHostTest
 {
 protected:
-    int indexOf (const std::string& name)
-    {
-        for (int i = 0; i < instance->numParameters(); ++i)
-            if (instance->parameterInfo (i).name == name)
-                return i;
-        return -1;
-    }
-
-    void openEditor()
-    {
-        ASSERT_TRUE (instance->prepare (48000.0, blockSize));
-        ASSERT_TRUE (instance->openEditorWindow());
-        editorWindow = 0;
-        for (int i = 0; i < 500 && editorWindow == 0; ++i)
-        {
-            instance->idle (10);
-            editorWindow = probe.childOf (instance->editorHostWindow());
-        }
-        ASSERT_NE (editorWindow, 0u);
-    }
-
     std::string windowId() const { return std::to_string (editorWindow); }
-
-    /** Runs the host until ready() holds or a generous bound passes; true when it held. ready() is
-        asked once a turn and not again after it held, as it may compare with what it saw before. */
-    template <typename Condition>
-    bool idleUntil (Condition ready)
-    {
-        for (int i = 0; i < 1000; ++i)
-        {
-            if (ready())
-                return true;
-            instance->idle (10);
-        }
-        return false;
-    }
 
     std::vector<std::uint32_t> editorPixels() { return screen.pixels (editorWindow, 0, 0, 900, 626); }
 
@@ -125,16 +90,30 @@ protected:
         // A window manager gives the window the musician works in the keyboard focus; without it
         // JUCE takes its process for one in the background and closes its menus at once.
         if (! play ({ "windowfocus", "--sync", windowId() }))
-            return false;
+            return failedStep ("the editor's window does not take the focus");
         const auto closed = editorPixels();
         if (closed.empty() || ! clickAt (c.x, c.y, 3, "0.1"))
-            return false;
+            return failedStep ("the right click could not be played");
         // The menu is some 140 by 50 pixels or more.
         if (! idleUntil ([&] { return differingPixels (editorPixels(), closed) > 5000; }))
-            return false;
+            return failedStep ("the control's menu does not show");
         const auto firstItem = [&] { return screen.pixels (editorWindow, c.firstItemX - 10, c.firstItemY - 4, 20, 8); };
         const auto beforeSubmenu = firstItem();
-        return play ({ "key", "--window", windowId(), "--delay", "80", "Down", "Down", "Right" }) && idleUntil ([&] { return differingPixels (firstItem(), beforeSubmenu) > 40; });
+        if (! play ({ "key", "--window", windowId(), "--delay", "80", "Down", "Down", "Right" }))
+            return failedStep ("the keys could not be played");
+        if (! idleUntil ([&] { return differingPixels (firstItem(), beforeSubmenu) > 40; }))
+            return failedStep ("the \"MIDI Learn\" submenu does not show");
+        return true;
+    }
+
+    /** Says which step of opening a menu went wrong and, when the test is asked for pictures,
+        keeps what the screen showed then; false. */
+    bool failedStep (const std::string& what)
+    {
+        ADD_FAILURE() << what;
+        if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
+            probe.savePng (instance->editorHostWindow(), std::string (folder) + "/midi-learn-failed-" + formatName (GetParam()) + ".png", true);
+        return false;
     }
 
     /** Return on the submenu's first item, which the keys left highlighted. */
@@ -169,7 +148,6 @@ protected:
 
     ScopedDataHome dataHome { "midi-learn" };
     X11ScreenReader screen;
-    unsigned long editorWindow = 0;
 };
 
 TEST_P (MidiLearnEditorHostTest, AControlLearnsAHostControllerFromItsMenuAndANewWindowRemovesIt)
@@ -182,6 +160,7 @@ TEST_P (MidiLearnEditorHostTest, AControlLearnsAHostControllerFromItsMenuAndANew
         const int parameter = indexOf (c.parameter);
         ASSERT_GE (parameter, 0);
         instance->setParameterNormalised (parameter, c.before);
+        ASSERT_TRUE (instance->prepare (48000.0, blockSize));
         openEditor();
         // The map names the parameter by its ID, which for these two is their name.
         const auto controllerText = std::string (" ") + c.parameter + "=\"" + std::to_string (c.controller) + "\"";
@@ -212,6 +191,7 @@ TEST_P (MidiLearnEditorHostTest, AControlLearnsAHostControllerFromItsMenuAndANew
         // its new editor offers "Remove CC(n)" as the first item, which removes the binding.
         freshInstance();
         instance->setParameterNormalised (parameter, c.before);
+        ASSERT_TRUE (instance->prepare (48000.0, blockSize));
         openEditor();
         ASSERT_TRUE (playControllerUntil (c.controller, c.controllerValue, parameter, c.after));
         ASSERT_TRUE (openLearnSubmenu (c));

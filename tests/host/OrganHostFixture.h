@@ -13,12 +13,19 @@ class OrganHostTest : public HostTest
 protected:
     void set (const std::string& name, double normalised)
     {
+        const int index = indexOf (name);
+        ASSERT_GE (index, 0) << name;
+        instance->setParameterNormalised (index, normalised);
+    }
+
+    /** The index of the parameter with that display name; -1 when there is none. */
+    int indexOf (const std::string& name)
+    {
         if (indexByName.empty())
             for (int i = 0; i < instance->numParameters(); ++i)
                 indexByName[instance->parameterInfo (i).name] = i;
         const auto found = indexByName.find (name);
-        ASSERT_NE (found, indexByName.end()) << name;
-        instance->setParameterNormalised (found->second, normalised);
+        return found != indexByName.end() ? found->second : -1;
     }
 
     /** Replaces the instance with a fresh one from the same library. */

@@ -78,7 +78,6 @@ protected:
     std::vector<std::string> moveTo (int x, int y) const { return { "mousemove", "--window", std::to_string (editorWindow), std::to_string (x), std::to_string (y) }; }
 
     ScopedDataHome dataHome { "pedal-order" };
-    unsigned long editorWindow = 0;
 };
 
 TEST_P (PedalOrderEditorHostTest, ATileDraggedToTheFrontIsHeardAtOnceAndKeptInTheChunk)
@@ -93,19 +92,17 @@ TEST_P (PedalOrderEditorHostTest, ATileDraggedToTheFrontIsHeardAtOnceAndKeptInTh
     instance->loadState (pedalsState);
     render (settleBlocks, blockSize);
 
-    ASSERT_TRUE (instance->openEditorWindow());
-    instance->idle (200);
-    editorWindow = probe.childOf (instance->editorHostWindow());
-    ASSERT_NE (editorWindow, 0u);
+    openEditor();
     ASSERT_EQ (instance->editorSize(), (std::pair<int, int> (900, 626)));
 
     // The FX page button, then the FLANGER tile (the third, at 563, 465 in the window) taken by
     // the picture below its knobs and dragged left until its left edge is past half the first slot.
     auto commands = moveTo (18, 597);
-    commands.insert (commands.end(), { "click", "1", "sleep", "0.3" });
+    commands.insert (commands.end(), { "click", "1" });
+    ASSERT_TRUE (play (commands));
+    ASSERT_TRUE (idleUntil ([this] { return attribute (instance->saveState(), "Page") == "2"; })) << "the FX page does not open";
     const int x = 678, y = 600;
-    const auto start = moveTo (x, y);
-    commands.insert (commands.end(), start.begin(), start.end());
+    commands = moveTo (x, y);
     commands.insert (commands.end(), { "mousedown", "1", "sleep", "0.1" });
     constexpr int steps = 12;
     for (int step = 1; step <= steps; ++step)
@@ -116,7 +113,11 @@ TEST_P (PedalOrderEditorHostTest, ATileDraggedToTheFrontIsHeardAtOnceAndKeptInTh
     }
     commands.insert (commands.end(), { "sleep", "0.1", "mouseup", "1" });
     ASSERT_TRUE (play (commands));
-    instance->idle (300);
+    const auto order = [this] {
+        const auto chunk = instance->saveState();
+        return attribute (chunk, "Module0") + attribute (chunk, "Module1") + attribute (chunk, "Module2");
+    };
+    EXPECT_TRUE (idleUntil ([&] { return order() == "201"; })) << order();
 
     if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
     {

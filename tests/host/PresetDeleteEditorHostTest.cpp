@@ -41,10 +41,7 @@ TEST_P (PresetDeleteEditorHostTest, TheCurrentPresetDeletedWithRealClicksIsInThe
     const auto loaded = instance->saveState();
     ASSERT_NE (std::string (loaded.begin(), loaded.end()).find (preset.string()), std::string::npos);
 
-    ASSERT_TRUE (instance->openEditorWindow());
-    instance->idle (300);
-    const auto editorWindow = probe.childOf (instance->editorHostWindow());
-    ASSERT_NE (editorWindow, 0u);
+    openEditor();
 
     // The Delete Preset button lies at 577, 35 and is 31 by 25 in the window.
     ASSERT_TRUE (play ({ "mousemove", "--window", std::to_string (editorWindow), "592", "47", "click", "1" }, 100));
@@ -56,10 +53,7 @@ TEST_P (PresetDeleteEditorHostTest, TheCurrentPresetDeletedWithRealClicksIsInThe
         EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-delete-preset-" + formatName (GetParam()) + ".png", true));
     }
     ASSERT_TRUE (play ({ "key", "Return" }, 100));
-    for (int i = 0; i < 50 && std::filesystem::exists (preset); ++i)
-        instance->idle (20);
-
-    EXPECT_FALSE (std::filesystem::exists (preset));
+    EXPECT_TRUE (idleUntil ([&] { return ! std::filesystem::exists (preset); }));
     // The trashed preset is no longer the current one: the preset box shows none, and the state
     // the host saves names no preset.
     const auto afterDelete = instance->saveState();

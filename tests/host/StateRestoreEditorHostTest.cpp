@@ -22,14 +22,6 @@ const char* const panelControls[] = { "Volume", "VOX II", "VOX IV", "Octave 4", 
 class StateRestoreEditorHostTest : public EditorOrganHostTest
 {
 protected:
-    int indexOf (const std::string& name)
-    {
-        for (int i = 0; i < instance->numParameters(); ++i)
-            if (instance->parameterInfo (i).name == name)
-                return i;
-        return -1;
-    }
-
     /** The host's state with the panel controls moved; the instance keeps it. */
     std::vector<std::uint8_t> movedState()
     {
@@ -37,12 +29,6 @@ protected:
             set (name, instance->parameterNormalised (indexOf (name)) < 0.5 ? 0.9 : 0.1);
         instance->takeHostEdits(); // the CLAP host hands its changes over with a flush
         return instance->saveState();
-    }
-
-    void openEditor()
-    {
-        ASSERT_TRUE (instance->openEditorWindow());
-        instance->idle (300);
     }
 
     using Picture = X11EditorProbe::Picture;
@@ -138,21 +124,18 @@ TEST_P (StateRestoreEditorHostTest, APresetLoadedFromTheEditorReachesTheHostAsEd
     const int volume = indexOf ("Volume");
     const double volumeBefore = instance->parameterNormalised (volume);
     openEditor();
-    const auto editorWindow = probe.childOf (instance->editorHostWindow());
-    ASSERT_NE (editorWindow, 0u);
     instance->takeHostEdits();
 
     // Next Preset lies at 321, 49 in the window, below Prev Preset; from no preset of the library
     // it steps to the first.
     ASSERT_TRUE (play ({ "mousemove", "--window", std::to_string (editorWindow), "327", "54", "click", "1" }));
+    // The preset's values come as edits: each gesture begun is ended.
     HostEdits edits;
-    for (int i = 0; i < 250 && instance->parameterNormalised (volume) == volumeBefore; ++i)
+    for (int i = 0; i < 500 && (instance->parameterNormalised (volume) == volumeBefore || edits.valuesReported == 0 || edits.gesturesBegun == 0 || edits.gesturesBegun != edits.gesturesEnded); ++i)
     {
         instance->idle (20);
         add (edits, instance->takeHostEdits());
     }
-    instance->idle (200);
-    add (edits, instance->takeHostEdits());
 
     EXPECT_NEAR (instance->parameterNormalised (volume), volumeInPreset, 1.0e-6);
     EXPECT_GT (edits.valuesReported, 0);

@@ -35,10 +35,7 @@ TEST_P (Vst2EditorLoopHostTest, ARealClickOnARockerReachesItsParameterWithoutAny
     ASSERT_GE (voxII, 0);
     const double before = instance->parameterNormalised (voxII);
 
-    ASSERT_TRUE (instance->openEditorWindow());
-    instance->idle (300);
-    const auto editorWindow = probe.childOf (instance->editorHostWindow());
-    ASSERT_NE (editorWindow, 0u);
+    openEditor();
 
     // From here on the host only reads the parameter: no idle call, no other call to the editor.
     // The VOX II rocker's label lies at 411, 160 in the window at its opening size.

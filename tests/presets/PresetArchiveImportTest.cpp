@@ -213,17 +213,6 @@ struct HostileCase
     const char* expectedText;
 };
 
-/** A preset of valid XML with elements nested levels deep (the root is level 1). */
-std::string nestedPreset (int levels)
-{
-    std::string text = "<Cantiflora_SETTINGS Volume=\"0.5\">";
-    for (int level = 2; level <= levels; ++level)
-        text += "<e" + std::to_string (level) + ">";
-    for (int level = levels; level >= 2; --level)
-        text += "</e" + std::to_string (level) + ">";
-    return text + "</Cantiflora_SETTINGS>";
-}
-
 ZipEntryBytes goodEntry()
 {
     return { "Bank/Good.qmp", presetstest::presetXml().toStdString() };
@@ -265,8 +254,8 @@ const HostileCase hostileCases[] = {
     { "symlink_folder_then_file", [] (const juce::File& outside) { return std::vector<ZipEntryBytes> { { "Bank/Out", outside.getFullPathName().toStdString(), 0120777u << 16 }, { "Bank/Out/Written.qmp", "x" } }; }, PresetArchiveReader::unsafeEntriesText },
     { "device_entry", [] (const juce::File&) { return withGood ({ "Bank/Device.qmp", "", 0060644u << 16 }); }, PresetArchiveReader::unsafeEntriesText },
     { "oversize_entry", [] (const juce::File&) { return withGood ({ "Bank/Huge.qmp", "x", 0100644u << 16, PresetArchiveReader::maxPresetBytes + 1 }); }, PresetArchiveReader::presetTooLargeText },
-    { "too_deep", [] (const juce::File&) { return withGood ({ "Bank/Deep.qmp", nestedPreset (17) }); }, PresetArchiveReader::presetTooDeepText },
-    { "too_deep_deflated", [] (const juce::File&) { return withGood ({ "Bank/Deep.qmp", nestedPreset (40), 0100644u << 16, -1, true }); }, PresetArchiveReader::presetTooDeepText },
+    { "too_deep", [] (const juce::File&) { return withGood ({ "Bank/Deep.qmp", presetstest::presetNested (17) }); }, PresetArchiveReader::presetTooDeepText },
+    { "too_deep_deflated", [] (const juce::File&) { return withGood ({ "Bank/Deep.qmp", presetstest::presetNested (40), 0100644u << 16, -1, true }); }, PresetArchiveReader::presetTooDeepText },
     { "oversize_total", [] (const juce::File&) {
          std::vector<ZipEntryBytes> entries { goodEntry() };
          for (int i = 0; i * PresetArchiveReader::maxPresetBytes <= PresetArchiveReader::maxTotalPresetBytes; ++i)
@@ -321,11 +310,9 @@ TEST_F (ArchiveImportFixture, EntriesOfOneNameAreAllKept)
 TEST_F (ArchiveImportFixture, PresetsAtThePresetReadersLimitsAreImportedAndRead)
 {
     scan (*browser);
-    const std::string head = "<Cantiflora_SETTINGS Volume=\"0.5\" Pad=\"";
-    const std::string tail = "\"/>";
-    const auto largest = head + std::string (static_cast<size_t> (PresetArchiveReader::maxPresetBytes) - head.size() - tail.size(), 'x') + tail;
+    const auto largest = presetstest::presetOfBytes (static_cast<size_t> (PresetArchiveReader::maxPresetBytes));
     const auto archive = archives.getChildFile ("Edges.zip");
-    writeZip (archive, { { "Edges/Largest.qmp", largest, 0100644u << 16, -1, true }, { "Edges/Deepest.qmp", nestedPreset (16) } });
+    writeZip (archive, { { "Edges/Largest.qmp", largest, 0100644u << 16, -1, true }, { "Edges/Deepest.qmp", presetstest::presetNested (16) } });
     importThroughDialog (archive);
     EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
     EXPECT_EQ (browser->getStatusText(), "Imported 2 presets");

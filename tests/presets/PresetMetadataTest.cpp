@@ -5,6 +5,8 @@
 
 namespace
 {
+using presetstest::presetNested;
+using presetstest::presetOfBytes;
 using presetstest::presetXml;
 using Metadata = torvel::PresetBrowser::PresetMetadata;
 
@@ -125,25 +127,6 @@ struct RefusedDocument
     std::string text;
     const char* message;
 };
-
-/** A preset of valid XML whose root holds one long attribute, of exactly totalBytes bytes. */
-std::string presetOfBytes (size_t totalBytes)
-{
-    const std::string head = "<Cantiflora_SETTINGS Volume=\"0.5\" Pad=\"";
-    const std::string tail = "\"/>";
-    return head + std::string (totalBytes - head.size() - tail.size(), 'x') + tail;
-}
-
-/** A preset of valid XML with elements nested levels deep (the root is level 1). */
-std::string presetNested (int levels)
-{
-    std::string text = "<Cantiflora_SETTINGS Volume=\"0.5\">";
-    for (int level = 2; level <= levels; ++level)
-        text += "<e" + std::to_string (level) + ">";
-    for (int level = levels; level >= 2; --level)
-        text += "</e" + std::to_string (level) + ">";
-    return text + "</Cantiflora_SETTINGS>";
-}
 
 class RefusedPresetDocument : public presetstest::PresetLibraryFixture, public testing::WithParamInterface<RefusedDocument>
 {

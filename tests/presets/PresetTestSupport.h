@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace presetstest
 {
@@ -16,6 +17,25 @@ namespace presetstest
 inline juce::String presetXml (const juce::String& inner = {}, const juce::String& rootAttributes = {})
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cantiflora_SETTINGS Volume=\"0.5\"" + rootAttributes + ">" + inner + "</Cantiflora_SETTINGS>\n";
+}
+
+/** A preset of valid XML whose root holds one long attribute, of exactly totalBytes bytes. */
+inline std::string presetOfBytes (size_t totalBytes)
+{
+    const std::string head = "<Cantiflora_SETTINGS Volume=\"0.5\" Pad=\"";
+    const std::string tail = "\"/>";
+    return head + std::string (totalBytes - head.size() - tail.size(), 'x') + tail;
+}
+
+/** A preset of valid XML with elements nested levels deep (the root is level 1). */
+inline std::string presetNested (int levels)
+{
+    std::string text = "<Cantiflora_SETTINGS Volume=\"0.5\">";
+    for (int level = 2; level <= levels; ++level)
+        text += "<e" + std::to_string (level) + ">";
+    for (int level = levels; level >= 2; --level)
+        text += "</e" + std::to_string (level) + ">";
+    return text + "</Cantiflora_SETTINGS>";
 }
 
 /** A symbolic link at link pointing to target. */

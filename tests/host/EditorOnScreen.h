@@ -1,0 +1,24 @@
+#pragma once
+
+// Opening a plug-in's editor in the test host's window and waiting until a person could use it.
+#include "PluginHost.h"
+#include "X11EditorProbe.h"
+
+namespace hosttest
+{
+/** Opens instance's editor and runs the host until the editor's own window stands in the host's
+    window and is on the screen, so that the pointer reaches it; that window, or 0 when it did not
+    come within a generous bound. */
+inline unsigned long openEditorOnScreen (PluginInstance& instance, X11EditorProbe& probe)
+{
+    if (! instance.openEditorWindow())
+        return 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        if (const auto window = probe.childOf (instance.editorHostWindow()); window != 0 && probe.isViewable (window))
+            return window;
+        instance.idle (10);
+    }
+    return 0;
+}
+} // namespace hosttest
