@@ -156,17 +156,10 @@ protected:
         return play (commands);
     }
 
-    /** Runs the host until ready() holds or a generous bound passes; true when it held. */
     template <typename Condition>
     bool idleUntil (Condition ready)
     {
-        for (int i = 0; i < 1000; ++i)
-        {
-            if (ready())
-                return true;
-            instance->idle (10);
-        }
-        return ready();
+        return hosttest::idleUntil (*instance, ready);
     }
 
     /** Runs the host until the editor has painted nothing for a while (or a generous bound

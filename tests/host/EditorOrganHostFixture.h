@@ -32,18 +32,10 @@ protected:
         ASSERT_NE (editorWindow, 0u) << "the editor did not come on the screen";
     }
 
-    /** Runs the host until ready() holds or a generous bound passes; true when it held. ready() is
-        asked once a turn and not again after it held, as it may compare with what it saw before. */
     template <typename Condition>
     bool idleUntil (Condition ready)
     {
-        for (int i = 0; i < 1000; ++i)
-        {
-            if (ready())
-                return true;
-            instance->idle (10);
-        }
-        return false;
+        return hosttest::idleUntil (*instance, ready);
     }
 
     bool play (const std::vector<std::string>& arguments, int settleMs = 50) { return playXdotool (*instance, arguments, settleMs); }
