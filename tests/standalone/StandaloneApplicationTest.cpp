@@ -62,7 +62,8 @@ TEST (StandaloneApplication, StartsWithoutASoundCardShowsItsSettingsAndQuitsClea
     EXPECT_FALSE (mainWindows.isEmpty()) << "the main window did not open";
 
     // A request that arrives while the program is still setting its window up may go unheard: it
-    // is repeated until the program has quit.
+    // is repeated until the program has quit (one that comes after its window is gone is refused
+    // by the server and does no harm).
     constexpr int repeatMs = 2000;
     auto quit = false;
     for (int waited = 0; ! quit && waited < giveUpMs; waited += repeatMs)

@@ -5,6 +5,18 @@
 
 namespace standalonetest
 {
+namespace
+{
+// Xlib's own handler ends the process on any error; a window gone meanwhile is no error here.
+bool requestFailed = false;
+
+int noteError (Display*, XErrorEvent*)
+{
+    requestFailed = true;
+    return 0;
+}
+} // namespace
+
 bool sendCloseRequest (unsigned long windowId)
 {
     auto* display = XOpenDisplay (nullptr);
@@ -18,9 +30,12 @@ bool sendCloseRequest (unsigned long windowId)
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long> (XInternAtom (display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
+    requestFailed = false;
+    const auto previousHandler = XSetErrorHandler (noteError);
     XSendEvent (display, windowId, False, NoEventMask, &event);
-    XFlush (display);
+    XSync (display, False); // the server's answer, while the handler above is set
+    XSetErrorHandler (previousHandler);
     XCloseDisplay (display);
-    return true;
+    return ! requestFailed;
 }
 } // namespace standalonetest
