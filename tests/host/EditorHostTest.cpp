@@ -191,8 +191,7 @@ protected:
     /** Runs the host until the plug-in reports size or a generous bound passes. */
     Size idleUntilSize (Size size)
     {
-        for (int i = 0; i < 1000 && instance->editorSize() != size; ++i)
-            instance->idle (10);
+        idleUntil ([&] { return instance->editorSize() == size; });
         return instance->editorSize();
     }
 
@@ -200,11 +199,7 @@ protected:
     int idleUntilSaves (testsupport::SettingsSaveWatch& watch, int count)
     {
         int saves = 0;
-        for (int i = 0; i < 1000 && saves < count; ++i)
-        {
-            instance->idle (10);
-            saves += watch.takeSaveCount();
-        }
+        idleUntil ([&] { return (saves += watch.takeSaveCount()) >= count; });
         return saves;
     }
 
@@ -212,8 +207,7 @@ protected:
         the last change) or a generous bound passes; the scale it holds then. */
     double idleUntilStoredScale (double scale)
     {
-        for (int i = 0; i < 1000 && dataHome.storedScale() != scale; ++i)
-            instance->idle (10);
+        idleUntil ([&] { return dataHome.storedScale() == scale; });
         return dataHome.storedScale();
     }
 
@@ -408,8 +402,7 @@ TEST_P (EditorHostTest, ThePresetBoxOpensTheBrowserWhosePresetsLoadByAClick)
     openEditor();
     ASSERT_EQ (instance->editorSize(), Size (900, 626));
     const auto idleUntilVolume = [this, volume] (double expected) {
-        for (int i = 0; i < 1000 && std::abs (instance->parameterNormalised (volume) - expected) > 0.01; ++i)
-            instance->idle (10);
+        idleUntil ([&] { return std::abs (instance->parameterNormalised (volume) - expected) <= 0.01; });
         return instance->parameterNormalised (volume);
     };
 

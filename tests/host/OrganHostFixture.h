@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace hosttest
 {
@@ -26,6 +27,15 @@ protected:
                 indexByName[instance->parameterInfo (i).name] = i;
         const auto found = indexByName.find (name);
         return found != indexByName.end() ? found->second : -1;
+    }
+
+    /** Every parameter's normalised value, in the order of their indexes. */
+    std::vector<double> allValues()
+    {
+        std::vector<double> values;
+        for (int i = 0; i < instance->numParameters(); ++i)
+            values.push_back (instance->parameterNormalised (i));
+        return values;
     }
 
     /** Replaces the instance with a fresh one from the same library. */

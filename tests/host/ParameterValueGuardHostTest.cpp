@@ -78,14 +78,6 @@ std::vector<std::uint8_t> withEveryParameterValue (const std::vector<std::uint8_
 class ParameterValueGuardHostTest : public OrganHostTest
 {
 protected:
-    std::vector<double> allValues()
-    {
-        std::vector<double> values;
-        for (int i = 0; i < instance->numParameters(); ++i)
-            values.push_back (instance->parameterNormalised (i));
-        return values;
-    }
-
     /** Sends every odd value to every parameter; after each the value read back must be finite and
         in range, the previous one when the value sent was not finite. renderAfterEach: blocks of
         512 rendered after each value, with the output checked. */

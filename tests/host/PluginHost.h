@@ -61,6 +61,18 @@ struct HostEdits
     int dirtyMarks = 0;     // CLAP state.mark_dirty
 
     int edits() const { return gesturesBegun + gesturesEnded + valuesReported; }
+
+    /** Adds what the host was told later on. */
+    HostEdits& operator+= (const HostEdits& more)
+    {
+        gesturesBegun += more.gesturesBegun;
+        gesturesEnded += more.gesturesEnded;
+        valuesReported += more.valuesReported;
+        displayUpdates += more.displayUpdates;
+        valueRescans += more.valueRescans;
+        dirtyMarks += more.dirtyMarks;
+        return *this;
+    }
 };
 
 class PluginInstance

@@ -58,21 +58,11 @@ protected:
         for (int i = 0; i < 250; ++i)
         {
             instance->idle (20);
-            add (edits, instance->takeHostEdits());
+            edits += instance->takeHostEdits();
             if (picture().pixelsDifferentFrom (expected) <= tolerance)
                 return true;
         }
         return false;
-    }
-
-    static void add (HostEdits& total, const HostEdits& more)
-    {
-        total.gesturesBegun += more.gesturesBegun;
-        total.gesturesEnded += more.gesturesEnded;
-        total.valuesReported += more.valuesReported;
-        total.displayUpdates += more.displayUpdates;
-        total.valueRescans += more.valueRescans;
-        total.dirtyMarks += more.dirtyMarks;
     }
 
     ScopedDataHome dataHome { "state-restore" };
@@ -101,7 +91,7 @@ TEST_P (StateRestoreEditorHostTest, TheOpenEditorFollowsARestoredStateWithoutRep
     {
         EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-restored-" + formatName (GetParam()) + ".png"));
     }
-    add (edits, instance->takeHostEdits());
+    edits += instance->takeHostEdits();
 
     EXPECT_EQ (edits.edits(), 0) << "gestures " << edits.gesturesBegun << "/" << edits.gesturesEnded << ", values " << edits.valuesReported;
     EXPECT_EQ (edits.dirtyMarks, 0);
@@ -134,7 +124,7 @@ TEST_P (StateRestoreEditorHostTest, APresetLoadedFromTheEditorReachesTheHostAsEd
     for (int i = 0; i < 500 && (instance->parameterNormalised (volume) == volumeBefore || edits.valuesReported == 0 || edits.gesturesBegun == 0 || edits.gesturesBegun != edits.gesturesEnded); ++i)
     {
         instance->idle (20);
-        add (edits, instance->takeHostEdits());
+        edits += instance->takeHostEdits();
     }
 
     EXPECT_NEAR (instance->parameterNormalised (volume), volumeInPreset, 1.0e-6);

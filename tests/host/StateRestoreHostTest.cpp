@@ -18,14 +18,6 @@ constexpr int restoreBlockSize = 256;
 class StateRestoreHostTest : public OrganHostTest
 {
 protected:
-    std::vector<double> values()
-    {
-        std::vector<double> result;
-        for (int i = 0; i < instance->numParameters(); ++i)
-            result.push_back (instance->parameterNormalised (i));
-        return result;
-    }
-
     /** Every parameter but "Bypass" (which would silence the organ) away from where a fresh
         instance has it, as in a saved project. */
     void moveEveryParameter()
@@ -47,13 +39,7 @@ protected:
         for (int waited = 0; waited < milliseconds; waited += 20)
         {
             instance->idle (20);
-            const auto edits = instance->takeHostEdits();
-            total.gesturesBegun += edits.gesturesBegun;
-            total.gesturesEnded += edits.gesturesEnded;
-            total.valuesReported += edits.valuesReported;
-            total.displayUpdates += edits.displayUpdates;
-            total.valueRescans += edits.valueRescans;
-            total.dirtyMarks += edits.dirtyMarks;
+            total += instance->takeHostEdits();
         }
         return total;
     }
@@ -65,7 +51,7 @@ TEST_P (StateRestoreHostTest, ARestoredStateSetsEveryValueAndReportsNoEditToTheH
     moveEveryParameter();
     render (1, restoreBlockSize); // the host's changes reach the plug-in with a block
     const auto saved = instance->saveState();
-    const auto savedValues = values();
+    const auto savedValues = allValues();
     ASSERT_FALSE (saved.empty());
 
     // Restored while the host processes and while it has the plug-in switched off, as hosts do
@@ -99,7 +85,7 @@ TEST_P (StateRestoreHostTest, ARestoredStateSetsEveryValueAndReportsNoEditToTheH
             EXPECT_LE (edits.displayUpdates, 1);
         }
 
-        const auto restored = values();
+        const auto restored = allValues();
         ASSERT_EQ (restored.size(), savedValues.size());
         for (size_t i = 0; i < restored.size(); ++i)
             EXPECT_NEAR (restored[i], savedValues[i], 1.0e-6) << instance->parameterInfo (static_cast<int> (i)).name;
