@@ -5,11 +5,8 @@
 // ready. A user of our own presses and releases the mouse button over a rocker with XTest, the
 // pointer still, and grabs the screen over the rocker until its pixels change. The time is the
 // median over the clicks. Run under an X server (xvfb-run), as the window tests are.
+#include "EditorBenchSupport.h"
 #include "PluginHost.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 #include <benchmark/benchmark.h>
 
@@ -27,31 +24,9 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-/** A temporary data folder (XDG_DATA_HOME) for the product's settings while it exists. */
-class DataFolder
-{
-public:
-    DataFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cantiflora-bench-XXXXXX").string();
-        if (mkdtemp (pattern.data()) != nullptr)
-            folder = pattern;
-        setenv ("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-
-    ~DataFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (folder, ignored);
-    }
-
-    DataFolder (const DataFolder&) = delete;
-    DataFolder& operator= (const DataFolder&) = delete;
-
-private:
-    std::filesystem::path folder;
-};
+using editorbench::DataFolder;
+using editorbench::quantile;
+using editorbench::User;
 
 /** Where to click in the editor (at its opening size, 900 x 626) and the square watched around it:
     the VOX II rocker. CANTIFLORA_BENCH_CLICK="x,y" picks
@@ -69,95 +44,6 @@ Target clickTarget()
         std::sscanf (text, "%d,%d", &target.x, &target.y);
     return target;
 }
-
-/** The user: a connection of its own to the display, input through XTest, screen grabs. */
-class User
-{
-public:
-    User()
-        : display (XOpenDisplay (nullptr))
-    {
-    }
-
-    ~User()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    User (const User&) = delete;
-    User& operator= (const User&) = delete;
-
-    bool isValid() const
-    {
-        int event = 0, error = 0, major = 0, minor = 0;
-        return display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor);
-    }
-
-    /** Root coordinates of a point in window. */
-    bool locate (unsigned long window, int x, int y, int& rootX, int& rootY)
-    {
-        Window child = 0;
-        return XTranslateCoordinates (display, window, DefaultRootWindow (display), x, y, &rootX, &rootY, &child) != 0;
-    }
-
-    void moveTo (int rootX, int rootY)
-    {
-        XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
-        XSync (display, False);
-    }
-
-    /** A press and a release of the left button; returns once the server has them. */
-    void click()
-    {
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XSync (display, False);
-    }
-
-    /** The screen's pixels in the square of half-width half around (rootX, rootY). */
-    std::vector<unsigned long> grab (int rootX, int rootY, int half)
-    {
-        const int size = 2 * half;
-        std::vector<unsigned long> pixels;
-        XImage* image = XGetImage (display, DefaultRootWindow (display), rootX - half, rootY - half, static_cast<unsigned> (size), static_cast<unsigned> (size), AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return pixels;
-        pixels.reserve (static_cast<size_t> (size * size));
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                pixels.push_back (XGetPixel (image, x, y));
-        XDestroyImage (image);
-        return pixels;
-    }
-
-    /** Writes the screen over window as a binary PPM, to find a control's position. */
-    void savePpm (unsigned long window, int width, int height, const std::string& path)
-    {
-        int rootX = 0, rootY = 0;
-        if (! locate (window, 0, 0, rootX, rootY))
-            return;
-        XImage* image = XGetImage (display, DefaultRootWindow (display), rootX, rootY, static_cast<unsigned> (width), static_cast<unsigned> (height), AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return;
-        if (FILE* file = std::fopen (path.c_str(), "wb"))
-        {
-            std::fprintf (file, "P6\n%d %d\n255\n", width, height);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                {
-                    const auto pixel = XGetPixel (image, x, y);
-                    const unsigned char rgb[3] = { static_cast<unsigned char> (pixel >> 16), static_cast<unsigned char> (pixel >> 8), static_cast<unsigned char> (pixel) };
-                    std::fwrite (rgb, 1, 3, file);
-                }
-            std::fclose (file);
-        }
-        XDestroyImage (image);
-    }
-
-private:
-    Display* display;
-};
 
 /** Clicks the target again and again, each after a pause of random length so that the clicks
     fall at every phase of the host's pace, and returns each click's time to the first changed
@@ -203,15 +89,6 @@ std::vector<double> measureClicks (User& user, int rootX, int rootY, int half, i
         times.push_back (std::min (elapsedMs, timeoutMs));
     }
     return times;
-}
-
-double quantile (std::vector<double> values, double q)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    const auto index = static_cast<size_t> (q * static_cast<double> (values.size() - 1) + 0.5);
-    return values[index];
 }
 
 void clickToPixel (benchmark::State& state, hosttest::Format format, std::vector<int> paceMs)
@@ -291,9 +168,14 @@ BENCHMARK_CAPTURE (clickToPixel, vst2_idle_every_50ms, hosttest::Format::vst2, e
 BENCHMARK_CAPTURE (clickToPixel, vst2_idle_every_100ms, hosttest::Format::vst2, every100)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (clickToPixel, vst2_idle_every_250ms, hosttest::Format::vst2, every250)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (clickToPixel, vst2_idle_irregular, hosttest::Format::vst2, irregular)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+// The VST2 deliverable in a host that serialises its calls under a lock of its own and takes the
+// chunk between two idle calls.
+BENCHMARK_CAPTURE (clickToPixel, vst2_strict_host_idle_every_50ms, hosttest::Format::vst2StrictHost, every50)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (clickToPixel, vst2_strict_host_idle_every_100ms, hosttest::Format::vst2StrictHost, every100)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (clickToPixel, vst2_strict_host_idle_every_250ms, hosttest::Format::vst2StrictHost, every250)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (clickToPixel, vst2_strict_host_idle_irregular, hosttest::Format::vst2StrictHost, irregular)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (clickToPixel, clap_timer_every_50ms, hosttest::Format::clap, every50)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (clickToPixel, clap_timer_every_100ms, hosttest::Format::clap, every100)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (clickToPixel, clap_timer_every_250ms, hosttest::Format::clap, every250)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (clickToPixel, clap_timer_irregular, hosttest::Format::clap, irregular)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
-BENCHMARK_MAIN();

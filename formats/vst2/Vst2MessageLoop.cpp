@@ -2,6 +2,7 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "Vst2MessageLoop.h"
 
+#include "DisplayErrorHandler.h"
 #include "QueuedDisplayEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,6 +27,7 @@ constexpr int longestSleepMs = 4;
 constexpr int maxRoundsPerBatch = 16;
 
 std::atomic<juce::Thread::ThreadID> loopThreadId { nullptr };
+std::atomic<int> heldHostCallLocks { 0 };
 } // namespace
 
 /** JUCE kept initialised, and its own message thread kept stopped: the client's host-driven loop
@@ -56,6 +58,8 @@ private:
     void run() override
     {
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        if (auto* windowSystem = juce::XWindowSystem::getInstance())
+            cantiflora::DisplayErrorHandler::install (windowSystem->getDisplay());
         loopThreadId.store (getCurrentThreadId());
         started.signal();
 
@@ -95,6 +99,7 @@ Vst2MessageLoop::Vst2MessageLoop()
 Vst2MessageLoop::~Vst2MessageLoop()
 {
     thread.reset();
+    cantiflora::DisplayErrorHandler::remove();
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     juceLoop.reset();
 }
@@ -119,8 +124,32 @@ bool Vst2MessageLoop::isLoopThread() noexcept
     return loopThreadId.load() == juce::Thread::getCurrentThreadId();
 }
 
+void Vst2MessageLoop::letGoAtExit (std::vector<std::shared_ptr<Vst2MessageLoop>> loops)
+{
+    if (isLoopThread() || HostCallLock::isHeldAnywhere())
+    {
+        // Joining the thread would wait for ever; the process's end stops it instead.
+        new std::vector<std::shared_ptr<Vst2MessageLoop>> (std::move (loops));
+        return;
+    }
+
+    loops.clear();
+}
+
 struct Vst2MessageLoop::HostCallLock::Held
 {
+    /** Counts the lock from before the wait for it to after its release: a thread waiting for it
+        holds the loop's thread as surely as one that has it. */
+    struct Count
+    {
+        Count() noexcept { ++heldHostCallLocks; }
+        ~Count() { --heldHostCallLocks; }
+
+        Count (const Count&) = delete;
+        Count& operator= (const Count&) = delete;
+    };
+
+    Count count;
     juce::MessageManagerLock lock;
 };
 
@@ -130,3 +159,8 @@ Vst2MessageLoop::HostCallLock::HostCallLock()
 }
 
 Vst2MessageLoop::HostCallLock::~HostCallLock() = default;
+
+bool Vst2MessageLoop::HostCallLock::isHeldAnywhere() noexcept
+{
+    return heldHostCallLocks.load() > 0;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 /** The message loop of the VST2 deliverable, run by a thread of its own.
 
@@ -9,10 +10,11 @@
     idle call, which some hosts make only every 100 to 250 ms. Instead, while the library has an
     effect, one thread of ours is JUCE's message thread. It dispatches JUCE's queue and the display's
     events as they come, those already in Xlib's own queue included, and JUCE's own message thread
-    and host-driven loop are held stopped meanwhile.
+    and host-driven loop are held stopped meanwhile. While it runs, the X errors of JUCE's display
+    connection end nothing (DisplayErrorHandler).
 
-    The host's calls that reach JUCE's message-thread state (the editor, the state, the program)
-    run under a HostCallLock: JUCE's message manager lock, which holds the thread between two
+    The host's calls that reach JUCE's message-thread state (the editor, the state) run under a
+    HostCallLock: JUCE's message manager lock, which holds the thread between two
     messages for the length of the call. The last effect to go stops and joins the thread.
     Host threads, unless stated. */
 class Vst2MessageLoop
@@ -34,6 +36,9 @@ public:
         HostCallLock (const HostCallLock&) = delete;
         HostCallLock& operator= (const HostCallLock&) = delete;
 
+        /** True while some thread holds a HostCallLock. */
+        static bool isHeldAnywhere() noexcept;
+
     private:
         struct Held;
         std::unique_ptr<Held> held;
@@ -41,6 +46,14 @@ public:
 
     /** True when the calling thread is the loop's thread. Any thread. */
     static bool isLoopThread() noexcept;
+
+    /** Lets the loops of effects still alive go when the process exits with them (a static
+        destructor). A loop that can stop (exit called on a host thread while no HostCallLock is
+        held anywhere) stops and joins its thread as when the last effect closes. One that cannot
+        is left running for the process's end to take: exit called on the loop's thread itself
+        (Xlib ends the process there when the display's connection breaks), or while a host call
+        holds the loop, which then never reaches its end. */
+    static void letGoAtExit (std::vector<std::shared_ptr<Vst2MessageLoop>> loops);
 
 private:
     class Thread;

@@ -1,110 +1,25 @@
 #include "Vst2ProcessGuard.h"
 
+#include "Vst2GuardedEffects.h"
 #include "Vst2MessageLoop.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdint>
-#include <thread>
 #include <utility>
 
 namespace
 {
-/** Whether the host has switched an effect on or off. Before it says either, the client switches
-    itself on at the first process call, as some hosts need. */
-enum class Switch
-{
-    neverSwitched,
-    on,
-    off
-};
-
-/** One effect's callbacks as the client set them, and how the host has switched it. */
-struct GuardedEffect
-{
-    std::atomic<bool> isTaken { false };
-    std::atomic<Vst2::AEffect*> effect { nullptr };
-    std::atomic<Switch> state { Switch::neverSwitched };
-
-    bool mayProcess() const noexcept { return state.load (std::memory_order_acquire) != Switch::off; }
-
-    Vst2::AEffectDispatcherProc dispatcher = nullptr;
-    Vst2::AEffectProcessProc processReplacing = nullptr;
-    Vst2::AEffectProcessDoubleProc processDoubleReplacing = nullptr;
-    Vst2::AEffectSetParameterProc setParameter = nullptr;
-    std::atomic<Vst2::audioMasterCallback> host { nullptr };
-    std::shared_ptr<Vst2MessageLoop> messageLoop;
-
-    // Window requests of the loop's thread, kept for the host's next effEditIdle.
-    std::atomic<bool> sizeRequested { false };
-    std::atomic<std::uint64_t> requestedSize { 0 };
-    std::atomic<bool> displayUpdateRequested { false };
-
-    GuardedEffect* next = nullptr;
-};
-
-/** The records of the library's effects: a list that only grows while the library is loaded. */
-class GuardedEffects
-{
-public:
-    ~GuardedEffects()
-    {
-        for (auto* record = head.load(); record != nullptr;)
-            delete std::exchange (record, record->next);
-    }
-
-    /** A free record, taken for the caller. */
-    GuardedEffect& take()
-    {
-        for (auto* record = head.load (std::memory_order_acquire); record != nullptr; record = record->next)
-        {
-            bool expected = false;
-            if (record->isTaken.compare_exchange_strong (expected, true))
-                return *record;
-        }
-
-        auto* record = new GuardedEffect();
-        record->isTaken.store (true);
-        record->next = head.load();
-        while (! head.compare_exchange_weak (record->next, record))
-        {
-        }
-        return *record;
-    }
-
-    /** The record of an effect, or null. Any thread: lock-free. */
-    GuardedEffect* find (const Vst2::AEffect* effect) const noexcept
-    {
-        for (auto* record = head.load (std::memory_order_acquire); record != nullptr; record = record->next)
-            if (record->effect.load (std::memory_order_acquire) == effect)
-                return record;
-        return nullptr;
-    }
-
-private:
-    std::atomic<GuardedEffect*> head { nullptr };
-};
-
-GuardedEffects& guardedEffects()
-{
-    static GuardedEffects records;
-    return records;
-}
-
 /** The host's callback of the effect the calling thread is building: the client calls the host
     before the effect has a record. */
 thread_local Vst2::audioMasterCallback hostOfEffectInTheMaking = nullptr;
 
-/** The host calls that reach the client's message-thread state. */
-bool needsHostCallLock (int opcode, int index, Vst2::VstIntPtr value) noexcept
+/** The host's calls that reach the client's message-thread state, and so wait for the loop's
+    thread; effClose is handled on its own. */
+bool waitsForTheLoop (int opcode, int index, Vst2::VstIntPtr value) noexcept
 {
     switch (opcode)
     {
         case Vst2::effOpen:
-        case Vst2::effClose:
-        case Vst2::effSetProgram:
-        case Vst2::effSetProgramName:
         case Vst2::effEditGetRect:
         case Vst2::effEditOpen:
         case Vst2::effEditClose:
@@ -120,28 +35,6 @@ bool needsHostCallLock (int opcode, int index, Vst2::VstIntPtr value) noexcept
     }
 }
 
-std::uint64_t packSize (int width, Vst2::VstIntPtr height) noexcept
-{
-    return (static_cast<std::uint64_t> (static_cast<std::uint32_t> (width)) << 32) | static_cast<std::uint32_t> (height);
-}
-
-/** Makes the window requests the loop's thread kept, from the host's thread. */
-void passKeptWindowRequests (Vst2::AEffect* effect, GuardedEffect& record)
-{
-    const auto host = record.host.load();
-    if (host == nullptr)
-        return;
-
-    if (record.sizeRequested.exchange (false))
-    {
-        const auto size = record.requestedSize.load();
-        host (effect, Vst2::audioMasterSizeWindow, static_cast<int> (static_cast<std::uint32_t> (size >> 32)), static_cast<Vst2::VstIntPtr> (static_cast<std::int32_t> (size & 0xffffffffu)), nullptr, 0.0f);
-    }
-
-    if (record.displayUpdateRequested.exchange (false))
-        host (effect, Vst2::audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
-}
-
 template <typename Sample>
 void clearOutputs (const Vst2::AEffect* effect, Sample** outputs, int numSamples) noexcept
 {
@@ -152,10 +45,29 @@ void clearOutputs (const Vst2::AEffect* effect, Sample** outputs, int numSamples
         if (outputs[channel] != nullptr)
             std::fill (outputs[channel], outputs[channel] + numSamples, Sample {});
 }
+
+/** Closes effect: what the window kept reaches the host first, when the editor thread closes it;
+    the client deletes the effect, and its record is free again from here on. The loop goes after
+    the lock, since the last effect's loop joins its thread. */
+Vst2::VstIntPtr close (Vst2::AEffect* effect, Vst2GuardedEffect& record, int index, Vst2::VstIntPtr value, void* ptr, float opt)
+{
+    if (record.handOver.isEditorThread())
+        record.handOver.deliver (effect);
+
+    const auto dispatcher = record.dispatcher;
+    auto messageLoop = std::move (record.messageLoop);
+    const Vst2MessageLoop::HostCallLock lock;
+    record.state.store (Vst2Switch::off);
+    record.effect.store (nullptr);
+    record.handOver.stop();
+    record.isTaken.store (false);
+    return dispatcher (effect, Vst2::effClose, index, value, ptr, opt);
+}
 } // namespace
 
 Vst2::AEffect* Vst2ProcessGuard::create (EntryPoint clientEntry, Vst2::audioMasterCallback hostCallback)
 {
+    const Vst2HostHandOver::HostCallScope hostCall;
     auto messageLoop = Vst2MessageLoop::acquire();
     const Vst2MessageLoop::HostCallLock lock;
 
@@ -165,16 +77,14 @@ Vst2::AEffect* Vst2ProcessGuard::create (EntryPoint clientEntry, Vst2::audioMast
     if (effect == nullptr)
         return nullptr;
 
-    auto& record = guardedEffects().take();
-    record.host.store (hostCallback);
+    auto& record = Vst2GuardedEffects::get().take();
+    record.handOver.start (hostCallback);
     record.messageLoop = std::move (messageLoop);
-    record.sizeRequested.store (false);
-    record.displayUpdateRequested.store (false);
     record.dispatcher = effect->dispatcher;
     record.processReplacing = effect->processReplacing;
     record.processDoubleReplacing = effect->processDoubleReplacing;
     record.setParameter = effect->setParameter;
-    record.state.store (Switch::neverSwitched);
+    record.state.store (Vst2Switch::neverSwitched);
     record.effect.store (effect, std::memory_order_release);
 
     effect->dispatcher = dispatch;
@@ -187,87 +97,76 @@ Vst2::AEffect* Vst2ProcessGuard::create (EntryPoint clientEntry, Vst2::audioMast
 
 Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt)
 {
-    auto* record = guardedEffects().find (effect);
+    auto* record = Vst2GuardedEffects::get().find (effect);
     if (record == nullptr)
         return 0;
 
+    const Vst2HostHandOver::HostCallScope hostCall;
+    auto& handOver = record->handOver;
     const auto dispatcher = record->dispatcher;
-    if (opcode == Vst2::effMainsChanged && value == 0)
-        record->state.store (Switch::off);
 
-    if (opcode == Vst2::effEditIdle)
+    switch (opcode)
     {
-        // The loop's thread runs the client's loop; the host's idle call delivers what it kept.
-        passKeptWindowRequests (effect, *record);
-        return 0;
+        case Vst2::effEditIdle:
+            // The loop's thread runs the client's loop; the host's idle call brings what it kept.
+            handOver.noteEditorThread();
+            handOver.deliver (effect);
+            return 0;
+        case Vst2::effClose:
+            return close (effect, *record, index, value, ptr, opt);
+        case Vst2::effEditOpen:
+            handOver.noteEditorThread();
+            handOver.askHost (effect);
+            break;
+        case Vst2::effMainsChanged:
+            if (value == 0)
+                record->state.store (Vst2Switch::off);
+            break;
+        default:
+            break;
     }
 
-    if (opcode == Vst2::effClose)
+    if (! waitsForTheLoop (opcode, index, value))
     {
-        // The client deletes the effect: its record is free again from here on. The loop goes
-        // after the lock, since the last effect's loop joins its thread.
-        auto messageLoop = std::move (record->messageLoop);
-        Vst2::VstIntPtr result = 0;
-        {
-            const Vst2MessageLoop::HostCallLock lock;
-            record->state.store (Switch::off);
-            record->effect.store (nullptr);
-            record->host.store (nullptr);
-            record->isTaken.store (false);
-            result = dispatcher (effect, opcode, index, value, ptr, opt);
-        }
+        const auto result = dispatcher (effect, opcode, index, value, ptr, opt);
+        if (opcode == Vst2::effMainsChanged && value != 0)
+            record->state.store (Vst2Switch::on, std::memory_order_release);
         return result;
     }
 
-    if (opcode == Vst2::effEditGetRect)
-    {
-        // A host that asks for the editor's size hears of the size it was asked for first.
-        passKeptWindowRequests (effect, *record);
-    }
+    // Before: a host that asks for the editor's size hears of the size it was asked for first.
+    // After: what the window did meanwhile.
+    const bool handsOver = handOver.isEditorThread();
+    if (handsOver)
+        handOver.deliver (effect);
 
-    if (needsHostCallLock (opcode, index, value))
+    Vst2::VstIntPtr result = 0;
     {
         const Vst2MessageLoop::HostCallLock lock;
         if (opcode == Vst2::effEditClose)
             deleteEditorNow (effect);
-        return dispatcher (effect, opcode, index, value, ptr, opt);
+        result = dispatcher (effect, opcode, index, value, ptr, opt);
     }
 
-    const auto result = dispatcher (effect, opcode, index, value, ptr, opt);
-    if (opcode == Vst2::effMainsChanged && value != 0)
-        record->state.store (Switch::on, std::memory_order_release);
+    if (handsOver)
+        handOver.deliver (effect);
     return result;
 }
 
 Vst2::VstIntPtr Vst2ProcessGuard::callHost (Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt)
 {
-    auto* record = effect != nullptr ? guardedEffects().find (effect) : nullptr;
-    const auto host = record != nullptr ? record->host.load() : hostOfEffectInTheMaking;
-    if (host == nullptr)
-        return 0;
+    if (auto* record = effect != nullptr ? Vst2GuardedEffects::get().find (effect) : nullptr)
+        return record->handOver.call (effect, opcode, index, value, ptr, opt);
 
-    if (record != nullptr && Vst2MessageLoop::isLoopThread())
-    {
-        if (opcode == Vst2::audioMasterSizeWindow)
-        {
-            record->requestedSize.store (packSize (index, value));
-            record->sizeRequested.store (true);
-            return 1;
-        }
-
-        if (opcode == Vst2::audioMasterUpdateDisplay)
-        {
-            record->displayUpdateRequested.store (true);
-            return 1;
-        }
-    }
-
-    return host (effect, opcode, index, value, ptr, opt);
+    // The client's first calls, from inside the host's call of the entry point.
+    const auto host = hostOfEffectInTheMaking;
+    return host != nullptr ? host (effect, opcode, index, value, ptr, opt) : 0;
 }
 
 void Vst2ProcessGuard::processReplacing (Vst2::AEffect* effect, float** inputs, float** outputs, int numSamples)
 {
-    const auto* record = guardedEffects().find (effect);
+    const Vst2HostHandOver::HostCallScope hostCall;
+    const auto* record = Vst2GuardedEffects::get().find (effect);
     if (record != nullptr && record->mayProcess())
         record->processReplacing (effect, inputs, outputs, numSamples);
     else
@@ -276,7 +175,8 @@ void Vst2ProcessGuard::processReplacing (Vst2::AEffect* effect, float** inputs, 
 
 void Vst2ProcessGuard::processDoubleReplacing (Vst2::AEffect* effect, double** inputs, double** outputs, int numSamples)
 {
-    const auto* record = guardedEffects().find (effect);
+    const Vst2HostHandOver::HostCallScope hostCall;
+    const auto* record = Vst2GuardedEffects::get().find (effect);
     if (record != nullptr && record->mayProcess())
         record->processDoubleReplacing (effect, inputs, outputs, numSamples);
     else
@@ -285,7 +185,8 @@ void Vst2ProcessGuard::processDoubleReplacing (Vst2::AEffect* effect, double** i
 
 void Vst2ProcessGuard::setParameter (Vst2::AEffect* effect, int index, float value)
 {
-    const auto* record = guardedEffects().find (effect);
+    const Vst2HostHandOver::HostCallScope hostCall;
+    const auto* record = Vst2GuardedEffects::get().find (effect);
     if (record == nullptr || ! std::isfinite (value))
         return;
 

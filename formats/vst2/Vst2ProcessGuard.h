@@ -1,43 +1,47 @@
 #pragma once
 
-#include <memory>
+#include "Vst2Declarations.h"
 
-// The VST2 interface exactly as JUCE's client reads it: the shim's fst declarations inside the
-// namespace Vst2, so that both see one AEffect.
-namespace Vst2
-{
-#include <pluginterfaces/vst2.x/aeffectx.h>
-} // namespace Vst2
+/** Stands between the host and JUCE's VST2 client.
 
-/** Stands between the host and JUCE's VST2 client for the calls the client does not survive.
+    Threads, and who may wait for whom:
+    - The host's editor thread (the one that opens, idles and closes the editor; most hosts make
+      every call but processing there) makes the calls that reach the client's message-thread
+      state: effect open and close, the editor's opening, closing and size, the chunk and the
+      content scale. Each holds the library's message loop for its length (HostCallLock), which
+      waits until the loop's thread is between two messages. It is also where everything the
+      window says to the host arrives: at each effEditIdle, and before and after each call that
+      held the loop.
+    - Any other host thread (an autosave or loader thread) may make those calls too: they wait for
+      the loop as long, and hand over nothing.
+    - The host's audio thread (processing, events, parameters, programs, bypass, the questions
+      about the plug-in) and every call not listed above never wait for the loop's thread. Their
+      own calls to the host (the transport, the edits of learned controllers) pass straight on.
+    - The loop's thread (Vst2MessageLoop, ours: JUCE's message thread, the editor, its timers)
+      never calls the host and waits for no host thread: Vst2HostHandOver keeps its calls for the
+      editor thread. So a host that makes its calls under a lock of its own, and takes that lock
+      again in its callbacks, never waits for a thread that waits for it.
+    - The client's own locks: a state the window applies holds the audio thread off for the
+      moment it takes to set the values (the processor's callback lock), as the host's chunk does.
 
-    JUCE's client frees its channel tables when the host switches the plug-in off (effMainsChanged
-    with 0) and builds them when it switches it on, and it reads them in every process call. A host
-    that processes after switching the plug-in off would make it read freed memory. The guard takes
-    over the effect's dispatcher, process and parameter callbacks: while the host has the effect
-    switched off, a process call clears the host's output channels and touches nothing of the
-    client (before the host switches it either way, the client switches itself on at the first
-    process call, as some hosts need); a parameter value that is not finite never reaches the client, and any other is
-    limited to 0..1. Everything else passes through unchanged.
+    The guard also survives what the client does not. JUCE's client frees its channel tables when
+    the host switches the plug-in off (effMainsChanged with 0) and builds them when it switches it
+    on, and it reads them in every process call: while the host has the effect switched off, a
+    process call clears the host's output channels and touches nothing of the client (before the
+    host switches it either way, the client switches itself on at the first process call, as some
+    hosts need). A parameter value that is not finite never reaches the client; any other is
+    limited to 0..1.
 
     When the host closes the editor (effEditClose) the guard has the client delete it at once.
     The client itself, finding a question box or anything else modal open, only dismisses it and
     leaves the editor to its timer, still embedded in the window that the host destroys next: the
-    client's message thread then goes on painting an editor whose window is gone, while the host
-    deletes the plug-in, and the host crashes.
+    loop's thread would then go on painting an editor whose window is gone while the host deletes
+    the plug-in.
 
-    It also puts the effect on the library's own message loop (Vst2MessageLoop), which answers the
-    user between the host's idle calls. The host's calls that reach the client's message-thread
-    state (effect open and close, the editor's opening, closing and size, the chunk, the program,
-    the content scale) hold the loop's HostCallLock; effEditIdle no longer runs the client's loop,
-    which would make the host's thread JUCE's message thread again. Calls to the host that concern
-    its window (audioMasterSizeWindow, audioMasterUpdateDisplay) and that the loop's thread makes
-    are kept and made at the host's next effEditIdle or effEditGetRect, from the host's own thread;
-    every other call to the host passes straight on.
-
-    Per effect it keeps the client's callbacks, the host's callback and an atomic on/off flag, in
-    records that stay for as long as the library is loaded and are reused after an effect closes;
-    the audio thread finds its record without a lock. */
+    Per effect it keeps the client's callbacks, the hand-over to the host, the effect's share of
+    the message loop and an atomic on/off flag, in records that stay for as long as the library is
+    loaded and are reused after an effect closes; the audio thread finds its record without a
+    lock. */
 class Vst2ProcessGuard
 {
 public:

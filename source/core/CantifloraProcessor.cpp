@@ -400,15 +400,12 @@ void CantifloraProcessor::setStateInformation (const void* data, int sizeInBytes
 
 bool CantifloraProcessor::restoreStateInformation (const void* data, int sizeInBytes)
 {
-    if (! CantifloraState::readHostChunk (*this, data, sizeInBytes))
-        return false;
-
-    // A host that restores a project reads the values back itself: reported as edits, a host in
-    // automation write or touch mode would record them and the project would reopen changed. The
-    // program change tells a VST2 host to redraw its view of the organ and nothing more; the CLAP
-    // adapter asks its host to rescan the values instead.
-    updateHostDisplay (ChangeDetails().withProgramChanged (true));
-    return true;
+    // A host that restores a project knows that it did and reads the values back itself: it hears
+    // nothing of them. Reported as edits, a host in automation write or touch mode would record
+    // them; even a display update makes some hosts mark the project and its preset changed, so
+    // that a project saved with the editor open would reopen modified. The CLAP adapter asks its
+    // host to rescan the values, as that format has the host expect.
+    return CantifloraState::readHostChunk (*this, data, sizeInBytes);
 }
 
 std::unique_ptr<juce::XmlElement> CantifloraProcessor::createStateXml()

@@ -82,17 +82,53 @@ void OnScreenKeyboardQueue::showHostNotes()
             keyboardState.noteOff (channel, event.note, 0.0f);
     }
     if (dropped)
-        keyboardState.allNotesOff (0);
+        releaseHostKeys();
+}
+
+size_t OnScreenKeyboardQueue::keyIndex (int channel, int note) noexcept
+{
+    return static_cast<size_t> (((channel - 1) & 0x0f) * numNotes + (note & 0x7f));
+}
+
+void OnScreenKeyboardQueue::releaseHostKeys()
+{
+    const juce::ScopedValueSetter<bool> fromTheHost (showingHostNotes, true);
+    for (int channel = 1; channel <= numChannels; ++channel)
+    {
+        for (int note = 0; note < numNotes; ++note)
+        {
+            const auto key = keyIndex (channel, note);
+            if (! litByHost.test (key))
+                continue;
+            litByHost.reset (key);
+            if (! heldByUser.test (key))
+                keyboardState.noteOff (channel, note, 0.0f);
+        }
+    }
 }
 
 void OnScreenKeyboardQueue::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
 {
-    if (! showingHostNotes)
-        fromUser.push ({ static_cast<juce::uint8> (noteOnStatus | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (note), toVelocity (velocity) });
+    if (showingHostNotes)
+    {
+        litByHost.set (keyIndex (channel, note));
+        return;
+    }
+
+    heldByUser.set (keyIndex (channel, note));
+    fromUser.push ({ static_cast<juce::uint8> (noteOnStatus | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (note), toVelocity (velocity) });
 }
 
 void OnScreenKeyboardQueue::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
 {
-    if (! showingHostNotes)
-        fromUser.push ({ static_cast<juce::uint8> (noteOffStatus | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (note), toVelocity (velocity) });
+    if (showingHostNotes)
+    {
+        // The key is up, whoever had it down: a user's later release finds nothing to end.
+        litByHost.reset (keyIndex (channel, note));
+        heldByUser.reset (keyIndex (channel, note));
+        return;
+    }
+
+    heldByUser.reset (keyIndex (channel, note));
+    fromUser.push ({ static_cast<juce::uint8> (noteOffStatus | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (note), toVelocity (velocity) });
 }

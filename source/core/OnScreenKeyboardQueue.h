@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 
 /** Carries notes between the on-screen keyboard's key state and the audio thread without a lock.
 
@@ -23,13 +24,23 @@ public:
     void exchange (juce::MidiBuffer& midi) noexcept;
 
     /** Shows the host's recorded notes on the key state. When notes were dropped because nobody
-        took them in time (no window open), every key is released afterwards, so that no key stays
-        lit for a note that ended unseen. Message thread. */
+        took them in time (no window open, or more notes than the ring holds between two looks),
+        every key the host lit is released afterwards, so that no key stays lit for a note that
+        ended unseen; a key the user holds stays held, and its release still reaches the sound.
+        Message thread. */
     void showHostNotes();
 
     static constexpr int capacity = 512;
 
 private:
+    static constexpr int numChannels = 16;
+    static constexpr int numNotes = 128;
+
+    /** One key of one channel (1 to 16) as a bit's index. */
+    static size_t keyIndex (int channel, int note) noexcept;
+    /** Releases the keys the host lit; the user's keys stay down. */
+    void releaseHostKeys();
+
     struct NoteEvent
     {
         juce::uint8 status = 0;
@@ -58,4 +69,8 @@ private:
     /** Raised by the audio thread when the host's ring was full. */
     std::atomic<bool> hostNotesDropped { false };
     bool showingHostNotes = false;
+    /** The keys down because the host played them, and those down because the user holds them
+        (message thread). */
+    std::bitset<numChannels * numNotes> litByHost;
+    std::bitset<numChannels * numNotes> heldByUser;
 };

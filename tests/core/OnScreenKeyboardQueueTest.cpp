@@ -109,6 +109,37 @@ TEST (OnScreenKeyboardQueue, NotesDroppedWhileNobodyShowedThemLeaveNoKeyLit)
     EXPECT_TRUE (keys.isNoteOn (1, 62));
 }
 
+TEST (OnScreenKeyboardQueue, NotesDroppedBetweenTwoLooksReleaseOnlyTheHostsKeys)
+{
+    juce::MidiKeyboardState keys;
+    OnScreenKeyboardQueue queue (keys);
+    // The user holds middle C with the mouse; its note-on reaches the sound.
+    keys.noteOn (1, 60, 1.0f);
+    juce::MidiBuffer first;
+    queue.exchange (first);
+    ASSERT_EQ (first.getNumEvents(), 1);
+
+    // Between two looks of the window the host lights a key and then plays more notes than the
+    // ring holds, so that the key's note-off is lost.
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::noteOn (1, 72, static_cast<juce::uint8> (90)), 0);
+    for (int i = 0; i < OnScreenKeyboardQueue::capacity; ++i)
+        host.addEvent (i % 2 == 0 ? juce::MidiMessage::noteOn (1, 40, static_cast<juce::uint8> (90)) : juce::MidiMessage::noteOff (1, 40), 1);
+    host.addEvent (juce::MidiMessage::noteOff (1, 72), 2);
+    queue.exchange (host);
+    queue.showHostNotes();
+
+    EXPECT_FALSE (keys.isNoteOn (1, 72)) << "the host's key whose note-off was lost";
+    EXPECT_TRUE (keys.isNoteOn (1, 60)) << "the key the user holds";
+
+    // The user lets go: the note ends.
+    keys.noteOff (1, 60, 0.0f);
+    juce::MidiBuffer last;
+    queue.exchange (last);
+    const std::vector<std::array<int, 4>> expected { { 0, 0x80, 60, 0 } };
+    EXPECT_EQ (eventsOf (last), expected);
+}
+
 TEST (OnScreenKeyboardQueue, AFullQueueDropsNotesInsteadOfBlocking)
 {
     juce::MidiKeyboardState keys;

@@ -188,6 +188,8 @@ TEST_P (EditorCloseHostTest, LeavesNoWindowAndTheHostRuns)
         EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-close-" + formatName (format()) + "-" + opening().name + ".png", true));
     }
 
+    // What opening them told the host came on threads the host gave the plug-in.
+    EXPECT_EQ (instance->hostContractBreaches(), "");
     switch (order())
     {
         case CloseOrder::editorThenPlugin:
@@ -218,7 +220,7 @@ TEST_P (EditorCloseHostTest, LeavesNoWindowAndTheHostRuns)
 
 INSTANTIATE_TEST_SUITE_P (Openings,
                           EditorCloseHostTest,
-                          testing::Combine (testing::ValuesIn (allFormats()),
+                          testing::Combine (testing::ValuesIn (editorFormats()),
                                             testing::Range (size_t { 0 }, std::size (openings)),
                                             testing::Values (CloseOrder::editorThenPlugin, CloseOrder::hostWindowFirst, CloseOrder::pluginLivesOn)),
                           caseName);

@@ -102,7 +102,10 @@ protected:
     void unload()
     {
         if (instance != nullptr)
+        {
             instance->closeEditorWindow();
+            EXPECT_EQ (instance->hostContractBreaches(), "");
+        }
         instance.reset();
         library.reset();
     }
@@ -549,7 +552,7 @@ TEST_P (EditorHostTest, TheOptionsMenuOpensFromItsButtonAndItsItemsWriteTheOptio
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, EditorHostTest, testing::ValuesIn (allFormats()), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, EditorHostTest, testing::ValuesIn (editorFormats()), formatLabel);
 
 /** The host resizes the editor through the gui extension. */
 class ClapHostResize : public EditorHostTest

@@ -62,6 +62,6 @@ TEST_P (EditorLeaks, NoneAfterManyEditorsWhileAudioRunsAndSeveralAtOnce)
     EXPECT_EQ (reports.find ("LeakedObjectDetector"), std::string::npos) << reports;
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, EditorLeaks, testing::ValuesIn (allFormats()), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, EditorLeaks, testing::ValuesIn (editorFormats()), formatLabel);
 } // namespace
 } // namespace hosttest

@@ -21,7 +21,10 @@ protected:
     void TearDown() override
     {
         if (instance != nullptr)
+        {
             instance->closeEditorWindow();
+            EXPECT_EQ (instance->hostContractBreaches(), "");
+        }
         OrganHostTest::TearDown();
     }
 

@@ -15,6 +15,13 @@ inline std::vector<Format> allFormats()
     return { Format::vst2, Format::clap };
 }
 
+/** The formats every editor test runs against: both deliverables, and the VST2 one in a strict
+    host as well. */
+inline std::vector<Format> editorFormats()
+{
+    return { Format::vst2, Format::vst2StrictHost, Format::clap };
+}
+
 inline std::string formatLabel (const testing::TestParamInfo<Format>& info)
 {
     return formatName (info.param);

@@ -1,11 +1,14 @@
 // The host's notes on the organ's on-screen keyboard through both deliverables on a virtual X
 // display: a C major chord the host holds after the editor has opened lights the C, E and G keys
-// of the KEYS page, and its note-offs put them out again.
+// of the KEYS page, and its note-offs put them out again; a key the user holds with the mouse
+// stays down through more of the host's notes than the keyboard can show, and its release ends
+// the note.
 #include "EditorOrganHostFixture.h"
 #include "ScopedDataHome.h"
 #include "X11ScreenReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -60,8 +63,23 @@ protected:
         return ready();
     }
 
+    /** The peak of the next block the host renders. */
+    float nextBlockPeak()
+    {
+        const auto block = render (1, blockSize);
+        return std::max (peak (block[0]), peak (block[1]));
+    }
+
+    void TearDown() override
+    {
+        if (isButtonHeld)
+            playXdotoolWithoutIdle ({ "mouseup", "1" });
+        EditorOrganHostTest::TearDown();
+    }
+
     ScopedDataHome dataHome { "host-notes" };
     X11ScreenReader screen;
+    bool isButtonHeld = false;
 };
 
 TEST_P (HostNotesKeyboardEditorHostTest, TheHostsHeldChordLightsItsKeysAndItsNoteOffsPutThemOut)
@@ -110,6 +128,58 @@ TEST_P (HostNotesKeyboardEditorHostTest, TheHostsHeldChordLightsItsKeysAndItsNot
     EXPECT_TRUE (playUntil ([&] { return pressedKeyMiddles (keyRow()).empty(); }));
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostNotesKeyboardEditorHostTest, testing::ValuesIn (allFormats()), formatLabel);
+TEST_P (HostNotesKeyboardEditorHostTest, AKeyTheUserHoldsThroughAFloodOfTheHostsNotesStaysDownAndItsReleaseEndsTheNote)
+{
+    ASSERT_TRUE (screen.isValid());
+    ASSERT_TRUE (instance->prepare (48000.0, blockSize));
+    plainOrgan();
+    render (4, blockSize);
+    openEditor();
+    ASSERT_TRUE (playUntil ([&] {
+        const auto row = keyRow();
+        return std::count (row.begin(), row.end(), whiteKeyColour) > keyboardWidth / 2;
+    }));
+    const auto contains = [] (const std::vector<int>& middles, int middle) {
+        return std::any_of (middles.begin(), middles.end(), [middle] (int lit) { return std::abs (lit - middle) <= 2; });
+    };
+    // Middle C is the fifteenth white key, D and E the two after it.
+    const int middleC = 14 * keyWidth + keyWidth / 2;
+    const int d = middleC + keyWidth;
+    const int e = middleC + 2 * keyWidth;
+
+    // The user holds middle C with the mouse, and it sounds.
+    ASSERT_TRUE (play ({ "mousemove", "--window", std::to_string (editorWindow), std::to_string (keyboardX + middleC), std::to_string (whiteKeyRow), "mousedown", "1" }));
+    isButtonHeld = true;
+    ASSERT_TRUE (playUntil ([&] { return contains (pressedKeyMiddles (keyRow()), middleC) && nextBlockPeak() > 0.01f; }));
+
+    // In one block the host lights D and plays far more notes than the keyboard can show before
+    // its next look, D's note-off among those it cannot.
+    std::vector<MidiEvent> flood { noteOn (62) };
+    for (int i = 0; i < 1024; ++i)
+        flood.push_back (i % 2 == 0 ? noteOn (40, 90, 1) : noteOff (40, 1));
+    flood.push_back (noteOff (62, 2));
+    render (1, blockSize, flood);
+    // E from the host, played until it shows: the keyboard has taken the flood by then (the
+    // note-ons that found the flood still waiting were dropped with it).
+    std::vector<int> lit;
+    bool isEShown = false;
+    for (int i = 0; i < 1000 && ! isEShown; ++i)
+    {
+        render (1, blockSize, { noteOn (64) });
+        instance->idle (10);
+        isEShown = contains (lit = pressedKeyMiddles (keyRow()), e);
+    }
+    EXPECT_TRUE (isEShown);
+    EXPECT_TRUE (contains (lit, middleC)) << "the key the user holds was let go";
+    EXPECT_FALSE (contains (lit, d)) << "the host's key whose note-off was lost stays lit";
+
+    // The host lets go of E and the user of middle C: the organ falls silent.
+    render (1, blockSize, { noteOff (64) });
+    ASSERT_TRUE (play ({ "mouseup", "1" }));
+    isButtonHeld = false;
+    EXPECT_TRUE (playUntil ([&] { return nextBlockPeak() < 1.0e-4f; })) << "the note the user let go of sounds on";
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostNotesKeyboardEditorHostTest, testing::ValuesIn (editorFormats()), formatLabel);
 } // namespace
 } // namespace hosttest

@@ -208,6 +208,6 @@ TEST_P (MidiLearnEditorHostTest, AControlLearnsAHostControllerFromItsMenuAndANew
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, MidiLearnEditorHostTest, testing::ValuesIn (allFormats()), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, MidiLearnEditorHostTest, testing::ValuesIn (editorFormats()), formatLabel);
 } // namespace
 } // namespace hosttest

@@ -150,6 +150,6 @@ TEST_P (PedalOrderEditorHostTest, ATileDraggedToTheFrontIsHeardAtOnceAndKeptInTh
     EXPECT_GT (toFirstOrder, 4.0e-3) << "against the same order: " << toSameOrder;
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, PedalOrderEditorHostTest, testing::ValuesIn (allFormats()), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, PedalOrderEditorHostTest, testing::ValuesIn (editorFormats()), formatLabel);
 } // namespace
 } // namespace hosttest

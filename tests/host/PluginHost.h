@@ -136,6 +136,12 @@ public:
     virtual unsigned long editorHostWindow() = 0;
     /** The sizes the plug-in asked the host's window to take, oldest first. */
     virtual std::vector<std::pair<int, int>> editorResizeRequests() = 0;
+
+    /** What the plug-in did against the threads its host gave it, in words; empty when nothing.
+        The VST2 host counts its callbacks made on a thread that never called into the plug-in
+        (one of the plug-in's own) and, as the strict host, its waits for its own lock that
+        found no end. */
+    virtual std::string hostContractBreaches() { return {}; }
 };
 
 /** A loaded deliverable. Unloading (destruction) calls dlclose; every instance must be gone by then. */
@@ -150,10 +156,18 @@ public:
 enum class Format
 {
     vst2,
-    clap
+    clap,
+    /** The VST2 deliverable in a host that serialises its calls under a lock, as some do
+        (Vst2HostMode::strict). */
+    vst2StrictHost
 };
 
 const char* formatName (Format format);
+
+inline bool isVst2 (Format format)
+{
+    return format != Format::clap;
+}
 
 /** Path of the built deliverable, taken from the build (CANTIFLORA_VST2_PATH, CANTIFLORA_CLAP_PATH). */
 std::string deliverablePath (Format format);

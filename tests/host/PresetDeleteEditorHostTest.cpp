@@ -71,6 +71,6 @@ TEST_P (PresetDeleteEditorHostTest, TheCurrentPresetDeletedWithRealClicksIsInThe
     EXPECT_EQ (info.rfind ("[Trash Info]\nPath=" + dataHome.path().string() + "/Quillmoore/Presets/Cantiflora/Live/Warm%20Pipes.qmp\nDeletionDate=", 0), 0u) << info;
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, PresetDeleteEditorHostTest, testing::ValuesIn (allFormats()), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, PresetDeleteEditorHostTest, testing::ValuesIn (editorFormats()), formatLabel);
 } // namespace
 } // namespace hosttest

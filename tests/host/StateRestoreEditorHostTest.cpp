@@ -93,7 +93,12 @@ TEST_P (StateRestoreEditorHostTest, TheOpenEditorFollowsARestoredStateWithoutRep
     }
     edits += instance->takeHostEdits();
 
+    // Nor later: a restored project whose editor is open must reopen unchanged.
+    instance->idle (500);
+    edits += instance->takeHostEdits();
+
     EXPECT_EQ (edits.edits(), 0) << "gestures " << edits.gesturesBegun << "/" << edits.gesturesEnded << ", values " << edits.valuesReported;
+    EXPECT_EQ (edits.displayUpdates, 0) << "a display update makes some hosts take the project for changed";
     EXPECT_EQ (edits.dirtyMarks, 0);
     EXPECT_EQ (instance->saveState(), moved);
 }
@@ -133,6 +138,6 @@ TEST_P (StateRestoreEditorHostTest, APresetLoadedFromTheEditorReachesTheHostAsEd
     EXPECT_EQ (edits.gesturesBegun, edits.gesturesEnded);
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, StateRestoreEditorHostTest, testing::ValuesIn (allFormats()), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, StateRestoreEditorHostTest, testing::ValuesIn (editorFormats()), formatLabel);
 } // namespace
 } // namespace hosttest

@@ -2,7 +2,7 @@
 // value of the state and reports none of them back as the musician's edits (no gesture, no
 // automation, no parameter output event), so that a host in automation write or touch mode records
 // nothing and the project reopens unchanged. The CLAP host is asked to rescan the values instead;
-// the VST2 host gets at most a display update.
+// the VST2 host hears nothing at all, not even a display update.
 #include "OrganHostFixture.h"
 
 #include <string>
@@ -32,7 +32,7 @@ protected:
     }
 
     /** What the plug-in told the host over the next milliseconds of the host's idle time (the
-        VST2 client sends its display update from its message loop). */
+        VST2 client hands over what its message loop says at the host's idle calls). */
     HostEdits editsWhileIdle (int milliseconds)
     {
         HostEdits total;
@@ -82,7 +82,7 @@ TEST_P (StateRestoreHostTest, ARestoredStateSetsEveryValueAndReportsNoEditToTheH
         }
         else
         {
-            EXPECT_LE (edits.displayUpdates, 1);
+            EXPECT_EQ (edits.displayUpdates, 0) << "a display update makes some hosts take the project for changed";
         }
 
         const auto restored = allValues();

@@ -2,16 +2,21 @@
 
 #include "Vst2Interface.h"
 #include "X11ParentWindow.h"
+#include "X11WindowManagerAtoms.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sstream>
 #include <thread>
+#include <utility>
 
 #include <dlfcn.h>
 #include <sys/mman.h>
@@ -24,7 +29,23 @@ namespace
 using vst2::AEffect;
 
 constexpr int hostVstVersion = 2400;
-constexpr int maxEventsPerBlock = 512;
+/** As many events as a host sends in one block; a flood of notes fits. */
+constexpr int maxEventsPerBlock = 4096;
+
+/** How long the strict host waits for its own lock before it counts a breach and goes on. */
+constexpr auto hostLockBound = std::chrono::seconds (10);
+/** The strict host's audio thread: one effSetProgram call per block of 128 samples at 44.1 kHz. */
+constexpr auto audioThreadPeriod = std::chrono::microseconds (2900);
+/** Room for the audio thread's timings: 50 minutes of calls. */
+constexpr size_t maxAudioThreadCalls = 1 << 20;
+
+/** Set on every thread that has called into a plug-in through this host: the host's threads. A
+    callback on a thread without it comes from one of the plug-in's own threads. */
+thread_local bool isHostThread = false;
+/** Set on the strict host's audio thread, which never takes the host's lock. */
+thread_local bool isStrictAudioThread = false;
+/** Called from the first callback inside the entry point; see createVst2InstanceCalling. */
+thread_local const std::function<void()>* callInsideEntryPoint = nullptr;
 
 class Vst2Instance;
 
@@ -62,15 +83,26 @@ vst2::VstIntPtr hostCallback (AEffect* effect, int opcode, int index, vst2::VstI
 class Vst2Instance final : public Vst2PluginInstance
 {
 public:
-    Vst2Instance (AEffect* createdEffect)
+    Vst2Instance (AEffect* createdEffect, Vst2HostMode hostMode)
         : effect (createdEffect)
+        , mode (hostMode)
     {
         effect->user = this;
         dispatch (vst2::effOpen);
+        if (mode == Vst2HostMode::strict)
+        {
+            audioCallMicroseconds.resize (maxAudioThreadCalls);
+            audioThread = std::thread ([this] { runAudioThread(); });
+        }
     }
 
     ~Vst2Instance() override
     {
+        if (audioThread.joinable())
+        {
+            stopAudioThread.store (true);
+            audioThread.join();
+        }
         closeEditorWindow();
         release();
         dispatch (vst2::effClose);
@@ -78,7 +110,29 @@ public:
 
     vst2::VstIntPtr dispatch (int opcode, int index = 0, vst2::VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
     {
+        const HostCall call (*this);
         return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+    }
+
+    long long dispatchOpcode (int opcode, int index, long long value, void* ptr, float opt) override
+    {
+        return static_cast<long long> (dispatch (opcode, index, static_cast<vst2::VstIntPtr> (value), ptr, opt));
+    }
+
+    std::vector<double> audioThreadCallMicroseconds() override
+    {
+        const auto count = std::min (audioCalls.load (std::memory_order_acquire), audioCallMicroseconds.size());
+        return { audioCallMicroseconds.begin(), audioCallMicroseconds.begin() + static_cast<std::ptrdiff_t> (count) };
+    }
+
+    std::string hostContractBreaches() override
+    {
+        std::ostringstream breaches;
+        if (const int foreign = foreignThreadCallbacks.load(); foreign > 0)
+            breaches << foreign << " callbacks on threads of the plug-in's own (the first: opcode " << firstForeignOpcode.load() << "); ";
+        if (const int timeouts = lockTimeouts.load(); timeouts > 0)
+            breaches << timeouts << " waits for the host's lock without end (a thread of the plug-in's waits for the host while the host waits for it)";
+        return breaches.str();
     }
 
     PluginIdentity identity() override
@@ -102,35 +156,32 @@ public:
         ParameterInfo info;
         info.name = readString (vst2::effGetParamName, 64, index);
         info.id = info.name;
-        info.defaultNormalised = effect->getParameter (effect, index);
+        info.defaultNormalised = getParameter (index);
         info.defaultText = readString (vst2::effGetParamDisplay, 64, index);
         return info;
     }
 
-    double parameterNormalised (int index) override { return effect->getParameter (effect, index); }
+    double parameterNormalised (int index) override { return getParameter (index); }
 
-    void setParameterNormalised (int index, double value) override
-    {
-        effect->setParameter (effect, index, static_cast<float> (value));
-    }
+    void setParameterNormalised (int index, double value) override { setParameter (index, static_cast<float> (value)); }
 
     std::string parameterText (int index, double normalised) override
     {
-        const float previous = effect->getParameter (effect, index);
-        effect->setParameter (effect, index, static_cast<float> (normalised));
+        const float previous = getParameter (index);
+        setParameter (index, static_cast<float> (normalised));
         auto text = readString (vst2::effGetParamDisplay, 64, index);
-        effect->setParameter (effect, index, previous);
+        setParameter (index, previous);
         return text;
     }
 
     std::optional<double> parameterFromText (int index, const std::string& text) override
     {
-        const float previous = effect->getParameter (effect, index);
+        const float previous = getParameter (index);
         std::string copy = text;
         if (dispatch (vst2::effString2Parameter, index, 0, copy.data()) == 0)
             return std::nullopt;
-        const double result = effect->getParameter (effect, index);
-        effect->setParameter (effect, index, previous);
+        const double result = getParameter (index);
+        setParameter (index, previous);
         return result;
     }
 
@@ -272,7 +323,7 @@ public:
 
     bool openAndCloseEditor (int idleMilliseconds) override
     {
-        X11ParentWindow parent (900, 626);
+        X11ParentWindow parent (900, 626, preparesXlib());
         if (! parent.isValid())
             return false;
 
@@ -297,7 +348,7 @@ public:
         if (editorParent != nullptr || width <= 0 || height <= 0)
             return false;
 
-        editorParent = std::make_unique<X11ParentWindow> (width, height);
+        editorParent = std::make_unique<X11ParentWindow> (width, height, preparesXlib());
         if (! editorParent->isValid() || dispatch (vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (editorParent->handle())) == 0)
         {
             editorParent.reset();
@@ -342,7 +393,7 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
         do
         {
-            dispatch (vst2::effEditIdle);
+            idleTurn();
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         } while (std::chrono::steady_clock::now() < end);
     }
@@ -352,15 +403,146 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
         do
         {
-            dispatch (vst2::effEditIdle);
+            idleTurn();
             const int interval = intervalsMs.empty() ? 10 : intervalsMs[paceStep++ % intervalsMs.size()];
             std::this_thread::sleep_for (std::chrono::milliseconds (interval));
         } while (std::chrono::steady_clock::now() < end);
     }
 
+    std::optional<float> lastAutomatedValue (int index) override
+    {
+        const std::lock_guard<std::mutex> guard (automatedLock);
+        const auto found = automatedValues.find (index);
+        return found != automatedValues.end() ? std::optional<float> (found->second) : std::nullopt;
+    }
+
+    void callInsideNextCallback (int opcode, std::function<void()> whileInside) override
+    {
+        const std::lock_guard<std::mutex> guard (hookLock);
+        hookOpcode = opcode;
+        hook = std::move (whileInside);
+    }
+
     vst2::VstIntPtr onHostCallback (int opcode, int index, vst2::VstIntPtr value, void* ptr, float opt)
     {
-        (void)opt;
+        if (! isHostThread && foreignThreadCallbacks++ == 0)
+            firstForeignOpcode.store (opcode);
+
+        std::function<void()> whileInside;
+        {
+            const std::lock_guard<std::mutex> guard (hookLock);
+            if (hook != nullptr && hookOpcode == opcode)
+                whileInside = std::exchange (hook, nullptr);
+        }
+        if (whileInside != nullptr)
+            whileInside();
+
+        const HostLockHold hold (*this);
+        return answerCallback (opcode, index, value, ptr, opt);
+    }
+
+    AEffect* const effect;
+
+private:
+    /** Holds the strict host's lock for its scope (not on its audio thread); nothing for the
+        gentle host. A wait without end is given up and counted. */
+    class HostLockHold
+    {
+    public:
+        explicit HostLockHold (Vst2Instance& instance)
+            : owner (instance)
+        {
+            if (owner.mode != Vst2HostMode::strict || isStrictAudioThread)
+                return;
+            isHeld = owner.hostLock.try_lock_for (hostLockBound);
+            if (! isHeld)
+                ++owner.lockTimeouts;
+        }
+
+        ~HostLockHold()
+        {
+            if (isHeld)
+                owner.hostLock.unlock();
+        }
+
+        HostLockHold (const HostLockHold&) = delete;
+        HostLockHold& operator= (const HostLockHold&) = delete;
+
+    private:
+        Vst2Instance& owner;
+        bool isHeld = false;
+    };
+
+    /** One call of the host's into the plug-in: its thread is the host's, and the strict host
+        holds its lock. */
+    class HostCall
+    {
+    public:
+        explicit HostCall (Vst2Instance& instance)
+            : hold (instance)
+        {
+        }
+
+    private:
+        struct MarkThread
+        {
+            MarkThread() noexcept { isHostThread = true; }
+        };
+
+        MarkThread mark; // before the lock's wait: a thread waiting for it is the host's already
+        HostLockHold hold;
+    };
+
+    float getParameter (int index)
+    {
+        const HostCall call (*this);
+        return effect->getParameter (effect, index);
+    }
+
+    void setParameter (int index, float value)
+    {
+        const HostCall call (*this);
+        effect->setParameter (effect, index, value);
+    }
+
+    bool preparesXlib() const { return mode == Vst2HostMode::gentle; }
+
+    /** One turn of the host's idle loop: the editor's idle call and, for the strict host, the
+        chunk an undo step or an autosave takes between two of them. */
+    void idleTurn()
+    {
+        dispatch (vst2::effEditIdle);
+        if (mode == Vst2HostMode::strict)
+        {
+            void* data = nullptr;
+            dispatch (vst2::effGetChunk, 0, 0, &data);
+        }
+    }
+
+    /** The strict host's audio thread: effSetProgram every period, each call timed. */
+    void runAudioThread()
+    {
+        isHostThread = true;
+        isStrictAudioThread = true;
+        auto next = std::chrono::steady_clock::now();
+        while (! stopAudioThread.load())
+        {
+            const auto start = std::chrono::steady_clock::now();
+            effect->dispatcher (effect, vst2::effSetProgram, 0, 0, nullptr, 0.0f);
+            const auto took = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+            const auto slot = audioCalls.load (std::memory_order_relaxed);
+            if (slot < audioCallMicroseconds.size())
+            {
+                audioCallMicroseconds[slot] = took;
+                audioCalls.store (slot + 1, std::memory_order_release);
+            }
+            next += audioThreadPeriod;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    vst2::VstIntPtr answerCallback (int opcode, int index, vst2::VstIntPtr value, void* ptr, float opt)
+    {
         switch (opcode)
         {
             case vst2::audioMasterVersion:
@@ -370,8 +552,12 @@ public:
                 return 1;
             // The musician's edits, from whichever thread made them, and the display update.
             case vst2::audioMasterAutomate:
+            {
+                const std::lock_guard<std::mutex> guard (automatedLock);
+                automatedValues[index] = opt;
                 ++automates;
                 return 0;
+            }
             case vst2::audioMasterBeginEdit:
                 ++beginEdits;
                 return 0;
@@ -411,9 +597,6 @@ public:
         }
     }
 
-    AEffect* const effect;
-
-private:
     std::string readString (int opcode, size_t capacity, int index = 0)
     {
         std::vector<char> text (capacity + 64, 0);
@@ -434,6 +617,7 @@ private:
         }
 
         float* noInputs[1] = { nullptr };
+        const HostCall call (*this);
         effect->processReplacing (effect, noInputs, outputPointers.data(), numSamples);
     }
 
@@ -501,6 +685,21 @@ private:
     std::mutex resizeLock;
     std::vector<std::pair<int, int>> resizeRequests;
     std::size_t paceStep = 0;
+
+    const Vst2HostMode mode;
+    std::mutex automatedLock;
+    std::map<int, float> automatedValues;
+    std::mutex hookLock;
+    int hookOpcode = 0;
+    std::function<void()> hook;
+    std::recursive_timed_mutex hostLock;
+    std::atomic<int> foreignThreadCallbacks { 0 };
+    std::atomic<int> firstForeignOpcode { 0 };
+    std::atomic<int> lockTimeouts { 0 };
+    std::vector<double> audioCallMicroseconds;
+    std::atomic<size_t> audioCalls { 0 };
+    std::atomic<bool> stopAudioThread { false };
+    std::thread audioThread;
 };
 
 vst2::VstIntPtr hostCallback (AEffect* effect, int opcode, int index, vst2::VstIntPtr value, void* ptr, float opt)
@@ -508,15 +707,27 @@ vst2::VstIntPtr hostCallback (AEffect* effect, int opcode, int index, vst2::VstI
     if (effect != nullptr && effect->user != nullptr)
         return static_cast<Vst2Instance*> (effect->user)->onHostCallback (opcode, index, value, ptr, opt);
 
-    return opcode == vst2::audioMasterVersion ? hostVstVersion : 0;
+    if (opcode != vst2::audioMasterVersion)
+        return 0;
+    if (const auto* whileInside = std::exchange (callInsideEntryPoint, nullptr))
+        (*whileInside)();
+    return hostVstVersion;
 }
 
 class Vst2Library final : public PluginLibrary
 {
 public:
-    explicit Vst2Library (void* openedHandle)
+    Vst2Library (void* openedHandle, Vst2HostMode hostMode)
         : handle (openedHandle)
+        , mode (hostMode)
     {
+        // The strict host runs on a desktop: a window manager made its atoms before the host
+        // started (this library's JUCE reads them as soon as the first effect is made). The
+        // gentle host sets its X error handler before it loads a plug-in, as hosts do at start.
+        if (mode == Vst2HostMode::strict)
+            desktopAtoms = std::make_unique<X11WindowManagerAtoms>();
+        else
+            X11ParentWindow::prepareXlib();
     }
 
     ~Vst2Library() override { dlclose (handle); }
@@ -528,19 +739,22 @@ public:
         if (entry == nullptr)
             return nullptr;
 
+        isHostThread = true;
         AEffect* effect = entry (hostCallback);
         if (effect == nullptr || effect->magic != vst2::kEffectMagic)
             return nullptr;
 
-        return std::make_unique<Vst2Instance> (effect);
+        return std::make_unique<Vst2Instance> (effect, mode);
     }
 
 private:
     void* const handle;
+    const Vst2HostMode mode;
+    std::unique_ptr<X11WindowManagerAtoms> desktopAtoms;
 };
 } // namespace
 
-std::unique_ptr<PluginLibrary> loadVst2Library (const std::string& path, std::string& error)
+std::unique_ptr<PluginLibrary> loadVst2Library (const std::string& path, std::string& error, Vst2HostMode mode)
 {
     void* handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
@@ -556,6 +770,14 @@ std::unique_ptr<PluginLibrary> loadVst2Library (const std::string& path, std::st
         return nullptr;
     }
 
-    return std::make_unique<Vst2Library> (handle);
+    return std::make_unique<Vst2Library> (handle, mode);
+}
+
+std::unique_ptr<PluginInstance> createVst2InstanceCalling (PluginLibrary& library, const std::function<void()>& whileInside)
+{
+    callInsideEntryPoint = &whileInside;
+    auto instance = library.createInstance();
+    callInsideEntryPoint = nullptr;
+    return instance;
 }
 } // namespace hosttest

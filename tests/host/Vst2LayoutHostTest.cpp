@@ -7,11 +7,29 @@
 #include "Vst2Interface.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace hosttest
 {
 namespace
 {
+// The effect and its callbacks take JUCE's pointer-sized integer (long long), so that JUCE's own
+// functions are called through pointers of their own type.
+static_assert (std::is_same_v<vst2::VstIntPtr, long long>);
+static_assert (std::is_same_v<vst2::AEffectDispatcherProc, long long (*) (vst2::AEffect*, int, int, long long, void*, float)>);
+static_assert (std::is_same_v<vst2::audioMasterCallback, long long (*) (vst2::AEffect*, int, int, long long, void*, float)>);
+static_assert (sizeof (vst2::AEffect) == 136);
+static_assert (offsetof (vst2::AEffect, dispatcher) == 8);
+static_assert (offsetof (vst2::AEffect, getParameter) == 32);
+static_assert (offsetof (vst2::AEffect, numOutputs) == 52);
+static_assert (offsetof (vst2::AEffect, flags) == 56);
+static_assert (offsetof (vst2::AEffect, initialDelay) == 80);
+static_assert (offsetof (vst2::AEffect, object) == 96);
+static_assert (offsetof (vst2::AEffect, user) == 104);
+static_assert (offsetof (vst2::AEffect, uniqueID) == 112);
+static_assert (offsetof (vst2::AEffect, processReplacing) == 120);
+static_assert (offsetof (vst2::AEffect, processDoubleReplacing) == 128);
+
 static_assert (sizeof (vst2::VstTimeInfo) == 88);
 static_assert (offsetof (vst2::VstTimeInfo, samplePos) == 0);
 static_assert (offsetof (vst2::VstTimeInfo, sampleRate) == 8);

@@ -1,5 +1,7 @@
 #include "X11EditorProbe.h"
 
+#include "X11ToolErrors.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -22,9 +24,17 @@ Display* asDisplay (void* display)
     moment, whenever its last client leaves, as happens between two tests. */
 Display* processConnection()
 {
-    static Display* const connection = XOpenDisplay (nullptr);
+    static Display* const connection = [] {
+        auto* opened = XOpenDisplay (nullptr);
+        ignoreXErrorsOf (opened);
+        return opened;
+    }();
     return connection;
 }
+
+// Opened as the test program starts, so that its errors are kept apart before any plug-in sets
+// an error handler of its own over this one.
+[[maybe_unused]] Display* const openedAtStart = processConnection();
 } // namespace
 
 X11EditorProbe::X11EditorProbe()

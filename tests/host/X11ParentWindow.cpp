@@ -24,9 +24,15 @@ void prepareXlibOnce()
 }
 } // namespace
 
-X11ParentWindow::X11ParentWindow (int width, int height)
+void X11ParentWindow::prepareXlib()
 {
     prepareXlibOnce();
+}
+
+X11ParentWindow::X11ParentWindow (int width, int height, bool preparesXlib)
+{
+    if (preparesXlib)
+        prepareXlibOnce();
     auto* connection = XOpenDisplay (nullptr);
     if (connection == nullptr)
         return;

@@ -6,11 +6,17 @@ namespace hosttest
 class X11ParentWindow
 {
 public:
-    X11ParentWindow (int width, int height);
+    /** With preparesXlib, first calls prepareXlib; a host that leaves Xlib as it is passes
+        false. */
+    X11ParentWindow (int width, int height, bool preparesXlib = true);
     ~X11ParentWindow();
 
     X11ParentWindow (const X11ParentWindow&) = delete;
     X11ParentWindow& operator= (const X11ParentWindow&) = delete;
+
+    /** Prepares Xlib for threads and keeps X errors from ending the process, once per process,
+        as most hosts do before they load any plug-in. */
+    static void prepareXlib();
 
     bool isValid() const { return window != 0; }
     unsigned long handle() const { return window; }

@@ -1,5 +1,7 @@
 #include "X11ScreenReader.h"
 
+#include "X11ToolErrors.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -11,7 +13,11 @@ namespace
     whenever its last client leaves. */
 Display* processConnection()
 {
-    static Display* const connection = XOpenDisplay (nullptr);
+    static Display* const connection = [] {
+        auto* opened = XOpenDisplay (nullptr);
+        ignoreXErrorsOf (opened);
+        return opened;
+    }();
     return connection;
 }
 } // namespace

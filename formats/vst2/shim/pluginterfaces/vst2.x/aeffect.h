@@ -4,8 +4,9 @@
 // for opcodes, 0 for flags). JUCE's client needs the values real hosts use, so each such name is
 // renamed while fst.h is read and then declared again here with its real value. The same is done
 // for the structures whose fst layout differs from what real hosts pass (fields fst made up or
-// placed by guess): fst's versions are renamed and the real x86-64 layouts declared below. This
-// header is read inside JUCE's Vst2 namespace.
+// placed by guess): fst's versions are renamed and the real x86-64 layouts declared below. So are
+// the effect, its callbacks' types and the host callback's, declared again with JUCE's
+// pointer-sized integer. This header is read inside JUCE's Vst2 namespace.
 #pragma once
 
 #define audioMasterIOChanged cantifloraFstPlaceholder_audioMasterIOChanged
@@ -38,6 +39,17 @@
 #define VstMidiEvent cantifloraFstLayout_VstMidiEvent
 #define VstSpeakerArrangement cantifloraFstLayout_VstSpeakerArrangement
 
+#define VstIntPtr cantifloraFstLong_VstIntPtr
+#define AEffect cantifloraFstLong_AEffect
+#define _fstEffect cantifloraFstLong_fstEffect
+#define t_fstEffect cantifloraFstLong_t_fstEffect
+#define AEffectDispatcherProc cantifloraFstLong_AEffectDispatcherProc
+#define AEffectSetParameterProc cantifloraFstLong_AEffectSetParameterProc
+#define AEffectGetParameterProc cantifloraFstLong_AEffectGetParameterProc
+#define AEffectProcessProc cantifloraFstLong_AEffectProcessProc
+#define AEffectProcessDoubleProc cantifloraFstLong_AEffectProcessDoubleProc
+#define audioMasterCallback cantifloraFstLong_audioMasterCallback
+
 #define FST_DONT_DEPRECATE_UNKNOWN 1
 #include <pluginterfaces/fst/fst.h>
 
@@ -45,6 +57,17 @@
 #undef VstPinProperties
 #undef VstMidiEvent
 #undef VstSpeakerArrangement
+
+#undef VstIntPtr
+#undef AEffect
+#undef _fstEffect
+#undef t_fstEffect
+#undef AEffectDispatcherProc
+#undef AEffectSetParameterProc
+#undef AEffectGetParameterProc
+#undef AEffectProcessProc
+#undef AEffectProcessDoubleProc
+#undef audioMasterCallback
 
 #undef audioMasterIOChanged
 #undef audioMasterVendorSpecific
@@ -99,6 +122,52 @@ constexpr t_fstSmpteFrameRates kVstSmpte239fps = static_cast<t_fstSmpteFrameRate
 constexpr t_fstSmpteFrameRates kVstSmpte249fps = static_cast<t_fstSmpteFrameRates> (11);
 constexpr t_fstSmpteFrameRates kVstSmpte599fps = static_cast<t_fstSmpteFrameRates> (12);
 constexpr t_fstSmpteFrameRates kVstSmpte60fps = static_cast<t_fstSmpteFrameRates> (13);
+
+/** The pointer-sized integer of the dispatcher, the host callback and the effect: JUCE's own
+    (pointer_sized_int, long long on x86-64). fst's is long, the same size but another type, so
+    that a function of JUCE's called through fst's pointer type would be called through a type
+    other than its own. */
+using VstIntPtr = long long;
+
+struct AEffect;
+
+using AEffectDispatcherProc = VstIntPtr (*) (AEffect*, int, int, VstIntPtr, void*, float);
+using AEffectSetParameterProc = void (*) (AEffect*, int, float);
+using AEffectGetParameterProc = float (*) (AEffect*, int);
+using AEffectProcessProc = void (*) (AEffect*, float**, float**, int);
+using AEffectProcessDoubleProc = void (*) (AEffect*, double**, double**, int);
+using audioMasterCallback = VstIntPtr (*) (AEffect*, int, int, VstIntPtr, void*, float);
+
+/** The effect a plug-in hands to its host: fst's layout (136 bytes), with the pointer-sized
+    integer above. */
+struct AEffect
+{
+    t_fstInt32 magic;
+    AEffectDispatcherProc dispatcher;
+    AEffectProcessProc process;
+    AEffectSetParameterProc setParameter;
+    AEffectGetParameterProc getParameter;
+
+    t_fstInt32 numPrograms;
+    t_fstInt32 numParams;
+    t_fstInt32 numInputs;
+    t_fstInt32 numOutputs;
+
+    VstIntPtr flags;
+    VstIntPtr resvd1;
+    VstIntPtr resvd2;
+    t_fstInt32 initialDelay;
+    char _pad2[8];
+
+    float float1;
+    void* object;
+    void* user;
+    t_fstInt32 uniqueID;
+    t_fstInt32 version;
+
+    AEffectProcessProc processReplacing;
+    AEffectProcessDoubleProc processDoubleReplacing;
+};
 
 // The structures as real hosts lay them out on x86-64 (tests/host/Vst2LayoutTest.cpp checks every
 // size and offset).

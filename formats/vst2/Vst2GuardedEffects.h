@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Vst2Declarations.h"
+#include "Vst2HostHandOver.h"
+
+#include <atomic>
+#include <memory>
+
+class Vst2MessageLoop;
+
+/** Whether the host has switched an effect on or off. Before it says either, the client switches
+    itself on at the first process call, as some hosts need. */
+enum class Vst2Switch
+{
+    neverSwitched,
+    on,
+    off
+};
+
+/** One effect's callbacks as the client set them, what it keeps for the host, its share of the
+    message loop and how the host has switched it. */
+struct Vst2GuardedEffect
+{
+    std::atomic<bool> isTaken { false };
+    std::atomic<Vst2::AEffect*> effect { nullptr };
+    std::atomic<Vst2Switch> state { Vst2Switch::neverSwitched };
+
+    bool mayProcess() const noexcept { return state.load (std::memory_order_acquire) != Vst2Switch::off; }
+
+    Vst2::AEffectDispatcherProc dispatcher = nullptr;
+    Vst2::AEffectProcessProc processReplacing = nullptr;
+    Vst2::AEffectProcessDoubleProc processDoubleReplacing = nullptr;
+    Vst2::AEffectSetParameterProc setParameter = nullptr;
+    Vst2HostHandOver handOver;
+    std::shared_ptr<Vst2MessageLoop> messageLoop;
+
+    Vst2GuardedEffect* next = nullptr;
+};
+
+/** The records of the library's effects: a list that only grows while the library is loaded. */
+class Vst2GuardedEffects
+{
+public:
+    /** The list of this library. */
+    static Vst2GuardedEffects& get();
+
+    /** Frees the records when no effect is left. A process that exits with effects alive keeps
+        them (an audio thread may still be reading them) and lets their loop go as
+        Vst2MessageLoop::letGoAtExit says. */
+    ~Vst2GuardedEffects();
+
+    /** A free record, taken for the caller. */
+    Vst2GuardedEffect& take();
+
+    /** The record of an effect, or null. Any thread: lock-free. */
+    Vst2GuardedEffect* find (const Vst2::AEffect* effect) const noexcept;
+
+private:
+    Vst2GuardedEffects() = default;
+
+    std::atomic<Vst2GuardedEffect*> head { nullptr };
+};

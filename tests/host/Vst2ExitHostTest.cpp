@@ -1,0 +1,201 @@
+// A host process that ends while the VST2 organ is alive ends: by exit with the editor open, when
+// the display server goes away under the open editor (Xlib ends the process from the plug-in's
+// window thread), by exit while another thread's host call holds the plug-in, and by returning
+// after it unloaded the library. Each scene runs in a process of its own (Vst2ExitProbe), which
+// must end on its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+/** How long a step may take on a busy machine before the test gives up on it. */
+constexpr auto patience = std::chrono::seconds (60);
+
+struct ExitScene
+{
+    const char* name;
+    const char* probeScene;
+    bool hasDisplayOfItsOwn;
+    bool exitsWithZero;
+};
+
+/** Names the case in the test's listing. */
+void PrintTo (const ExitScene& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+std::string sceneLabel (const testing::TestParamInfo<ExitScene>& info)
+{
+    return info.param.name;
+}
+
+/** A child process started from an argument list, its standard output readable through a pipe. */
+class Child
+{
+public:
+    Child (std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment, int outputFd = STDOUT_FILENO)
+    {
+        int fds[2] = { -1, -1 };
+        if (pipe2 (fds, O_CLOEXEC) != 0)
+            return;
+        output = fds[0];
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, fds[1], outputFd);
+
+        // This process's environment, each variable of extraEnvironment in place of its own.
+        std::vector<std::string> environment (extraEnvironment);
+        const auto isReplaced = [&extraEnvironment] (const std::string& entry) {
+            const auto name = entry.substr (0, entry.find ('=') + 1);
+            return std::any_of (extraEnvironment.begin(), extraEnvironment.end(), [&name] (const std::string& extra) { return extra.rfind (name, 0) == 0; });
+        };
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            if (! isReplaced (*entry))
+                environment.emplace_back (*entry);
+
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+        std::vector<char*> envp;
+        for (auto& entry : environment)
+            envp.push_back (entry.data());
+        envp.push_back (nullptr);
+
+        if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid = 0;
+        posix_spawn_file_actions_destroy (&actions);
+        close (fds[1]);
+    }
+
+    ~Child()
+    {
+        if (pid != 0 && ! hasEnded)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+        if (output >= 0)
+            close (output);
+    }
+
+    Child (const Child&) = delete;
+    Child& operator= (const Child&) = delete;
+
+    bool isRunning() const { return pid != 0 && ! hasEnded; }
+
+    /** Reads the child's output until it holds text or the patience runs out; what it read. */
+    std::string readUntil (const std::string& text)
+    {
+        std::string received;
+        const auto end = std::chrono::steady_clock::now() + patience;
+        while (received.find (text) == std::string::npos && std::chrono::steady_clock::now() < end)
+        {
+            pollfd watched { output, POLLIN, 0 };
+            if (poll (&watched, 1, 100) <= 0)
+                continue;
+            char buffer[256];
+            const auto count = read (output, buffer, sizeof (buffer));
+            if (count <= 0)
+                break;
+            received.append (buffer, static_cast<size_t> (count));
+        }
+        return received;
+    }
+
+    /** Waits for the child to end, up to the patience; true when it ended. */
+    bool waitForEnd()
+    {
+        const auto end = std::chrono::steady_clock::now() + patience;
+        while (! hasEnded && std::chrono::steady_clock::now() < end)
+        {
+            const auto result = waitpid (pid, &status, WNOHANG);
+            if (result == pid || (result < 0 && errno != EINTR))
+                hasEnded = true;
+            else
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return hasEnded;
+    }
+
+    void stop()
+    {
+        if (isRunning())
+        {
+            kill (pid, SIGTERM);
+            waitForEnd();
+        }
+    }
+
+    int exitStatus() const { return status; }
+
+private:
+    pid_t pid = 0;
+    int output = -1;
+    int status = 0;
+    bool hasEnded = false;
+};
+
+class Vst2ExitHostTest : public testing::TestWithParam<ExitScene>
+{
+};
+
+TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
+{
+    const auto& scene = GetParam();
+
+    // A display server of the scene's own, which it can take away; it writes its number on fd 3.
+    std::unique_ptr<Child> server;
+    std::vector<std::string> probeEnvironment;
+    if (scene.hasDisplayOfItsOwn)
+    {
+        server = std::make_unique<Child> (std::vector<std::string> { "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x800x24" }, std::vector<std::string> {}, 3);
+        const auto number = server->readUntil ("\n");
+        ASSERT_FALSE (number.empty()) << "Xvfb did not start";
+        probeEnvironment.push_back ("DISPLAY=:" + number.substr (0, number.find ('\n')));
+    }
+
+    // A sanitizer build would report what a process that exits with a plug-in alive leaves.
+    probeEnvironment.push_back ("ASAN_OPTIONS=detect_leaks=0");
+    Child probe ({ CANTIFLORA_VST2_EXIT_PROBE, scene.probeScene }, probeEnvironment);
+    ASSERT_TRUE (probe.isRunning()) << "the probe did not start";
+    ASSERT_NE (probe.readUntil ("ready\n").find ("ready"), std::string::npos) << "the probe did not come to the scene's last step";
+
+    if (server != nullptr)
+        server->stop();
+
+    ASSERT_TRUE (probe.waitForEnd()) << "the host process did not end";
+    ASSERT_TRUE (WIFEXITED (probe.exitStatus())) << "the host process ended by signal " << WTERMSIG (probe.exitStatus());
+    if (scene.exitsWithZero)
+    {
+        EXPECT_EQ (WEXITSTATUS (probe.exitStatus()), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Scenes,
+                          Vst2ExitHostTest,
+                          testing::Values (ExitScene { "ExitWithTheEditorOpen", "exit-with-editor", false, true },
+                                           ExitScene { "TheDisplayServerGoesUnderTheOpenEditor", "display-goes", true, false },
+                                           ExitScene { "ExitWhileAnAutosaveHoldsThePlugin", "exit-while-held", false, true },
+                                           ExitScene { "UnloadAfterTheLastEffect", "unload-after-last", false, true }),
+                          sceneLabel);
+} // namespace
