@@ -81,8 +81,20 @@ public:
     /** A press and a release of the left button; returns once the server has them. */
     void click()
     {
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        press();
+        release();
+    }
+
+    /** The left button down, or up; returns once the server has it. */
+    void press() { button (True); }
+    void release() { button (False); }
+
+    /** A tap of a key named as XStringToKeysym names it ("Escape"). */
+    void tap (const char* key)
+    {
+        const auto code = XKeysymToKeycode (display, XStringToKeysym (key));
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
         XSync (display, False);
     }
 
@@ -127,6 +139,12 @@ public:
     }
 
 private:
+    void button (Bool isDown)
+    {
+        XTestFakeButtonEvent (display, 1, isDown, CurrentTime);
+        XSync (display, False);
+    }
+
     Display* display;
 };
 

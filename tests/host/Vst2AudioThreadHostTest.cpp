@@ -3,7 +3,7 @@
 // second effect of the library, held inside the callback that the plug-in makes from its entry
 // point, which holds the loop throughout), each such call on the first effect returns.
 #include "HostFixture.h"
-#include "Vst2Host.h"
+#include "Vst2Fixture.h"
 #include "Vst2Interface.h"
 
 #include <atomic>
@@ -68,24 +68,14 @@ const AudioThreadCall audioThreadCalls[] = {
     { "Idle", [] (Vst2PluginInstance& plugin) { plugin.dispatchOpcode (vst2::effIdle); } },
 };
 
-class Vst2AudioThreadHostTest : public testing::TestWithParam<AudioThreadCall>
+class Vst2AudioThreadHostTest : public Vst2Fixture<testing::TestWithParam<AudioThreadCall>>
 {
 protected:
     void SetUp() override
     {
-        std::string error;
-        library = loadLibrary (Format::vst2, deliverablePath (Format::vst2), error);
-        ASSERT_NE (library, nullptr) << error;
-        instance = library->createInstance();
-        plugin = dynamic_cast<Vst2PluginInstance*> (instance.get());
-        ASSERT_NE (plugin, nullptr);
-        ASSERT_TRUE (plugin->prepare (44100.0, blockSize));
-    }
-
-    void TearDown() override
-    {
-        instance.reset();
-        library.reset();
+        Vst2Fixture::SetUp();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (instance->prepare (44100.0, blockSize));
     }
 
     /** Waits until done holds or a generous bound passes; true when it held. */
@@ -96,10 +86,6 @@ protected:
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         return done();
     }
-
-    std::unique_ptr<PluginLibrary> library;
-    std::unique_ptr<PluginInstance> instance;
-    Vst2PluginInstance* plugin = nullptr;
 };
 
 TEST_P (Vst2AudioThreadHostTest, ReturnsWhileAnotherHostCallHoldsTheWindow)
@@ -118,7 +104,7 @@ TEST_P (Vst2AudioThreadHostTest, ReturnsWhileAnotherHostCallHoldsTheWindow)
 
     std::atomic<bool> returned { false };
     std::thread audio ([&] {
-        GetParam().make (*plugin);
+        GetParam().make (*vst2);
         returned = true;
     });
     const bool returnedWhileHeld = held && waitFor ([&] { return returned.load(); });

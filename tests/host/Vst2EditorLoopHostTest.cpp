@@ -30,52 +30,60 @@ protected:
         return -1;
     }
 
+    /** A real click on the VOX II rocker while the host makes no call of the editor's; true once
+        the click has changed the parameter. The rocker's label lies at 411, 160 in the window at
+        its opening size. */
+    bool clickVoxIIWithoutIdle()
+    {
+        const double before = instance->parameterNormalised (voxII);
+        if (! playXdotoolWithoutIdle ({ "mousemove", "--window", std::to_string (editorWindow), "411", "165", "click", "1" }))
+            return false;
+        for (int look = 0; look < 1000 && instance->parameterNormalised (voxII) == before; ++look)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        return instance->parameterNormalised (voxII) != before;
+    }
+
+    /** What the host hears until a gesture has ended, as it idles the editor. */
+    HostEdits editsUntilAGestureEnds()
+    {
+        HostEdits edits;
+        EXPECT_TRUE (idleUntil ([&] {
+            edits += instance->takeHostEdits();
+            return edits.gesturesEnded > 0;
+        }));
+        return edits;
+    }
+
+    void SetUp() override
+    {
+        EditorOrganHostTest::SetUp();
+        ASSERT_FALSE (HasFatalFailure());
+        voxII = parameterIndex ("VOX II");
+        ASSERT_GE (voxII, 0);
+    }
+
     ScopedDataHome dataHome { "vst2-editor-loop" };
+    int voxII = -1;
 };
 
 TEST_P (Vst2EditorLoopHostTest, ARealClickOnARockerReachesItsParameterWithoutAnyIdleCall)
 {
-    const int voxII = parameterIndex ("VOX II");
-    ASSERT_GE (voxII, 0);
-    const double before = instance->parameterNormalised (voxII);
-
     openEditor();
-
     // From here on the host only reads the parameter: no idle call, no other call to the editor.
-    // The VOX II rocker's label lies at 411, 160 in the window at its opening size.
-    ASSERT_TRUE (playXdotoolWithoutIdle ({ "mousemove", "--window", std::to_string (editorWindow), "411", "165", "click", "1" }));
-    double after = instance->parameterNormalised (voxII);
-    for (int look = 0; look < 1000 && after == before; ++look)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        after = instance->parameterNormalised (voxII);
-    }
-    EXPECT_NE (after, before);
+    EXPECT_TRUE (clickVoxIIWithoutIdle());
 }
 
 TEST_P (Vst2EditorLoopHostTest, TheClickReachesTheHostInItsNextIdleCallAsOneGesture)
 {
-    const int voxII = parameterIndex ("VOX II");
-    ASSERT_GE (voxII, 0);
-    const double before = instance->parameterNormalised (voxII);
-
     openEditor();
     instance->takeHostEdits();
 
     // The window takes the click while the host makes no idle call...
-    ASSERT_TRUE (playXdotoolWithoutIdle ({ "mousemove", "--window", std::to_string (editorWindow), "411", "165", "click", "1" }));
-    for (int look = 0; look < 1000 && instance->parameterNormalised (voxII) == before; ++look)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    ASSERT_NE (instance->parameterNormalised (voxII), before);
-    const auto beforeIdle = instance->takeHostEdits();
-    EXPECT_EQ (beforeIdle.edits(), 0) << "the window called the host from a thread of its own";
+    ASSERT_TRUE (clickVoxIIWithoutIdle());
+    EXPECT_EQ (instance->takeHostEdits().edits(), 0) << "the window called the host from a thread of its own";
 
     // ... and the host hears of it in its own idle call, on its own thread.
-    HostEdits edits;
-    EXPECT_TRUE (idleUntil ([&] {
-        edits += instance->takeHostEdits();
-        return edits.gesturesEnded > 0;
-    }));
+    const auto edits = editsUntilAGestureEnds();
     EXPECT_EQ (edits.gesturesBegun, 1);
     EXPECT_EQ (edits.gesturesEnded, 1);
     EXPECT_GE (edits.valuesReported, 1);
@@ -84,29 +92,19 @@ TEST_P (Vst2EditorLoopHostTest, TheClickReachesTheHostInItsNextIdleCallAsOneGest
 
 TEST_P (Vst2EditorLoopHostTest, AHostChangeBeforeTheHandOverLeavesTheHostWhereThePluginIs)
 {
-    const int voxII = parameterIndex ("VOX II");
-    ASSERT_GE (voxII, 0);
-    const double before = instance->parameterNormalised (voxII);
     auto* vst2 = dynamic_cast<Vst2PluginInstance*> (instance.get());
     ASSERT_NE (vst2, nullptr);
-
+    const double before = instance->parameterNormalised (voxII);
     openEditor();
     instance->takeHostEdits();
 
     // The user clicks the rocker; before the host's next idle call its own automation puts the
     // parameter back.
-    ASSERT_TRUE (playXdotoolWithoutIdle ({ "mousemove", "--window", std::to_string (editorWindow), "411", "165", "click", "1" }));
-    for (int look = 0; look < 1000 && instance->parameterNormalised (voxII) == before; ++look)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    ASSERT_NE (instance->parameterNormalised (voxII), before);
+    ASSERT_TRUE (clickVoxIIWithoutIdle());
     instance->setParameterNormalised (voxII, before);
 
     // The host hears of the click's gesture, and the value it is told is where the organ is.
-    HostEdits edits;
-    EXPECT_TRUE (idleUntil ([&] {
-        edits += instance->takeHostEdits();
-        return edits.gesturesEnded > 0;
-    }));
+    editsUntilAGestureEnds();
     const auto told = vst2->lastAutomatedValue (voxII);
     ASSERT_TRUE (told.has_value());
     EXPECT_EQ (*told, static_cast<float> (instance->parameterNormalised (voxII)));

@@ -2,7 +2,7 @@
 // gets silence, and the plug-in plays again once it is switched on; a host that processes before
 // switching it either way gets a plug-in that switches itself on.
 #include "HostFixture.h"
-#include "Vst2Host.h"
+#include "Vst2Fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,25 +19,9 @@ float peakOf (const std::vector<float>& samples)
     return result;
 }
 
-class Vst2SwitchedOffHostTest : public testing::Test
+class Vst2SwitchedOffHostTest : public Vst2Fixture<testing::Test>
 {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        library = loadLibrary (Format::vst2, deliverablePath (Format::vst2), error);
-        ASSERT_NE (library, nullptr) << error;
-        instance = library->createInstance();
-        vst2 = dynamic_cast<Vst2PluginInstance*> (instance.get());
-        ASSERT_NE (vst2, nullptr);
-    }
-
-    void TearDown() override
-    {
-        instance.reset();
-        library.reset();
-    }
-
     /** Peak of blocks processed while switched off, the second with a note-on; the host's buffers
         start full of ones. */
     float switchedOffPeak (int numBlocks, int blockSize)
@@ -63,10 +47,6 @@ protected:
         }
         return result;
     }
-
-    std::unique_ptr<PluginLibrary> library;
-    std::unique_ptr<PluginInstance> instance;
-    Vst2PluginInstance* vst2 = nullptr;
 };
 
 TEST_F (Vst2SwitchedOffHostTest, ProcessBeforeAnySwitchPlaysAndSwitchOffThenSilences)
