@@ -5,7 +5,6 @@
 #include "MessagePump.h"
 #include "OnScreenMenu.h"
 #include "RealPointer.h"
-#include "ScriptedInput.h"
 #include "SelectorTestSupport.h"
 #include "Snapshot.h"
 #include "TestWindow.h"
@@ -147,7 +146,6 @@ TEST_F (SelectorsUnderTheRealPointer, ARealRightClickOpensTheLockMenuWhoseLockSh
 
 TEST_F (SelectorsOnScreen, TheLeftHandedSwapOpensTheLockMenuWithTheLeftButton)
 {
-    controlstest::ScriptedInput input;
     imageBox.lock.lockEnabled = true;
     struct Case
     {
@@ -165,8 +163,7 @@ TEST_F (SelectorsOnScreen, TheLeftHandedSwapOpensTheLockMenuWithTheLeftButton)
     for (const auto& c : cases)
     {
         imageBox.leftHandedMouse = c.leftHanded;
-        input.heldModifiers = Keys (c.held);
-        imageBox.mouseDown (controlstest::wheelEventOn (imageBox));
+        imageBox.mouseDown (controlstest::pressOn (imageBox, c.held));
         ASSERT_TRUE (onscreenmenu::waitUntilOpen());
         EXPECT_EQ (menuItems().size(), c.menuItems) << "left-handed " << c.leftHanded << ", held " << c.held;
         juce::PopupMenu::dismissAllActiveMenus();
@@ -179,29 +176,26 @@ TEST_F (SelectorsOnScreen, TheLeftHandedSwapOpensTheLockMenuWithTheLeftButton)
 
 TEST_F (SelectorsOnScreen, TheValueBoxKeepsTheMenuTargetItIsGivenAndTakesItselfWhenItIsGone)
 {
-    controlstest::ScriptedInput input;
     auto target = std::make_unique<juce::Component>();
     window.addAndMakeVisible (*target);
     target->setBounds (100, 300, 300, 40);
     valueBox->menuTarget = target.get();
 
-    valueBox->mouseDown (controlstest::wheelEventOn (*valueBox));
+    valueBox->mouseDown (controlstest::pressOn (*valueBox));
     ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     EXPECT_EQ (valueBox->menuTarget.getComponent(), target.get());
     onscreenmenu::pickWithKeys (2);
     EXPECT_EQ (valueBox->valueLabel.getText(), "Triangle");
 
     target.reset();
-    input.heldModifiers = Keys (Keys::rightButtonModifier);
-    valueBox->mouseDown (controlstest::wheelEventOn (*valueBox));
+    valueBox->mouseDown (controlstest::pressOn (*valueBox, Keys::rightButtonModifier));
     ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     EXPECT_EQ (valueBox->menuTarget.getComponent(), valueBox.get());
 }
 
 TEST_F (SelectorsOnScreen, ABoxDeletedUnderItsOpenListTakesNoResult)
 {
-    controlstest::ScriptedInput input;
-    valueBox->mouseDown (controlstest::wheelEventOn (*valueBox));
+    valueBox->mouseDown (controlstest::pressOn (*valueBox));
     ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     valueBox.reset();
 

@@ -1,6 +1,6 @@
 // The combo box on the (virtual) display: its context menu opened by a right click or Ctrl-click
-// played through the live-input seam in both handednesses, picking from that menu and from the
-// combo popup, and real clicks from xdotool on the box's window: run under xvfb-run.
+// played as events that carry their buttons, in both handednesses, picking from that menu and
+// from the combo popup, and real clicks from xdotool on the box's window: run under xvfb-run.
 #include "controls/TorvelBox.h"
 
 #include "BoxTestSupport.h"
@@ -8,7 +8,6 @@
 #include "MessagePump.h"
 #include "OnScreenMenu.h"
 #include "RealPointer.h"
-#include "ScriptedInput.h"
 #include "Snapshot.h"
 #include "TestWindow.h"
 #include "VirtualDisplay.h"
@@ -56,19 +55,13 @@ struct BoxOnScreen : testing::Test
     controlstest::VirtualDisplay display;
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     BoxWindow on;
     torvel::TorvelBox& box = *on.box;
 
     ~BoxOnScreen() override { onscreenmenu::dismissAll(); }
 
-    /** A press with held as the live state at x in the box. */
-    void pressWith (int held, float x = 75.0f)
-    {
-        input.heldModifiers = Keys (held);
-        on.box->mouseDown (controlstest::mouseAt (*on.box, { x, 15.0f }));
-        input.heldModifiers = {};
-    }
+    /** A press at x in the box whose event carries held. */
+    void pressWith (int held, float x = 75.0f) { on.box->mouseDown (controlstest::clickAt (*on.box, { x, 15.0f }, held)); }
 
     /** Opens the context menu with a right click and picks the item that `downs` presses of the
         down key reach. */
