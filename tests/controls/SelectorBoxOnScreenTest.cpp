@@ -1,6 +1,7 @@
 // The value box and the image box with their menus on the (virtual) display: the item list opened
-// and an item picked with the real pointer (xdotool), the lock menu of a real right click, the
-// left-handed swap, the menu target and a box deleted under its open list. Run under xvfb-run.
+// and an item picked with the real pointer (xdotool), the lock menu of a real right tap in either
+// hand, the left-handed swap, the menu target and a box deleted under its open list. Run under
+// xvfb-run.
 #include "ButtonTestSupport.h"
 #include "MessagePump.h"
 #include "OnScreenMenu.h"
@@ -123,15 +124,16 @@ TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheImageBoxOpensTheListAndARea
     EXPECT_EQ (counter.takeDelivered(), 1);
 }
 
-TEST_F (SelectorsUnderTheRealPointer, ARealRightClickOpensTheLockMenuWhoseLockShowsTheBadge)
+TEST_F (SelectorsUnderTheRealPointer, ARealRightTapOpensTheLockMenuWhoseLockShowsTheBadge)
 {
-    // The box reads the live buttons as it takes the press, so the right button stays down until
-    // the menu is open. On the right half of the screen a menu shown at the pointer opens to the
+    // A tap's release is on the server before the box takes the press: the box goes by the button
+    // the press carried. On the right half of the screen a menu shown at the pointer opens to the
     // pointer's left: the pointer is never over it, and the release neither picks nor dismisses.
     window.setTopLeftPosition (1000, 0);
     ASSERT_TRUE (realpointer::waitUntilPlaced (window));
     ASSERT_TRUE (realpointer::moveTo (valueBox->getScreenBounds().getCentre()));
-    ASSERT_TRUE (realpointer::pressUntil (3, [] { return onscreenmenu::open() != nullptr; }));
+    ASSERT_TRUE (realpointer::tap (3));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     messagepump::drain();
     ASSERT_NE (onscreenmenu::open(), nullptr) << "still open after the release";
     EXPECT_FALSE (onscreenmenu::open()->getScreenBounds().contains (juce::Desktop::getMousePosition()));
@@ -142,6 +144,39 @@ TEST_F (SelectorsUnderTheRealPointer, ARealRightClickOpensTheLockMenuWhoseLockSh
     EXPECT_TRUE (valueBox->lock.lockBadge.isShowing());
     EXPECT_EQ (valueBox->items.currentPosition, -1) << "a context click selects nothing";
     EXPECT_EQ (counter.takeDelivered(), 0);
+}
+
+TEST_F (SelectorsUnderTheRealPointer, ATapWithEitherHandsMenuButtonOpensTheLockMenuOfEitherBox)
+{
+    window.setTopLeftPosition (1000, 0);
+    ASSERT_TRUE (realpointer::waitUntilPlaced (window));
+    imageBox.lock.lockEnabled = true;
+    struct Case
+    {
+        const char* name;
+        juce::Component* box;
+        bool leftHanded;
+        int button;
+    } const cases[] = {
+        { "image box, right tap", &imageBox, false, 3 },
+        { "value box, left-handed left tap", valueBox.get(), true, 1 },
+        { "image box, left-handed left tap", &imageBox, true, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        valueBox->leftHandedMouse = c.leftHanded;
+        imageBox.leftHandedMouse = c.leftHanded;
+        ASSERT_TRUE (realpointer::moveTo (c.box->getScreenBounds().getCentre())) << c.name;
+        ASSERT_TRUE (realpointer::tap (c.button)) << c.name;
+        ASSERT_TRUE (onscreenmenu::waitUntilOpen()) << c.name;
+        messagepump::drain();
+        EXPECT_EQ (menuItems().size(), 1) << c.name << ": the \"Parameter Lock\" submenu alone, not the list";
+        onscreenmenu::dismissAll();
+    }
+    EXPECT_EQ (valueBox->items.currentPosition, -1);
+    EXPECT_EQ (imageBox.items.currentPosition, -1);
+    EXPECT_EQ (counter.takeDelivered(), 0);
+    EXPECT_TRUE (recorder.messages.isEmpty());
 }
 
 TEST_F (SelectorsOnScreen, TheLeftHandedSwapOpensTheLockMenuWithTheLeftButton)

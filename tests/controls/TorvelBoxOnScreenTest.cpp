@@ -1,6 +1,7 @@
 // The combo box on the (virtual) display: its context menu opened by a right click or Ctrl-click
 // played as events that carry their buttons, in both handednesses, picking from that menu and
-// from the combo popup, and real clicks from xdotool on the box's window: run under xvfb-run.
+// from the combo popup, and real clicks and a tap (xdotool, XTest) on the box's window: run under
+// xvfb-run.
 #include "controls/TorvelBox.h"
 
 #include "BoxTestSupport.h"
@@ -158,8 +159,8 @@ TEST_F (BoxOnScreen, AnItemPickedInTheComboPopupReachesTheListenersAndHoldsOffRe
     EXPECT_EQ (box.getSelectedId(), 5);
 }
 
-/** Real pointer input: xdotool moves and presses the display's pointer over the box's window,
-    and the live input is the display's own. */
+/** Real pointer input: xdotool (and XTest, for a tap) moves and presses the display's pointer over
+    the box's window. */
 struct BoxUnderTheRealPointer : testing::Test
 {
     controlstest::VirtualDisplay display;
@@ -181,13 +182,11 @@ struct BoxUnderTheRealPointer : testing::Test
         realpointer::xdotool ({ "mouseup", "3" });
     }
 
+    /** Moves the pointer to x in the middle of the box and waits until the server has it there. */
+    bool moveTo (int x) { return realpointer::moveTo (box.localPointToGlobal (juce::Point<int> (x, box.getHeight() / 2))); }
+
     /** Moves the pointer to x in the middle of the box and holds button down there. */
-    bool pressAt (int x, int button)
-    {
-        const auto windowId = realpointer::windowIdOf (on.window);
-        const auto point = box.getBounds().getPosition() + juce::Point<int> (x, box.getHeight() / 2);
-        return realpointer::xdotool ({ "mousemove", "--window", windowId, juce::String (point.x), juce::String (point.y), "mousedown", juce::String (button) });
-    }
+    bool pressAt (int x, int button) { return moveTo (x) && realpointer::xdotool ({ "mousedown", juce::String (button) }); }
 
     bool release (int button) { return realpointer::xdotool ({ "mouseup", juce::String (button) }); }
 };
@@ -221,14 +220,16 @@ TEST_F (BoxUnderTheRealPointer, TheEdgeZonesStepAndTheMiddleOpensThePopup)
     EXPECT_EQ (on.selections.ids, (std::vector<int> { 4, 3 }));
 }
 
-TEST_F (BoxUnderTheRealPointer, ARealRightClickOpensTheContextMenu)
+TEST_F (BoxUnderTheRealPointer, ARealRightTapOpensTheContextMenu)
 {
-    ASSERT_TRUE (pressAt (75, 3));
+    // The release is on the server before the box takes the press.
+    ASSERT_TRUE (moveTo (75));
+    ASSERT_TRUE (realpointer::tap (3));
     ASSERT_TRUE (onscreenmenu::waitUntilOpen());
+    messagepump::drain();
+    EXPECT_NE (onscreenmenu::open(), nullptr) << "still open after the release";
     EXPECT_FALSE (box.isPopupActive());
     onscreenmenu::dismissAll();
-    ASSERT_TRUE (release (3));
-    messagepump::drain();
     EXPECT_TRUE (on.recorder.messages.isEmpty());
     EXPECT_EQ (box.getSelectedId(), 1);
 }
