@@ -1,6 +1,6 @@
 // The value box and the image box with their menus on the (virtual) display: the item list opened
-// and an item picked with the real pointer (xdotool), the lock menu of a real right tap in either
-// hand, the left-handed swap, the menu target and a box deleted under its open list. Run under
+// with a real tap (XTest) and an item picked with a real click (xdotool), the lock menu of a real
+// right tap in either hand, the left-handed swap, the menu target and a box deleted under its open list. Run under
 // xvfb-run.
 #include "ButtonTestSupport.h"
 #include "MessagePump.h"
@@ -67,10 +67,14 @@ struct SelectorsOnScreen : testing::Test
         return items;
     }
 
-    /** Clicks the centre of target with the real pointer and waits for the menu it opens. */
-    static bool realClickOpensMenu (juce::Component& target, int button)
+    /** Taps the centre of target with the real pointer's left button and waits for the list it
+        opens. The list opens at the pointer, an item under it: the release of a held click that a
+        busy machine handles a quarter second after the list opened picks that item and closes the
+        list, before the test has seen it open. A tap's release is on the server before the press
+        is handled, and picks nothing. */
+    static bool realTapOpensList (juce::Component& target)
     {
-        if (! realpointer::waitUntilViewable (target) || ! realpointer::moveTo (target.getScreenBounds().getCentre()) || ! realpointer::click (button))
+        if (! realpointer::waitUntilViewable (target) || ! realpointer::moveTo (target.getScreenBounds().getCentre()) || ! realpointer::tap (1))
             return false;
         return onscreenmenu::waitUntilOpen();
     }
@@ -93,9 +97,9 @@ struct SelectorsOnScreen : testing::Test
 /** The tests that move the display's one pointer: ctest runs them alone (see CMakeLists.txt). */
 using SelectorsUnderTheRealPointer = SelectorsOnScreen;
 
-TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheValueBoxOpensTheListAndARealClickPicksAnItem)
+TEST_F (SelectorsUnderTheRealPointer, ARealTapOnTheValueBoxOpensTheListAndARealClickPicksAnItem)
 {
-    ASSERT_TRUE (realClickOpensMenu (*valueBox, 1));
+    ASSERT_TRUE (realTapOpensList (*valueBox));
     EXPECT_EQ (menuItems().size(), 4);
     EXPECT_GE (onscreenmenu::open()->getWidth(), valueBox->getWidth()) << "at least as wide as the box";
     EXPECT_EQ (valueBox->menuTarget.getComponent(), valueBox.get());
@@ -111,9 +115,9 @@ TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheValueBoxOpensTheListAndARea
     EXPECT_TRUE (recorder.messages.isEmpty());
 }
 
-TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheImageBoxOpensTheListAndARealClickPicksAnItem)
+TEST_F (SelectorsUnderTheRealPointer, ARealTapOnTheImageBoxOpensTheListAndARealClickPicksAnItem)
 {
-    ASSERT_TRUE (realClickOpensMenu (imageBox, 1));
+    ASSERT_TRUE (realTapOpensList (imageBox));
     EXPECT_EQ (menuItems().size(), 3);
 
     ASSERT_TRUE (realClickOnItem (1));
