@@ -1,5 +1,6 @@
 #include "ImageBox.h"
 
+#include "ClickModifiers.h"
 #include "ControlCommand.h"
 
 namespace torvel
@@ -36,11 +37,11 @@ ImageBox::~ImageBox()
     lock.controlMenu.setLookAndFeel (nullptr);
 }
 
-void ImageBox::mouseDown (const juce::MouseEvent&)
+void ImageBox::mouseDown (const juce::MouseEvent& event)
 {
     const auto options = juce::PopupMenu::Options().withTargetComponent (this).withMousePosition().withStandardItemHeight (menuItemHeight);
 
-    if (SelectorLock::isContextClick (leftHandedMouse))
+    if (ClickModifiers::isContextClick (ClickModifiers::of (event, leftHandedMouse)))
     {
         if (! lock.offersMenu())
             return;

@@ -7,7 +7,6 @@ namespace
 class DesktopSource final : public RealtimeInput::Source
 {
 public:
-    juce::ModifierKeys modifiers() override { return juce::ModifierKeys::getCurrentModifiersRealtime(); }
     bool isKeyCodeDown (int keyCode) override { return juce::KeyPress::isKeyCurrentlyDown (keyCode); }
 };
 
@@ -20,22 +19,9 @@ RealtimeInput::Source& source()
 }
 } // namespace
 
-juce::ModifierKeys RealtimeInput::currentModifiers()
+bool RealtimeInput::isKeyCodeDown (int keyCode)
 {
-    return source().modifiers();
-}
-
-bool RealtimeInput::isKeyDown (const juce::KeyPress& key)
-{
-    return source().isKeyCodeDown (key.getKeyCode()) && source().modifiers().withoutMouseButtons() == key.getModifiers().withoutMouseButtons();
-}
-
-juce::ModifierKeys RealtimeInput::swappedForLeftHand (juce::ModifierKeys modifiers)
-{
-    const int flags = modifiers.getRawFlags();
-    if (modifiers.isRightButtonDown())
-        return juce::ModifierKeys ((flags & ~juce::ModifierKeys::rightButtonModifier) | juce::ModifierKeys::leftButtonModifier);
-    return juce::ModifierKeys ((flags & ~juce::ModifierKeys::leftButtonModifier) | juce::ModifierKeys::rightButtonModifier);
+    return source().isKeyCodeDown (keyCode);
 }
 
 RealtimeInput::ScopedSource::ScopedSource (Source& replacement)

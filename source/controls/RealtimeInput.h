@@ -4,34 +4,27 @@
 
 namespace torvel
 {
-/** The controls' one way to ask for the live state of the mouse buttons, the modifier keys and
-    the computer keys, rather than what an event carried: the desktop's state by default
-    (juce::ModifierKeys::getCurrentModifiersRealtime, juce::KeyPress::isKeyCurrentlyDown). Tests
-    put a source of their own in force to play a right click, Ctrl or a held key without a
-    display. Message thread. */
+/** The controls' one way to ask which computer keys are held now, for the one thing no event
+    says: a key's release reaches a component only as "a key went up" (keyStateChanged), without
+    the key. Everything else a control decides from the event it handles (ClickModifiers, the key
+    press). The desktop's key state by default (juce::KeyPress::isKeyCurrentlyDown); tests put a
+    source of their own in force to hold and release keys without a display. Message thread. */
 class RealtimeInput
 {
 public:
-    /** Where the live state comes from. */
+    /** Where the key state comes from. */
     class Source
     {
     public:
         virtual ~Source() = default;
-        virtual juce::ModifierKeys modifiers() = 0;
         virtual bool isKeyCodeDown (int keyCode) = 0;
     };
 
     RealtimeInput() = delete;
 
-    /** The mouse buttons and modifier keys held now. */
-    static juce::ModifierKeys currentModifiers();
-
-    /** True while key's key code is held with exactly key's modifier keys (mouse buttons aside). */
-    static bool isKeyDown (const juce::KeyPress& key);
-
-    /** modifiers with the mouse buttons swapped for a left-handed user: a right button becomes the
-        left one; otherwise the left one becomes the right one. */
-    static juce::ModifierKeys swappedForLeftHand (juce::ModifierKeys modifiers);
+    /** True while the key of keyCode (a juce::KeyPress key code) is held, whatever modifier keys
+        are held with it. */
+    static bool isKeyCodeDown (int keyCode);
 
     /** Puts source in force for the object's life; restores the previous one after. */
     class ScopedSource

@@ -2,7 +2,6 @@
 
 #include "ControlMenu.h"
 #include "LockBadge.h"
-#include "RealtimeInput.h"
 
 namespace torvel
 {
@@ -18,14 +17,6 @@ void SelectorLock::attachBadge (juce::Component& box)
     lockBadge.setInterceptsMouseClicks (false, false);
     box.addChildComponent (lockBadge);
     lockBadge.setBounds (LockBadge::inset, LockBadge::inset, LockBadge::side, LockBadge::side);
-}
-
-bool SelectorLock::isContextClick (bool leftHandedMouse)
-{
-    auto modifiers = RealtimeInput::currentModifiers();
-    if (leftHandedMouse)
-        modifiers = RealtimeInput::swappedForLeftHand (modifiers);
-    return modifiers.isCtrlDown() || modifiers.isRightButtonDown();
 }
 
 void SelectorLock::updateControlMenu (juce::Colour iconColour)

@@ -23,10 +23,6 @@ public:
         clicks through. */
     void attachBadge (juce::Component& box);
 
-    /** True when the live input (RealtimeInput) is a context click: Ctrl or the right button, or
-        with leftHandedMouse the left one. */
-    static bool isContextClick (bool leftHandedMouse);
-
     /** A context click shows the menu only while one of the locks is offered. */
     bool offersMenu() const noexcept { return lockEnabled || randomLockEnabled; }
 

@@ -10,7 +10,7 @@ namespace
 /** With an arrow size of -1 the arrows fill the box height but for this much. */
 constexpr int fullHeightInset = 8;
 constexpr float hoverArrowAlpha = 0.42f;
-constexpr int fadeMs = 70;
+constexpr int arrowFadeMs = 70;
 } // namespace
 
 void TorvelBox::setShowArrows (bool show, bool edgeZonesOnly, int sizeOfArrows)
@@ -75,7 +75,7 @@ void TorvelBox::fadeArrows (float alpha)
 {
     // The proxy fades a snapshot; each arrow ends visible at a non-zero opacity, hidden at 0.
     for (auto* arrow : { leftArrow.get(), rightArrow.get() })
-        arrowAnimator.animateComponent (arrow, arrow->getBounds(), alpha, fadeMs, true, 1.0, 1.0);
+        arrowAnimator.animateComponent (arrow, arrow->getBounds(), alpha, arrowFadeMs, true, 1.0, 1.0);
 }
 
 void TorvelBox::mouseMove (const juce::MouseEvent& event)

@@ -1,8 +1,8 @@
 // The box's paced selection: stepping through the items, the clicks that step, and its timers.
 #include "TorvelBox.h"
 
+#include "ClickModifiers.h"
 #include "ControlMenu.h"
-#include "RealtimeInput.h"
 
 namespace torvel
 {
@@ -144,12 +144,10 @@ void TorvelBox::flashArrow (juce::Drawable* arrow)
 
 void TorvelBox::mouseDown (const juce::MouseEvent& event)
 {
-    auto modifiers = RealtimeInput::currentModifiers();
-    if (leftHandedMouse)
-        modifiers = RealtimeInput::swappedForLeftHand (modifiers);
+    const auto modifiers = ClickModifiers::of (event, leftHandedMouse);
     const auto swapped = withModifiers (event, modifiers);
 
-    if ((modifiers.isCtrlDown() || modifiers.isRightButtonDown()) && (commands.lockEnabled || commands.learnEnabled))
+    if (ClickModifiers::isContextClick (modifiers) && (commands.lockEnabled || commands.learnEnabled))
     {
         updateControlMenu();
         ControlMenu::show (controlMenu, *this, false, &TorvelBox::menuFinished);

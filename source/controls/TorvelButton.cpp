@@ -1,8 +1,8 @@
 #include "TorvelButton.h"
 
+#include "ClickModifiers.h"
 #include "ControlMenu.h"
 #include "LockBadge.h"
-#include "RealtimeInput.h"
 
 namespace torvel
 {
@@ -22,11 +22,6 @@ constexpr int nameLength = 50;
 int correctedScale (int scale)
 {
     return scale >= 1 && scale <= 3 ? scale : 1;
-}
-
-bool isPopupClick (juce::ModifierKeys modifiers)
-{
-    return modifiers.isCtrlDown() || modifiers.isRightButtonDown();
 }
 } // namespace
 
@@ -140,11 +135,7 @@ juce::Image TorvelButton::getShownImage() const
 
 void TorvelButton::mouseDown (const juce::MouseEvent& event)
 {
-    auto modifiers = RealtimeInput::currentModifiers();
-    if (leftHandedMouse)
-        modifiers = RealtimeInput::swappedForLeftHand (modifiers);
-
-    if (isPopupClick (modifiers))
+    if (ClickModifiers::isContextClick (ClickModifiers::of (event, leftHandedMouse)))
     {
         // The base class never sees a popup click, so it neither toggles nor clicks.
         if (! commands.lockEnabled && ! commands.learnEnabled)
@@ -169,8 +160,9 @@ void TorvelButton::mouseDown (const juce::MouseEvent& event)
 
 void TorvelButton::mouseUp (const juce::MouseEvent& event)
 {
-    // No left-handed swap here: a release with the right button or Ctrl still held never flashes.
-    if (! isPopupClick (RealtimeInput::currentModifiers()))
+    // No left-handed swap here: the release of the right button, or one with Ctrl held, never
+    // flashes.
+    if (! ClickModifiers::isContextClick (event.mods))
     {
         if (! getClickingTogglesState())
             startTimer (flashMs);

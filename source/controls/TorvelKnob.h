@@ -26,7 +26,7 @@ namespace torvel
     its top left corner, a sibling in the parent) and the context menu of "Edit Value", "MIDI Learn"
     and "Parameter Lock", whose commands reach the window as action messages (ControlMessage).
 
-    Mouse buttons and modifiers are read live through RealtimeInput; leftHandedMouse swaps the
+    Mouse buttons and modifiers are the event's (ClickModifiers); leftHandedMouse swaps the
     buttons. The skin images are imageScale times the size at which the knob is laid out. Bind the
     knob (setup) after adding it to its parent. Message thread. */
 class TorvelKnob : public juce::Slider, public juce::ActionBroadcaster, public juce::Label::Listener, public juce::MultiTimer
@@ -146,8 +146,8 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
-    /** The live modifiers with the left-handed swap applied. */
-    juce::ModifierKeys getEffectiveModifiers() const;
+    /** The event's buttons and modifiers with the left-handed swap applied. */
+    juce::ModifierKeys getEffectiveModifiers (const juce::MouseEvent& event) const;
     /** A click with these modifiers opens the context menu. */
     bool isMenuClick (juce::ModifierKeys mods) const;
 

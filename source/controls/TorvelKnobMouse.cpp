@@ -1,4 +1,4 @@
-#include "RealtimeInput.h"
+#include "ClickModifiers.h"
 #include "TorvelKnob.h"
 #include "TorvelKnobPopups.h"
 
@@ -57,7 +57,7 @@ void TorvelKnob::mouseExit (const juce::MouseEvent& event)
 void TorvelKnob::mouseDown (const juce::MouseEvent& event)
 {
     mouseIsDown = true;
-    const auto mods = getEffectiveModifiers();
+    const auto mods = getEffectiveModifiers (event);
 
     if (mods.isAltDown())
     {
@@ -102,7 +102,6 @@ void TorvelKnob::mouseDown (const juce::MouseEvent& event)
 void TorvelKnob::mouseDrag (const juce::MouseEvent& event)
 {
     mouseIsDown = true;
-    const auto mods = RealtimeInput::currentModifiers();
     juce::Slider::mouseDrag (event);
 
     if (popupStyle == labelPopup)
@@ -113,7 +112,7 @@ void TorvelKnob::mouseDrag (const juce::MouseEvent& event)
     {
         showPopupDisplay();
     }
-    else if (popupStyle == bubblePopup && ! mods.isShiftDown())
+    else if (popupStyle == bubblePopup && ! event.mods.isShiftDown())
     {
         if (editValueEnabled)
             closeEditBubble (editCloseOnUseMs, false);
@@ -231,10 +230,9 @@ bool TorvelKnob::moveBySteps (const juce::MouseWheelDetails& wheel, double step)
     return true;
 }
 
-juce::ModifierKeys TorvelKnob::getEffectiveModifiers() const
+juce::ModifierKeys TorvelKnob::getEffectiveModifiers (const juce::MouseEvent& event) const
 {
-    const auto mods = RealtimeInput::currentModifiers();
-    return leftHandedMouse ? RealtimeInput::swappedForLeftHand (mods) : mods;
+    return ClickModifiers::of (event, leftHandedMouse);
 }
 
 bool TorvelKnob::isMenuClick (juce::ModifierKeys mods) const

@@ -253,29 +253,30 @@ void TorvelMidiKeyboardComponent::mouseUpOnKey (int, const juce::MouseEvent&)
 
 bool TorvelMidiKeyboardComponent::keyPressed (const juce::KeyPress& key)
 {
-    return keyPresses.contains (key);
+    // The press says which key went down and with which modifier keys: a mapped key with exactly
+    // its modifiers plays its note (once, however often the key repeats).
+    const int index = keyPresses.indexOf (key);
+    if (index < 0)
+        return false;
+
+    const int note = 12 * keyMappingOctave + keyPressNotes.getUnchecked (index);
+    if (isMidiNote (note) && ! keysPressed[note])
+    {
+        keysPressed.setBit (note);
+        state.noteOn (midiChannel, note, velocity);
+    }
+    return true;
 }
 
 bool TorvelMidiKeyboardComponent::keyStateChanged (bool)
 {
+    // A release does not say which key went up: the notes whose keys are no longer held end.
     bool anyNoteChanged = false;
 
     for (int i = keyPresses.size(); --i >= 0;)
     {
         const int note = 12 * keyMappingOctave + keyPressNotes.getUnchecked (i);
-        if (! isMidiNote (note))
-            continue;
-
-        if (RealtimeInput::isKeyDown (keyPresses.getReference (i)))
-        {
-            if (! keysPressed[note])
-            {
-                keysPressed.setBit (note);
-                state.noteOn (midiChannel, note, velocity);
-                anyNoteChanged = true;
-            }
-        }
-        else if (keysPressed[note])
+        if (isMidiNote (note) && keysPressed[note] && ! RealtimeInput::isKeyCodeDown (keyPresses.getReference (i).getKeyCode()))
         {
             keysPressed.clearBit (note);
             state.noteOff (midiChannel, note, 0.0f);

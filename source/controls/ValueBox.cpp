@@ -1,5 +1,6 @@
 #include "ValueBox.h"
 
+#include "ClickModifiers.h"
 #include "ControlCommand.h"
 
 namespace torvel
@@ -37,9 +38,9 @@ ValueBox::~ValueBox()
     lock.controlMenu.setLookAndFeel (nullptr);
 }
 
-void ValueBox::mouseDown (const juce::MouseEvent&)
+void ValueBox::mouseDown (const juce::MouseEvent& event)
 {
-    if (SelectorLock::isContextClick (leftHandedMouse))
+    if (ClickModifiers::isContextClick (ClickModifiers::of (event, leftHandedMouse)))
     {
         if (! lock.offersMenu())
             return;

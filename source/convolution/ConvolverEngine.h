@@ -244,6 +244,9 @@ public:
     FadeEnvelope& getFadeEnvelope() noexcept { return fadeEnvelope; }
     /** Tail blocks the channel convolvers dropped because a background step was late. */
     int getMissedTailBlocks() const noexcept;
+    /** Tests only: the convolver of channel 0 or 1, nullptr for another channel or before the
+        first load. What the audio thread waits for when a background step is late lies inside it. */
+    const Convolver* getConvolver (int channel) const noexcept { return juce::isPositiveAndBelow (channel, static_cast<int> (convolvers.size())) ? convolvers[static_cast<std::size_t> (channel)].get() : nullptr; }
     /** Faults of the re-render protocol: renders that could not be started on the engine thread. */
     int getRerenderFaults() const noexcept { return rerenderFaults.load(); }
 

@@ -1,6 +1,5 @@
 #include "RoutingWindow.h"
 
-#include "../controls/RealtimeInput.h"
 #include "../controls/SharedData.h"
 #include "../core/CantifloraProcessor.h"
 
@@ -14,11 +13,6 @@ constexpr int dragTimerMs = 30;
 /** The dimming layer: dark grey, a third opaque, rounded like the pedal's picture. */
 constexpr float disabledAlpha = 0.35f;
 constexpr float disabledCornerSize = 10.0f;
-
-bool isCtrlHeld()
-{
-    return torvel::RealtimeInput::currentModifiers().isCtrlDown();
-}
 
 bool isPermutation (const RoutingWindow::Order& order)
 {
@@ -72,7 +66,7 @@ int RoutingWindow::Module::positionFromLeftEdge() const
 
 void RoutingWindow::Module::mouseDown (const juce::MouseEvent& event)
 {
-    if (isCtrlHeld())
+    if (event.mods.isCtrlDown())
         return;
 
     dragger.startDraggingComponent (this, event);
@@ -85,7 +79,7 @@ void RoutingWindow::Module::mouseDown (const juce::MouseEvent& event)
 void RoutingWindow::Module::mouseDrag (const juce::MouseEvent& event)
 {
     // A press with Ctrl held started no drag.
-    if (isCtrlHeld() || ! isDragging)
+    if (event.mods.isCtrlDown() || ! isDragging)
         return;
 
     dragger.dragComponent (this, event, nullptr);

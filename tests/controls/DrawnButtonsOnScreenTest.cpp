@@ -8,7 +8,6 @@
 #include "KeyboardTestSupport.h"
 #include "MessagePump.h"
 #include "OnScreenMenu.h"
-#include "ScriptedInput.h"
 #include "TestWindow.h"
 #include "VirtualDisplay.h"
 #include "core/TestSupport.h"
@@ -33,7 +32,6 @@ struct DrawnButtonOnScreen : testing::Test
     controlstest::VirtualDisplay display;
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     controlstest::OneSwitchProcessor processor;
     controlstest::MessageRecorder recorder;
     controlstest::ClickCounter counter;
@@ -60,9 +58,7 @@ TYPED_TEST (DrawnButtonOnScreen, PickingLockFromTheRightClickMenuLocksItUnderThe
     EXPECT_EQ (drawn.lockBadge.getBounds(), juce::Rectangle<int> (102, 102, 13, 13));
     EXPECT_FALSE (drawn.lockBadge.isVisible());
 
-    this->input.heldModifiers = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
-    drawn.mouseDown (controlstest::mouseAt (drawn, { 4.0f, 4.0f }));
-    this->input.heldModifiers = {};
+    drawn.mouseDown (controlstest::clickAt (drawn, { 4.0f, 4.0f }, juce::ModifierKeys::rightButtonModifier));
     ASSERT_TRUE (onscreenmenu::waitUntilOpen());
 
     // The first item is "Lock".

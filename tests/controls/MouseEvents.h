@@ -31,4 +31,11 @@ inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> 
 {
     return mouseEvent (component, position, position, juce::ModifierKeys::leftButtonModifier, 1, isDragging);
 }
+
+/** A single click's event of the main mouse source at position on component, with the buttons and
+    modifier keys mods. */
+inline juce::MouseEvent clickAt (juce::Component& component, juce::Point<float> position, int mods)
+{
+    return mouseEvent (component, position, position, mods, 1, false);
+}
 } // namespace controlstest

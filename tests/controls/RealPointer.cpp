@@ -3,6 +3,7 @@
 #include "MessagePump.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace realpointer
 {
@@ -27,13 +28,17 @@ bool click (int button)
     return xdotool ({ "mousedown", name, "sleep", "0.05", "mouseup", name });
 }
 
-bool pressUntil (int button, const std::function<bool()>& handled)
+bool tap (int button)
 {
-    const juce::String name (button);
-    if (! xdotool ({ "mousedown", name }))
+    // A connection of its own: nothing of the test's thread runs until the server has both.
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
         return false;
-    const bool wasHandled = messagepump::until (handled);
-    return xdotool ({ "mouseup", name }) && wasHandled;
+    XTestFakeButtonEvent (display, static_cast<unsigned> (button), True, CurrentTime);
+    XTestFakeButtonEvent (display, static_cast<unsigned> (button), False, CurrentTime);
+    XSync (display, False);
+    XCloseDisplay (display);
+    return true;
 }
 
 namespace

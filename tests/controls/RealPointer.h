@@ -2,8 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-
 /** The display's real pointer, moved and clicked by Debian's xdotool (through the X server's test
     extension), for tests that need a click to reach a window as a user's does: through the X
     server, with the live button state that goes with it. The test thread's messages are dispatched
@@ -26,13 +24,10 @@ bool moveTo (juce::Point<int> screenPosition);
     hand would. */
 bool click (int button);
 
-/** Presses button where the pointer is, holds it until handled() holds, then releases it: a
-    control that reads the live button state when it takes the press (a right click opening its
-    context menu) sees the button down however late the press reaches it, where a quick click's
-    release can be on the server first. The release is still the caller's to place: a popup menu
-    that has had the pointer over it takes a late release as a choice or a dismissal. False when
-    xdotool failed or handled() never held. */
-bool pressUntil (int button, const std::function<bool()>& handled);
+/** Taps button where the pointer is, as a touchpad does: the press and the release go to the
+    server together (XTest, one flush), and the server has sent both on before this returns, so
+    the window handles the press with the button already up. */
+bool tap (int button);
 
 /** Waits until the window that holds component is mapped and viewable on the server, so that a
     pointer event over it reaches it. */

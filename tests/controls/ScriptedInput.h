@@ -6,18 +6,14 @@
 
 namespace controlstest
 {
-/** Live input that the test scripts: the buttons and modifiers it sets, the key codes it holds.
-    In force for its life. */
+/** Key state that the test scripts: the key codes it holds. In force for its life. */
 class ScriptedInput final : public torvel::RealtimeInput::Source
 {
 public:
-    juce::ModifierKeys modifiers() override { return heldModifiers; }
     bool isKeyCodeDown (int keyCode) override { return heldKeys.count (keyCode) > 0; }
 
     void press (int keyCode) { heldKeys.insert (keyCode); }
     void release (int keyCode) { heldKeys.erase (keyCode); }
-
-    juce::ModifierKeys heldModifiers;
 
 private:
     std::set<int> heldKeys;

@@ -1,11 +1,11 @@
 // The value box and the image box with their menus on the (virtual) display: the item list opened
-// and an item picked with the real pointer (xdotool), the lock menu of a real right click, the
-// left-handed swap, the menu target and a box deleted under its open list. Run under xvfb-run.
+// with a real tap (XTest) and an item picked with a real click (xdotool), the lock menu of a real
+// right tap in either hand, the left-handed swap, the menu target and a box deleted under its open list. Run under
+// xvfb-run.
 #include "ButtonTestSupport.h"
 #include "MessagePump.h"
 #include "OnScreenMenu.h"
 #include "RealPointer.h"
-#include "ScriptedInput.h"
 #include "SelectorTestSupport.h"
 #include "Snapshot.h"
 #include "TestWindow.h"
@@ -67,10 +67,14 @@ struct SelectorsOnScreen : testing::Test
         return items;
     }
 
-    /** Clicks the centre of target with the real pointer and waits for the menu it opens. */
-    static bool realClickOpensMenu (juce::Component& target, int button)
+    /** Taps the centre of target with the real pointer's left button and waits for the list it
+        opens. The list opens at the pointer, an item under it: the release of a held click that a
+        busy machine handles a quarter second after the list opened picks that item and closes the
+        list, before the test has seen it open. A tap's release is on the server before the press
+        is handled, and picks nothing. */
+    static bool realTapOpensList (juce::Component& target)
     {
-        if (! realpointer::waitUntilViewable (target) || ! realpointer::moveTo (target.getScreenBounds().getCentre()) || ! realpointer::click (button))
+        if (! realpointer::waitUntilViewable (target) || ! realpointer::moveTo (target.getScreenBounds().getCentre()) || ! realpointer::tap (1))
             return false;
         return onscreenmenu::waitUntilOpen();
     }
@@ -93,9 +97,9 @@ struct SelectorsOnScreen : testing::Test
 /** The tests that move the display's one pointer: ctest runs them alone (see CMakeLists.txt). */
 using SelectorsUnderTheRealPointer = SelectorsOnScreen;
 
-TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheValueBoxOpensTheListAndARealClickPicksAnItem)
+TEST_F (SelectorsUnderTheRealPointer, ARealTapOnTheValueBoxOpensTheListAndARealClickPicksAnItem)
 {
-    ASSERT_TRUE (realClickOpensMenu (*valueBox, 1));
+    ASSERT_TRUE (realTapOpensList (*valueBox));
     EXPECT_EQ (menuItems().size(), 4);
     EXPECT_GE (onscreenmenu::open()->getWidth(), valueBox->getWidth()) << "at least as wide as the box";
     EXPECT_EQ (valueBox->menuTarget.getComponent(), valueBox.get());
@@ -111,9 +115,9 @@ TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheValueBoxOpensTheListAndARea
     EXPECT_TRUE (recorder.messages.isEmpty());
 }
 
-TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheImageBoxOpensTheListAndARealClickPicksAnItem)
+TEST_F (SelectorsUnderTheRealPointer, ARealTapOnTheImageBoxOpensTheListAndARealClickPicksAnItem)
 {
-    ASSERT_TRUE (realClickOpensMenu (imageBox, 1));
+    ASSERT_TRUE (realTapOpensList (imageBox));
     EXPECT_EQ (menuItems().size(), 3);
 
     ASSERT_TRUE (realClickOnItem (1));
@@ -124,15 +128,16 @@ TEST_F (SelectorsUnderTheRealPointer, ARealClickOnTheImageBoxOpensTheListAndARea
     EXPECT_EQ (counter.takeDelivered(), 1);
 }
 
-TEST_F (SelectorsUnderTheRealPointer, ARealRightClickOpensTheLockMenuWhoseLockShowsTheBadge)
+TEST_F (SelectorsUnderTheRealPointer, ARealRightTapOpensTheLockMenuWhoseLockShowsTheBadge)
 {
-    // The box reads the live buttons as it takes the press, so the right button stays down until
-    // the menu is open. On the right half of the screen a menu shown at the pointer opens to the
+    // A tap's release is on the server before the box takes the press: the box goes by the button
+    // the press carried. On the right half of the screen a menu shown at the pointer opens to the
     // pointer's left: the pointer is never over it, and the release neither picks nor dismisses.
     window.setTopLeftPosition (1000, 0);
     ASSERT_TRUE (realpointer::waitUntilPlaced (window));
     ASSERT_TRUE (realpointer::moveTo (valueBox->getScreenBounds().getCentre()));
-    ASSERT_TRUE (realpointer::pressUntil (3, [] { return onscreenmenu::open() != nullptr; }));
+    ASSERT_TRUE (realpointer::tap (3));
+    ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     messagepump::drain();
     ASSERT_NE (onscreenmenu::open(), nullptr) << "still open after the release";
     EXPECT_FALSE (onscreenmenu::open()->getScreenBounds().contains (juce::Desktop::getMousePosition()));
@@ -145,9 +150,41 @@ TEST_F (SelectorsUnderTheRealPointer, ARealRightClickOpensTheLockMenuWhoseLockSh
     EXPECT_EQ (counter.takeDelivered(), 0);
 }
 
+TEST_F (SelectorsUnderTheRealPointer, ATapWithEitherHandsMenuButtonOpensTheLockMenuOfEitherBox)
+{
+    window.setTopLeftPosition (1000, 0);
+    ASSERT_TRUE (realpointer::waitUntilPlaced (window));
+    imageBox.lock.lockEnabled = true;
+    struct Case
+    {
+        const char* name;
+        juce::Component* box;
+        bool leftHanded;
+        int button;
+    } const cases[] = {
+        { "image box, right tap", &imageBox, false, 3 },
+        { "value box, left-handed left tap", valueBox.get(), true, 1 },
+        { "image box, left-handed left tap", &imageBox, true, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        valueBox->leftHandedMouse = c.leftHanded;
+        imageBox.leftHandedMouse = c.leftHanded;
+        ASSERT_TRUE (realpointer::moveTo (c.box->getScreenBounds().getCentre())) << c.name;
+        ASSERT_TRUE (realpointer::tap (c.button)) << c.name;
+        ASSERT_TRUE (onscreenmenu::waitUntilOpen()) << c.name;
+        messagepump::drain();
+        EXPECT_EQ (menuItems().size(), 1) << c.name << ": the \"Parameter Lock\" submenu alone, not the list";
+        onscreenmenu::dismissAll();
+    }
+    EXPECT_EQ (valueBox->items.currentPosition, -1);
+    EXPECT_EQ (imageBox.items.currentPosition, -1);
+    EXPECT_EQ (counter.takeDelivered(), 0);
+    EXPECT_TRUE (recorder.messages.isEmpty());
+}
+
 TEST_F (SelectorsOnScreen, TheLeftHandedSwapOpensTheLockMenuWithTheLeftButton)
 {
-    controlstest::ScriptedInput input;
     imageBox.lock.lockEnabled = true;
     struct Case
     {
@@ -165,8 +202,7 @@ TEST_F (SelectorsOnScreen, TheLeftHandedSwapOpensTheLockMenuWithTheLeftButton)
     for (const auto& c : cases)
     {
         imageBox.leftHandedMouse = c.leftHanded;
-        input.heldModifiers = Keys (c.held);
-        imageBox.mouseDown (controlstest::wheelEventOn (imageBox));
+        imageBox.mouseDown (controlstest::pressOn (imageBox, c.held));
         ASSERT_TRUE (onscreenmenu::waitUntilOpen());
         EXPECT_EQ (menuItems().size(), c.menuItems) << "left-handed " << c.leftHanded << ", held " << c.held;
         juce::PopupMenu::dismissAllActiveMenus();
@@ -179,29 +215,26 @@ TEST_F (SelectorsOnScreen, TheLeftHandedSwapOpensTheLockMenuWithTheLeftButton)
 
 TEST_F (SelectorsOnScreen, TheValueBoxKeepsTheMenuTargetItIsGivenAndTakesItselfWhenItIsGone)
 {
-    controlstest::ScriptedInput input;
     auto target = std::make_unique<juce::Component>();
     window.addAndMakeVisible (*target);
     target->setBounds (100, 300, 300, 40);
     valueBox->menuTarget = target.get();
 
-    valueBox->mouseDown (controlstest::wheelEventOn (*valueBox));
+    valueBox->mouseDown (controlstest::pressOn (*valueBox));
     ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     EXPECT_EQ (valueBox->menuTarget.getComponent(), target.get());
     onscreenmenu::pickWithKeys (2);
     EXPECT_EQ (valueBox->valueLabel.getText(), "Triangle");
 
     target.reset();
-    input.heldModifiers = Keys (Keys::rightButtonModifier);
-    valueBox->mouseDown (controlstest::wheelEventOn (*valueBox));
+    valueBox->mouseDown (controlstest::pressOn (*valueBox, Keys::rightButtonModifier));
     ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     EXPECT_EQ (valueBox->menuTarget.getComponent(), valueBox.get());
 }
 
 TEST_F (SelectorsOnScreen, ABoxDeletedUnderItsOpenListTakesNoResult)
 {
-    controlstest::ScriptedInput input;
-    valueBox->mouseDown (controlstest::wheelEventOn (*valueBox));
+    valueBox->mouseDown (controlstest::pressOn (*valueBox));
     ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     valueBox.reset();
 

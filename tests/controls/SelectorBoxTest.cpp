@@ -3,7 +3,6 @@
 // commands of the context menu with the ids each class handles.
 #include "ButtonTestSupport.h"
 #include "MessagePump.h"
-#include "ScriptedInput.h"
 #include "SelectorTestSupport.h"
 #include "Snapshot.h"
 #include "controls/ControlCommand.h"
@@ -45,7 +44,6 @@ struct SelectorBoxTest : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     controlstest::MessageRecorder recorder;
     controlstest::ChangeCounter counter;
     Box subject;
@@ -384,8 +382,7 @@ TYPED_TEST (SelectorBoxTest, AContextClickWithNeitherLockOfferedDoesNothing)
         for (const int held : { int (leftHanded ? Keys::leftButtonModifier : Keys::rightButtonModifier), Keys::ctrlModifier | Keys::leftButtonModifier })
         {
             box.leftHandedMouse = leftHanded;
-            this->input.heldModifiers = Keys (held);
-            box.mouseDown (controlstest::wheelEventOn (box));
+            box.mouseDown (controlstest::pressOn (box, held));
             messagepump::drain();
             EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << leftHanded << " " << held;
         }

@@ -2,6 +2,7 @@
 
 #include "MenuDescription.h"
 #include "MessagePump.h"
+#include "MouseEvents.h"
 #include "controls/ImageBox.h"
 #include "controls/ValueBox.h"
 
@@ -32,6 +33,12 @@ struct SliderCounter : juce::Slider::Listener
     void sliderValueChanged (juce::Slider*) override { ++changes; }
     int changes = 0;
 };
+
+/** A press near component's top left corner whose event carries mods. */
+inline juce::MouseEvent pressOn (juce::Component& component, int mods = juce::ModifierKeys::leftButtonModifier)
+{
+    return clickAt (component, { 2.0f, 2.0f }, mods);
+}
 
 /** A wheel event on component with no mouse button held, each with a time of its own (a slider
     ignores a second event with the same time). */

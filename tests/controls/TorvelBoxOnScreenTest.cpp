@@ -1,6 +1,7 @@
 // The combo box on the (virtual) display: its context menu opened by a right click or Ctrl-click
-// played through the live-input seam in both handednesses, picking from that menu and from the
-// combo popup, and real clicks from xdotool on the box's window: run under xvfb-run.
+// played as events that carry their buttons, in both handednesses, picking from that menu and
+// from the combo popup, and real clicks and a tap (xdotool, XTest) on the box's window: run under
+// xvfb-run.
 #include "controls/TorvelBox.h"
 
 #include "BoxTestSupport.h"
@@ -8,7 +9,6 @@
 #include "MessagePump.h"
 #include "OnScreenMenu.h"
 #include "RealPointer.h"
-#include "ScriptedInput.h"
 #include "Snapshot.h"
 #include "TestWindow.h"
 #include "VirtualDisplay.h"
@@ -56,19 +56,13 @@ struct BoxOnScreen : testing::Test
     controlstest::VirtualDisplay display;
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     BoxWindow on;
     torvel::TorvelBox& box = *on.box;
 
     ~BoxOnScreen() override { onscreenmenu::dismissAll(); }
 
-    /** A press with held as the live state at x in the box. */
-    void pressWith (int held, float x = 75.0f)
-    {
-        input.heldModifiers = Keys (held);
-        on.box->mouseDown (controlstest::mouseAt (*on.box, { x, 15.0f }));
-        input.heldModifiers = {};
-    }
+    /** A press at x in the box whose event carries held. */
+    void pressWith (int held, float x = 75.0f) { on.box->mouseDown (controlstest::clickAt (*on.box, { x, 15.0f }, held)); }
 
     /** Opens the context menu with a right click and picks the item that `downs` presses of the
         down key reach. */
@@ -165,8 +159,8 @@ TEST_F (BoxOnScreen, AnItemPickedInTheComboPopupReachesTheListenersAndHoldsOffRe
     EXPECT_EQ (box.getSelectedId(), 5);
 }
 
-/** Real pointer input: xdotool moves and presses the display's pointer over the box's window,
-    and the live input is the display's own. */
+/** Real pointer input: xdotool (and XTest, for a tap) moves and presses the display's pointer over
+    the box's window. */
 struct BoxUnderTheRealPointer : testing::Test
 {
     controlstest::VirtualDisplay display;
@@ -188,13 +182,11 @@ struct BoxUnderTheRealPointer : testing::Test
         realpointer::xdotool ({ "mouseup", "3" });
     }
 
+    /** Moves the pointer to x in the middle of the box and waits until the server has it there. */
+    bool moveTo (int x) { return realpointer::moveTo (box.localPointToGlobal (juce::Point<int> (x, box.getHeight() / 2))); }
+
     /** Moves the pointer to x in the middle of the box and holds button down there. */
-    bool pressAt (int x, int button)
-    {
-        const auto windowId = realpointer::windowIdOf (on.window);
-        const auto point = box.getBounds().getPosition() + juce::Point<int> (x, box.getHeight() / 2);
-        return realpointer::xdotool ({ "mousemove", "--window", windowId, juce::String (point.x), juce::String (point.y), "mousedown", juce::String (button) });
-    }
+    bool pressAt (int x, int button) { return moveTo (x) && realpointer::xdotool ({ "mousedown", juce::String (button) }); }
 
     bool release (int button) { return realpointer::xdotool ({ "mouseup", juce::String (button) }); }
 };
@@ -228,14 +220,16 @@ TEST_F (BoxUnderTheRealPointer, TheEdgeZonesStepAndTheMiddleOpensThePopup)
     EXPECT_EQ (on.selections.ids, (std::vector<int> { 4, 3 }));
 }
 
-TEST_F (BoxUnderTheRealPointer, ARealRightClickOpensTheContextMenu)
+TEST_F (BoxUnderTheRealPointer, ARealRightTapOpensTheContextMenu)
 {
-    ASSERT_TRUE (pressAt (75, 3));
+    // The release is on the server before the box takes the press.
+    ASSERT_TRUE (moveTo (75));
+    ASSERT_TRUE (realpointer::tap (3));
     ASSERT_TRUE (onscreenmenu::waitUntilOpen());
+    messagepump::drain();
+    EXPECT_NE (onscreenmenu::open(), nullptr) << "still open after the release";
     EXPECT_FALSE (box.isPopupActive());
     onscreenmenu::dismissAll();
-    ASSERT_TRUE (release (3));
-    messagepump::drain();
     EXPECT_TRUE (on.recorder.messages.isEmpty());
     EXPECT_EQ (box.getSelectedId(), 1);
 }

@@ -7,7 +7,6 @@
 #include "BoxTestSupport.h"
 #include "KeyboardTestSupport.h"
 #include "MessagePump.h"
-#include "ScriptedInput.h"
 #include "Snapshot.h"
 #include "controls/TorvelLookAndFeel.h"
 #include "core/TestSupport.h"
@@ -29,7 +28,6 @@ struct BoxFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     controlstest::OneChoiceProcessor processor;
     controlstest::MessageRecorder recorder;
     controlstest::SelectionRecorder selections;
@@ -42,7 +40,6 @@ struct BoxFixture : testing::Test
         panel.setLookAndFeel (&lookAndFeel);
         panel.setBounds (0, 0, 320, 120);
         panel.setVisible (true);
-        input.heldModifiers = Keys (Keys::leftButtonModifier);
         makeBox();
     }
 
@@ -70,7 +67,8 @@ struct BoxFixture : testing::Test
     /** Selects index at once, as a refresh would, without going through the pacing. */
     void select (int index) { box->setSelectedItemIndex (index, juce::dontSendNotification); }
 
-    void clickAt (float x) { box->mouseDown (controlstest::mouseAt (*box, { x, 15.0f })); }
+    /** A press at x in the box whose event carries held. */
+    void clickAt (float x, int held = Keys::leftButtonModifier) { box->mouseDown (controlstest::clickAt (*box, { x, 15.0f }, held)); }
 
     /** Runs the message loop until none of the box's timers runs. */
     void settle()
@@ -341,9 +339,7 @@ TEST_F (BoxFixture, ClicksStepByZoneOrOpenThePopup)
         box->setLockEnabled (false);
         box->setShowArrows (c.arrows, c.edgeZones, 20);
         select (2);
-        input.heldModifiers = Keys (c.held);
-
-        clickAt (c.x);
+        clickAt (c.x, c.held);
         const int expected = c.outcome == back ? 1 : (c.outcome == forward ? 3 : 2);
         EXPECT_EQ (box->getSelectedItemIndex(), expected) << "x " << c.x << ", arrows " << c.arrows << ", edges " << c.edgeZones;
         EXPECT_EQ (box->isPopupActive(), c.outcome == popup) << "x " << c.x << ", arrows " << c.arrows << ", edges " << c.edgeZones;

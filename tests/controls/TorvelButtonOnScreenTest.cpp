@@ -1,12 +1,11 @@
 // The image button's context menu on the (virtual) display, opened by a right click or Ctrl-click
-// played through the live-input seam, in both handednesses: run under xvfb-run.
+// played as events that carry their buttons, in both handednesses: run under xvfb-run.
 #include "controls/TorvelButton.h"
 
 #include "ButtonTestSupport.h"
 #include "KeyboardTestSupport.h"
 #include "MessagePump.h"
 #include "OnScreenMenu.h"
-#include "ScriptedInput.h"
 #include "Snapshot.h"
 #include "TestWindow.h"
 #include "VirtualDisplay.h"
@@ -24,7 +23,6 @@ struct ButtonOnScreen : testing::Test
     controlstest::VirtualDisplay display;
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     controlstest::OneSwitchProcessor processor;
     controlstest::MessageRecorder recorder;
     controlstest::ClickCounter counter;
@@ -42,14 +40,12 @@ struct ButtonOnScreen : testing::Test
 
     ~ButtonOnScreen() override { onscreenmenu::dismissAll(); }
 
-    /** A press and release with held as the live state; true when it opened the menu. The menu
-        window may come up a few messages later, so an expected menu is waited for. */
+    /** A press and release carrying held; true when it opened the menu. The menu window may come
+        up a few messages later, so an expected menu is waited for. */
     bool clickWith (int held, bool menuExpected)
     {
-        input.heldModifiers = Keys (held);
-        button->mouseDown (controlstest::mouseAt (*button, { 4.0f, 4.0f }));
-        button->mouseUp (controlstest::mouseAt (*button, { 4.0f, 4.0f }));
-        input.heldModifiers = {};
+        button->mouseDown (controlstest::clickAt (*button, { 4.0f, 4.0f }, held));
+        button->mouseUp (controlstest::clickAt (*button, { 4.0f, 4.0f }, held));
         if (menuExpected)
             onscreenmenu::waitUntilOpen();
         else
@@ -63,9 +59,7 @@ struct ButtonOnScreen : testing::Test
         reach. */
     void pick (int downs)
     {
-        input.heldModifiers = Keys (Keys::rightButtonModifier);
-        button->mouseDown (controlstest::mouseAt (*button, { 4.0f, 4.0f }));
-        input.heldModifiers = {};
+        button->mouseDown (controlstest::clickAt (*button, { 4.0f, 4.0f }, Keys::rightButtonModifier));
         ASSERT_TRUE (onscreenmenu::waitUntilOpen());
         ASSERT_TRUE (onscreenmenu::pickWithKeys (downs));
     }
@@ -119,8 +113,7 @@ TEST_F (ButtonOnScreen, PickingFromTheLockMenuLocksAndReportsToTheWindow)
 
 TEST_F (ButtonOnScreen, AMenuWhoseButtonIsDeletedAnswersNothing)
 {
-    input.heldModifiers = Keys (Keys::rightButtonModifier);
-    button->mouseDown (controlstest::mouseAt (*button, { 4.0f, 4.0f }));
+    button->mouseDown (controlstest::clickAt (*button, { 4.0f, 4.0f }, Keys::rightButtonModifier));
     ASSERT_TRUE (onscreenmenu::waitUntilOpen());
     button.reset();
 

@@ -7,7 +7,6 @@
 #include "KeyboardTestSupport.h"
 #include "MenuCommandCheck.h"
 #include "MessagePump.h"
-#include "ScriptedInput.h"
 #include "SkinImages.h"
 #include "Snapshot.h"
 #include "controls/SharedData.h"
@@ -25,7 +24,6 @@ struct ButtonFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     controlstest::OneSwitchProcessor processor;
     controlstest::MessageRecorder recorder;
     controlstest::ClickCounter counter;
@@ -56,8 +54,9 @@ struct ButtonFixture : testing::Test
         return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
     }
 
-    void press() { button.mouseDown (controlstest::mouseAt (button, { 5.0f, 5.0f })); }
-    void release() { button.mouseUp (controlstest::mouseAt (button, { 5.0f, 5.0f })); }
+    /** A press and a release whose events carry mods. */
+    void press (int mods = juce::ModifierKeys::leftButtonModifier) { button.mouseDown (controlstest::clickAt (button, { 5.0f, 5.0f }, mods)); }
+    void release (int mods = juce::ModifierKeys::leftButtonModifier) { button.mouseUp (controlstest::clickAt (button, { 5.0f, 5.0f }, mods)); }
 };
 
 TEST_F (ButtonFixture, SetupSizesTheButtonToItsImageDividedByTheImageScale)
@@ -297,10 +296,9 @@ TEST_F (ButtonFixture, APopupClickWithNeitherLockNorLearnIsIgnored)
     button.addListeners (&counter, &recorder);
     for (const int held : { int (juce::ModifierKeys::rightButtonModifier), juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier })
     {
-        input.heldModifiers = juce::ModifierKeys (held);
-        press();
+        press (held);
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
-        release();
+        release (held);
     }
     EXPECT_FALSE (button.getToggleState());
     EXPECT_EQ (counter.clicks, 0);
@@ -309,12 +307,10 @@ TEST_F (ButtonFixture, APopupClickWithNeitherLockNorLearnIsIgnored)
 TEST_F (ButtonFixture, APlainButtonLightsFromThePressUntilAfterTheRelease)
 {
     button.setupImages (controlstest::solidImage (40, 20, offColour), controlstest::solidImage (40, 20, onColour), 0, 0, &counter);
-    input.heldModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     press();
     EXPECT_EQ (counter.clicks, 1) << "the click goes out at the press";
     EXPECT_EQ (shownColour(), onColour);
 
-    input.heldModifiers = {};
     release();
     EXPECT_EQ (shownColour(), onColour);
     EXPECT_TRUE (button.isTimerRunning());
@@ -328,8 +324,7 @@ TEST_F (ButtonFixture, AReleaseWithTheRightButtonOrCtrlHeldDoesNotFlash)
     button.setupImages (controlstest::solidImage (40, 20, offColour), controlstest::solidImage (40, 20, onColour), 0, 0, &counter);
     for (const int held : { juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys::ctrlModifier })
     {
-        input.heldModifiers = juce::ModifierKeys (held);
-        release();
+        release (held);
         EXPECT_FALSE (button.isTimerRunning()) << held;
     }
 }

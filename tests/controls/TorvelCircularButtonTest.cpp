@@ -7,7 +7,6 @@
 #include "ButtonTestSupport.h"
 #include "DrawnButtonChecks.h"
 #include "PixelProbe.h"
-#include "ScriptedInput.h"
 #include "Snapshot.h"
 #include "controls/TorvelSwitch.h"
 #include "core/TestSupport.h"
@@ -30,7 +29,6 @@ struct CircularButtonFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     controlstest::OneSwitchProcessor processor;
     controlstest::ClickCounter counter;
     juce::Component panel;

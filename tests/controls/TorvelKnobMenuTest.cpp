@@ -7,7 +7,6 @@
 #include "MenuCommandCheck.h"
 #include "MenuDescription.h"
 #include "MessagePump.h"
-#include "ScriptedInput.h"
 #include "controls/SharedData.h"
 #include "core/TestSupport.h"
 
@@ -22,7 +21,6 @@ struct MenuFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     controlstest::KnobProcessor processor;
     controlstest::WindowStandIn window;
     controlstest::MessageRecorder recorder;
@@ -171,11 +169,12 @@ TEST_F (MenuFixture, WhichClicksOpenTheMenuInEitherHand)
         { true, Keys::leftButtonModifier, true },
         { true, Keys::rightButtonModifier, false },
     };
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
     for (const auto& c : cases)
     {
         knob.setLeftHandedMouse (c.leftHanded);
-        input.heldModifiers = Keys (c.held);
-        EXPECT_EQ (knob.isMenuClick (knob.getEffectiveModifiers()), c.menu) << "left-handed " << c.leftHanded << ", held " << c.held;
+        const auto press = controlstest::knobEvent (knob, centre, centre, c.held);
+        EXPECT_EQ (knob.isMenuClick (knob.getEffectiveModifiers (press)), c.menu) << "left-handed " << c.leftHanded << ", held " << c.held;
     }
 }
 
@@ -187,9 +186,8 @@ TEST_F (MenuFixture, WithEveryFeatureOffARightClickDragsTheKnob)
     knob.commands.lockEnabled = false;
     processor.takeWrites();
 
-    input.heldModifiers = Keys (Keys::rightButtonModifier);
-    EXPECT_FALSE (knob.isMenuClick (knob.getEffectiveModifiers()));
     const auto centre = knob.getLocalBounds().getCentre().toFloat();
+    EXPECT_FALSE (knob.isMenuClick (knob.getEffectiveModifiers (controlstest::knobEvent (knob, centre, centre, Keys::rightButtonModifier))));
     knob.mouseDown (controlstest::knobEvent (knob, centre, centre, Keys::rightButtonModifier));
     knob.mouseUp (controlstest::knobEvent (knob, centre, centre, Keys::rightButtonModifier));
     EXPECT_EQ (processor.takeWrites(), (std::vector<juce::String> { "begin", "end" }));

@@ -1,5 +1,5 @@
-// The knob in a real window on the (virtual) display, driven by X's own pointer through xdotool:
-// a right click (a left one for a left-handed user) shows the context menu, a drag turns the knob
+// The knob in a real window on the (virtual) display, driven by X's own pointer through xdotool
+// and XTest: a right tap (a left one for a left-handed user) shows the context menu, a drag turns the knob
 // and the parameter follows inside one gesture, hovering brightens a vector knob. Run under
 // xvfb-run.
 #include "controls/TorvelKnob.h"
@@ -75,26 +75,24 @@ struct KnobUnderTheRealPointer : testing::Test
         return { "windowraise", windowId(), "mousemove", "--window", windowId(), juce::String (centre.x), juce::String (centre.y), "sleep", "0.1" };
     }
 
-    /** Clicks button on the knob; true when a menu opened. The knob reads the live buttons as it
-        takes the press, so the button stays down until the menu is open. The menu opens with its
-        first item's corner under the pointer, and a release there a quarter second after it
-        opened would pick the item: the pointer moves up onto the menu's border first, where
-        nothing is highlighted and the release picks nothing. */
-    bool clickOnKnob (int button)
+    /** Taps button on the knob, the release on the server before the knob takes the press; true
+        when a menu opened and stayed open after the release. The menu opens with its first item's
+        corner under the pointer, and a release a quarter second after it opened would pick the
+        item: a tap's release comes long before that. Waits until the release has reached the knob. */
+    bool tapOnKnob (int button)
     {
-        const juce::String name (button);
         EXPECT_TRUE (xdotool (toKnobCentre()));
-        EXPECT_TRUE (realpointer::xdotool ({ "mousedown", name }));
-        const bool opened = messagepump::until ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 10000);
-        EXPECT_TRUE (xdotool ({ "mousemove_relative", "--", "0", "-1", "mouseup", name }));
-        messagepump::until ([this] { return ! knob.mouseIsDown; }, 10000);
+        EXPECT_TRUE (realpointer::tap (button));
+        const bool opened = messagepump::until ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; });
+        messagepump::until ([this] { return ! knob.mouseIsDown; });
+        messagepump::drain();
         return opened && juce::Component::getCurrentlyModalComponent() != nullptr && juce::Component::getCurrentlyModalComponent()->isShowing();
     }
 };
 
-TEST_F (KnobUnderTheRealPointer, ARightClickShowsTheMenuAndALeftHandedLeftClickToo)
+TEST_F (KnobUnderTheRealPointer, ARightTapShowsTheMenuAndALeftHandedLeftTapToo)
 {
-    ASSERT_TRUE (clickOnKnob (3));
+    ASSERT_TRUE (tapOnKnob (3));
     EXPECT_FALSE (knob.mouseIsDown); // the release reached the knob: the poll keeps working
     EXPECT_EQ (controlstest::describeMenu (knob.controlMenu), "8:Edit Value -- MIDI Learn>{5:Learn...} -- Parameter Lock>{1:Lock[icon] -- 3:Lock All 4:Unlock All}");
     EXPECT_TRUE (processor.takeWrites().empty());
@@ -113,7 +111,7 @@ TEST_F (KnobUnderTheRealPointer, ARightClickShowsTheMenuAndALeftHandedLeftClickT
     EXPECT_EQ (knob.commands.learnState, torvel::LearnState::learning);
 
     knob.setLeftHandedMouse (true);
-    EXPECT_TRUE (clickOnKnob (1));
+    EXPECT_TRUE (tapOnKnob (1));
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (messagepump::until ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
     EXPECT_TRUE (processor.takeWrites().empty());

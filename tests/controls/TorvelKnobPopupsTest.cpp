@@ -5,7 +5,6 @@
 
 #include "KnobTestSupport.h"
 #include "MessagePump.h"
-#include "ScriptedInput.h"
 #include "Snapshot.h"
 #include "controls/SharedData.h"
 #include "controls/TorvelLookAndFeel.h"
@@ -22,7 +21,6 @@ struct PopupFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     controlstest::KnobProcessor processor;
     controlstest::WindowStandIn window;
     std::shared_ptr<SharedData> skin = SharedData::acquire();
@@ -44,16 +42,8 @@ struct PopupFixture : testing::Test
 
     juce::Point<float> centre() { return knob.getLocalBounds().getCentre().toFloat(); }
 
-    void pressWith (int held)
-    {
-        input.heldModifiers = Keys (held);
-        knob.mouseDown (controlstest::knobEvent (knob, centre(), centre(), held));
-    }
-    void release()
-    {
-        knob.mouseUp (controlstest::knobEvent (knob, centre(), centre()));
-        input.heldModifiers = {};
-    }
+    void pressWith (int held) { knob.mouseDown (controlstest::knobEvent (knob, centre(), centre(), held)); }
+    void release() { knob.mouseUp (controlstest::knobEvent (knob, centre(), centre())); }
 
     static bool settlesAt (juce::Component& component, float alpha, bool visible)
     {

@@ -1,11 +1,10 @@
 // The knob without a display: binding to the organ's parameters, the frame of the skin strip it
 // draws for a value, the poll, the texts, and what drags, resets and the wheel write through the
-// window, played with synthetic mouse events and the live-input seam.
+// window, played with synthetic mouse events that carry their buttons and modifier keys.
 #include "controls/TorvelKnob.h"
 
 #include "KnobTestSupport.h"
 #include "MessagePump.h"
-#include "ScriptedInput.h"
 #include "Snapshot.h"
 #include "controls/SharedData.h"
 #include "core/TestSupport.h"
@@ -21,7 +20,6 @@ struct KnobFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     controlstest::KnobProcessor processor;
     controlstest::WindowStandIn window;
     std::shared_ptr<SharedData> skin = SharedData::acquire();
@@ -49,7 +47,6 @@ struct KnobFixture : testing::Test
     void drag (float dx, float dy)
     {
         const auto start = centre();
-        input.heldModifiers = Keys (Keys::leftButtonModifier);
         knob.mouseDown (controlstest::knobEvent (knob, start, start));
         const int steps = static_cast<int> (std::max (std::abs (dx), std::abs (dy)) / 5.0f);
         for (int i = 1; i <= steps; ++i)
@@ -58,15 +55,12 @@ struct KnobFixture : testing::Test
             knob.mouseDrag (controlstest::knobEvent (knob, start + juce::Point<float> (dx * t, dy * t), start));
         }
         knob.mouseUp (controlstest::knobEvent (knob, start + juce::Point<float> (dx, dy), start));
-        input.heldModifiers = {};
     }
 
     void clickWith (int held)
     {
-        input.heldModifiers = Keys (held);
         knob.mouseDown (controlstest::knobEvent (knob, centre(), centre(), held));
         knob.mouseUp (controlstest::knobEvent (knob, centre(), centre(), held));
-        input.heldModifiers = {};
     }
 
     /** Mean difference per channel between the knob as painted at scale 2 and frame of the strip. */
@@ -183,7 +177,6 @@ TEST_F (KnobFixture, ThePollAdoptsTheHostsValueSilentlyButNotDuringADrag)
     EXPECT_NEAR (knob.getValue(), 0.2, 1.0e-6);
     EXPECT_EQ (window.changes, 0);
 
-    input.heldModifiers = Keys (Keys::leftButtonModifier);
     knob.mouseDown (controlstest::knobEvent (knob, centre(), centre()));
     volume->setValueNotifyingHost (0.7f);
     knob.updateFromParameter();
@@ -246,12 +239,11 @@ TEST_F (KnobFixture, MovingTheMouseAfterAnAltClickChangesNothing)
     drag (0.0f, -40.0f);
     processor.takeWrites();
 
-    input.heldModifiers = Keys (Keys::leftButtonModifier | Keys::altModifier);
-    knob.mouseDown (controlstest::knobEvent (knob, centre(), centre()));
+    const int altClick = Keys::leftButtonModifier | Keys::altModifier;
+    knob.mouseDown (controlstest::knobEvent (knob, centre(), centre(), altClick));
     for (const auto dy : { -20.0f, -60.0f })
-        knob.mouseDrag (controlstest::knobEvent (knob, centre() + juce::Point<float> (0.0f, dy), centre()));
-    knob.mouseUp (controlstest::knobEvent (knob, centre(), centre()));
-    input.heldModifiers = {};
+        knob.mouseDrag (controlstest::knobEvent (knob, centre() + juce::Point<float> (0.0f, dy), centre(), altClick));
+    knob.mouseUp (controlstest::knobEvent (knob, centre(), centre(), altClick));
 
     EXPECT_NEAR (knob.getValue(), defaultValue, 1.0e-6);
     EXPECT_EQ (processor.takeWrites(), (Writes { "begin", "value " + juce::String (defaultValue, 3), "end" }));

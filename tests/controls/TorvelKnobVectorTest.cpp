@@ -4,7 +4,6 @@
 
 #include "KnobTestSupport.h"
 #include "MessagePump.h"
-#include "ScriptedInput.h"
 #include "core/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +16,6 @@ struct VectorFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     controlstest::KnobProcessor processor;
     controlstest::WindowStandIn window;
     juce::Component panel;

@@ -128,16 +128,17 @@ TEST_F (KeyboardFixture, PointersBeyondTheFingerSlotsAreIgnored)
 TEST_F (KeyboardFixture, ComputerKeysPlayFromTheMapOctaveAtFullVelocityAndReleaseAtZero)
 {
     controlstest::ScriptedInput input;
-    EXPECT_TRUE (keyboard->keyPressed (juce::KeyPress ('a')));
     EXPECT_FALSE (keyboard->keyPressed (juce::KeyPress ('z')));
+    EXPECT_FALSE (keyboard->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0))); // not with Ctrl
 
-    input.press ('a');
-    EXPECT_TRUE (keyboard->keyStateChanged (true));
-    input.press ('w');
-    keyboard->keyStateChanged (true);
-    input.press (';');
-    keyboard->keyStateChanged (true);
-    EXPECT_FALSE (keyboard->keyStateChanged (true)); // nothing changed
+    for (const char key : { 'a', 'w', ';' })
+    {
+        input.press (key);
+        keyboard->keyStateChanged (true);
+        EXPECT_TRUE (keyboard->keyPressed (juce::KeyPress (key)));
+    }
+    EXPECT_TRUE (keyboard->keyPressed (juce::KeyPress ('a'))); // the key repeats: no second note
+    EXPECT_FALSE (keyboard->keyStateChanged (true));           // nothing went up
 
     input.release ('a');
     input.release ('w');
@@ -153,11 +154,20 @@ TEST_F (KeyboardFixture, ComputerKeysPlayFromTheMapOctaveAtFullVelocityAndReleas
                                          { false, 1, 72, 0.0f } }));
 }
 
+TEST_F (KeyboardFixture, AKeyTappedFasterThanTheWindowHandlesItPlaysItsNoteFromThePress)
+{
+    // The key is up again by the time the press is handled: the press still says which key it was.
+    controlstest::ScriptedInput input;
+    EXPECT_TRUE (keyboard->keyPressed (juce::KeyPress ('a')));
+    EXPECT_TRUE (keyboard->keyStateChanged (false));
+    EXPECT_EQ (notes(), (Notes { { true, 72 }, { false, 72 } }));
+}
+
 TEST_F (KeyboardFixture, LosingTheFocusKeepsAComputerKeyNoteUntilTheNextKeyChange)
 {
     controlstest::ScriptedInput input;
     input.press ('a');
-    keyboard->keyStateChanged (true);
+    keyboard->keyPressed (juce::KeyPress ('a'));
     keyboard->focusLost (juce::Component::focusChangedDirectly);
     input.release ('a');
     EXPECT_TRUE (state.isNoteOn (1, 72));
@@ -187,13 +197,16 @@ TEST_F (KeyboardFixture, KeyChangesReachTheKeyboardThroughTheWindowOnlyWhileItHa
     ASSERT_TRUE (messagepump::until ([&] { return elsewhere.hasKeyboardFocus (false); }));
     input.press ('w');
     peer->handleKeyUpOrDown (true);
-    EXPECT_EQ (notes(), (Notes { { true, 72 } })); // not the keyboard's key change; 72 still sounds
+    EXPECT_FALSE (peer->handleKeyPress (juce::KeyPress ('w')));
+    EXPECT_EQ (notes(), (Notes { { true, 72 } })); // not the keyboard's key; 72 still sounds
 
+    // Back on the keyboard, the release of 'a' ends its note; 'w', pressed while another control
+    // had the focus, plays nothing.
     keyboard->grabKeyboardFocus();
     ASSERT_TRUE (messagepump::until ([&] { return keyboard->hasKeyboardFocus (false); }));
     input.release ('a');
     peer->handleKeyUpOrDown (false);
-    EXPECT_EQ (notes(), (Notes { { true, 72 }, { true, 73 }, { false, 72 } }));
+    EXPECT_EQ (notes(), (Notes { { true, 72 }, { false, 72 } }));
 }
 
 TEST_F (KeyboardFixture, KeysMappedOutsideTheMidiRangePlayNothing)
@@ -201,9 +214,9 @@ TEST_F (KeyboardFixture, KeysMappedOutsideTheMidiRangePlayNothing)
     controlstest::ScriptedInput input;
     keyboard->setKeyPressBaseOctave (10); // offsets 8 and up would land above note 127
     input.press (';');
-    EXPECT_FALSE (keyboard->keyStateChanged (true));
+    keyboard->keyPressed (juce::KeyPress (';'));
     input.press ('a');
-    keyboard->keyStateChanged (true);
+    keyboard->keyPressed (juce::KeyPress ('a'));
     EXPECT_EQ (notes(), (Notes { { true, 120 } }));
 }
 
@@ -213,7 +226,7 @@ TEST_F (KeyboardFixture, DestroyingTheKeyboardReleasesEveryNoteItHolds)
     press (keyboard->pointOn (60));
     keyboard->updateNoteUnderMouse (keyboard->pointOn (64), true, 3);
     input.press ('a');
-    keyboard->keyStateChanged (true);
+    keyboard->keyPressed (juce::KeyPress ('a'));
     ASSERT_EQ (recorder.events.size(), 3u);
 
     keyboard.reset();

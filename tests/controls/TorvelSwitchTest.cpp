@@ -5,7 +5,6 @@
 #include "ButtonTestSupport.h"
 #include "DrawnButtonChecks.h"
 #include "PixelProbe.h"
-#include "ScriptedInput.h"
 #include "core/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +25,6 @@ struct SwitchFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI juce;
     testsupport::ScopedDataFolder data;
-    controlstest::ScriptedInput input;
     controlstest::OneSwitchProcessor processor;
     controlstest::ClickCounter counter;
     juce::Component panel;

@@ -7,6 +7,7 @@
 #include "ConvolutionReference.h"
 #include "EngineTestSupport.h"
 #include "support/AllocationProbe.h"
+#include "support/SoundCardPace.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,9 @@ TEST_P (EngineSkipping, ReverbMixedAsTheProcessorMixesItIsBitForBitTheConvolvedO
         // 1 or (unheard) 0.
         outputs[e] = { x };
         int start = 0;
+        SoundCardPace pace (rate);
         enginetest::runBlocks (outputs[e], hostBlocks(), [&] (juce::AudioBuffer<float>& block, int n) {
+            pace.startBlock (n);
             const bool isHeard = blockHeard (onOffOn, start, n);
             float* const samples = block.getWritePointer (0);
             std::copy (samples, samples + n, dry.begin());
@@ -260,7 +263,9 @@ TEST_P (EngineSkipping, CabinetThroughOnOffOnIsBitForBitTheConvolvedOutput)
         mix.setCurrentAndTarget (1.0f);
         outputs[e] = x;
         int start = 0;
+        SoundCardPace pace (rate);
         enginetest::runBlocks (outputs[e], hostBlocks(), [&] (juce::AudioBuffer<float>& block, int n) {
+            pace.startBlock (n);
             mix.setTarget (heardAt (onOffOn, start) ? 1.0f : 0.0f);
             const allocationprobe::ScopedCount count;
             engines[e].processBlended (block, n, mix);

@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 #include "ThreadCount.h"
 #include "support/AllocationProbe.h"
+#include "support/SoundCardPace.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,12 @@ TEST_P (ReverbThroughTheEngine, ImpulseInGivesThePreparedResponseOutAtOnce)
     constexpr int position = 101;
     std::vector<std::vector<float>> signal (1, std::vector<float> (static_cast<std::size_t> (total), 0.0f));
     signal[0][position] = 1.0f;
-    runBlocks (signal, blockLengths (total, block, 7u), [&] (juce::AudioBuffer<float>& b, int n) { engine.processReplacing (b, n); });
+    // At a sound card's pace: the background step has its tail block of real time.
+    SoundCardPace pace (rate);
+    runBlocks (signal, blockLengths (total, block, 7u), [&] (juce::AudioBuffer<float>& b, int n) {
+        pace.startBlock (n);
+        engine.processReplacing (b, n);
+    });
 
     for (int i = 0; i < total; ++i)
     {

@@ -2,6 +2,7 @@
 
 #include "ThreadCount.h"
 #include "convolution/ConvolutionReference.h"
+#include "support/SoundCardPace.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,12 @@ TEST_P (ConvolverWithEngineBlockSizes, MatchesDirectConvolutionWithTheTailOnItsT
     torvel::Convolver convolver;
     ASSERT_TRUE (convolver.init (512, 8192, h.data(), length));
     const auto lengths = maxCall < 0 ? fixedBlockLengths (total, -maxCall) : randomBlockLengths (total, maxCall, 102u);
-    const auto y = runInBlocks (x, lengths, [&] (const float* in, float* out, int n) { convolver.process (in, out, n); });
+    // At a sound card's pace at 48 kHz: the tail's step has its tail block of real time.
+    SoundCardPace pace (48000.0);
+    const auto y = runInBlocks (x, lengths, [&] (const float* in, float* out, int n) {
+        pace.startBlock (n);
+        convolver.process (in, out, n);
+    });
 
     const auto mismatch = compare (y, directConvolution (x, h));
     EXPECT_LT (mismatch.worst, 5e-5) << "at sample " << mismatch.at;

@@ -5,6 +5,7 @@
 
 #include "EngineTestSupport.h"
 #include "core/EmbeddedResources.h"
+#include "support/SoundCardPace.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,12 @@ TEST (EmbeddedResponses, ReverbImpulseGivesAQuarterOfThePreparedResponseFromTheS
     const int total = rendered.getNumSamples() + 1000;
     std::vector<std::vector<float>> signal (1, std::vector<float> (static_cast<std::size_t> (total), 0.0f));
     signal[0][300] = 1.0f;
-    runBlocks (signal, blockLengths (total, 256, 5u), [&] (juce::AudioBuffer<float>& b, int n) { engine.processReplacing (b, n); });
+    // At a sound card's pace: the background step has its tail block of real time.
+    SoundCardPace pace (44100.0);
+    runBlocks (signal, blockLengths (total, 256, 5u), [&] (juce::AudioBuffer<float>& b, int n) {
+        pace.startBlock (n);
+        engine.processReplacing (b, n);
+    });
 
     double worst = 0.0;
     for (int i = 0; i < total; ++i)

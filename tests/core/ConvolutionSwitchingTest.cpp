@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "core/CantifloraProcessor.h"
+#include "support/SoundCardPace.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +99,10 @@ Bits play (CantifloraProcessor& processor, const SwitchingCase& switching, Skipp
     juce::AudioBuffer<float> buffer (2, switching.maxBlockSize);
     juce::MidiBuffer midi;
     int start = 0;
+    SoundCardPace pace (sampleRate);
     for (const int n : hostBlocks (switching))
     {
+        pace.startBlock (n);
         for (const auto& change : onOffOn)
             if (change.at >= start && change.at < start + n)
                 testsupport::parameterNamed (processor, change.name).setValue (change.value);

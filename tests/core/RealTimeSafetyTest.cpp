@@ -1,12 +1,14 @@
 // The audio callback of a live set, watched for heap allocations and for calls that lock or wait:
 // every stage of the organ on and many keys held, host automation and learned controllers arriving
-// on the audio thread, while the message thread moves parameters, loads presets and host chunks,
-// reorders the pedals, knocks on the case and plays the on-screen keyboard.
+// on the audio thread at the pace of a sound card, while the message thread moves parameters,
+// loads presets and host chunks, reorders the pedals, knocks on the case and plays the on-screen
+// keyboard.
 #include "TestSupport.h"
 
 #include "core/CantifloraProcessor.h"
 #include "support/LockProbe.h"
 #include "support/SanitizerBuild.h"
+#include "support/SoundCardPace.h"
 
 #include <gtest/gtest.h>
 
@@ -107,35 +109,57 @@ protected:
         // As the format adapters do: the re-prepare step takes the rate and block size from the base.
         processor.setRateAndBufferSizeDetails (sampleRate, liveBlockSize);
         processor.prepareToPlay (sampleRate, liveBlockSize);
+
+        // The listener lock is a member of each parameter's base class; a late background step is
+        // waited for inside its channel convolver.
+        for (auto* parameter : processor.getParameters())
+            parameterObjects.push_back ({ static_cast<const void*> (static_cast<const juce::AudioProcessorParameter*> (parameter)), sizeof (juce::AudioProcessorParameter) });
+        for (const auto* engine : { &processor.reverbEngine, &processor.speakerEngine })
+            for (int channel = 0; channel < 2; ++channel)
+                if (const auto* convolver = engine->getConvolver (channel))
+                    convolverObjects.push_back ({ static_cast<const void*> (convolver), sizeof (torvel::Convolver) });
+        EXPECT_FALSE (convolverObjects.empty());
     }
 
-    /** How many of a block's waits were for a parameter's listener lock. A learned controller
-        tells the host of its new value on the audio thread, and JUCE holds that parameter's
-        listener lock while it calls the parameter's and the host's listeners, from whichever
-        thread notifies them: the message thread does so for every value of a preset it loaded.
-        When both meet on one parameter the audio thread waits for the other's listeners; that is
-        the price of notifying the host from the audio thread. Any other wait fails the test, and
-        so does a wait beyond the ones the probe keeps. */
-    std::size_t waitsOnListenerLocks (const BlockRecord& record) const
+    /** An object's place in memory: a wait for anything inside it is a wait on that object. */
+    struct ObjectSpan
     {
-        const auto isInsideAParameter = [this] (const void* object) {
-            const auto address = reinterpret_cast<std::uintptr_t> (object);
-            for (auto* parameter : processor.getParameters())
-            {
-                // The listener lock is a member of the parameter's base class.
-                const auto base = reinterpret_cast<std::uintptr_t> (static_cast<const juce::AudioProcessorParameter*> (parameter));
-                if (address >= base && address < base + sizeof (juce::AudioProcessorParameter))
-                    return true;
-            }
-            return false;
+        const void* start;
+        std::size_t size;
+    };
+
+    /** How many of a block's kept waits were for something inside one of objects. The slots past
+        the kept waits hold nullptr, which lies in no object. */
+    static std::size_t waitsInside (const BlockRecord& record, const std::vector<ObjectSpan>& objects)
+    {
+        const auto isInside = [&objects] (const void* waitedOn) {
+            const auto address = reinterpret_cast<std::uintptr_t> (waitedOn);
+            return std::any_of (objects.begin(), objects.end(), [address] (const ObjectSpan& object) {
+                const auto start = reinterpret_cast<std::uintptr_t> (object.start);
+                return address >= start && address < start + object.size;
+            });
         };
-        // The slots past the kept waits hold nullptr, which lies in no parameter.
-        return static_cast<std::size_t> (std::count_if (record.waitedOn.begin(), record.waitedOn.end(), isInsideAParameter));
+        return static_cast<std::size_t> (std::count_if (record.waitedOn.begin(), record.waitedOn.end(), isInside));
     }
 
-    /** The host's audio thread for numBlocks blocks: automation first (the CLAP adapter applies
-        parameter events inside its process call), then the block's notes and learned controllers,
-        then processBlock under the processor's callback lock, as both format adapters call it. */
+    /** The waits a block may make. A learned controller tells the host of its new value on the
+        audio thread, and JUCE holds that parameter's listener lock while it calls the parameter's
+        and the host's listeners, from whichever thread notifies them: the message thread does so
+        for every value of a preset it loaded. When both meet on one parameter the audio thread
+        waits for the other's listeners; that is the price of notifying the host from the audio
+        thread. And when the reverb's or the speakers' background step has not come back by the
+        time its result is due, the audio thread waits for it, within the hand-over's bound
+        (DoubleConvolver::backgroundWaitLimitMs): the one wait the design has, which a busy machine
+        can make happen even at a sound card's pace. Any other wait fails the test, and so does a
+        wait beyond the ones the probe keeps. */
+    std::size_t waitsOnListenerLocks (const BlockRecord& record) const { return waitsInside (record, parameterObjects); }
+    std::size_t waitsOnBackgroundSteps (const BlockRecord& record) const { return waitsInside (record, convolverObjects); }
+
+    /** The host's audio thread for numBlocks blocks at a sound card's pace (a block at most once a
+        block's duration, so the reverb's background step has the real time of a tail block to
+        come back in, as in a host): automation first (the CLAP adapter applies parameter events
+        inside its process call), then the block's notes and learned controllers, then
+        processBlock under the processor's callback lock, as both format adapters call it. */
     void renderOnAudioThread (std::vector<BlockRecord>& records, bool automateOversampling, std::atomic<int>& blocksDone)
     {
         juce::AudioBuffer<float> buffer (2, liveBlockSize);
@@ -146,9 +170,11 @@ protected:
             automated.push_back (&testsupport::parameterNamed (processor, name));
         auto& oversampling = testsupport::parameterNamed (processor, "Oversampling");
 
+        SoundCardPace pace (sampleRate);
         for (size_t block = 0; block < records.size(); ++block)
         {
             const auto b = static_cast<int> (block);
+            pace.startBlock (liveBlockSize);
             midi.clear();
             if (block == 0)
                 for (int key = 36; key <= 96; key += 2) // 31 keys held throughout
@@ -188,8 +214,9 @@ protected:
             }
             record.peak = buffer.getMagnitude (0, liveBlockSize);
             blocksDone.store (b + 1);
-            // The host waits for the sound card between blocks; without this pause a suspended
-            // processor would let the audio thread retake the callback lock at once, again and again.
+            // The host waits for the sound card between blocks, however late this one was; without
+            // a pause a suspended processor would let the audio thread retake the callback lock at
+            // once, again and again.
             std::this_thread::sleep_for (std::chrono::microseconds (100));
         }
     }
@@ -243,6 +270,8 @@ protected:
     juce::MemoryBlock chunkA;
     juce::MemoryBlock chunkB;
     int presetsLoaded = 0;
+    std::vector<ObjectSpan> parameterObjects;
+    std::vector<ObjectSpan> convolverObjects;
 };
 
 TEST_P (RealTimeSafety, AudioCallbackNeitherAllocatesNorWaitsOutsideANewOversamplingFactor)
@@ -275,6 +304,7 @@ TEST_P (RealTimeSafety, AudioCallbackNeitherAllocatesNorWaitsOutsideANewOversamp
     std::size_t reprepareAllocations = 0;
     std::size_t reprepareWaits = 0;
     std::size_t listenerLockWaits = 0;
+    std::size_t backgroundStepWaits = 0;
     float peak = 0.0f;
     for (size_t block = 0; block < records.size(); ++block)
     {
@@ -291,8 +321,10 @@ TEST_P (RealTimeSafety, AudioCallbackNeitherAllocatesNorWaitsOutsideANewOversamp
         }
         EXPECT_EQ (record.allocations, 0u) << "block " << block;
         const auto onListenerLocks = waitsOnListenerLocks (record);
+        const auto onBackgroundSteps = waitsOnBackgroundSteps (record);
         listenerLockWaits += onListenerLocks;
-        EXPECT_EQ (record.waits - onListenerLocks, 0u) << "block " << block << ", first call " << (record.firstWait != nullptr ? record.firstWait : "");
+        backgroundStepWaits += onBackgroundSteps;
+        EXPECT_EQ (record.waits - onListenerLocks - onBackgroundSteps, 0u) << "block " << block << ", first call " << (record.firstWait != nullptr ? record.firstWait : "");
     }
 
     // The run did what it claims: the organ sounded, the message thread loaded presets meanwhile
@@ -303,10 +335,13 @@ TEST_P (RealTimeSafety, AudioCallbackNeitherAllocatesNorWaitsOutsideANewOversamp
     EXPECT_GT (presetsLoaded, 0);
     EXPECT_EQ (factorChanges > 0, GetParam().automateOversampling);
     EXPECT_GE (processor.midiLearn.getControllerForParameter (indexOf (processor, "Phaser Feedback")), 0);
+    // A late background step came back within the hand-over's bound: no tail block went silent.
+    EXPECT_EQ (processor.reverbEngine.getMissedTailBlocks(), 0);
+    EXPECT_EQ (processor.speakerEngine.getMissedTailBlocks(), 0);
     // Locks found free are counted but allowed: juce::Synthesiser takes its own lock around every
     // key-click block and event (no other thread takes it once the processor is built), and a
     // learned controller notifies the host through the parameter's listener lock.
-    std::cout << "[ note     ] " << locks << " free locks taken in " << numBlocks << " blocks; " << listenerLockWaits << " waits for a parameter's listener lock; "
+    std::cout << "[ note     ] " << locks << " free locks taken in " << numBlocks << " blocks; " << listenerLockWaits << " waits for a parameter's listener lock; " << backgroundStepWaits << " for a late background step; "
               << factorChanges << " changes of the oversampling factor made " << reprepareAllocations << " allocations and " << reprepareWaits << " waits\n";
     if (! lockprobe::countsLocks())
         std::cout << "[ note     ] lock and wait calls are not counted in this sanitizer build\n";

@@ -6,8 +6,7 @@
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "ClapAdapterFixture.h"
-
-#include <X11/extensions/XTest.h>
+#include "XTestHand.h"
 
 namespace
 {
@@ -20,59 +19,9 @@ public:
     int presses = 0;
 };
 
-/** The test's own connection to the display, playing the user's hand through XTest. */
-class Hand
-{
-public:
-    Hand()
-        : display (XOpenDisplay (nullptr))
-    {
-    }
-
-    ~Hand()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    Hand (const Hand&) = delete;
-    Hand& operator= (const Hand&) = delete;
-
-    bool isValid() const { return display != nullptr; }
-
-    /** True when window is mapped and on the screen, so that the pointer's events reach it. */
-    bool isViewable (::Window window)
-    {
-        XWindowAttributes attributes {};
-        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
-    }
-
-    /** Moves the pointer to the middle of window; returns once the server has done it. */
-    bool moveToMiddleOf (::Window window, int width, int height)
-    {
-        int rootX = 0, rootY = 0;
-        ::Window child = 0;
-        if (! XTranslateCoordinates (display, window, DefaultRootWindow (display), width / 2, height / 2, &rootX, &rootY, &child))
-            return false;
-        XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
-        XSync (display, False);
-        return true;
-    }
-
-    /** Presses or releases the left button; returns once the server has sent the event on. */
-    void button (bool down)
-    {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-        XSync (display, False);
-    }
-
-private:
-    Display* display;
-};
-
 TEST_F (ClapAdapterFixture, APressAlreadyInXlibsQueueIsHandledAtTheNextTimerCall)
 {
-    Hand hand;
+    hosttest::XTestHand hand;
     ASSERT_TRUE (hand.isValid());
     ASSERT_TRUE (instance->openEditor());
 
@@ -84,7 +33,7 @@ TEST_F (ClapAdapterFixture, APressAlreadyInXlibsQueueIsHandledAtTheNextTimerCall
     for (int i = 0; i < 1000 && ! hand.isViewable (window); ++i)
         instance->idle (10);
     ASSERT_TRUE (hand.isViewable (window));
-    ASSERT_TRUE (hand.moveToMiddleOf (window, peer->getBounds().getWidth(), peer->getBounds().getHeight()));
+    ASSERT_TRUE (hand.moveTo (window, peer->getBounds().getWidth() / 2, peer->getBounds().getHeight() / 2));
     instance->idle (200);
 
     PressCounter counter;
@@ -92,7 +41,7 @@ TEST_F (ClapAdapterFixture, APressAlreadyInXlibsQueueIsHandledAtTheNextTimerCall
 
     // The press reaches JUCE's connection; a round trip on that connection (as JUCE's own drawing
     // makes) reads it into Xlib's queue and leaves the socket empty.
-    hand.button (true);
+    hand.button (1, true);
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
     {
         juce::XWindowSystemUtilities::ScopedXLock xLock;
@@ -107,7 +56,7 @@ TEST_F (ClapAdapterFixture, APressAlreadyInXlibsQueueIsHandledAtTheNextTimerCall
     EXPECT_EQ (counter.presses, 1);
 
     editor->removeMouseListener (&counter);
-    hand.button (false);
+    hand.button (1, false);
     instance->idle (100);
     instance->closeEditor();
 }

@@ -1,12 +1,13 @@
 // MIDI learn from the organ's editor through both deliverables on a virtual X display, as a
-// musician does it: a right click (xdotool) on a knob or a switch opens its menu, the keys pick
+// musician does it: a right tap (XTest) on a knob or a switch opens its menu, the keys pick
 // "MIDI Learn" > "Learn...", a controller from the host binds and moves the control, the map file
 // holds the binding, a new instance's new editor offers "Remove CC(n)" for it, and that removes it.
 #include "EditorOrganHostFixture.h"
 #include "ScopedDataHome.h"
+#include "ScreenPixels.h"
 #include "X11ScreenReader.h"
+#include "XTestHand.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -44,22 +45,6 @@ const LearnCase learnCases[] = {
     { "Reverb", "Reverb", 795, 124, 770, 96, 36, 56, 630, 161, 1.0, 21, 0, 0.0 },
 };
 
-std::size_t differingPixels (const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
-{
-    if (a.size() != b.size())
-        return std::max (a.size(), b.size());
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        count += a[i] != b[i] ? 1u : 0u;
-    return count;
-}
-
-/** True when the pixels are not all of one colour. */
-bool isPainted (const std::vector<std::uint32_t>& pixels)
-{
-    return ! pixels.empty() && std::any_of (pixels.begin(), pixels.end(), [&] (std::uint32_t p) { return p != pixels.front(); });
-}
-
 std::string readText (const std::filesystem::path& file)
 {
     std::ifstream in (file);
@@ -75,16 +60,10 @@ protected:
 
     std::vector<std::uint32_t> editorPixels() { return screen.pixels (editorWindow, 0, 0, 900, 626); }
 
-    /** Presses the pointer at x, y for a while, as a hand does. */
-    bool clickAt (int x, int y, int button, const char* seconds)
-    {
-        const auto b = std::to_string (button);
-        return play ({ "mousemove", "--window", windowId(), std::to_string (x), std::to_string (y), "mousedown", b, "sleep", seconds, "mouseup", b });
-    }
-
-    /** Right-clicks the control, waits until its menu has painted over the panel, and goes with
-        the keys to "MIDI Learn" (the second item) and into its submenu, waiting until that has
-        painted too. */
+    /** Taps the control with the right button, as a touchpad does (the release is on the server
+        before the editor takes the press), waits until its menu has painted over the panel, and
+        goes with the keys to "MIDI Learn" (the second item) and into its submenu, waiting until
+        that has painted too. */
     bool openLearnSubmenu (const LearnCase& c)
     {
         // A window manager gives the window the musician works in the keyboard focus; without it
@@ -92,10 +71,10 @@ protected:
         if (! play ({ "windowfocus", "--sync", windowId() }))
             return failedStep ("the editor's window does not take the focus");
         const auto closed = editorPixels();
-        if (closed.empty() || ! clickAt (c.x, c.y, 3, "0.1"))
-            return failedStep ("the right click could not be played");
-        // The menu is some 140 by 50 pixels or more.
-        if (! idleUntil ([&] { return differingPixels (editorPixels(), closed) > 5000; }))
+        if (closed.empty() || ! hand.moveTo (editorWindow, c.x, c.y))
+            return failedStep ("the right tap could not be played");
+        hand.tap (3);
+        if (! idleUntil ([&] { return differingPixels (editorPixels(), closed) > controlMenuPixels; }))
             return failedStep ("the control's menu does not show");
         const auto firstItem = [&] { return screen.pixels (editorWindow, c.firstItemX - 10, c.firstItemY - 4, 20, 8); };
         const auto beforeSubmenu = firstItem();
@@ -148,6 +127,7 @@ protected:
 
     ScopedDataHome dataHome { "midi-learn" };
     X11ScreenReader screen;
+    XTestHand hand;
 };
 
 TEST_P (MidiLearnEditorHostTest, AControlLearnsAHostControllerFromItsMenuAndANewWindowRemovesIt)

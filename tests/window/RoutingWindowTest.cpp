@@ -5,7 +5,6 @@
 #include "WindowTestSupport.h"
 
 #include "controls/MouseEvents.h"
-#include "controls/ScriptedInput.h"
 #include "controls/Snapshot.h"
 #include "core/XmlChunk.h"
 
@@ -33,12 +32,14 @@ protected:
 
     RoutingWindow& routing() const { return window().routingWindow; }
 
-    void press (RoutingWindow::Module& tile) { tile.mouseDown (controlstest::mouseAt (tile, grip)); }
+    /** A press on the tile's grip whose event carries held. */
+    void press (RoutingWindow::Module& tile, int held) { tile.mouseDown (controlstest::clickAt (tile, grip, held)); }
 
     /** Moves a held tile in steps so that its left edge would stand at leftEdge (the page limits
-        it). With pumping, the tile's timer runs between the steps, as during a hand's drag, and a
-        last event at the end lets the page act on where the tile stands. */
-    void moveTo (RoutingWindow::Module& tile, int leftEdge, bool pumpBetweenSteps)
+        it), each step's event carrying held. With pumping, the tile's timer runs between the steps,
+        as during a hand's drag, and a last event at the end lets the page act on where the tile
+        stands. */
+    void moveTo (RoutingWindow::Module& tile, int leftEdge, bool pumpBetweenSteps, int held = juce::ModifierKeys::leftButtonModifier)
     {
         const int start = tile.getX();
         constexpr int steps = 6;
@@ -46,16 +47,16 @@ protected:
         {
             const int wanted = start + (leftEdge - start) * juce::jmin (step, steps) / steps;
             const auto at = grip + juce::Point<float> (static_cast<float> (wanted - tile.getX()), 3.0f);
-            tile.mouseDrag (controlstest::mouseEvent (tile, at, grip, juce::ModifierKeys::leftButtonModifier, 1, true));
+            tile.mouseDrag (controlstest::mouseEvent (tile, at, grip, held, 1, true));
             if (pumpBetweenSteps)
                 pumpFor (40);
         }
     }
 
-    void holdAndMove (RoutingWindow::Module& tile, int leftEdge, bool pumpBetweenSteps)
+    void holdAndMove (RoutingWindow::Module& tile, int leftEdge, bool pumpBetweenSteps, int held = juce::ModifierKeys::leftButtonModifier)
     {
-        press (tile);
-        moveTo (tile, leftEdge, pumpBetweenSteps);
+        press (tile, held);
+        moveTo (tile, leftEdge, pumpBetweenSteps, held);
     }
 
     void release (RoutingWindow::Module& tile)
@@ -214,10 +215,8 @@ TEST_F (RoutingPageTest, AnOrderChangedElsewhereWaitsForTheReleaseAndIsFollowedA
 
 TEST_F (RoutingPageTest, HoldingCtrlNeitherMovesATileNorChangesTheOrder)
 {
-    controlstest::ScriptedInput input;
-    input.heldModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
     auto& flanger = routing().tile (2);
-    holdAndMove (flanger, 0, true);
+    holdAndMove (flanger, 0, true, juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
     release (flanger);
     settle();
     EXPECT_FALSE (flanger.isDragging);
