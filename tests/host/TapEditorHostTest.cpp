@@ -119,6 +119,6 @@ TEST_P (TapEditorHostTest, ARightTapOpensTheMenuAndALeftTapTogglesAsTheEventsBut
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, TapEditorHostTest, testing::ValuesIn (allFormats()), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, TapEditorHostTest, testing::ValuesIn (editorFormats()), formatLabel);
 } // namespace
 } // namespace hosttest
