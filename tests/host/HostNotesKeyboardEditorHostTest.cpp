@@ -63,6 +63,21 @@ protected:
         return ready();
     }
 
+    /** A plain organ playing, its editor open on the KEYS page (the first), which shows the
+        keyboard. */
+    void openOnTheKeyboard()
+    {
+        ASSERT_TRUE (screen.isValid());
+        ASSERT_TRUE (instance->prepare (48000.0, blockSize));
+        plainOrgan();
+        render (4, blockSize);
+        openEditor();
+        ASSERT_TRUE (playUntil ([&] {
+            const auto row = keyRow();
+            return std::count (row.begin(), row.end(), whiteKeyColour) > keyboardWidth / 2;
+        }));
+    }
+
     /** The peak of the next block the host renders. */
     float nextBlockPeak()
     {
@@ -84,19 +99,9 @@ protected:
 
 TEST_P (HostNotesKeyboardEditorHostTest, TheHostsHeldChordLightsItsKeysAndItsNoteOffsPutThemOut)
 {
-    ASSERT_TRUE (screen.isValid());
-    ASSERT_TRUE (instance->prepare (48000.0, blockSize));
-    plainOrgan();
-    render (4, blockSize);
-
-    openEditor();
-    // The KEYS page (the first) shows the keyboard with no key down.
-    std::vector<std::uint32_t> row;
-    ASSERT_TRUE (playUntil ([&] {
-        row = keyRow();
-        return std::count (row.begin(), row.end(), whiteKeyColour) > keyboardWidth / 2;
-    }));
-    EXPECT_TRUE (pressedKeyMiddles (row).empty());
+    openOnTheKeyboard();
+    ASSERT_FALSE (HasFatalFailure());
+    EXPECT_TRUE (pressedKeyMiddles (keyRow()).empty());
 
     // C, E and G from the host, held.
     render (1, blockSize, { noteOn (60), noteOn (64, 90, 17), noteOn (67, 80, 40) });
@@ -130,15 +135,8 @@ TEST_P (HostNotesKeyboardEditorHostTest, TheHostsHeldChordLightsItsKeysAndItsNot
 
 TEST_P (HostNotesKeyboardEditorHostTest, AKeyTheUserHoldsThroughAFloodOfTheHostsNotesStaysDownAndItsReleaseEndsTheNote)
 {
-    ASSERT_TRUE (screen.isValid());
-    ASSERT_TRUE (instance->prepare (48000.0, blockSize));
-    plainOrgan();
-    render (4, blockSize);
-    openEditor();
-    ASSERT_TRUE (playUntil ([&] {
-        const auto row = keyRow();
-        return std::count (row.begin(), row.end(), whiteKeyColour) > keyboardWidth / 2;
-    }));
+    openOnTheKeyboard();
+    ASSERT_FALSE (HasFatalFailure());
     const auto contains = [] (const std::vector<int>& middles, int middle) {
         return std::any_of (middles.begin(), middles.end(), [middle] (int lit) { return std::abs (lit - middle) <= 2; });
     };
