@@ -1,6 +1,7 @@
-// What the host hears when a state is applied: the host's own restore reports no edit (a host in
-// automation write or touch mode would record it) and asks only for a display update, while a
-// preset and a pasted state still arrive as the musician's edits, each inside a change gesture.
+// What the host hears when a state is applied: the host's own restore reports nothing back, no
+// edit (a host in automation write or touch mode would record it) and no display update (some
+// hosts mark the project changed on one), while a preset and a pasted state still arrive as the
+// musician's edits, each inside a change gesture.
 #include "TestSupport.h"
 
 #include "core/CantifloraProcessor.h"
@@ -19,19 +20,12 @@ public:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gesturesBegun; }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gesturesEnded; }
 
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        ++changes;
-        programChanges += details.programChanged ? 1 : 0;
-        otherChanges += details.latencyChanged || details.parameterInfoChanged || details.nonParameterStateChanged ? 1 : 0;
-    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++changes; }
 
     int valuesReported = 0;
     int gesturesBegun = 0;
     int gesturesEnded = 0;
     int changes = 0;
-    int programChanges = 0;
-    int otherChanges = 0;
 };
 
 /** Moves every parameter but "Bypass" away from its current value. */
@@ -82,8 +76,7 @@ TEST_P (StateReport, ReachesTheHostAsEditsUnlessTheHostRestoresItself)
     EXPECT_EQ (host.gesturesBegun, edits);
     EXPECT_EQ (host.valuesReported, edits);
     EXPECT_EQ (host.gesturesEnded, edits);
-    EXPECT_EQ (host.programChanges, GetParam().reportsEdits ? 0 : 1) << "the host's restore asks for a display update alone";
-    EXPECT_EQ (host.otherChanges, 0);
+    EXPECT_EQ (host.changes, 0) << "the host hears of no change beyond the edits";
 
     for (int i = 0; i < source.getParameters().size(); ++i)
     {
