@@ -45,8 +45,9 @@ TEST_P (PresetDeleteEditorHostTest, TheCurrentPresetDeletedWithRealClicksIsInThe
 
     // The Delete Preset button lies at 577, 35 and is 31 by 25 in the window.
     ASSERT_TRUE (play ({ "mousemove", "--window", std::to_string (editorWindow), "592", "47", "click", "1" }, 100));
-    // The question's own window takes the keys; Return answers "OK".
-    ASSERT_TRUE (play ({ "search", "--sync", "--name", "^Delete Preset$", "windowfocus", "--sync" }, 100));
+    // The question's own window takes the keys once it is on screen (focus cannot go to a window
+    // not yet mapped); Return answers "OK".
+    ASSERT_TRUE (play ({ "search", "--sync", "--onlyvisible", "--name", "^Delete Preset$", "windowfocus", "--sync" }, 100));
     if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
     {
         instance->idle (300); // the question paints itself on the next message-loop turns
