@@ -2,8 +2,20 @@
 
 #include "Vst2MessageLoop.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <utility>
 #include <vector>
+
+namespace
+{
+/** Lives on the main thread from its first call into an effect until that thread exits. */
+struct MainThreadExitWatch
+{
+    ~MainThreadExitWatch() { Vst2GuardedEffects::get().stopTheLoopsAtExit(); }
+};
+} // namespace
 
 Vst2GuardedEffects& Vst2GuardedEffects::get()
 {
@@ -30,6 +42,22 @@ Vst2GuardedEffects::~Vst2GuardedEffects()
 
     for (auto* record = head.load(); record != nullptr;)
         delete std::exchange (record, record->next);
+}
+
+void Vst2GuardedEffects::watchForExitOnTheMainThread()
+{
+    if (static_cast<pid_t> (syscall (SYS_gettid)) != getpid())
+        return;
+
+    thread_local MainThreadExitWatch watch;
+    static_cast<void> (watch);
+}
+
+void Vst2GuardedEffects::stopTheLoopsAtExit()
+{
+    for (auto* record = head.load(); record != nullptr; record = record->next)
+        if (record->isTaken.load() && record->messageLoop != nullptr)
+            record->messageLoop->stopThreadAtExit();
 }
 
 Vst2GuardedEffect& Vst2GuardedEffects::take()

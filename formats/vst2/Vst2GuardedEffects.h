@@ -49,6 +49,15 @@ public:
         Vst2MessageLoop::letGoAtExit says. */
     ~Vst2GuardedEffects();
 
+    /** On the process's main thread, has the loops of effects still alive stop their threads the
+        moment that thread calls exit() or returns from main: its thread_local objects go before
+        any static one. Elsewhere nothing. Host thread. */
+    static void watchForExitOnTheMainThread();
+
+    /** Stops the message loop's thread of the effects still alive (Vst2MessageLoop::
+        stopThreadAtExit). The thread that called exit(). */
+    void stopTheLoopsAtExit();
+
     /** A free record, taken for the caller. */
     Vst2GuardedEffect& take();
 

@@ -119,6 +119,15 @@ std::shared_ptr<Vst2MessageLoop> Vst2MessageLoop::acquire()
     return created;
 }
 
+void Vst2MessageLoop::stopThreadAtExit()
+{
+    if (thread == nullptr || isLoopThread() || HostCallLock::isHeldAnywhere())
+        return;
+
+    thread.reset();
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+}
+
 bool Vst2MessageLoop::isLoopThread() noexcept
 {
     return loopThreadId.load() == juce::Thread::getCurrentThreadId();

@@ -55,6 +55,12 @@ public:
         holds the loop, which then never reaches its end. */
     static void letGoAtExit (std::vector<std::shared_ptr<Vst2MessageLoop>> loops);
 
+    /** Stops the loop's thread as the process begins to exit with effects alive, before any static
+        object goes: the thread would otherwise go on painting with JUCE's statics while exit()
+        destroys them. The calling thread becomes JUCE's message thread. Does nothing where
+        letGoAtExit would leave the loop running. The thread that called exit(). */
+    void stopThreadAtExit();
+
 private:
     class Thread;
     struct JuceLoop;

@@ -68,6 +68,7 @@ Vst2::VstIntPtr close (Vst2::AEffect* effect, Vst2GuardedEffect& record, int ind
 Vst2::AEffect* Vst2ProcessGuard::create (EntryPoint clientEntry, Vst2::audioMasterCallback hostCallback)
 {
     const Vst2HostHandOver::HostCallScope hostCall;
+    Vst2GuardedEffects::watchForExitOnTheMainThread();
     auto messageLoop = Vst2MessageLoop::acquire();
     const Vst2MessageLoop::HostCallLock lock;
 
@@ -115,6 +116,7 @@ Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, i
         case Vst2::effClose:
             return close (effect, *record, index, value, ptr, opt);
         case Vst2::effEditOpen:
+            Vst2GuardedEffects::watchForExitOnTheMainThread();
             handOver.noteEditorThread();
             handOver.askHost (effect);
             break;
