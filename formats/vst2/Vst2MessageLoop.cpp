@@ -121,11 +121,18 @@ std::shared_ptr<Vst2MessageLoop> Vst2MessageLoop::acquire()
 
 void Vst2MessageLoop::stopThreadAtExit()
 {
-    if (thread == nullptr || isLoopThread() || HostCallLock::isHeldAnywhere())
+    if (thread == nullptr || ! mayJoinTheThreadAtExit())
         return;
 
     thread.reset();
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+}
+
+bool Vst2MessageLoop::mayJoinTheThreadAtExit() noexcept
+{
+    // exit() called on the loop's thread itself, or while a host call holds the loop (or waits
+    // for it), would wait for ever on the join.
+    return ! isLoopThread() && ! HostCallLock::isHeldAnywhere();
 }
 
 bool Vst2MessageLoop::isLoopThread() noexcept
@@ -135,7 +142,7 @@ bool Vst2MessageLoop::isLoopThread() noexcept
 
 void Vst2MessageLoop::letGoAtExit (std::vector<std::shared_ptr<Vst2MessageLoop>> loops)
 {
-    if (isLoopThread() || HostCallLock::isHeldAnywhere())
+    if (! mayJoinTheThreadAtExit())
     {
         // Joining the thread would wait for ever; the process's end stops it instead.
         new std::vector<std::shared_ptr<Vst2MessageLoop>> (std::move (loops));

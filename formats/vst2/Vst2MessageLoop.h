@@ -65,6 +65,9 @@ private:
     class Thread;
     struct JuceLoop;
 
+    /** False where a process that exits could not join the loop's thread. */
+    static bool mayJoinTheThreadAtExit() noexcept;
+
     Vst2MessageLoop();
 
     std::unique_ptr<JuceLoop> juceLoop;
