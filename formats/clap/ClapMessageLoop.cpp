@@ -28,8 +28,10 @@ constexpr int ownThreadIdleMs = 1;
 class ClapMessageLoop::OwnThread final : private juce::Thread
 {
 public:
+    // At most 15 characters: the kernel refuses a longer name, and the thread would go on under
+    // the name of the host thread that started it.
     OwnThread()
-        : juce::Thread ("Cantiflora CLAP messages")
+        : juce::Thread ("Cantiflora CLAP")
     {
     }
 

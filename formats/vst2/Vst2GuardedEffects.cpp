@@ -10,7 +10,8 @@
 
 namespace
 {
-/** Lives on the main thread from its first call into an effect until that thread exits. */
+/** Lives on the main thread from its first call into an effect until that thread exits, and keeps
+    the library loaded as long (Vst2GuardedEffects::watchForExitOnTheMainThread). */
 struct MainThreadExitWatch
 {
     ~MainThreadExitWatch() { Vst2GuardedEffects::get().stopTheLoopsAtExit(); }

@@ -51,7 +51,14 @@ public:
 
     /** On the process's main thread, has the loops of effects still alive stop their threads the
         moment that thread calls exit() or returns from main: its thread_local objects go before
-        any static one. Elsewhere nothing. Host thread. */
+        any static one. Elsewhere nothing. Host thread.
+
+        The price: glibc keeps a library whose thread_local object waits for its thread's end
+        loaded until then, so once the host's main thread has made an effect or opened an editor,
+        the library stays in the process after the host's last effClose and dlclose, and loading
+        it again gives back the same one, its statics as they were. Nothing else runs the watch's
+        work early enough: an atexit hook runs after the function-local statics JUCE builds later,
+        and a thread-specific key's destructor does not run for a thread that calls exit(). */
     static void watchForExitOnTheMainThread();
 
     /** Stops the message loop's thread of the effects still alive (Vst2MessageLoop::

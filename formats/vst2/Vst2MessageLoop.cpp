@@ -13,6 +13,7 @@
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -28,6 +29,8 @@ constexpr int maxRoundsPerBatch = 16;
 
 std::atomic<juce::Thread::ThreadID> loopThreadId { nullptr };
 std::atomic<int> heldHostCallLocks { 0 };
+/** The process that started the loop's thread: a child that a host forks has no such thread. */
+std::atomic<pid_t> loopProcess { 0 };
 } // namespace
 
 /** JUCE kept initialised, and its own message thread kept stopped: the client's host-driven loop
@@ -41,9 +44,12 @@ struct Vst2MessageLoop::JuceLoop
 class Vst2MessageLoop::Thread final : private juce::Thread
 {
 public:
+    // The kernel keeps 15 characters of a thread's name; a longer one is refused and the thread
+    // goes on under its creator's name.
     Thread()
-        : juce::Thread ("Cantiflora VST2 messages")
+        : juce::Thread ("Cantiflora VST2")
     {
+        loopProcess.store (getpid());
         startThread (juce::Thread::Priority::high);
         started.wait (10000);
     }
@@ -98,6 +104,14 @@ Vst2MessageLoop::Vst2MessageLoop()
 
 Vst2MessageLoop::~Vst2MessageLoop()
 {
+    if (! isInTheProcessThatStartedIt())
+    {
+        // A forked child: the thread is not there to stop, and JUCE's state is the parent's.
+        static_cast<void> (thread.release());
+        static_cast<void> (juceLoop.release());
+        return;
+    }
+
     thread.reset();
     cantiflora::DisplayErrorHandler::remove();
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
@@ -131,8 +145,13 @@ void Vst2MessageLoop::stopThreadAtExit()
 bool Vst2MessageLoop::mayJoinTheThreadAtExit() noexcept
 {
     // exit() called on the loop's thread itself, or while a host call holds the loop (or waits
-    // for it), would wait for ever on the join.
-    return ! isLoopThread() && ! HostCallLock::isHeldAnywhere();
+    // for it), would wait for ever on the join; so would a forked child, which has no such thread.
+    return isInTheProcessThatStartedIt() && ! isLoopThread() && ! HostCallLock::isHeldAnywhere();
+}
+
+bool Vst2MessageLoop::isInTheProcessThatStartedIt() noexcept
+{
+    return loopProcess.load() == getpid();
 }
 
 bool Vst2MessageLoop::isLoopThread() noexcept

@@ -8,7 +8,7 @@
     JUCE's VST2 client on Linux runs its message loop only inside the host's calls to the editor
     (effEditIdle above all): whatever a user does in the window then waits for the host's next
     idle call, which some hosts make only every 100 to 250 ms. Instead, while the library has an
-    effect, one thread of ours is JUCE's message thread. It dispatches JUCE's queue and the display's
+    effect, one thread of ours ("Cantiflora VST2") is JUCE's message thread. It dispatches JUCE's queue and the display's
     events as they come, those already in Xlib's own queue included, and JUCE's own message thread
     and host-driven loop are held stopped meanwhile. While it runs, the X errors of JUCE's display
     connection end nothing (DisplayErrorHandler).
@@ -52,7 +52,8 @@ public:
         held anywhere) stops and joins its thread as when the last effect closes. One that cannot
         is left running for the process's end to take: exit called on the loop's thread itself
         (Xlib ends the process there when the display's connection breaks), or while a host call
-        holds the loop, which then never reaches its end. */
+        holds the loop, which then never reaches its end. A child that the host forked leaves
+        every loop alone: the thread is its parent's. */
     static void letGoAtExit (std::vector<std::shared_ptr<Vst2MessageLoop>> loops);
 
     /** Stops the loop's thread as the process begins to exit with effects alive, before any static
@@ -67,6 +68,10 @@ private:
 
     /** False where a process that exits could not join the loop's thread. */
     static bool mayJoinTheThreadAtExit() noexcept;
+
+    /** False in a child that a host forked: only the process that started the loop's thread may
+        wait for it. */
+    static bool isInTheProcessThatStartedIt() noexcept;
 
     Vst2MessageLoop();
 

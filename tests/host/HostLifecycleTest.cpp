@@ -65,5 +65,23 @@ TEST_P (LifecycleTest, RunsSeveralInstancesAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, LifecycleTest, testing::ValuesIn (allFormats()), formatLabel);
+
+// In a host's debugger and in the system's thread list, the VST2 window's message thread goes by a
+// name of its own, not by the name of the host thread that made the first effect.
+TEST (Vst2LifecycleTest, TheWindowThreadGoesByANameOfItsOwnWhileAnEffectLives)
+{
+    const std::string loopName = "Cantiflora VST2";
+    ASSERT_TRUE (threadIdsNamed (loopName).empty());
+
+    std::string error;
+    auto library = loadLibrary (Format::vst2, deliverablePath (Format::vst2), error);
+    ASSERT_NE (library, nullptr) << error;
+    auto instance = library->createInstance();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (threadIdsNamedSettlingAt (loopName, 1).size(), 1u);
+
+    instance.reset();
+    EXPECT_EQ (threadIdsNamedSettlingAt (loopName, 0).size(), 0u);
+}
 } // namespace
 } // namespace hosttest

@@ -1,8 +1,12 @@
 // A host process that ends while the VST2 organ is alive ends: by exit with the editor open, when
 // the display server goes away under the open editor (Xlib ends the process from the plug-in's
 // window thread), by exit while another thread's host call holds the plug-in, and by returning
-// after it unloaded the library. Each scene runs in a process of its own (Vst2ExitProbe), which
-// must end on its own.
+// after it unloaded the library. A child that the host forks ends when it calls exit. And the X
+// error handler the plug-in sets while its window thread runs keeps the process's chain of
+// handlers sound, whatever order the host, the plug-in and a second copy of the plug-in set and
+// remove theirs in: an error on the host's own connection reaches the host's handler once and
+// Xlib's default handler at the end, which ends the process. Each scene runs in a process of its
+// own (Vst2ExitProbe), which must end on its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,12 +33,23 @@ namespace
 /** How long a step may take on a busy machine before the test gives up on it. */
 constexpr auto patience = std::chrono::seconds (60);
 
+/** How the host process must end: any exit status, an exit with 0, or Xlib's default error
+    handler's exit with 1 after its report of the host's failed request. */
+enum class Ending
+{
+    anyExit,
+    withZero,
+    byXlibsDefaultErrorHandler
+};
+
 struct ExitScene
 {
     const char* name;
-    const char* probeScene;
+    std::vector<std::string> probeArguments;
     bool hasDisplayOfItsOwn;
-    bool exitsWithZero;
+    Ending ending;
+    /** How often the host's own X error handler must report the error. */
+    int hostHandlerCalls = 0;
 };
 
 /** Names the case in the test's listing. */
@@ -122,6 +138,9 @@ public:
         return received;
     }
 
+    /** Reads the child's output until it closes it or the patience runs out; what it read. */
+    std::string readToEnd() { return readUntil (std::string (1, '\0')); }
+
     /** Waits for the child to end, up to the patience; true when it ended. */
     bool waitForEnd()
     {
@@ -155,6 +174,21 @@ private:
     bool hasEnded = false;
 };
 
+int countOf (const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (auto at = text.find (part); at != std::string::npos; at = text.find (part, at + part.size()))
+        ++count;
+    return count;
+}
+
+/** An x-errors scene of the probe: its steps, then an error on the host's connection. */
+ExitScene xErrorScene (const char* name, std::vector<std::string> steps, int hostHandlerCalls)
+{
+    steps.insert (steps.begin(), "x-errors");
+    return { name, std::move (steps), false, Ending::byXlibsDefaultErrorHandler, hostHandlerCalls };
+}
+
 class Vst2ExitHostTest : public testing::TestWithParam<ExitScene>
 {
 };
@@ -176,26 +210,57 @@ TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
 
     // A sanitizer build would report what a process that exits with a plug-in alive leaves.
     probeEnvironment.push_back ("ASAN_OPTIONS=detect_leaks=0");
-    Child probe ({ CANTIFLORA_VST2_EXIT_PROBE, scene.probeScene }, probeEnvironment);
+    std::vector<std::string> arguments { CANTIFLORA_VST2_EXIT_PROBE };
+    arguments.insert (arguments.end(), scene.probeArguments.begin(), scene.probeArguments.end());
+    Child probe (arguments, probeEnvironment);
     ASSERT_TRUE (probe.isRunning()) << "the probe did not start";
     ASSERT_NE (probe.readUntil ("ready\n").find ("ready"), std::string::npos) << "the probe did not come to the scene's last step";
 
     if (server != nullptr)
         server->stop();
 
+    const auto afterReady = scene.ending == Ending::byXlibsDefaultErrorHandler ? probe.readToEnd() : std::string();
     ASSERT_TRUE (probe.waitForEnd()) << "the host process did not end";
-    ASSERT_TRUE (WIFEXITED (probe.exitStatus())) << "the host process ended by signal " << WTERMSIG (probe.exitStatus());
-    if (scene.exitsWithZero)
+    ASSERT_TRUE (WIFEXITED (probe.exitStatus())) << "the host process ended by signal " << WTERMSIG (probe.exitStatus()) << "\n"
+                                                 << afterReady;
+    const auto status = WEXITSTATUS (probe.exitStatus());
+    if (scene.ending == Ending::withZero)
     {
-        EXPECT_EQ (WEXITSTATUS (probe.exitStatus()), 0);
+        EXPECT_EQ (status, 0) << (status == 7 ? "a child the host forked did not end when it called exit" : "");
+    }
+    if (scene.ending == Ending::byXlibsDefaultErrorHandler)
+    {
+        EXPECT_EQ (status, 1) << afterReady;
+        EXPECT_NE (afterReady.find ("BadWindow"), std::string::npos) << "Xlib's default handler did not report the error:\n"
+                                                                     << afterReady;
+        EXPECT_EQ (countOf (afterReady, "host handler"), scene.hostHandlerCalls) << afterReady;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (Scenes,
                           Vst2ExitHostTest,
-                          testing::Values (ExitScene { "ExitWithTheEditorOpen", "exit-with-editor", false, true },
-                                           ExitScene { "TheDisplayServerGoesUnderTheOpenEditor", "display-goes", true, false },
-                                           ExitScene { "ExitWhileAnAutosaveHoldsThePlugin", "exit-while-held", false, true },
-                                           ExitScene { "UnloadAfterTheLastEffect", "unload-after-last", false, true }),
+                          testing::Values (ExitScene { "ExitWithTheEditorOpen", { "exit-with-editor" }, false, Ending::withZero },
+                                           ExitScene { "TheDisplayServerGoesUnderTheOpenEditor", { "display-goes" }, true, Ending::anyExit },
+                                           ExitScene { "ExitWhileAnAutosaveHoldsThePlugin", { "exit-while-held" }, false, Ending::withZero },
+                                           ExitScene { "UnloadAfterTheLastEffect", { "unload-after-last" }, false, Ending::withZero },
+                                           ExitScene { "AForkedChildExitsWithTheEditorOpen", { "fork-exit-editor-open" }, false, Ending::withZero },
+                                           ExitScene { "AForkedChildExitsWithTheEditorClosed", { "fork-exit-editor-closed" }, false, Ending::withZero },
+                                           ExitScene { "AChildForkedFromAWorkerExits", { "fork-exit-from-a-worker" }, false, Ending::withZero }),
+                          sceneLabel);
+
+// Each scene's error must reach the host's handler as often as the scene says (once while the host
+// has it set) and end at Xlib's default handler; before, the second organ's handler handed on to
+// the host's, which handed back to it, for ever.
+INSTANTIATE_TEST_SUITE_P (XErrors,
+                          Vst2ExitHostTest,
+                          testing::Values (xErrorScene ("NoHandlerButTheOrgans", { "a+" }, 0),
+                                           xErrorScene ("TheHostsHandlerSetWhileTheOrganRuns", { "a+", "h+" }, 1),
+                                           xErrorScene ("ANewOrganAfterTheHostSetItsHandler", { "a+", "h+", "a-", "a+" }, 1),
+                                           xErrorScene ("TheHostPutsItsHandlerBackAfterTheOrganCloses", { "a+", "h+", "a-", "h-", "a+" }, 0),
+                                           xErrorScene ("TheHostRemovesItsHandlerOutOfTurn", { "h+", "a+", "h-", "a-", "a+" }, 0),
+                                           xErrorScene ("TwoCopiesAndANewOrganOfTheFirst", { "a+", "b+", "a-", "a+" }, 0),
+                                           xErrorScene ("TwoCopiesEachMakingANewOrgan", { "a+", "b+", "a-", "b-", "a+", "b+", "a-", "a+" }, 0),
+                                           xErrorScene ("TwoCopiesAndTheHostsHandler", { "a+", "b+", "h+", "a-", "b-", "b+", "a+" }, 1),
+                                           xErrorScene ("TheFirstCopyUnloadedUnderTheHostsHandler", { "a+", "h+", "a-", "a!", "b+" }, 1)),
                           sceneLabel);
 } // namespace

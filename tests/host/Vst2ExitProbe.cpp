@@ -7,6 +7,19 @@
 //   exit-while-held       exit (0) while another thread's host call (an autosave's effGetChunk)
 //                         holds the plug-in's message loop and waits.
 //   unload-after-last     closes the editor and the effect, unloads the library and returns.
+//   fork-exit-editor-open, fork-exit-editor-closed, fork-exit-from-a-worker
+//                         forks (on the main thread, the last from a thread of its own) with the
+//                         effect alive, the editor open or closed; the child calls exit (127) as
+//                         when it fails to start a helper program, and the host waits for it. Ends
+//                         with 0 once the child has ended, 7 when the child never did.
+//   x-errors STEPS...     a host with its own display connection, no X error handler of its own
+//                         unless a step sets one, and the bare VST2 entry point of two copies of
+//                         the library (the second copied to another path). Steps, in order:
+//                         a+ / a- makes an effect of copy a / closes its newest (b+, b-: copy b),
+//                         a! unloads copy a, h+ sets the host's handler (which writes "host
+//                         handler" and hands on to the one it replaced), h- puts that one back.
+//                         Then "ready", and a request naming no window on the host's connection:
+//                         Xlib's default handler, at the end of the chain, ends the process with 1.
 #include "PluginHost.h"
 #include "Vst2Host.h"
 #include "Vst2Interface.h"
@@ -19,11 +32,16 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -43,14 +61,12 @@ long waitingIn (const std::filesystem::path& task)
     return call == "running" ? -1 : std::strtol (call.c_str(), nullptr, 10);
 }
 
-/** True once the thread named holder and the library's message loop (the only other thread
-    that kept this process's own name) both wait on a lock, as when holder's host call holds the
-    loop; they must be seen so in 20 looks in a row. False when that never came. */
+/** True once the thread named holder and the library's message loop (the thread named
+    "Cantiflora VST2") both wait on a lock, as when holder's host call holds the loop; they must be
+    seen so in 20 looks in a row. False when that never came. */
 bool loopIsHeldBy (const std::string& holder)
 {
     const std::filesystem::path tasks ("/proc/self/task");
-    const auto processName = threadName ("/proc/self");
-    const auto mainThread = std::to_string (getpid());
     int lookedInARow = 0;
     for (int look = 0; look < 60000 && lookedInARow < 20; ++look)
     {
@@ -62,7 +78,7 @@ bool loopIsHeldBy (const std::string& holder)
             const bool isWaiting = waitingIn (task.path()) == SYS_futex;
             if (name == holder)
                 isHolderWaiting = isWaiting;
-            else if (name == processName && task.path().filename() != mainThread)
+            else if (name == "Cantiflora VST2")
                 isLoopWaiting = isWaiting;
         }
         lookedInARow = isHolderWaiting && isLoopWaiting ? lookedInARow + 1 : 0;
@@ -76,6 +92,138 @@ void sayReady()
     std::fputs ("ready\n", stdout);
     std::fflush (stdout);
 }
+
+/** Forks; the child exits with 127 at once, from the forking thread. The parent waits for it for
+    up to half a minute (less than the test's patience, so that the test hears why); true when it
+    ended so. */
+bool forkedChildExits()
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+        std::exit (127);
+
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        const pid_t ended = waitpid (child, &status, WNOHANG);
+        if (ended == child)
+            return WIFEXITED (status) && WEXITSTATUS (status) == 127;
+        if (ended < 0)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    kill (child, SIGKILL);
+    waitpid (child, nullptr, 0);
+    return false;
+}
+
+// The x-errors scenes: a bare VST2 host of two copies of the library and an X error handler.
+
+using XErrorHandlerFunction = int (*) (Display*, XErrorEvent*);
+XErrorHandlerFunction replacedByTheHost = nullptr;
+
+int hostErrorHandler (Display* display, XErrorEvent* event)
+{
+    static const char said[] = "host handler\n";
+    static_cast<void> (write (STDOUT_FILENO, said, sizeof (said) - 1));
+    return replacedByTheHost != nullptr ? replacedByTheHost (display, event) : 0;
+}
+
+vst2::VstIntPtr bareHostCallback (vst2::AEffect*, int opcode, int, vst2::VstIntPtr, void*, float)
+{
+    return opcode == vst2::audioMasterVersion ? 2400 : 0;
+}
+
+/** One copy of the library, loaded from its own path, and its effects, newest last. */
+struct LibraryCopy
+{
+    void* handle = nullptr;
+    std::vector<vst2::AEffect*> effects;
+
+    bool makeEffect()
+    {
+        using EntryPoint = vst2::AEffect* (*)(vst2::audioMasterCallback);
+        auto entry = reinterpret_cast<EntryPoint> (dlsym (handle, "VSTPluginMain"));
+        auto* effect = entry != nullptr ? entry (bareHostCallback) : nullptr;
+        if (effect == nullptr || effect->magic != vst2::kEffectMagic)
+            return false;
+        effect->dispatcher (effect, vst2::effOpen, 0, 0, nullptr, 0.0f);
+        effects.push_back (effect);
+        return true;
+    }
+
+    bool closeEffect()
+    {
+        if (effects.empty())
+            return false;
+        auto* effect = effects.back();
+        effects.pop_back();
+        effect->dispatcher (effect, vst2::effClose, 0, 0, nullptr, 0.0f);
+        return true;
+    }
+};
+
+/** The library copied to a folder of its own, as when the plug-in is installed twice; the copy's
+    file is gone once it is loaded. Null when it could not be copied or loaded. */
+void* loadACopy (const std::string& original)
+{
+    char folder[] = "/tmp/cantiflora-copy-XXXXXX";
+    if (mkdtemp (folder) == nullptr)
+        return nullptr;
+    const auto copy = std::filesystem::path (folder) / std::filesystem::path (original).filename();
+    std::error_code error;
+    std::filesystem::copy_file (original, copy, error);
+    void* handle = error ? nullptr : dlopen (copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::filesystem::remove_all (folder, error);
+    return handle;
+}
+
+int runXErrorSteps (const std::vector<std::string>& steps)
+{
+    Display* hostDisplay = XOpenDisplay (nullptr);
+    if (hostDisplay == nullptr)
+        return 10;
+
+    const auto path = hosttest::deliverablePath (hosttest::Format::vst2);
+    LibraryCopy copies[2];
+    copies[0].handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    copies[1].handle = loadACopy (path);
+    if (copies[0].handle == nullptr || copies[1].handle == nullptr || copies[0].handle == copies[1].handle)
+        return 11;
+
+    for (const auto& step : steps)
+    {
+        auto& copy = copies[step[0] == 'b' ? 1 : 0];
+        bool done = false;
+        if (step == "a+" || step == "b+")
+            done = copy.makeEffect();
+        else if (step == "a-" || step == "b-")
+            done = copy.closeEffect();
+        else if (step == "a!")
+            done = copy.effects.empty() && dlclose (std::exchange (copy.handle, nullptr)) == 0;
+        else if (step == "h+")
+            done = (replacedByTheHost = XSetErrorHandler (hostErrorHandler)) != nullptr;
+        else if (step == "h-")
+            done = XSetErrorHandler (replacedByTheHost) != nullptr;
+        if (! done)
+        {
+            std::fprintf (stderr, "step %s failed\n", step.c_str());
+            return 12;
+        }
+    }
+
+    sayReady();
+    // Xlib's default handler writes to the standard error; the test reads it with the output.
+    dup2 (STDOUT_FILENO, STDERR_FILENO);
+    XUnmapWindow (hostDisplay, 0x7ffffff0);
+    XSync (hostDisplay, False);
+    std::fputs ("the error ended nothing\n", stdout);
+    std::fflush (stdout);
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -83,6 +231,9 @@ int main (int argc, char** argv)
     using namespace hosttest;
 
     const std::string scene = argc > 1 ? argv[1] : "";
+    if (scene == "x-errors")
+        return runXErrorSteps (std::vector<std::string> (argv + 2, argv + argc));
+
     std::string error;
     auto library = loadLibrary (Format::vst2, deliverablePath (Format::vst2), error);
     if (library == nullptr)
@@ -140,6 +291,26 @@ int main (int argc, char** argv)
             return 6;
         sayReady();
         std::exit (0);
+    }
+
+    if (scene == "fork-exit-editor-open" || scene == "fork-exit-editor-closed")
+    {
+        if (scene == "fork-exit-editor-closed")
+            instance->closeEditorWindow();
+        sayReady();
+        const bool childEnded = forkedChildExits();
+        instance->idle (50);
+        return childEnded ? 0 : 7;
+    }
+
+    if (scene == "fork-exit-from-a-worker")
+    {
+        sayReady();
+        bool childEnded = false;
+        std::thread worker ([&childEnded] { childEnded = forkedChildExits(); });
+        worker.join();
+        instance->idle (50);
+        return childEnded ? 0 : 7;
     }
 
     if (scene == "unload-after-last")
