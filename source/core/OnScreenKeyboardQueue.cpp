@@ -1,5 +1,8 @@
 #include "OnScreenKeyboardQueue.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr juce::uint8 noteOffStatus = 0x80;
@@ -8,6 +11,8 @@ constexpr juce::uint8 controllerStatus = 0xb0;
 constexpr juce::uint8 allSoundOff = 120;
 constexpr juce::uint8 allNotesOff = 123;
 constexpr float maxVelocity = 127.0f;
+// The rate to count the shortest note at before the host has named one.
+constexpr double rateBeforePrepareHz = 44100.0;
 
 juce::uint8 toVelocity (float velocity)
 {
@@ -44,7 +49,27 @@ OnScreenKeyboardQueue::~OnScreenKeyboardQueue()
     keyboardState.removeListener (this);
 }
 
-void OnScreenKeyboardQueue::exchange (juce::MidiBuffer& midi) noexcept
+void OnScreenKeyboardQueue::exchange (juce::MidiBuffer& midi, int numSamples, double sampleRate) noexcept
+{
+    const double rate = sampleRate > 0.0 ? sampleRate : rateBeforePrepareHz;
+    const auto shortestNoteSamples = std::max<std::int64_t> (1, std::llround (shortestNoteSeconds * rate));
+
+    recordHostNotes (midi);
+    mergeUserNotes (midi, shortestNoteSamples);
+    addDueReleases (midi, numSamples, shortestNoteSamples);
+
+    isCatchingUp = false;
+    sliceStart += std::max (0, numSamples);
+}
+
+void OnScreenKeyboardQueue::voiceSilenced() noexcept
+{
+    userKeys.fill ({});
+    numReleasesHeldBack = 0;
+    isCatchingUp = true;
+}
+
+void OnScreenKeyboardQueue::recordHostNotes (const juce::MidiBuffer& midi) noexcept
 {
     for (const auto metadata : midi)
     {
@@ -55,13 +80,89 @@ void OnScreenKeyboardQueue::exchange (juce::MidiBuffer& midi) noexcept
         const bool endsNotes = kind == controllerStatus && (metadata.data[1] == allNotesOff || metadata.data[1] == allSoundOff);
         if ((isNote || endsNotes) && ! fromHost.push ({ metadata.data[0], metadata.data[1], metadata.data[2] }))
             hostNotesDropped.store (true, std::memory_order_release);
+        // The controller ends the user's notes of its channel too: a release held back for one of
+        // them would later end a note played after it.
+        if (endsNotes)
+            forgetChannel (metadata.data[0] & 0x0f);
     }
+}
 
+void OnScreenKeyboardQueue::mergeUserNotes (juce::MidiBuffer& midi, std::int64_t shortestNoteSamples) noexcept
+{
     NoteEvent event;
     while (fromUser.pop (event))
     {
-        const juce::uint8 bytes[] = { event.status, event.note, event.velocity };
-        midi.addEvent (bytes, 3, 0);
+        const auto index = keyIndex ((event.status & 0x0f) + 1, event.note);
+        auto& key = userKeys[index];
+        const bool isPress = (event.status & 0xf0) == noteOnStatus && event.velocity > 0;
+        if (isPress)
+        {
+            // A key pressed again while its release waits: the release goes first, so that the
+            // key sounds anew.
+            if (key.isReleaseHeldBack)
+                addRelease (midi, index, key.releaseVelocity, 0);
+            const juce::uint8 bytes[] = { event.status, event.note, event.velocity };
+            midi.addEvent (bytes, 3, 0);
+            key.pressedAt = sliceStart;
+            continue;
+        }
+
+        if (key.isReleaseHeldBack)
+            continue;
+        // A key pressed in an earlier slice and sounding for the shortest note already is let go at
+        // once, as is one whose press never reached the organ for the user.
+        const bool hasSounded = key.pressedAt < sliceStart && key.pressedAt + shortestNoteSamples <= sliceStart;
+        if (isCatchingUp || key.pressedAt == notPressed || hasSounded)
+        {
+            addRelease (midi, index, event.velocity, 0);
+            continue;
+        }
+        key.isReleaseHeldBack = true;
+        key.releaseVelocity = event.velocity;
+        ++numReleasesHeldBack;
+    }
+}
+
+void OnScreenKeyboardQueue::addDueReleases (juce::MidiBuffer& midi, int numSamples, std::int64_t shortestNoteSamples) noexcept
+{
+    if (numReleasesHeldBack == 0)
+        return;
+
+    const std::int64_t sliceEnd = sliceStart + std::max (0, numSamples);
+    const std::int64_t lastPosition = std::max (0, numSamples - 1);
+    for (size_t index = 0; index < userKeys.size(); ++index)
+    {
+        const auto& key = userKeys[index];
+        // Never in the slice of the press: the organ would take both before rendering it.
+        if (! key.isReleaseHeldBack || key.pressedAt >= sliceStart)
+            continue;
+        const std::int64_t due = key.pressedAt + shortestNoteSamples;
+        if (due >= sliceEnd)
+            continue;
+        addRelease (midi, index, key.releaseVelocity, static_cast<int> (std::clamp<std::int64_t> (due - sliceStart, 0, lastPosition)));
+    }
+}
+
+void OnScreenKeyboardQueue::addRelease (juce::MidiBuffer& midi, size_t key, juce::uint8 velocity, int position) noexcept
+{
+    auto& userKey = userKeys[key];
+    if (userKey.isReleaseHeldBack)
+        --numReleasesHeldBack;
+    userKey = {};
+    constexpr auto notesPerChannel = static_cast<size_t> (numNotes);
+    const juce::uint8 bytes[] = { static_cast<juce::uint8> (noteOffStatus | (key / notesPerChannel)), static_cast<juce::uint8> (key % notesPerChannel), velocity };
+    midi.addEvent (bytes, 3, position);
+}
+
+void OnScreenKeyboardQueue::forgetChannel (int channelIndex) noexcept
+{
+    constexpr auto notesPerChannel = static_cast<size_t> (numNotes);
+    const auto first = static_cast<size_t> (channelIndex & 0x0f) * notesPerChannel;
+    for (size_t index = first; index < first + notesPerChannel; ++index)
+    {
+        if (userKeys[index].isReleaseHeldBack)
+            --numReleasesHeldBack;
+        userKeys[index] = {};
     }
 }
 
@@ -109,26 +210,40 @@ void OnScreenKeyboardQueue::releaseHostKeys()
 
 void OnScreenKeyboardQueue::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
 {
+    const auto key = keyIndex (channel, note);
     if (showingHostNotes)
     {
-        litByHost.set (keyIndex (channel, note));
+        litByHost.set (key);
         return;
     }
 
-    heldByUser.set (keyIndex (channel, note));
-    fromUser.push ({ static_cast<juce::uint8> (noteOnStatus | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (note), toVelocity (velocity) });
+    heldByUser.set (key);
+    // A press goes in only while the ring keeps room for the release of every key pressed through
+    // it, this one's included: a dropped release would leave its note sounding, a dropped press
+    // leaves the key silent.
+    const auto releasesOwed = static_cast<int> (releaseOwed.count() + (releaseOwed.test (key) ? 0 : 1));
+    if (fromUser.freeSpace() - 1 < releasesOwed)
+        return;
+    if (fromUser.push ({ static_cast<juce::uint8> (noteOnStatus | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (note), toVelocity (velocity) }))
+        releaseOwed.set (key);
 }
 
 void OnScreenKeyboardQueue::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
 {
+    const auto key = keyIndex (channel, note);
     if (showingHostNotes)
     {
         // The key is up, whoever had it down: a user's later release finds nothing to end.
-        litByHost.reset (keyIndex (channel, note));
-        heldByUser.reset (keyIndex (channel, note));
+        litByHost.reset (key);
+        heldByUser.reset (key);
+        releaseOwed.reset (key);
         return;
     }
 
-    heldByUser.reset (keyIndex (channel, note));
+    heldByUser.reset (key);
+    // A key whose press found no room sounds nothing to end; any other release has its slot.
+    if (! releaseOwed.test (key))
+        return;
+    releaseOwed.reset (key);
     fromUser.push ({ static_cast<juce::uint8> (noteOffStatus | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (note), toVelocity (velocity) });
 }

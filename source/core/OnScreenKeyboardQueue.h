@@ -5,23 +5,40 @@
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <cstdint>
 
 /** Carries notes between the on-screen keyboard's key state and the audio thread without a lock.
 
     The user's notes (played on the on-screen keyboard, message thread) arrive here as listener
     calls and wait in one single-producer queue until the next block merges them into its MIDI. The
     host's notes travel the other way in a second queue, so that the keyboard can show them when the
-    window drains it. JUCE's own merge takes the key state's lock on the audio thread; this does not. */
+    window drains it. JUCE's own merge takes the key state's lock on the audio thread; this does not.
+
+    The organ takes a slice's messages before it renders the slice, so a key pressed and let go
+    between two slices (a touchpad's tap, a quick click) would never sound. The user's release
+    therefore reaches the organ no sooner than shortestNoteSeconds of rendered samples after its
+    press, and never in the slice of the press; a key held longer is let go in the next slice. The
+    host's notes pass as they come. */
 class OnScreenKeyboardQueue : private juce::MidiKeyboardState::Listener
 {
 public:
     explicit OnScreenKeyboardQueue (juce::MidiKeyboardState& keyState);
     ~OnScreenKeyboardQueue() override;
 
-    /** Adds the user's waiting notes at the start of the slice and records the host's notes (and
-        its all-notes-off and all-sound-off controllers) of the slice for the display. Audio
-        thread; allocates nothing while midi has room. */
-    void exchange (juce::MidiBuffer& midi) noexcept;
+    /** Merges the user's notes into the MIDI of a slice of numSamples samples at sampleRate Hz:
+        the waiting notes at its start, a release held back where it falls due inside the slice
+        (at its start when it is overdue). Records the host's notes (and the all-notes-off and
+        all-sound-off controllers in midi, the processor's own among them) of the slice for the
+        display; those controllers also drop the held-back releases of their channel, whose notes
+        they end. Audio thread; allocates nothing while midi has room. */
+    void exchange (juce::MidiBuffer& midi, int numSamples, double sampleRate) noexcept;
+
+    /** Forgets the keys the user's notes hold down in the organ and the releases held back, as the
+        organ has just let go of every key (its voice was silenced). The user's notes that wait
+        until the next slice then reach it as they came, releases not held back, so that a key
+        pressed and let go while the organ was not playing does not sound when it plays again.
+        Audio thread, or while it does not render. */
+    void voiceSilenced() noexcept;
 
     /** Shows the host's recorded notes on the key state. When notes were dropped because nobody
         took them in time (no window open, or more notes than the ring holds between two looks),
@@ -31,6 +48,11 @@ public:
     void showHostNotes();
 
     static constexpr int capacity = 512;
+
+    /** The shortest note the user's keys play, in seconds: long enough for the organ's keying to
+        open fully and be heard as a note (a quick staccato on a real keyboard lasts a few tens of
+        milliseconds), short enough for repeated taps of a key, a dozen a second, to stay apart. */
+    static constexpr double shortestNoteSeconds = 0.04;
 
 private:
     static constexpr int numChannels = 16;
@@ -54,11 +76,38 @@ private:
     public:
         bool push (NoteEvent event) noexcept;
         bool pop (NoteEvent& event) noexcept;
+        /** Events that fit now; the producer may find more room later, never less. */
+        int freeSpace() const noexcept { return fifo.getFreeSpace(); }
 
     private:
         juce::AbstractFifo fifo { capacity };
         std::array<NoteEvent, capacity> events {};
     };
+
+    /** A key the organ has up for the user. */
+    static constexpr std::int64_t notPressed = -1;
+    /** What the audio thread knows of one key the user plays: when its last press reached the
+        organ (in samples rendered before that slice, or notPressed) and the release that waits
+        until the key has sounded for the shortest note. */
+    struct UserKey
+    {
+        std::int64_t pressedAt = notPressed;
+        bool isReleaseHeldBack = false;
+        juce::uint8 releaseVelocity = 0;
+    };
+
+    /** Records the host's notes of the slice for the display and lets the controllers that end
+        notes drop the held-back releases of their channel. */
+    void recordHostNotes (const juce::MidiBuffer& midi) noexcept;
+    /** Adds the user's waiting notes at the start of the slice, holding back the releases of keys
+        that have not sounded for shortestNoteSamples. */
+    void mergeUserNotes (juce::MidiBuffer& midi, std::int64_t shortestNoteSamples) noexcept;
+    /** Adds the held-back releases that fall due in the slice of numSamples samples. */
+    void addDueReleases (juce::MidiBuffer& midi, int numSamples, std::int64_t shortestNoteSamples) noexcept;
+    /** Adds the release of key (an index of userKeys) at position and marks the key up. */
+    void addRelease (juce::MidiBuffer& midi, size_t key, juce::uint8 velocity, int position) noexcept;
+    /** Forgets the presses and held-back releases of one channel (0 to 15). */
+    void forgetChannel (int channelIndex) noexcept;
 
     void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
@@ -73,4 +122,15 @@ private:
         (message thread). */
     std::bitset<numChannels * numNotes> litByHost;
     std::bitset<numChannels * numNotes> heldByUser;
+    /** The keys whose press went into the user's ring and whose release has not yet: the ring
+        keeps a slot for each of those releases, so that none is dropped (message thread). */
+    std::bitset<numChannels * numNotes> releaseOwed;
+
+    // The audio thread's side: fixed in size, so that holding releases back allocates nothing.
+    std::array<UserKey, numChannels * numNotes> userKeys {};
+    int numReleasesHeldBack = 0;
+    /** Samples rendered before the slice being merged. */
+    std::int64_t sliceStart = 0;
+    /** Set when the voice was silenced: the next slice takes the user's notes as they came. */
+    bool isCatchingUp = false;
 };

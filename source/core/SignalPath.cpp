@@ -126,7 +126,7 @@ void CantifloraProcessor::prepareSliceMidi (const juce::MidiBuffer& midi, int mi
             renderMidi.addEvent (allNotesOff, 3, 0);
         }
 
-    keyboardQueue.exchange (renderMidi);
+    keyboardQueue.exchange (renderMidi, numSamples, sampleRate);
 }
 
 void CantifloraProcessor::renderOrganTone (juce::AudioBuffer<float>& output, int numSamples) noexcept
@@ -291,6 +291,8 @@ void CantifloraProcessor::silenceVoice() noexcept
     toneGenerator.silence();
     voxIIIToneGenerator.silence();
     clickSynth.allNotesOff (0, false);
+    // The on-screen keyboard's releases held back would find nothing left to end.
+    keyboardQueue.voiceSilenced();
     for (auto& filter : busFilters)
         filter.reset (true);
     lowShelf.reset();
