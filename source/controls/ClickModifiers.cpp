@@ -9,10 +9,15 @@ juce::ModifierKeys ClickModifiers::of (const juce::MouseEvent& event, bool leftH
 
 juce::ModifierKeys ClickModifiers::swappedForLeftHand (juce::ModifierKeys modifiers)
 {
+    constexpr int left = juce::ModifierKeys::leftButtonModifier;
+    constexpr int right = juce::ModifierKeys::rightButtonModifier;
     const int flags = modifiers.getRawFlags();
-    if (modifiers.isRightButtonDown())
-        return juce::ModifierKeys ((flags & ~juce::ModifierKeys::rightButtonModifier) | juce::ModifierKeys::leftButtonModifier);
-    return juce::ModifierKeys ((flags & ~juce::ModifierKeys::leftButtonModifier) | juce::ModifierKeys::rightButtonModifier);
+    int swapped = flags & ~(left | right);
+    if ((flags & left) != 0)
+        swapped |= right;
+    if ((flags & right) != 0)
+        swapped |= left;
+    return juce::ModifierKeys (swapped);
 }
 
 bool ClickModifiers::isContextClick (juce::ModifierKeys modifiers)

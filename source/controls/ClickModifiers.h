@@ -16,8 +16,10 @@ public:
     /** event's buttons and modifier keys, its buttons swapped with leftHanded (swappedForLeftHand). */
     static juce::ModifierKeys of (const juce::MouseEvent& event, bool leftHanded);
 
-    /** modifiers with the mouse buttons swapped for a left-handed user: a right button becomes the
-        left one; otherwise the left one becomes the right one. */
+    /** modifiers with the left and right mouse buttons swapped for a left-handed user: the left
+        button becomes the right one and the right one the left; the middle button and the
+        modifier keys stay as they are (a middle click stays a middle click, which no control takes
+        for a context click). */
     static juce::ModifierKeys swappedForLeftHand (juce::ModifierKeys modifiers);
 
     /** A click that asks for a control's context menu rather than its action: Ctrl or the right

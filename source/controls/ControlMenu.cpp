@@ -1,6 +1,7 @@
 #include "ControlMenu.h"
 
 #include "../core/EmbeddedResources.h"
+#include "PressMenuOptions.h"
 
 namespace torvel
 {
@@ -51,13 +52,13 @@ std::unique_ptr<juce::Drawable> ControlMenu::createUnlockedIcon (juce::Colour co
     return createIcon (EmbeddedResources::unlocksolid_svg, EmbeddedResources::unlocksolid_svgSize, colour);
 }
 
-juce::PopupMenu::Options ControlMenu::optionsFor (juce::Component& control, bool onGrandparent)
+juce::PopupMenu::Options ControlMenu::optionsFor (const juce::MouseEvent& press, juce::Component& control, bool onGrandparent)
 {
     auto* target = &control;
     if (onGrandparent && control.getParentComponent() != nullptr && control.getParentComponent()->getParentComponent() != nullptr)
         target = control.getParentComponent()->getParentComponent();
 
-    return juce::PopupMenu::Options().withTargetComponent (target).withMousePosition().withStandardItemHeight (menuItemHeight);
+    return PressMenuOptions::at (press, *target).withStandardItemHeight (menuItemHeight);
 }
 
 void ControlMenu::addLockItems (juce::PopupMenu& menu, const ControlCommandState& state, juce::Colour iconColour)

@@ -31,16 +31,17 @@ public:
     static std::unique_ptr<juce::Drawable> createLockedIcon (juce::Colour colour);
     static std::unique_ptr<juce::Drawable> createUnlockedIcon (juce::Colour colour);
 
-    /** Where a control's menu opens: at the mouse, against the control or, with onGrandparent, its
-        parent's parent, with items 24 pixels high. */
-    static juce::PopupMenu::Options optionsFor (juce::Component& control, bool onGrandparent);
+    /** Where a control's menu opens: at the point of the press that opens it, beside it
+        (PressMenuOptions), against the control or, with onGrandparent, its parent's parent, with
+        items 24 pixels high. */
+    static juce::PopupMenu::Options optionsFor (const juce::MouseEvent& press, juce::Component& control, bool onGrandparent);
 
-    /** Shows menu asynchronously for control; when it closes with an item, callback gets the item
-        id and the control, or nothing at all once the control has been deleted. */
+    /** Shows menu asynchronously for control at press; when it closes with an item, callback gets
+        the item id and the control, or nothing at all once the control has been deleted. */
     template <class ControlType>
-    static void show (juce::PopupMenu& menu, ControlType& control, bool onGrandparent, void (*callback) (int, ControlType*))
+    static void show (juce::PopupMenu& menu, const juce::MouseEvent& press, ControlType& control, bool onGrandparent, void (*callback) (int, ControlType*))
     {
-        menu.showMenuAsync (optionsFor (control, onGrandparent), juce::ModalCallbackFunction::forComponent (callback, &control));
+        menu.showMenuAsync (optionsFor (press, control, onGrandparent), juce::ModalCallbackFunction::forComponent (callback, &control));
     }
 
     /** Adds "Lock" or "Unlock" (with its icon in iconColour), a separator, "Lock All" and

@@ -2,6 +2,7 @@
 
 #include "ClickModifiers.h"
 #include "ControlCommand.h"
+#include "PressMenuOptions.h"
 
 namespace torvel
 {
@@ -39,7 +40,7 @@ ImageBox::~ImageBox()
 
 void ImageBox::mouseDown (const juce::MouseEvent& event)
 {
-    const auto options = juce::PopupMenu::Options().withTargetComponent (this).withMousePosition().withStandardItemHeight (menuItemHeight);
+    const auto options = PressMenuOptions::at (event, *this).withStandardItemHeight (menuItemHeight);
 
     if (ClickModifiers::isContextClick (ClickModifiers::of (event, leftHandedMouse)))
     {

@@ -8,11 +8,12 @@
 namespace torvel
 {
 /** A selector for a list of named values that shows the current item's image. A click opens the
-    list of names as a popup menu; the mouse wheel moves through it. The selection is held as the
-    value of a hidden slider, the first item at 1.0 and the last at 0.0, whose listeners hear of
-    every selection (asynchronously); every selection is also announced with a change message. The
-    box has no parameter of its own: the owner links the slider or the change message to what it
-    controls.
+    list of names as a popup menu beside the point of the press (PressMenuOptions), so that the
+    click's own release never picks an item, however long it is held; the mouse wheel moves
+    through it. The selection is held as the value of a hidden slider, the first item at 1.0 and
+    the last at 0.0, whose listeners hear of every selection (asynchronously); every selection is
+    also announced with a change message. The box has no parameter of its own: the owner links the
+    slider or the change message to what it controls.
 
     The box can carry the parameter lock and the random lock (both off at first): a right click or
     Ctrl-click (the left button with leftHandedMouse) then opens the "Parameter Lock" menu, whose

@@ -150,7 +150,7 @@ void TorvelBox::mouseDown (const juce::MouseEvent& event)
     if (ClickModifiers::isContextClick (modifiers) && (commands.lockEnabled || commands.learnEnabled))
     {
         updateControlMenu();
-        ControlMenu::show (controlMenu, *this, false, &TorvelBox::menuFinished);
+        ControlMenu::show (controlMenu, event, *this, false, &TorvelBox::menuFinished);
         return;
     }
 

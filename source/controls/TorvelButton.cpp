@@ -142,7 +142,7 @@ void TorvelButton::mouseDown (const juce::MouseEvent& event)
             return;
 
         updateControlMenu();
-        ControlMenu::show (controlMenu, *this, menuOnGrandparent != 0, &TorvelButton::menuFinished);
+        ControlMenu::show (controlMenu, event, *this, menuOnGrandparent != 0, &TorvelButton::menuFinished);
         return;
     }
 
@@ -160,9 +160,10 @@ void TorvelButton::mouseDown (const juce::MouseEvent& event)
 
 void TorvelButton::mouseUp (const juce::MouseEvent& event)
 {
-    // No left-handed swap here: the release of the right button, or one with Ctrl held, never
-    // flashes.
-    if (! ClickModifiers::isContextClick (event.mods))
+    // The release judged as the press was, with the same left-handed swap: the release of a menu
+    // click (the right button, the left one in left-handed mode, or one with Ctrl held) never
+    // flashes; an ordinary click's always does.
+    if (! ClickModifiers::isContextClick (ClickModifiers::of (event, leftHandedMouse)))
     {
         if (! getClickingTogglesState())
             startTimer (flashMs);

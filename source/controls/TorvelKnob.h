@@ -195,8 +195,8 @@ public:
 
     /** Rebuilds controlMenu: "Edit Value", "MIDI Learn", "Parameter Lock" as the features allow. */
     void rebuildMenu();
-    /** Rebuilds and shows the menu at the mouse. */
-    void showMenu();
+    /** Rebuilds and shows the menu at the point of press, the press that asks for it. */
+    void showMenu (const juce::MouseEvent& press);
     /** Acts on a menu item id (ControlMenuId) and sends its message. */
     void popupMenuCallback (int result);
     void setLockEnabled (bool enabled);

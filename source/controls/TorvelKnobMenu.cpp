@@ -29,10 +29,10 @@ void TorvelKnob::rebuildMenu()
     }
 }
 
-void TorvelKnob::showMenu()
+void TorvelKnob::showMenu (const juce::MouseEvent& press)
 {
     rebuildMenu();
-    ControlMenu::show (controlMenu, *this, menuOnGrandparent != 0, &TorvelKnob::menuFinished);
+    ControlMenu::show (controlMenu, press, *this, menuOnGrandparent != 0, &TorvelKnob::menuFinished);
 }
 
 void TorvelKnob::popupMenuCallback (int result)

@@ -74,14 +74,14 @@ void TorvelKnob::mouseDown (const juce::MouseEvent& event)
         }
         if (mods.isRightButtonDown())
         {
-            showMenu();
+            showMenu (event);
             return;
         }
         closeEditBubble (editCloseOnPressMs, false);
     }
     else if (isMenuClick (mods))
     {
-        showMenu();
+        showMenu (event);
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "ClickModifiers.h"
 #include "ControlCommand.h"
+#include "PressMenuOptions.h"
 
 namespace torvel
 {
@@ -46,14 +47,12 @@ void ValueBox::mouseDown (const juce::MouseEvent& event)
             return;
 
         updateControlMenu();
-        const auto options = juce::PopupMenu::Options().withTargetComponent (targetForMenus()).withMousePosition();
+        const auto options = PressMenuOptions::at (event, targetForMenus());
         lock.controlMenu.showMenuAsync (options, juce::ModalCallbackFunction::forComponent (&ValueBox::contextMenuCallback, this));
         return;
     }
 
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent (targetForMenus())
-                             .withMousePosition()
+    const auto options = PressMenuOptions::at (event, targetForMenus())
                              .withMinimumWidth (getWidth())
                              .withMaximumNumColumns (1)
                              .withStandardItemHeight (menuItemHeight);

@@ -8,11 +8,12 @@
 namespace torvel
 {
 /** A selector for a list of named values that shows the current item's text. A click opens the
-    list as a popup menu (one column, at least as wide as the box); the mouse wheel moves through
-    it. The selection is held as the value of a hidden slider, the first item at 1.0 and the last
-    at 0.0, which the owner may listen to; every selection is also announced with a change message.
-    The box has no parameter of its own: the owner links the slider or the change message to what
-    it controls.
+    list as a popup menu (one column, at least as wide as the box) beside the point of the press
+    (PressMenuOptions), so that the click's own release never picks an item, however long it is
+    held; the mouse wheel moves through it. The selection is held as the value of a hidden slider,
+    the first item at 1.0 and the last at 0.0, which the owner may listen to; every selection is
+    also announced with a change message. The box has no parameter of its own: the owner links the
+    slider or the change message to what it controls.
 
     The box carries the parameter lock (offered from the start) and the random lock: a right click
     or Ctrl-click (the left button with leftHandedMouse) opens the "Parameter Lock" menu, whose

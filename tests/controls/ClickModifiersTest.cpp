@@ -18,9 +18,9 @@ struct LeftHandSwap : testing::TestWithParam<HandCase>
 {
 };
 
-TEST_P (LeftHandSwap, TurnsARightClickIntoALeftOneAndEverythingElseIntoARightOne)
+TEST_P (LeftHandSwap, SwapsTheLeftAndRightButtonsAndLeavesTheMiddleOneAndTheKeys)
 {
-    EXPECT_EQ (torvel::ClickModifiers::swappedForLeftHand (Keys (GetParam().held)).getRawFlags(), GetParam().leftHanded);
+    EXPECT_EQ (torvel::ClickModifiers::swappedForLeftHand (Keys (GetParam().held)).getRawFlags(), GetParam().leftHanded) << "held " << GetParam().held;
 }
 
 INSTANTIATE_TEST_SUITE_P (ClickModifiers,
@@ -29,7 +29,14 @@ INSTANTIATE_TEST_SUITE_P (ClickModifiers,
                                            HandCase { Keys::leftButtonModifier, Keys::rightButtonModifier },
                                            HandCase { Keys::rightButtonModifier | Keys::ctrlModifier, Keys::leftButtonModifier | Keys::ctrlModifier },
                                            HandCase { Keys::leftButtonModifier | Keys::altModifier, Keys::rightButtonModifier | Keys::altModifier },
-                                           HandCase { 0, Keys::rightButtonModifier }));
+                                           // A middle click stays one, and so does a press that
+                                           // carries no button at all.
+                                           HandCase { Keys::middleButtonModifier, Keys::middleButtonModifier },
+                                           HandCase { Keys::middleButtonModifier | Keys::ctrlModifier, Keys::middleButtonModifier | Keys::ctrlModifier },
+                                           HandCase { Keys::middleButtonModifier | Keys::leftButtonModifier, Keys::middleButtonModifier | Keys::rightButtonModifier },
+                                           HandCase { Keys::leftButtonModifier | Keys::rightButtonModifier, Keys::leftButtonModifier | Keys::rightButtonModifier },
+                                           HandCase { Keys::shiftModifier, Keys::shiftModifier },
+                                           HandCase { 0, 0 }));
 
 TEST (ClickModifiers, AreTheEventsOwnSwappedForALeftHandAndAskForTheMenuWithCtrlOrTheRightButton)
 {
@@ -50,6 +57,10 @@ TEST (ClickModifiers, AreTheEventsOwnSwappedForALeftHandAndAskForTheMenuWithCtrl
         { Keys::leftButtonModifier, true, Keys::rightButtonModifier, true },
         { Keys::rightButtonModifier, true, Keys::leftButtonModifier, false },
         { Keys::rightButtonModifier | Keys::ctrlModifier, true, Keys::leftButtonModifier | Keys::ctrlModifier, true },
+        // A middle click is no context click in either hand, unless Ctrl is held.
+        { Keys::middleButtonModifier, false, Keys::middleButtonModifier, false },
+        { Keys::middleButtonModifier, true, Keys::middleButtonModifier, false },
+        { Keys::middleButtonModifier | Keys::ctrlModifier, true, Keys::middleButtonModifier | Keys::ctrlModifier, true },
     };
     for (const auto& c : cases)
     {

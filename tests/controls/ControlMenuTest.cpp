@@ -3,6 +3,7 @@
 #include "controls/ControlMenu.h"
 
 #include "MenuDescription.h"
+#include "MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -92,19 +93,29 @@ TEST_F (ControlMenuTest, IconsAreDrawnInTheGivenColourOnly)
     }
 }
 
-TEST_F (ControlMenuTest, TheMenuOpensAtTheMouseAgainstTheControlOrItsGrandparent)
+TEST_F (ControlMenuTest, TheMenuOpensBesideThePressAgainstTheControlOrItsGrandparent)
 {
     juce::Component grandparent, parent, control;
+    grandparent.setBounds (100, 50, 400, 300);
     grandparent.addAndMakeVisible (parent);
+    parent.setBounds (20, 10, 200, 100);
     parent.addAndMakeVisible (control);
+    control.setBounds (30, 40, 50, 20);
+    const auto press = controlstest::clickAt (control, { 5.0f, 6.0f }, juce::ModifierKeys::rightButtonModifier);
 
-    const auto own = torvel::ControlMenu::optionsFor (control, false);
+    // The press is at (155, 106) on the screen: the menu goes beside it, whatever the target.
+    const juce::Rectangle<int> besideThePress (152, 106, 6, 0);
+    const auto own = torvel::ControlMenu::optionsFor (press, control, false);
     EXPECT_EQ (own.getTargetComponent(), &control);
+    EXPECT_EQ (own.getTargetScreenArea(), besideThePress);
     EXPECT_EQ (own.getStandardItemHeight(), 24);
 
-    EXPECT_EQ (torvel::ControlMenu::optionsFor (control, true).getTargetComponent(), &grandparent);
+    const auto onGrandparent = torvel::ControlMenu::optionsFor (press, control, true);
+    EXPECT_EQ (onGrandparent.getTargetComponent(), &grandparent);
+    EXPECT_EQ (onGrandparent.getTargetScreenArea(), besideThePress);
 
     // Without a grandparent it stays with the control.
     juce::Component lone;
-    EXPECT_EQ (torvel::ControlMenu::optionsFor (lone, true).getTargetComponent(), &lone);
+    lone.setBounds (0, 0, 40, 40);
+    EXPECT_EQ (torvel::ControlMenu::optionsFor (controlstest::clickAt (lone, { 1.0f, 1.0f }, juce::ModifierKeys::rightButtonModifier), lone, true).getTargetComponent(), &lone);
 }

@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <initializer_list>
+
 namespace realpointer
 {
 bool xdotool (juce::StringArray arguments)
@@ -28,17 +30,36 @@ bool click (int button)
     return xdotool ({ "mousedown", name, "sleep", "0.05", "mouseup", name });
 }
 
-bool tap (int button)
+namespace
 {
-    // A connection of its own: nothing of the test's thread runs until the server has both.
+/** Plays the button events (true for a press) in one flush on a connection of its own: nothing of
+    the test's thread runs until the server has them all. */
+bool playButton (int button, std::initializer_list<bool> presses)
+{
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return false;
-    XTestFakeButtonEvent (display, static_cast<unsigned> (button), True, CurrentTime);
-    XTestFakeButtonEvent (display, static_cast<unsigned> (button), False, CurrentTime);
+    for (const bool isPress : presses)
+        XTestFakeButtonEvent (display, static_cast<unsigned> (button), isPress ? True : False, CurrentTime);
     XSync (display, False);
     XCloseDisplay (display);
     return true;
+}
+} // namespace
+
+bool tap (int button)
+{
+    return playButton (button, { true, false });
+}
+
+bool press (int button)
+{
+    return playButton (button, { true });
+}
+
+bool release (int button)
+{
+    return playButton (button, { false });
 }
 
 namespace

@@ -29,6 +29,12 @@ bool click (int button);
     the window handles the press with the button already up. */
 bool tap (int button);
 
+/** Presses or releases button where the pointer is (XTest, on a connection of its own); the
+    server has sent the event on before this returns. Nothing of the test's thread runs meanwhile:
+    the window handles the event only when the test next dispatches its messages. */
+bool press (int button);
+bool release (int button);
+
 /** Waits until the window that holds component is mapped and viewable on the server, so that a
     pointer event over it reaches it. */
 bool waitUntilViewable (juce::Component& component);

@@ -1,7 +1,7 @@
 // The value box and the image box with their menus on the (virtual) display: the item list opened
-// with a real tap (XTest) and an item picked with a real click (xdotool), the lock menu of a real
-// right tap in either hand, the left-handed swap, the menu target and a box deleted under its open list. Run under
-// xvfb-run.
+// with a real tap (XTest) or a real click held for a while and an item picked with a real click
+// (xdotool) or by dragging onto it, the lock menu of a real right tap in either hand, the
+// left-handed swap, the menu target and a box deleted under its open list. Run under xvfb-run.
 #include "ButtonTestSupport.h"
 #include "MessagePump.h"
 #include "OnScreenMenu.h"
@@ -57,27 +57,45 @@ struct SelectorsOnScreen : testing::Test
     ~SelectorsOnScreen() override { onscreenmenu::dismissAll(); }
 
     /** The items of the open menu window, in order. */
-    static juce::Array<juce::Component*> menuItems()
-    {
-        juce::Array<juce::Component*> items;
-        if (auto* menu = onscreenmenu::open())
-            for (auto* child : menu->getChildren())
-                if (child->isVisible() && child->getHeight() > 0)
-                    items.add (child);
-        return items;
-    }
+    static juce::Array<juce::Component*> menuItems() { return onscreenmenu::items(); }
 
     /** Taps the centre of target with the real pointer's left button and waits for the list it
-        opens. The list opens at the pointer, an item under it: the release of a held click that a
-        busy machine handles a quarter second after the list opened picks that item and closes the
-        list, before the test has seen it open. A tap's release is on the server before the press
-        is handled, and picks nothing. */
+        opens. The list opens beside the pointer, which is outside it: the release picks nothing
+        even when a busy machine handles it after the list's timer saw the button down. */
     static bool realTapOpensList (juce::Component& target)
     {
-        if (! realpointer::waitUntilViewable (target) || ! realpointer::moveTo (target.getScreenBounds().getCentre()) || ! realpointer::tap (1))
+        if (! pointAtTheMiddleOf (target) || ! realpointer::tap (1))
             return false;
         return onscreenmenu::waitUntilOpen();
     }
+
+    /** Moves the real pointer to the centre of target once it is on screen. */
+    static bool pointAtTheMiddleOf (juce::Component& target)
+    {
+        return realpointer::waitUntilViewable (target) && realpointer::moveTo (target.getScreenBounds().getCentre());
+    }
+
+    /** A box of the fixture and the item of its list a case picks. */
+    struct BoxPick
+    {
+        const char* name;
+        juce::Component* box;
+        int pick;
+    };
+
+    /** Clicks the centre of box with the real pointer's left button held for holdMs (0: a tap,
+        the press and the release reaching the window at once); true once the window has handled
+        the press: the list opened, or the box changed. */
+    bool realClickHeld (juce::Component& box, int holdMs)
+    {
+        if (! pointAtTheMiddleOf (box))
+            return false;
+        const bool clicked = holdMs == 0 ? realpointer::tap (1) : realpointer::xdotool ({ "mousedown", "1", "sleep", juce::String (holdMs / 1000.0, 3), "mouseup", "1" });
+        return clicked && messagepump::until ([this] { return onscreenmenu::open() != nullptr || counter.changes > 0; });
+    }
+
+    /** The current position of box, which is the value box or the image box. */
+    int positionOf (juce::Component& box) const { return &box == &imageBox ? imageBox.items.currentPosition : valueBox->items.currentPosition; }
 
     /** Picks item index of the open menu with the real pointer, as a user does: over it, then a
         click, after the menu has been open long enough to take a release as a choice. */
@@ -96,6 +114,13 @@ struct SelectorsOnScreen : testing::Test
 
 /** The tests that move the display's one pointer: ctest runs them alone (see CMakeLists.txt). */
 using SelectorsUnderTheRealPointer = SelectorsOnScreen;
+
+/** Releases the real pointer's left button when the test that holds it down ends, however it ends:
+    a button left down would confuse the next test. */
+struct LeftButtonReleasedOnExit
+{
+    ~LeftButtonReleasedOnExit() { realpointer::release (1); }
+};
 
 TEST_F (SelectorsUnderTheRealPointer, ARealTapOnTheValueBoxOpensTheListAndARealClickPicksAnItem)
 {
@@ -126,6 +151,109 @@ TEST_F (SelectorsUnderTheRealPointer, ARealTapOnTheImageBoxOpensTheListAndARealC
     EXPECT_TRUE (imageBox.displayImage.getImage() == imageBox.itemImages[1]);
     EXPECT_EQ (imageBox.valueSlider.getValue(), 0.5);
     EXPECT_EQ (counter.takeDelivered(), 1);
+}
+
+TEST_F (SelectorsUnderTheRealPointer, AClickHeldForAnyTimeOpensTheListAndPicksNothingAndALaterClickPicks)
+{
+    // JUCE's menu takes a release as a choice once it has been open a quarter of a second and its
+    // timer saw the button down over it: the clicks held longer are the ones a list opened at the
+    // pointer, an item under it, would close again with that item picked. A tap handled late
+    // reaches the list as such a click does.
+    struct Case
+    {
+        const char* name;
+        juce::Component* box;
+        int holdMs;
+        int pick;
+    } const cases[] = {
+        { "value box, tap", valueBox.get(), 0, 1 },
+        { "value box, 0.1 s", valueBox.get(), 100, 2 },
+        { "value box, 0.25 s", valueBox.get(), 250, 3 },
+        { "value box, 0.4 s", valueBox.get(), 400, 0 },
+        { "value box, 0.5 s", valueBox.get(), 500, 1 },
+        { "image box, tap", &imageBox, 0, 1 },
+        { "image box, 0.1 s", &imageBox, 100, 2 },
+        { "image box, 0.25 s", &imageBox, 250, 0 },
+        { "image box, 0.4 s", &imageBox, 400, 1 },
+        { "image box, 0.5 s", &imageBox, 500, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        const int before = positionOf (*c.box);
+        ASSERT_TRUE (realClickHeld (*c.box, c.holdMs)) << c.name;
+        ASSERT_TRUE (onscreenmenu::waitUntilReleaseJudged()) << c.name;
+        ASSERT_NE (onscreenmenu::open(), nullptr) << c.name << ": the list closed on the click's own release";
+        EXPECT_FALSE (onscreenmenu::open()->getScreenBounds().contains (juce::Desktop::getMousePosition())) << c.name;
+        EXPECT_EQ (positionOf (*c.box), before) << c.name;
+        EXPECT_EQ (counter.takeDelivered(), 0) << c.name;
+
+        ASSERT_TRUE (realClickOnItem (c.pick)) << c.name;
+        messagepump::drain();
+        EXPECT_EQ (positionOf (*c.box), c.pick) << c.name;
+        EXPECT_EQ (counter.takeDelivered(), 1) << c.name;
+    }
+    EXPECT_TRUE (recorder.messages.isEmpty());
+}
+
+TEST_F (SelectorsUnderTheRealPointer, AClickWhoseReleaseABusyWindowHandlesLateOpensTheListAndPicksNothing)
+{
+    // A click (or a tap) on a busy machine: the window handles the press and opens the list, then
+    // is busy beyond the quarter second after which JUCE's menu takes a release as a choice, while
+    // the release reaches the server. The list's timer comes due meanwhile and runs before the
+    // release is handled (the message queue's descriptor is served before the display's): it sees
+    // the button still down, and the release then counts as a choice if the pointer was over the
+    // list.
+    constexpr juce::uint32 busyMs = 400;
+    const BoxPick cases[] = { { "value box", valueBox.get(), 3 }, { "image box", &imageBox, 2 } };
+    const LeftButtonReleasedOnExit releaseOnExit;
+    for (const auto& c : cases)
+    {
+        const int before = positionOf (*c.box);
+        ASSERT_TRUE (pointAtTheMiddleOf (*c.box)) << c.name;
+        ASSERT_TRUE (realpointer::press (1)) << c.name;
+        ASSERT_TRUE (onscreenmenu::waitUntilOpen()) << c.name;
+
+        const auto busyUntil = juce::Time::getMillisecondCounter() + busyMs;
+        ASSERT_TRUE (realpointer::release (1)) << c.name;
+        while (juce::Time::getMillisecondCounter() < busyUntil)
+            juce::Thread::sleep (5); // busy: nothing is dispatched
+
+        ASSERT_TRUE (onscreenmenu::waitUntilReleaseJudged()) << c.name;
+        ASSERT_NE (onscreenmenu::open(), nullptr) << c.name << ": the list closed on the click's own release";
+        EXPECT_EQ (positionOf (*c.box), before) << c.name;
+        EXPECT_EQ (counter.takeDelivered(), 0) << c.name;
+
+        ASSERT_TRUE (realClickOnItem (c.pick)) << c.name;
+        messagepump::drain();
+        EXPECT_EQ (positionOf (*c.box), c.pick) << c.name;
+        EXPECT_EQ (counter.takeDelivered(), 1) << c.name;
+    }
+}
+
+TEST_F (SelectorsUnderTheRealPointer, PressingOnABoxAndReleasingOnAnItemOfItsListPicksIt)
+{
+    const BoxPick cases[] = { { "value box", valueBox.get(), 2 }, { "image box", &imageBox, 1 } };
+    const LeftButtonReleasedOnExit releaseOnExit;
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (pointAtTheMiddleOf (*c.box)) << c.name;
+        ASSERT_TRUE (realpointer::xdotool ({ "mousedown", "1" })) << c.name;
+        ASSERT_TRUE (onscreenmenu::waitUntilOpen()) << c.name;
+        auto* item = menuItems()[c.pick];
+        ASSERT_NE (item, nullptr) << c.name;
+
+        // Dragged onto the item, the button still down: the list highlights it; released there
+        // once the list has been open long enough to take a release as a choice, it picks it.
+        ASSERT_TRUE (realpointer::moveTo (item->getScreenBounds().getCentre())) << c.name;
+        ASSERT_TRUE (messagepump::until ([item] { return onscreenmenu::isHighlighted (*item); })) << c.name;
+        realpointer::pause (400);
+        ASSERT_TRUE (realpointer::xdotool ({ "mouseup", "1" })) << c.name;
+        ASSERT_TRUE (messagepump::until ([] { return onscreenmenu::open() == nullptr; })) << c.name;
+        messagepump::drain();
+        EXPECT_EQ (positionOf (*c.box), c.pick) << c.name;
+        EXPECT_EQ (counter.takeDelivered(), 1) << c.name;
+    }
+    EXPECT_TRUE (recorder.messages.isEmpty());
 }
 
 TEST_F (SelectorsUnderTheRealPointer, ARealRightTapOpensTheLockMenuWhoseLockShowsTheBadge)

@@ -1,7 +1,7 @@
 // The combo box on the (virtual) display: its context menu opened by a right click or Ctrl-click
 // played as events that carry their buttons, in both handednesses, picking from that menu and
-// from the combo popup, and real clicks and a tap (xdotool, XTest) on the box's window: run under
-// xvfb-run.
+// from the combo popup, and real clicks (held for a while too) and a tap (xdotool, XTest) on the
+// box's window: run under xvfb-run.
 #include "controls/TorvelBox.h"
 
 #include "BoxTestSupport.h"
@@ -218,6 +218,33 @@ TEST_F (BoxUnderTheRealPointer, TheEdgeZonesStepAndTheMiddleOpensThePopup)
 
     ASSERT_TRUE (messagepump::until ([this] { return on.selections.ids.size() >= 2; }));
     EXPECT_EQ (on.selections.ids, (std::vector<int> { 4, 3 }));
+}
+
+TEST_F (BoxUnderTheRealPointer, AClickHeldForAnyTimeOpensThePopupAgainstTheBoxAndPicksNothing)
+{
+    // The popup opens against the box (below it here), so the pointer on the box is outside it:
+    // the click's own release picks nothing, however long it is held.
+    struct Case
+    {
+        int x;
+        int holdMs;
+    } const cases[] = { { 60, 0 }, { 75, 250 }, { 90, 500 } };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (moveTo (c.x));
+        ASSERT_TRUE (c.holdMs == 0 ? realpointer::tap (1) : realpointer::xdotool ({ "mousedown", "1", "sleep", juce::String (c.holdMs / 1000.0, 3), "mouseup", "1" }));
+        ASSERT_TRUE (messagepump::until ([this] { return onscreenmenu::open() != nullptr || ! on.selections.ids.empty(); })) << c.holdMs;
+        ASSERT_TRUE (onscreenmenu::waitUntilReleaseJudged()) << c.holdMs;
+        ASSERT_NE (onscreenmenu::open(), nullptr) << c.holdMs << " ms: the popup closed on the click's own release";
+        EXPECT_TRUE (box.isPopupActive()) << c.holdMs;
+        EXPECT_FALSE (onscreenmenu::open()->getScreenBounds().contains (juce::Desktop::getMousePosition())) << c.holdMs;
+        EXPECT_EQ (box.getSelectedId(), 1) << c.holdMs;
+        box.hidePopup();
+        onscreenmenu::dismissAll();
+    }
+    messagepump::drain();
+    EXPECT_TRUE (on.selections.ids.empty());
+    EXPECT_TRUE (on.recorder.messages.isEmpty());
 }
 
 TEST_F (BoxUnderTheRealPointer, ARealRightTapOpensTheContextMenu)

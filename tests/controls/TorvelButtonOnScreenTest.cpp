@@ -1,11 +1,13 @@
 // The image button's context menu on the (virtual) display, opened by a right click or Ctrl-click
-// played as events that carry their buttons, in both handednesses: run under xvfb-run.
+// played as events that carry their buttons, in both handednesses, and by a real right click held
+// for a while (xdotool): run under xvfb-run.
 #include "controls/TorvelButton.h"
 
 #include "ButtonTestSupport.h"
 #include "KeyboardTestSupport.h"
 #include "MessagePump.h"
 #include "OnScreenMenu.h"
+#include "RealPointer.h"
 #include "Snapshot.h"
 #include "TestWindow.h"
 #include "VirtualDisplay.h"
@@ -79,7 +81,10 @@ TEST_F (ButtonOnScreen, PopupClicksOpenTheMenuAndNormalClicksToggleInEitherHand)
         { true, Keys::leftButtonModifier, true },
         { true, Keys::rightButtonModifier, false },
         { true, Keys::rightButtonModifier | Keys::ctrlModifier, true },
-        { true, 0, true }, // no button seen: taken as the left one, which opens the menu for this hand
+        { true, 0, false }, // no button seen: neither left nor right, so nothing to swap: an ordinary click
+        { false, Keys::middleButtonModifier, false },
+        { true, Keys::middleButtonModifier, false }, // a middle click stays one in either hand
+        { true, Keys::middleButtonModifier | Keys::ctrlModifier, true },
     };
     for (const auto& c : cases)
     {
@@ -119,6 +124,30 @@ TEST_F (ButtonOnScreen, AMenuWhoseButtonIsDeletedAnswersNothing)
 
     ASSERT_TRUE (onscreenmenu::pickWithKeys (1));
     EXPECT_TRUE (recorder.messages.isEmpty());
+}
+
+/** The tests that move the display's one pointer: ctest runs them alone (see CMakeLists.txt). */
+using ButtonUnderTheRealPointer = ButtonOnScreen;
+
+TEST_F (ButtonUnderTheRealPointer, ARightClickHeldForAnyTimeOpensTheLockMenuAndPicksNothing)
+{
+    // The menu's first item is "Lock": a release that picked it would lock the button. JUCE's
+    // menu takes a release as a choice once it has been open a quarter of a second and its timer
+    // saw the button down over it.
+    for (const int holdMs : { 100, 250, 400, 500 })
+    {
+        ASSERT_TRUE (realpointer::waitUntilViewable (*button));
+        ASSERT_TRUE (realpointer::moveTo (button->getScreenBounds().getCentre()));
+        ASSERT_TRUE (realpointer::xdotool ({ "mousedown", "3", "sleep", juce::String (holdMs / 1000.0, 3), "mouseup", "3" })) << holdMs;
+        ASSERT_TRUE (messagepump::until ([this] { return onscreenmenu::open() != nullptr || ! recorder.messages.isEmpty(); })) << holdMs;
+        ASSERT_TRUE (onscreenmenu::waitUntilReleaseJudged()) << holdMs;
+        EXPECT_NE (onscreenmenu::open(), nullptr) << holdMs << " ms: the menu closed on the click's own release";
+        messagepump::drain();
+        EXPECT_TRUE (recorder.messages.isEmpty()) << holdMs;
+        EXPECT_FALSE (button->commands.locked) << holdMs;
+        EXPECT_EQ (counter.clicks, 0) << holdMs;
+        onscreenmenu::dismissAll();
+    }
 }
 
 TEST_F (ButtonOnScreen, TheSkinButtonsAtWindowScaleTwo)

@@ -1,6 +1,6 @@
 // The image button without menus on screen: its layout from the skin images, the image it shows
 // in each state, the lock badge, the commands of its context menu and the messages they send, the
-// wheel, the plain button's flash and the momentary option.
+// wheel, the plain button's flash and the momentary option, in either hand.
 #include "controls/TorvelButton.h"
 
 #include "ButtonTestSupport.h"
@@ -326,6 +326,65 @@ TEST_F (ButtonFixture, AReleaseWithTheRightButtonOrCtrlHeldDoesNotFlash)
     {
         release (held);
         EXPECT_FALSE (button.isTimerRunning()) << held;
+    }
+}
+
+/** A click with the buttons and keys held, in either hand, and whether it is an ordinary click for
+    that hand (a menu click is the right button, the left one in left-handed mode, or Ctrl). */
+struct HandedClick
+{
+    bool leftHanded;
+    int held;
+    bool ordinary;
+};
+
+const HandedClick handedClicks[] = {
+    { false, juce::ModifierKeys::leftButtonModifier, true },
+    { false, juce::ModifierKeys::rightButtonModifier, false },
+    { false, juce::ModifierKeys::middleButtonModifier, true },
+    { false, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier, false },
+    { true, juce::ModifierKeys::rightButtonModifier, true },
+    { true, juce::ModifierKeys::leftButtonModifier, false },
+    { true, juce::ModifierKeys::middleButtonModifier, true },
+    { true, juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier, false },
+};
+
+TEST_F (ButtonFixture, APlainButtonJudgesTheReleaseAsThePressInEitherHand)
+{
+    // An ordinary click lights the button from the press and darkens it after the release; a menu
+    // click (no menu on a plain button) does neither.
+    button.setupImages (controlstest::solidImage (40, 20, offColour), controlstest::solidImage (40, 20, onColour), 0, 0, &counter);
+    for (const auto& c : handedClicks)
+    {
+        button.leftHandedMouse = c.leftHanded;
+        counter.clicks = 0;
+        press (c.held);
+        EXPECT_EQ (shownColour(), c.ordinary ? onColour : offColour) << "left-handed " << c.leftHanded << ", held " << c.held;
+        release (c.held);
+        EXPECT_EQ (button.isTimerRunning(), c.ordinary) << "left-handed " << c.leftHanded << ", held " << c.held << ": the flash";
+        ASSERT_TRUE (messagepump::until ([this] { return ! button.isTimerRunning(); }));
+        EXPECT_EQ (shownColour(), offColour) << "left-handed " << c.leftHanded << ", held " << c.held << ": drawn pressed after the release";
+        EXPECT_EQ (counter.clicks, c.ordinary ? 1 : 0) << "left-handed " << c.leftHanded << ", held " << c.held;
+    }
+}
+
+TEST_F (ButtonFixture, AMomentaryButtonWritesZeroAfterTheReleaseOfAnOrdinaryClickInEitherHand)
+{
+    setUpBound();
+    button.momentaryParameter = true;
+    for (const auto& c : handedClicks)
+    {
+        if (! c.ordinary)
+            continue; // a menu click opens the lock menu and writes nothing
+        button.leftHandedMouse = c.leftHanded;
+        press (c.held);
+        release (c.held);
+        // The zero follows 100 ms after the release.
+        EXPECT_TRUE (messagepump::until ([this] { return processor.writes.size() >= 6; }, 10000)) << "left-handed " << c.leftHanded << ", held " << c.held;
+        EXPECT_EQ (processor.writes, (std::vector<juce::String> { "begin", "value 1.0", "end", "begin", "value 0.0", "end" })) << "left-handed " << c.leftHanded << ", held " << c.held;
+        EXPECT_FALSE (button.getToggleState()) << "left-handed " << c.leftHanded << ", held " << c.held;
+        EXPECT_EQ (processor.parameter->getValue(), 0.0f);
+        processor.writes.clear();
     }
 }
 

@@ -1,17 +1,19 @@
 // The knob in a real window on the (virtual) display, driven by X's own pointer through xdotool
-// and XTest: a right tap (a left one for a left-handed user) shows the context menu, a drag turns the knob
-// and the parameter follows inside one gesture, hovering brightens a vector knob. Run under
-// xvfb-run.
+// and XTest: a right tap (a left one for a left-handed user) shows the context menu, which a right
+// click held for a while opens too without picking from it, a drag turns the knob and the
+// parameter follows inside one gesture, hovering brightens a vector knob. Run under xvfb-run.
 #include "controls/TorvelKnob.h"
 
 #include "KnobTestSupport.h"
 #include "MenuDescription.h"
 #include "MessagePump.h"
+#include "OnScreenMenu.h"
 #include "RealPointer.h"
 #include "Snapshot.h"
 #include "TestWindow.h"
 #include "VirtualDisplay.h"
 #include "controls/SharedData.h"
+#include "controls/TorvelKnobPopups.h"
 #include "controls/TorvelLookAndFeel.h"
 #include "core/TestSupport.h"
 
@@ -55,6 +57,9 @@ struct KnobUnderTheRealPointer : testing::Test
         testWindow.setLookAndFeel (nullptr);
     }
 
+    /** The knob's edit bubble is open on the window. */
+    bool editBubbleShown() const { return knob.editBubble != nullptr && knob.editBubble->isVisible(); }
+
     /** Runs xdotool with args; positions given with --window are in the test window's pixels. */
     bool xdotool (const juce::StringArray& args)
     {
@@ -76,9 +81,9 @@ struct KnobUnderTheRealPointer : testing::Test
     }
 
     /** Taps button on the knob, the release on the server before the knob takes the press; true
-        when a menu opened and stayed open after the release. The menu opens with its first item's
-        corner under the pointer, and a release a quarter second after it opened would pick the
-        item: a tap's release comes long before that. Waits until the release has reached the knob. */
+        when a menu opened and stayed open after the release. The menu opens beside the pointer,
+        which is outside it, so the release picks nothing. Waits until the release has reached the
+        knob. */
     bool tapOnKnob (int button)
     {
         EXPECT_TRUE (xdotool (toKnobCentre()));
@@ -115,6 +120,32 @@ TEST_F (KnobUnderTheRealPointer, ARightTapShowsTheMenuAndALeftHandedLeftTapToo)
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (messagepump::until ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
     EXPECT_TRUE (processor.takeWrites().empty());
+}
+
+TEST_F (KnobUnderTheRealPointer, ARightClickHeldForAnyTimeOpensTheMenuAndPicksNothing)
+{
+    // The menu's first item is "Edit Value": a release that picked it would open the edit bubble.
+    // JUCE's menu takes a release as a choice once it has been open a quarter of a second and its
+    // timer saw the button down over it; the menu opens inside the window (the organ's look and
+    // feel), beside the pointer.
+    // Each click further right than a double click's reach (8 pixels) from the last: a double
+    // click resets the knob.
+    constexpr int step = 10;
+    int offset = -2 * step;
+    for (const int holdMs : { 100, 250, 400, 500 })
+    {
+        const auto point = knob.getBounds().getCentre().translated (offset += step, 0);
+        const juce::StringArray args { "windowraise", windowId(), "mousemove", "--window", windowId(), juce::String (point.x), juce::String (point.y), "sleep", "0.1", "mousedown", "3", "sleep", juce::String (holdMs / 1000.0, 3), "mouseup", "3" };
+        ASSERT_TRUE (xdotool (args)) << holdMs;
+        ASSERT_TRUE (messagepump::until ([this] { return juce::Component::getCurrentlyModalComponent() != nullptr || editBubbleShown(); })) << holdMs;
+        ASSERT_TRUE (onscreenmenu::waitUntilReleaseJudged()) << holdMs;
+        EXPECT_NE (juce::Component::getCurrentlyModalComponent(), nullptr) << holdMs << " ms: the menu closed on the click's own release";
+        EXPECT_FALSE (editBubbleShown()) << holdMs;
+        EXPECT_TRUE (recorder.messages.isEmpty()) << holdMs;
+        const auto writes = processor.takeWrites();
+        EXPECT_TRUE (writes.empty()) << holdMs << " ms: " << juce::StringArray (writes.data(), static_cast<int> (writes.size())).joinIntoString (", ");
+        onscreenmenu::dismissAll();
+    }
 }
 
 TEST_F (KnobUnderTheRealPointer, ARealDragTurnsTheKnobAndTheParameterFollowsInOneGesture)
