@@ -8,10 +8,10 @@
     JUCE's VST2 client on Linux runs its message loop only inside the host's calls to the editor
     (effEditIdle above all): whatever a user does in the window then waits for the host's next
     idle call, which some hosts make only every 100 to 250 ms. Instead, while the library has an
-    effect, one thread of ours ("Cantiflora VST2") is JUCE's message thread. It dispatches JUCE's queue and the display's
-    events as they come, those already in Xlib's own queue included, and JUCE's own message thread
-    and host-driven loop are held stopped meanwhile. While it runs, the X errors of JUCE's display
-    connection end nothing (DisplayErrorHandler).
+    effect, one thread of ours ("Cantiflora VST2") is JUCE's message thread. It dispatches JUCE's
+    queue and the display's events as they come, those already in Xlib's own queue included, and
+    JUCE's own message thread and host-driven loop are held stopped meanwhile. While it runs, the X
+    errors of JUCE's display connection end nothing (DisplayErrorHandler).
 
     The host's calls that reach JUCE's message-thread state (the editor, the state) run under a
     HostCallLock: JUCE's message manager lock, which holds the thread between two
