@@ -68,7 +68,8 @@ void PresetBrowser::rebuildBankRows()
     if (selectedBank.isNotEmpty() && names.contains (selectedBank))
         return;
 
-    if (currentPresetFile.isNotEmpty())
+    // The processor's "(Init)" state names no file and so no bank.
+    if (juce::File::isAbsolutePath (currentPresetFile))
     {
         PresetEntry current;
         current.file = juce::File (currentPresetFile);

@@ -404,8 +404,7 @@ void PresetBrowser::handleAsyncUpdate()
             reloadLibrary();
             return;
         }
-        const juce::File current (currentPresetFile);
-        if (juce::File::isAbsolutePath (currentPresetFile) && ! current.existsAsFile())
+        if (juce::File::isAbsolutePath (currentPresetFile) && ! juce::File (currentPresetFile).existsAsFile())
             setCurrentPresetFile ({});
     }
 

@@ -7,6 +7,8 @@
 // remove theirs in: an error on the host's own connection reaches the host's handler once and
 // Xlib's default handler at the end, which ends the process. Each scene runs in a process of its
 // own (Vst2ExitProbe), which must end on its own.
+#include "support/SanitizerBuild.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +63,12 @@ void PrintTo (const ExitScene& value, std::ostream* out)
 std::string sceneLabel (const testing::TestParamInfo<ExitScene>& info)
 {
     return info.param.name;
+}
+
+/** True for the scenes whose host forks a child that exits. */
+bool forksAChild (const ExitScene& scene)
+{
+    return scene.probeArguments.front().rfind ("fork-", 0) == 0;
 }
 
 /** A child process started from an argument list, its standard output readable through a pipe. */
@@ -196,6 +204,12 @@ class Vst2ExitHostTest : public testing::TestWithParam<ExitScene>
 TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
 {
     const auto& scene = GetParam();
+
+    // AddressSanitizer's allocator in this toolchain keeps its locks across fork: a child that
+    // allocates on its way out, when another thread of the host held one at the fork, waits for
+    // ever, whatever the plug-in does. The ordinary build runs these scenes.
+    if (sanitizerbuild::active && forksAChild (scene))
+        GTEST_SKIP() << "the sanitizer's allocator is not safe to use in a forked child";
 
     // A display server of the scene's own, which it can take away; it writes its number on fd 3.
     std::unique_ptr<Child> server;
