@@ -111,7 +111,7 @@ void OnScreenKeyboardQueue::mergeUserNotes (juce::MidiBuffer& midi, std::int64_t
             continue;
         // A key pressed in an earlier slice and sounding for the shortest note already is let go at
         // once, as is one whose press never reached the organ for the user.
-        const bool hasSounded = key.pressedAt < sliceStart && key.pressedAt + shortestNoteSamples <= sliceStart;
+        const bool hasSounded = key.pressedAt + shortestNoteSamples <= sliceStart;
         if (isCatchingUp || key.pressedAt == notPressed || hasSounded)
         {
             addRelease (midi, index, event.velocity, 0);
