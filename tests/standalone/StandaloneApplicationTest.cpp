@@ -8,6 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace standalonetest
 {
@@ -27,15 +34,47 @@ juce::String runTool (const juce::StringArray& arguments)
     return output.trim();
 }
 
-/** The X ids of the windows whose whole name is name, empty when none turns up. */
-juce::StringArray waitForWindows (const juce::String& name, juce::ChildProcess& app)
+/** The id of this process's child that runs program, 0 while there is none (a child that has not
+    yet begun to run it included). */
+pid_t childRunning (const std::filesystem::path& program)
 {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc", error))
+    {
+        const auto pid = std::atoi (entry.path().filename().c_str());
+        if (pid <= 0)
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        std::string stat;
+        std::getline (std::ifstream (entry.path() / "stat"), stat);
+        const auto nameEnd = stat.rfind (')');
+        if (nameEnd == std::string::npos)
+            continue;
+        std::istringstream fields (stat.substr (nameEnd + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (fields >> state >> parent && parent == getpid() && std::filesystem::equivalent (entry.path() / "exe", program, error))
+            return static_cast<pid_t> (pid);
+    }
+    return 0;
+}
+
+/** The X ids of the windows of the application's process whose whole name is name, empty when
+    none turns up. Other tests on the same display open windows of these names too. */
+juce::StringArray waitForWindows (const juce::String& name, juce::ChildProcess& app, const juce::File& program)
+{
+    pid_t pid = 0;
     for (int waited = 0; waited < giveUpMs && app.isRunning(); waited += pollMs)
     {
-        auto ids = juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^" + name + "$" }));
-        ids.removeEmptyStrings();
-        if (! ids.isEmpty())
-            return ids;
+        if (pid == 0)
+            pid = childRunning (program.getFullPathName().toStdString());
+        if (pid != 0)
+        {
+            auto ids = juce::StringArray::fromLines (runTool ({ "xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (pid), "--name", "^" + name + "$" }));
+            ids.removeEmptyStrings();
+            if (! ids.isEmpty())
+                return ids;
+        }
         juce::Thread::sleep (pollMs);
     }
     return {};
@@ -51,13 +90,14 @@ TEST (StandaloneApplication, StartsWithoutASoundCardShowsItsSettingsAndQuitsClea
     const juce::String previous = std::getenv ("XDG_DATA_HOME");
     setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
 
+    const juce::File program (CANTIFLORA_STANDALONE_PATH);
     juce::ChildProcess app;
-    const auto started = app.start (juce::StringArray { CANTIFLORA_STANDALONE_PATH, "--audio-settings" }, 0);
+    const auto started = app.start (juce::StringArray { program.getFullPathName(), "--audio-settings" }, 0);
     setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
     ASSERT_TRUE (started);
 
-    const auto settingsWindows = waitForWindows ("Audio/MIDI Settings", app);
-    const auto mainWindows = waitForWindows ("Cantiflora", app);
+    const auto settingsWindows = waitForWindows ("Audio/MIDI Settings", app, program);
+    const auto mainWindows = waitForWindows ("Cantiflora", app, program);
     EXPECT_FALSE (settingsWindows.isEmpty()) << "the settings dialog did not open";
     EXPECT_FALSE (mainWindows.isEmpty()) << "the main window did not open";
 
