@@ -127,10 +127,12 @@ public:
 
     bool isRunning() const { return pid != 0 && ! hasEnded; }
 
-    /** Reads the child's output until it holds text or the patience runs out; what it read. */
+    /** Reads the child's output until it holds text or the patience runs out; what it read, up to and
+        including text (what came after it waits for the next read). */
     std::string readUntil (const std::string& text)
     {
-        std::string received;
+        // The child may write on at once, and one read can take both.
+        auto received = std::exchange (unread, {});
         const auto end = std::chrono::steady_clock::now() + patience;
         while (received.find (text) == std::string::npos && std::chrono::steady_clock::now() < end)
         {
@@ -142,6 +144,11 @@ public:
             if (count <= 0)
                 break;
             received.append (buffer, static_cast<size_t> (count));
+        }
+        if (const auto at = received.find (text); at != std::string::npos)
+        {
+            unread = received.substr (at + text.size());
+            received.resize (at + text.size());
         }
         return received;
     }
@@ -178,6 +185,8 @@ public:
 private:
     pid_t pid = 0;
     int output = -1;
+    /** Output read past the text a readUntil waited for. */
+    std::string unread;
     int status = 0;
     bool hasEnded = false;
 };
