@@ -1,0 +1,119 @@
+// The value typed into a knob's edit bubble (Shift-click, type, Return): for every float parameter
+// of the organ, each text the knob shows, typed back, leaves the parameter at a value that shows
+// that text, and the forms a person types read as they mean.
+#include "controls/TorvelKnobPopups.h"
+
+#include "KnobTestSupport.h"
+#include "MessagePump.h"
+#include "controls/SharedData.h"
+#include "controls/TorvelLookAndFeel.h"
+#include "core/TestSupport.h"
+#include "support/ValueTextTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace valuetexttable;
+using Keys = juce::ModifierKeys;
+
+/** The edit bubble reads parameter texts with at most this many characters. */
+constexpr int bubbleTextLength = 12;
+
+struct TypedValueFixture : testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    testsupport::ScopedDataFolder data;
+    controlstest::KnobProcessor processor;
+    controlstest::WindowStandIn window;
+    std::shared_ptr<SharedData> skin = SharedData::acquire();
+    torvel::TorvelLookAndFeel lookAndFeel;
+    controlstest::SolidPanel panel { juce::Colour (0xff2a2a2a) };
+    torvel::TorvelKnob knob { "Typed" };
+
+    TypedValueFixture()
+    {
+        panel.setLookAndFeel (&lookAndFeel);
+        panel.setBounds (0, 0, 400, 300);
+        panel.setVisible (true);
+        panel.addAndMakeVisible (knob);
+        knob.addListeners (&window, nullptr);
+    }
+    ~TypedValueFixture() override { panel.setLookAndFeel (nullptr); }
+
+    juce::RangedAudioParameter& parameter (int index) { return *dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]); }
+    void setEchoSync (bool isOn) { parameter (echoSyncIndex).setValueNotifyingHost (isOn ? 1.0f : 0.0f); }
+
+    /** Binds the knob to the parameter and opens its edit bubble with a Shift-click. */
+    juce::TextEditor* openEditBubble (int index)
+    {
+        controlstest::setUpPanelKnob (knob, &parameter (index), skin->getPanelImage (SharedData::knobBig), panel, 150, 150);
+        const auto middle = knob.getLocalBounds().getCentre().toFloat();
+        knob.mouseDown (controlstest::knobEvent (knob, middle, middle, Keys::leftButtonModifier | Keys::shiftModifier));
+        knob.mouseUp (controlstest::knobEvent (knob, middle, middle));
+        return knob.editBubble != nullptr ? &knob.editBubble->editor : nullptr;
+    }
+
+    /** Types text into the bubble and presses Return; the text the bubble shows afterwards. */
+    juce::String type (juce::TextEditor& editor, const juce::String& text)
+    {
+        editor.setText (text, false);
+        editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        messagepump::drain();
+        processor.takeWrites();
+        return editor.getText();
+    }
+
+    static bool isFloat (Texts texts) { return texts != Texts::onOff && texts != Texts::choice; }
+};
+
+TEST_F (TypedValueFixture, EveryTextAKnobShowsTypedBackShowsAgain)
+{
+    Failures failures;
+    for (const bool echoSyncOn : { true, false })
+    {
+        setEchoSync (echoSyncOn);
+        for (const auto& row : parameters())
+        {
+            if (! isFloat (row.texts) || (! echoSyncOn && row.texts != Texts::echoRate))
+                continue;
+
+            auto* editor = openEditBubble (row.index);
+            ASSERT_NE (editor, nullptr) << row.name;
+            auto& typedInto = parameter (row.index);
+            for (const float value : valuesToTry (row.texts, 10))
+            {
+                failures.tried();
+                const auto text = typedInto.getText (value, bubbleTextLength);
+                const auto shownAfter = type (*editor, text);
+                const auto parameterShows = typedInto.getCurrentValueAsText();
+                if (shownAfter != text || parameterShows != text)
+                    failures.add (std::string (row.name) + (echoSyncOn ? "" : " (Echo Sync off)"),
+                                  "typed \"" + text.toStdString() + "\", the bubble shows \"" + shownAfter.toStdString() + "\", the parameter \"" + parameterShows.toStdString() + "\"");
+            }
+        }
+    }
+
+    EXPECT_TRUE (failures.empty()) << "Typed texts that show another text: " << failures.summary();
+}
+
+TEST_F (TypedValueFixture, TypedFormsReadAsTheyMean)
+{
+    for (const auto& typed : typedCases())
+    {
+        const int index = indexNamed (typed.name);
+        if (! isFloat (parameters()[static_cast<std::size_t> (index)].texts))
+            continue;
+
+        SCOPED_TRACE (std::string (typed.name) + " \"" + typed.typed + "\"");
+        setEchoSync (! typed.echoSyncOff);
+        auto* editor = openEditBubble (index);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (type (*editor, typed.typed).toStdString(), typed.shown);
+        EXPECT_EQ (parameter (index).getCurrentValueAsText().toStdString(), typed.shown);
+    }
+}
+} // namespace

@@ -1,0 +1,75 @@
+// Every text a parameter of the organ shows reads back as the value it shows, and the forms a
+// person types read as they mean: all 52 parameters of a real processor, over a dense spread of
+// values with the ends of each range and the values on the texts' rounding edges.
+#include "TestSupport.h"
+
+#include "core/CantifloraProcessor.h"
+#include "support/ValueTextTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace valuetexttable;
+
+/** The texts are asked for as a host asks for them. */
+constexpr int textLength = 1024;
+class ValueTextsReadBack : public testing::Test
+{
+protected:
+    juce::AudioProcessorParameter& parameter (int index) { return testsupport::parameterAt (*fixture.processor, index); }
+    void setEchoSync (bool isOn) { parameter (echoSyncIndex).setValueNotifyingHost (isOn ? 1.0f : 0.0f); }
+
+    testsupport::ProcessorFixture fixture;
+};
+
+TEST_F (ValueTextsReadBack, EveryTextShownReadsBackAsTheValueItShows)
+{
+    Failures failures;
+    for (const bool echoSyncOn : { true, false })
+    {
+        setEchoSync (echoSyncOn);
+        for (const auto& row : parameters())
+        {
+            if (! echoSyncOn && row.texts != Texts::echoRate)
+                continue;
+
+            auto& shown = parameter (row.index);
+            ASSERT_EQ (shown.getName (100), row.name);
+            for (const float value : valuesToTry (row.texts, 1000))
+            {
+                // value -> text -> value -> text, then the value read set as a host sets it.
+                failures.tried();
+                const auto text = shown.getText (value, textLength);
+                const auto readBack = shown.getValueForText (text);
+                const auto again = shown.getText (readBack, textLength);
+                shown.setValueNotifyingHost (readBack);
+                const auto afterSetting = shown.getCurrentValueAsText();
+                if (again != text || afterSetting != text)
+                    failures.add (std::string (row.name) + (echoSyncOn ? "" : " (Echo Sync off)"),
+                                  juce::String (value, 9).toStdString() + " shows \"" + text.toStdString() + "\", read back as " + juce::String (readBack, 9).toStdString() + " shows \"" + again.toStdString() + "\", once set \"" + afterSetting.toStdString() + "\"");
+            }
+        }
+    }
+
+    EXPECT_TRUE (failures.empty()) << "Texts that do not read back as the value they show: " << failures.summary();
+}
+
+TEST_F (ValueTextsReadBack, TypedFormsReadAsTheyMean)
+{
+    for (const auto& typed : typedCases())
+    {
+        SCOPED_TRACE (std::string (typed.name) + " \"" + typed.typed + "\"");
+        setEchoSync (! typed.echoSyncOff);
+        auto& shown = parameter (indexNamed (typed.name));
+
+        const auto value = shown.getValueForText (typed.typed);
+        EXPECT_EQ (shown.getText (value, textLength).toStdString(), typed.shown);
+        shown.setValueNotifyingHost (value);
+        EXPECT_EQ (shown.getCurrentValueAsText().toStdString(), typed.shown);
+    }
+}
+} // namespace
