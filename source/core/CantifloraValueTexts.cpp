@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 using torvel::decimalForm;
 using torvel::integerForm;
+using torvel::nudgedUntil;
 using torvel::readNumber;
 
 namespace
@@ -29,11 +31,46 @@ bool isSyncOn (const juce::AudioProcessorParameter* echoSync)
 
 // The normalised value each note text stands for; 20 times each, truncated, gives its row again.
 constexpr std::array<float, numEchoNoteValues> echoNoteValues { { 0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 0.95f, 1.0f } };
+
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// The quantities the texts show, worked out the same way for a value's text and for the check
+// that a value read from a text shows that text again.
+float envelopeMs (float u)
+{
+    return u * u * envelopeMaxMs;
+}
+
+float keyTuningCents (float u)
+{
+    return u > 0.5f ? (u - 0.5f) * centsPerHalf * 2.0f : u * centsPerHalf * 2.0f - centsPerHalf;
+}
+
+float echoSeconds (float u)
+{
+    return 1.0f - echoTimeSlope * u;
+}
+
+float echoMs (float u)
+{
+    return echoSeconds (u) * millisecondsPerSecond;
+}
+
+/** A typed time in milliseconds: a number followed by "s", "sec" or "seconds" is in seconds, any
+    other unit or none in milliseconds ("800", "800ms", "0.8 s" and "0.8sec" are the same time).
+    Units are compared without regard to case. */
+float typedMilliseconds (const juce::String& text)
+{
+    const auto read = torvel::readNumberAndUnit (text);
+    const auto unit = read.unit.toLowerCase();
+    const bool isSeconds = unit == "s" || unit == "sec" || unit == "secs" || unit == "second" || unit == "seconds";
+    return isSeconds ? read.number * millisecondsPerSecond : read.number;
+}
 } // namespace
 
 juce::String envelopeTimeToText (float u)
 {
-    const float ms = u * u * envelopeMaxMs;
+    const float ms = envelopeMs (u);
     if (ms < millisecondsPerSecond)
         return integerForm (ms) + "ms";
 
@@ -45,11 +82,14 @@ juce::String envelopeTimeToText (float u)
 
 float envelopeTimeFromText (const juce::String& text)
 {
-    const float ms = readNumber (text);
+    const float ms = typedMilliseconds (text);
     if (! (ms > 0.0f))
         return 0.0f;
 
-    return torvel::limitToUnit (std::pow (ms / envelopeMaxMs, 0.5f));
+    // Milliseconds show truncated, and 1.0sec begins at 1000 ms: the time must not come out a
+    // rounding step short of the one typed.
+    const float u = torvel::limitToUnit (std::pow (ms / envelopeMaxMs, 0.5f));
+    return nudgedUntil (u, infinity, [ms] (float candidate) { return envelopeMs (candidate) >= ms; });
 }
 
 juce::String masterTuneToText (float u)
@@ -64,15 +104,25 @@ float masterTuneFromText (const juce::String& text)
 
 juce::String keyTuningToText (float u)
 {
-    const float cents = u > 0.5f ? (u - 0.5f) * centsPerHalf * 2.0f
-                                 : u * centsPerHalf * 2.0f - centsPerHalf;
+    const float cents = keyTuningCents (u);
     const auto text = integerForm (cents);
     return cents > 0.0f ? "+" + text : text;
 }
 
 float keyTuningFromText (const juce::String& text)
 {
-    return torvel::limitToUnit ((readNumber (text) + centsPerHalf) / (2.0f * centsPerHalf));
+    const float n = readNumber (text);
+    const float u = torvel::limitToUnit ((n + centsPerHalf) / (2.0f * centsPerHalf));
+
+    // Cents show truncated toward zero: "+92" needs a value not a rounding step under 92 cents,
+    // "-37" one not a step above -37, and "+0" one just above the middle.
+    if (n > 0.0f || (n == 0.0f && torvel::signBeforeNumber (text) == '+'))
+        return nudgedUntil (u, infinity, [n] (float candidate) { return keyTuningCents (candidate) > 0.0f && keyTuningCents (candidate) >= n; });
+
+    if (n < 0.0f)
+        return nudgedUntil (u, -infinity, [n] (float candidate) { return keyTuningCents (candidate) <= n; });
+
+    return u;
 }
 
 const juce::StringArray& echoNoteTexts()
@@ -91,9 +141,9 @@ juce::String echoRateToText (const juce::AudioProcessorParameter* echoSync, floa
             return echoNoteTexts()[static_cast<int> (row)];
     }
 
-    const float seconds = 1.0f - echoTimeSlope * u;
+    const float seconds = echoSeconds (u);
     if (seconds < 1.0f)
-        return integerForm (seconds * millisecondsPerSecond) + "ms";
+        return integerForm (echoMs (u)) + "ms";
 
     return decimalForm (seconds, 1) + "sec";
 }
@@ -106,5 +156,11 @@ float echoRateFromText (const juce::AudioProcessorParameter* echoSync, const juc
         return row >= 0 ? echoNoteValues[static_cast<size_t> (row)] : 0.5f;
     }
 
-    return (readNumber (text) - echoMaxMs) * (-1.0f / echoMsSpan);
+    // Milliseconds show truncated: the time must not come out a rounding step short of the one typed.
+    const float ms = typedMilliseconds (text);
+    const float u = (ms - echoMaxMs) * (-1.0f / echoMsSpan);
+    if (! (ms > 0.0f && ms < echoMaxMs))
+        return u;
+
+    return nudgedUntil (u, -infinity, [ms] (float candidate) { return echoMs (candidate) >= ms; });
 }

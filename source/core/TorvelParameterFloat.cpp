@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace torvel
 {
@@ -106,6 +107,34 @@ juce::String TorvelParameterFloat::getText (float normalised, int maximumLength)
     return valueToText (toPlain (normalised), normalised, maximumLength);
 }
 
+namespace
+{
+/** The normalised value nearest to start (within a thousandth) whose text is wanted, both as
+    given and once the parameter has been set to it and is read back; none when there is none.
+    Looks at doubling distances either side, from one step of a float upwards. */
+std::optional<float> valueShowing (const TorvelParameterFloat& parameter, float start, const juce::String& wanted)
+{
+    const auto shows = [&] (float normalised) {
+        return parameter.getText (normalised, 0) == wanted && parameter.getText (parameter.toNormalised (parameter.toPlain (normalised)), 0) == wanted;
+    };
+
+    if (shows (start))
+        return start;
+
+    // Steps finer than this change no plain value of a range that starts above 0.
+    constexpr float finestStep = 1.0f / static_cast<float> (1 << 30);
+    constexpr float widestStep = 1.0f / 1024.0f;
+    for (float step = juce::jmax (finestStep, std::nextafter (start, 2.0f) - start); step <= widestStep; step *= 2.0f)
+    {
+        for (const float candidate : { start + step, start - step })
+            if (candidate >= 0.0f && candidate <= 1.0f && shows (candidate))
+                return candidate;
+    }
+
+    return std::nullopt;
+}
+} // namespace
+
 float TorvelParameterFloat::getValueForText (const juce::String& text) const
 {
     // A text that reads as infinite or not a number ("nan", "inf", "1e39") stands for the value
@@ -114,6 +143,18 @@ float TorvelParameterFloat::getValueForText (const juce::String& text) const
     if (! std::isfinite (plain) || ! std::isfinite (readNumber (text)))
         return getValue();
 
-    return limitToUnit (toNormalised (plain));
+    // The texts round or truncate, and the way from the plain value read to a normalised one and
+    // back can land a float's step beside the values that show the text read. So the value taken
+    // is the nearest one that shows the text as written ("0.100Hz" and "0.10Hz" are both texts of
+    // the range, on either side of 0.1 Hz), else the nearest one that shows what the value read
+    // shows ("5 s" shows "5 sec").
+    const float normalised = limitToUnit (toNormalised (plain));
+    if (const auto exact = valueShowing (*this, normalised, text.trim()))
+        return *exact;
+
+    if (const auto same = valueShowing (*this, normalised, valueToText (range.snapToLegalValue (plain), normalised, 0)))
+        return *same;
+
+    return normalised;
 }
 } // namespace torvel

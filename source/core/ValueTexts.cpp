@@ -27,14 +27,47 @@ float readNumber (const juce::String& text)
     return text.getFloatValue();
 }
 
+NumberAndUnit readNumberAndUnit (const juce::String& text)
+{
+    // The same reader as getFloatValue, which leaves the pointer after the number (at the start of
+    // the text when there is none).
+    auto rest = text.getCharPointer();
+    const auto number = juce::CharacterFunctions::readDoubleValue (rest);
+    return { static_cast<float> (number), juce::String (rest).trim() };
+}
+
+juce::juce_wchar signBeforeNumber (const juce::String& text)
+{
+    const auto trimmed = text.trimStart();
+    const auto sign = trimmed[0];
+    const auto next = trimmed[1] == '.' ? trimmed[2] : trimmed[1];
+    return (sign == '+' || sign == '-') && juce::CharacterFunctions::isDigit (next) ? sign : 0;
+}
+
+namespace
+{
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+float percentOf (float v)
+{
+    return 100.0f * v;
+}
+} // namespace
+
 juce::String percentToText (float v)
 {
-    return integerForm (100.0f * v) + "%";
+    return integerForm (percentOf (v)) + "%";
 }
 
 float percentFromText (const juce::String& text)
 {
-    return readNumber (text) / 100.0f;
+    // The text truncates, so "53%" needs a value whose percentage is not a rounding step below 53.
+    const float n = readNumber (text);
+    const float v = n / 100.0f;
+    if (! (n > 0.0f))
+        return v;
+
+    return nudgedUntil (v, infinity, [n] (float candidate) { return percentOf (candidate) >= n; });
 }
 
 juce::String bipolarPercentToText (float v)
@@ -187,15 +220,21 @@ juce::String stereoWidthToText (float v)
     return integerForm (v * 100.0f) + "%";
 }
 
+namespace
+{
+// Anything within a thousandth of zero reads as "off".
+constexpr double offBand = 0.001;
+} // namespace
+
 juce::String signedOffToText (float v)
 {
-    // Anything within a thousandth of zero reads as "off"; compared in double precision.
-    constexpr double offBand = 0.001;
+    // Compared in double precision. A value under one below the band shows "-0", as one above
+    // it shows "+0": a plain "0" would read back as "off".
     if (static_cast<double> (v) > offBand)
         return "+" + integerForm (v);
 
     if (static_cast<double> (v) < -offBand)
-        return integerForm (v);
+        return "-" + integerForm (-v);
 
     return "off";
 }
@@ -211,7 +250,17 @@ float signedOffFromText (const juce::String& text)
     if (n < 0.0f)
         return n - nudge;
 
-    return 0.0f;
+    // "+0" and "-0" stand for the values under one on either side of the band.
+    const auto justOutsideTheBand = static_cast<float> (offBand) + nudge;
+    switch (signBeforeNumber (text))
+    {
+        case '+':
+            return justOutsideTheBand;
+        case '-':
+            return -justOutsideTheBand;
+        default:
+            return 0.0f;
+    }
 }
 
 namespace

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <functional>
 
 namespace torvel
@@ -38,6 +39,37 @@ inline float limitToUnit (float value) noexcept
 
 /** The leading number of a text; 0 when the text does not start with one. */
 float readNumber (const juce::String& text);
+
+/** A text read as its leading number (as readNumber reads it) and what follows the number, the
+    unit, without the white space around it ("5 sec" gives 5 and "sec"). */
+struct NumberAndUnit
+{
+    float number = 0.0f;
+    juce::String unit;
+};
+NumberAndUnit readNumberAndUnit (const juce::String& text);
+
+/** The sign written before a text's number ('+', '-'), or 0 when there is none. Tells "+0" and
+    "-0" from "0". */
+juce::juce_wchar signBeforeNumber (const juce::String& text);
+
+/** A value worked out from a typed number can land a rounding step beside the value that shows
+    that number, and a text that truncates then shows the number next to it. Steps value a float
+    at a time towards `towards` (a few steps at most) until isShown (value) holds; value unchanged
+    when it never does. */
+template <typename Predicate>
+float nudgedUntil (float value, float towards, Predicate isShown)
+{
+    constexpr int maxSteps = 8;
+    auto nudged = value;
+    for (int step = 0; step <= maxSteps; ++step)
+    {
+        if (isShown (nudged))
+            return nudged;
+        nudged = std::nextafter (nudged, towards);
+    }
+    return value;
+}
 
 // Range-kind text functions; v is the plain value.
 juce::String percentToText (float v);

@@ -71,7 +71,12 @@ TEST_P (OrganTextToValue, ReadsTheValue)
 INSTANTIATE_TEST_SUITE_P (Functions,
                           OrganTextToValue,
                           testing::Values (FromTextCase { "envelope", envelopeTimeFromText, "800", 0.4f },
-                                           FromTextCase { "envelope", envelopeTimeFromText, "1.8sec", 0.018973666f }, // read as 1.8 ms
+                                           FromTextCase { "envelope", envelopeTimeFromText, "1.8sec", 0.6f },
+                                           FromTextCase { "envelope", envelopeTimeFromText, "1.8 s", 0.6f },
+                                           FromTextCase { "envelope", envelopeTimeFromText, "5 sec", 1.0f },
+                                           FromTextCase { "envelope", envelopeTimeFromText, "5s", 1.0f },
+                                           FromTextCase { "envelope", envelopeTimeFromText, "800 ms", 0.4f },
+                                           FromTextCase { "envelope", envelopeTimeFromText, "0.8 SEC", 0.4f },
                                            FromTextCase { "envelope", envelopeTimeFromText, "-5", 0.0f },
                                            FromTextCase { "envelope", envelopeTimeFromText, "9000", 1.0f },
                                            FromTextCase { "masterTune", masterTuneFromText, "440", 0.5f },
@@ -80,6 +85,33 @@ INSTANTIATE_TEST_SUITE_P (Functions,
                                            FromTextCase { "keyTuning", keyTuningFromText, "+50", 0.75f },
                                            FromTextCase { "keyTuning", keyTuningFromText, "-100", 0.0f },
                                            FromTextCase { "keyTuning", keyTuningFromText, "flat", 0.5f }));
+
+TEST (OrganValueTexts, EveryTimeTextReadsBackUnchanged)
+{
+    for (int ms = 0; ms < 1000; ++ms)
+    {
+        const auto text = juce::String (ms) + "ms";
+        EXPECT_EQ (envelopeTimeToText (envelopeTimeFromText (text)), text);
+    }
+    for (int tenths = 10; tenths < 50; ++tenths)
+    {
+        const auto text = juce::String (tenths / 10.0, 1) + "sec";
+        EXPECT_EQ (envelopeTimeToText (envelopeTimeFromText (text)), text);
+    }
+    EXPECT_EQ (envelopeTimeToText (envelopeTimeFromText ("5 sec")), "5 sec");
+}
+
+TEST (OrganValueTexts, EveryCentsTextReadsBackUnchanged)
+{
+    for (int cents = -100; cents <= 100; ++cents)
+    {
+        const auto text = (cents > 0 ? "+" : "") + juce::String (cents);
+        EXPECT_EQ (keyTuningToText (keyTuningFromText (text)), text);
+    }
+    // Just above the middle: under one cent sharp.
+    EXPECT_EQ (keyTuningToText (keyTuningFromText ("+0")), "+0");
+    EXPECT_EQ (keyTuningToText (keyTuningFromText ("92")), "+92");
+}
 
 class EchoRateTexts : public testing::Test
 {
@@ -120,5 +152,18 @@ TEST_F (EchoRateTexts, WithoutSyncTheRateIsATime)
     EXPECT_NEAR (echoRateFromText (&echoSync, "1000"), 0.0f, 1.0e-6f);
     EXPECT_NEAR (echoRateFromText (&echoSync, "1"), 1.0f, 1.0e-6f);
     EXPECT_NEAR (echoRateFromText (&echoSync, "fast"), 1.001001f, 1.0e-6f); // no number reads as 0 ms
+    EXPECT_NEAR (echoRateFromText (&echoSync, "0.5 s"), 0.5005f, 1.0e-6f);
+    EXPECT_NEAR (echoRateFromText (&echoSync, "1.0sec"), 0.0f, 1.0e-6f);
+}
+
+TEST_F (EchoRateTexts, WithoutSyncEveryTimeTextReadsBackUnchanged)
+{
+    echoSync.setValue (0.0f);
+    for (int ms = 1; ms < 1000; ++ms)
+    {
+        const auto text = juce::String (ms) + "ms";
+        EXPECT_EQ (echoRateToText (&echoSync, echoRateFromText (&echoSync, text)), text);
+    }
+    EXPECT_EQ (echoRateToText (&echoSync, echoRateFromText (&echoSync, "1.0sec")), "1.0sec");
 }
 } // namespace

@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P (RangeKinds,
                                            ToTextCase { "signedOff", signedOffToText, 0.0009f, "off" },
                                            ToTextCase { "signedOff", signedOffToText, -0.0009f, "off" },
                                            ToTextCase { "signedOff", signedOffToText, 0.5f, "+0" },
-                                           ToTextCase { "signedOff", signedOffToText, -0.5f, "0" }));
+                                           ToTextCase { "signedOff", signedOffToText, -0.5f, "-0" }, // a plain "0" would read back as "off"
+                                           ToTextCase { "signedOff", signedOffToText, -1.0f, "-1" },
+                                           ToTextCase { "signedOff", signedOffToText, -100.0f, "-100" }));
 
 struct FromTextCase
 {
@@ -123,7 +125,12 @@ INSTANTIATE_TEST_SUITE_P (RangeKinds,
                                            FromTextCase { "panDash", panDashFromText, "12L", -12.0f },
                                            FromTextCase { "signedOff", signedOffFromText, "+50", 50.0001f },
                                            FromTextCase { "signedOff", signedOffFromText, "-50", -50.0001f },
-                                           FromTextCase { "signedOff", signedOffFromText, "off", 0.0f }));
+                                           FromTextCase { "signedOff", signedOffFromText, "off", 0.0f },
+                                           FromTextCase { "signedOff", signedOffFromText, "0", 0.0f },
+                                           FromTextCase { "signedOff", signedOffFromText, "+0", 0.0011f },
+                                           FromTextCase { "signedOff", signedOffFromText, "-0", -0.0011f },
+                                           FromTextCase { "percent", percentFromText, "53%", 0.53f },
+                                           FromTextCase { "percent", percentFromText, "53 %", 0.53f }));
 
 TEST (ValueTexts, SignedOffTextOfATypedWholeNumberReadsBackUnchanged)
 {
@@ -132,6 +139,60 @@ TEST (ValueTexts, SignedOffTextOfATypedWholeNumberReadsBackUnchanged)
         const auto text = n == 0 ? juce::String ("off") : (n > 0 ? "+" : "") + juce::String (n);
         EXPECT_EQ (signedOffToText (signedOffFromText (text)), text);
     }
+    for (const char* underOne : { "+0", "-0" })
+        EXPECT_EQ (signedOffToText (signedOffFromText (underOne)), underOne);
+}
+
+TEST (ValueTexts, PercentTextOfEveryWholeNumberReadsBackUnchanged)
+{
+    // The text truncates, and n / 100 in single precision is often a hair under n percent.
+    for (int n = 0; n <= 100; ++n)
+    {
+        const auto text = juce::String (n) + "%";
+        EXPECT_EQ (percentToText (percentFromText (text)), text);
+        EXPECT_EQ (percentToText (percentFromText (juce::String (n))), text);
+    }
+}
+
+struct NumberAndUnitCase
+{
+    const char* text;
+    float number;
+    const char* unit;
+};
+
+class ReadsNumberAndUnit : public testing::TestWithParam<NumberAndUnitCase>
+{
+};
+
+TEST_P (ReadsNumberAndUnit, SplitsTheTextAfterTheNumber)
+{
+    const auto read = readNumberAndUnit (GetParam().text);
+    EXPECT_FLOAT_EQ (read.number, GetParam().number);
+    EXPECT_EQ (read.unit, GetParam().unit);
+    EXPECT_FLOAT_EQ (read.number, readNumber (GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P (Texts,
+                          ReadsNumberAndUnit,
+                          testing::Values (NumberAndUnitCase { "5 sec", 5.0f, "sec" },
+                                           NumberAndUnitCase { "3.2sec", 3.2f, "sec" },
+                                           NumberAndUnitCase { "  800 ms ", 800.0f, "ms" },
+                                           NumberAndUnitCase { "-12.5%", -12.5f, "%" },
+                                           NumberAndUnitCase { "1e3ms", 1000.0f, "ms" },
+                                           NumberAndUnitCase { "440", 440.0f, "" },
+                                           NumberAndUnitCase { "fast", 0.0f, "fast" },
+                                           NumberAndUnitCase { "", 0.0f, "" }));
+
+TEST (ValueTexts, SignBeforeNumberIsOnlyASignFollowedByDigits)
+{
+    EXPECT_EQ (signBeforeNumber ("+0"), '+');
+    EXPECT_EQ (signBeforeNumber (" -0"), '-');
+    EXPECT_EQ (signBeforeNumber ("-.5"), '-');
+    EXPECT_EQ (signBeforeNumber ("0"), 0);
+    EXPECT_EQ (signBeforeNumber ("+off"), 0);
+    EXPECT_EQ (signBeforeNumber ("-"), 0);
+    EXPECT_EQ (signBeforeNumber (""), 0);
 }
 
 TEST (ValueTexts, RangeKindChoosesItsTextPair)
