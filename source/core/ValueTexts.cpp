@@ -46,8 +46,6 @@ juce::juce_wchar signBeforeNumber (const juce::String& text)
 
 namespace
 {
-constexpr float infinity = std::numeric_limits<float>::infinity();
-
 float percentOf (float v)
 {
     return 100.0f * v;
@@ -67,7 +65,7 @@ float percentFromText (const juce::String& text)
     if (! (n > 0.0f))
         return v;
 
-    return nudgedUntil (v, infinity, [n] (float candidate) { return percentOf (candidate) >= n; });
+    return nudgedUntil (v, std::numeric_limits<float>::infinity(), [n] (float candidate) { return percentOf (candidate) >= n; });
 }
 
 juce::String bipolarPercentToText (float v)

@@ -17,8 +17,6 @@
 
 namespace
 {
-using namespace valuetexttable;
-using Keys = juce::ModifierKeys;
 
 /** The edit bubble reads parameter texts with at most this many characters. */
 constexpr int bubbleTextLength = 12;
@@ -45,14 +43,14 @@ struct TypedValueFixture : testing::Test
     ~TypedValueFixture() override { panel.setLookAndFeel (nullptr); }
 
     juce::RangedAudioParameter& parameter (int index) { return *dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]); }
-    void setEchoSync (bool isOn) { parameter (echoSyncIndex).setValueNotifyingHost (isOn ? 1.0f : 0.0f); }
+    void setEchoSync (bool isOn) { parameter (valuetexttable::echoSyncIndex).setValueNotifyingHost (isOn ? 1.0f : 0.0f); }
 
     /** Binds the knob to the parameter and opens its edit bubble with a Shift-click. */
     juce::TextEditor* openEditBubble (int index)
     {
         controlstest::setUpPanelKnob (knob, &parameter (index), skin->getPanelImage (SharedData::knobBig), panel, 150, 150);
         const auto middle = knob.getLocalBounds().getCentre().toFloat();
-        knob.mouseDown (controlstest::knobEvent (knob, middle, middle, Keys::leftButtonModifier | Keys::shiftModifier));
+        knob.mouseDown (controlstest::knobEvent (knob, middle, middle, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
         knob.mouseUp (controlstest::knobEvent (knob, middle, middle));
         return knob.editBubble != nullptr ? &knob.editBubble->editor : nullptr;
     }
@@ -67,24 +65,24 @@ struct TypedValueFixture : testing::Test
         return editor.getText();
     }
 
-    static bool isFloat (Texts texts) { return texts != Texts::onOff && texts != Texts::choice; }
+    static bool isFloat (valuetexttable::Texts texts) { return texts != valuetexttable::Texts::onOff && texts != valuetexttable::Texts::choice; }
 };
 
 TEST_F (TypedValueFixture, EveryTextAKnobShowsTypedBackShowsAgain)
 {
-    Failures failures;
+    valuetexttable::Failures failures;
     for (const bool echoSyncOn : { true, false })
     {
         setEchoSync (echoSyncOn);
-        for (const auto& row : parameters())
+        for (const auto& row : valuetexttable::parameters())
         {
-            if (! isFloat (row.texts) || (! echoSyncOn && row.texts != Texts::echoRate))
+            if (! isFloat (row.texts) || (! echoSyncOn && row.texts != valuetexttable::Texts::echoRate))
                 continue;
 
             auto* editor = openEditBubble (row.index);
             ASSERT_NE (editor, nullptr) << row.name;
             auto& typedInto = parameter (row.index);
-            for (const float value : valuesToTry (row.texts, 10))
+            for (const float value : valuetexttable::valuesToTry (row.texts, 10))
             {
                 failures.tried();
                 const auto text = typedInto.getText (value, bubbleTextLength);
@@ -102,10 +100,10 @@ TEST_F (TypedValueFixture, EveryTextAKnobShowsTypedBackShowsAgain)
 
 TEST_F (TypedValueFixture, TypedFormsReadAsTheyMean)
 {
-    for (const auto& typed : typedCases())
+    for (const auto& typed : valuetexttable::typedCases())
     {
-        const int index = indexNamed (typed.name);
-        if (! isFloat (parameters()[static_cast<std::size_t> (index)].texts))
+        const int index = valuetexttable::indexNamed (typed.name);
+        if (! isFloat (valuetexttable::parameters()[static_cast<std::size_t> (index)].texts))
             continue;
 
         SCOPED_TRACE (std::string (typed.name) + " \"" + typed.typed + "\"");

@@ -13,39 +13,38 @@
 
 namespace
 {
-using namespace valuetexttable;
 
 /** The texts are asked for as a host asks for them. */
-constexpr int textLength = 1024;
+constexpr int hostTextLength = 1024;
 class ValueTextsReadBack : public testing::Test
 {
 protected:
     juce::AudioProcessorParameter& parameter (int index) { return testsupport::parameterAt (*fixture.processor, index); }
-    void setEchoSync (bool isOn) { parameter (echoSyncIndex).setValueNotifyingHost (isOn ? 1.0f : 0.0f); }
+    void setEchoSync (bool isOn) { parameter (valuetexttable::echoSyncIndex).setValueNotifyingHost (isOn ? 1.0f : 0.0f); }
 
     testsupport::ProcessorFixture fixture;
 };
 
 TEST_F (ValueTextsReadBack, EveryTextShownReadsBackAsTheValueItShows)
 {
-    Failures failures;
+    valuetexttable::Failures failures;
     for (const bool echoSyncOn : { true, false })
     {
         setEchoSync (echoSyncOn);
-        for (const auto& row : parameters())
+        for (const auto& row : valuetexttable::parameters())
         {
-            if (! echoSyncOn && row.texts != Texts::echoRate)
+            if (! echoSyncOn && row.texts != valuetexttable::Texts::echoRate)
                 continue;
 
             auto& shown = parameter (row.index);
             ASSERT_EQ (shown.getName (100), row.name);
-            for (const float value : valuesToTry (row.texts, 1000))
+            for (const float value : valuetexttable::valuesToTry (row.texts, 1000))
             {
                 // value -> text -> value -> text, then the value read set as a host sets it.
                 failures.tried();
-                const auto text = shown.getText (value, textLength);
+                const auto text = shown.getText (value, hostTextLength);
                 const auto readBack = shown.getValueForText (text);
-                const auto again = shown.getText (readBack, textLength);
+                const auto again = shown.getText (readBack, hostTextLength);
                 shown.setValueNotifyingHost (readBack);
                 const auto afterSetting = shown.getCurrentValueAsText();
                 if (again != text || afterSetting != text)
@@ -60,14 +59,14 @@ TEST_F (ValueTextsReadBack, EveryTextShownReadsBackAsTheValueItShows)
 
 TEST_F (ValueTextsReadBack, TypedFormsReadAsTheyMean)
 {
-    for (const auto& typed : typedCases())
+    for (const auto& typed : valuetexttable::typedCases())
     {
         SCOPED_TRACE (std::string (typed.name) + " \"" + typed.typed + "\"");
         setEchoSync (! typed.echoSyncOff);
-        auto& shown = parameter (indexNamed (typed.name));
+        auto& shown = parameter (valuetexttable::indexNamed (typed.name));
 
         const auto value = shown.getValueForText (typed.typed);
-        EXPECT_EQ (shown.getText (value, textLength).toStdString(), typed.shown);
+        EXPECT_EQ (shown.getText (value, hostTextLength).toStdString(), typed.shown);
         shown.setValueNotifyingHost (value);
         EXPECT_EQ (shown.getCurrentValueAsText().toStdString(), typed.shown);
     }

@@ -13,27 +13,26 @@ namespace hosttest
 {
 namespace
 {
-using namespace valuetexttable;
 
 using ValueTextsHostTest = HostTest;
 
 TEST_P (ValueTextsHostTest, EveryTextShownReadsBackAsTheValueItShows)
 {
-    ASSERT_EQ (instance->numParameters(), static_cast<int> (parameters().size()));
+    ASSERT_EQ (instance->numParameters(), static_cast<int> (valuetexttable::parameters().size()));
 
     // The eleven even steps of every parameter are the round trips a host's own check makes.
-    Failures failures, atEvenSteps;
+    valuetexttable::Failures failures, atEvenSteps;
     for (const bool echoSyncOn : { true, false })
     {
-        instance->setParameterNormalised (echoSyncIndex, echoSyncOn ? 1.0 : 0.0);
-        for (const auto& row : parameters())
+        instance->setParameterNormalised (valuetexttable::echoSyncIndex, echoSyncOn ? 1.0 : 0.0);
+        for (const auto& row : valuetexttable::parameters())
         {
-            if (! echoSyncOn && row.texts != Texts::echoRate)
+            if (! echoSyncOn && row.texts != valuetexttable::Texts::echoRate)
                 continue;
 
             ASSERT_EQ (instance->parameterInfo (row.index).name, row.name);
             const auto name = std::string (row.name) + (echoSyncOn ? "" : " (Echo Sync off)");
-            for (const float value : valuesToTry (row.texts, 10))
+            for (const float value : valuetexttable::valuesToTry (row.texts, 10))
             {
                 const bool isEvenStep = echoSyncOn && value == std::round (value * 10.0f) / 10.0f;
                 failures.tried();
@@ -71,11 +70,11 @@ TEST_P (ValueTextsHostTest, EveryTextShownReadsBackAsTheValueItShows)
 
 TEST_P (ValueTextsHostTest, TypedFormsReadAsTheyMean)
 {
-    for (const auto& typed : typedCases())
+    for (const auto& typed : valuetexttable::typedCases())
     {
         SCOPED_TRACE (std::string (typed.name) + " \"" + typed.typed + "\"");
-        instance->setParameterNormalised (echoSyncIndex, typed.echoSyncOff ? 0.0 : 1.0);
-        const int index = indexNamed (typed.name);
+        instance->setParameterNormalised (valuetexttable::echoSyncIndex, typed.echoSyncOff ? 0.0 : 1.0);
+        const int index = valuetexttable::indexNamed (typed.name);
 
         const auto value = instance->parameterFromText (index, typed.typed);
         ASSERT_TRUE (value.has_value());
