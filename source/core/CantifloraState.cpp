@@ -286,7 +286,7 @@ void loadInitPreset (CantifloraProcessor& processor)
     for (auto* parameter : processor.getParameters())
     {
         if (auto* floatParameter = dynamic_cast<torvel::TorvelParameterFloat*> (parameter))
-            floatParameter->defaultValue = floatParameter->toPlain (floatParameter->getValue());
+            floatParameter->setNormalisedDefault (floatParameter->getValue());
         else if (auto* choice = dynamic_cast<torvel::TorvelParameterChoice*> (parameter))
             choice->defaultValue = choice->toPlain (choice->getValue());
         else if (auto* onOff = dynamic_cast<torvel::TorvelParameterBool*> (parameter))

@@ -20,8 +20,9 @@ TorvelParameterFloat::TorvelParameterFloat (const juce::ParameterID& id,
     , changeCallback (std::move (newChangeCallback))
     , meta (isMeta)
 {
-    defaultValue = toPlain (normalisedDefault);
+    setNormalisedDefault (normalisedDefault);
     value.store (defaultValue);
+    heldValue.store (heldDefault);
 
     if (! valueToText)
     {
@@ -62,6 +63,25 @@ int TorvelParameterFloat::defaultDecimalPlaces (float interval) noexcept
     return juce::jmax (0, maxPlaces - trailingZeros);
 }
 
+void TorvelParameterFloat::setNormalisedDefault (float normalised) noexcept
+{
+    const float limited = limitToUnit (normalised);
+    defaultValue = toPlain (limited);
+    heldDefault = normalisedToHold (limited, defaultValue);
+}
+
+float TorvelParameterFloat::normalisedToHold (float limited, float plain) const noexcept
+{
+    // Snapping to an interval moves the value; it reads back where it went. Without an interval
+    // snapping only keeps the value inside the range, and the value set reads back as it was.
+    return range.interval > 0.0f ? toNormalised (plain) : limited;
+}
+
+float TorvelParameterFloat::reportedNormalised (float held, float plain) const noexcept
+{
+    return toPlain (held) == plain ? held : toNormalised (plain);
+}
+
 float TorvelParameterFloat::toPlain (float normalised) const noexcept
 {
     return range.snapToLegalValue (range.convertFrom0to1 (limitToUnit (normalised)));
@@ -74,7 +94,7 @@ float TorvelParameterFloat::toNormalised (float plain) const noexcept
 
 float TorvelParameterFloat::getValue() const
 {
-    return toNormalised (value.load());
+    return reportedNormalised (heldValue.load(), value.load());
 }
 
 void TorvelParameterFloat::setValue (float normalised)
@@ -83,7 +103,9 @@ void TorvelParameterFloat::setValue (float normalised)
     if (! std::isfinite (normalised))
         return;
 
-    const float plain = toPlain (normalised);
+    const float limited = limitToUnit (normalised);
+    const float plain = toPlain (limited);
+    heldValue.store (normalisedToHold (limited, plain));
     value.store (plain);
     valueRamp.setTarget (plain);
 
@@ -93,7 +115,7 @@ void TorvelParameterFloat::setValue (float normalised)
 
 float TorvelParameterFloat::getDefaultValue() const
 {
-    return toNormalised (defaultValue);
+    return reportedNormalised (heldDefault, defaultValue);
 }
 
 int TorvelParameterFloat::getNumSteps() const

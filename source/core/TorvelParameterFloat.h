@@ -14,6 +14,12 @@ namespace torvel
     to the range) in an atomic, reports every change to its change callback on the setter's
     thread, and keeps a 10 ms ramp of the plain value that the signal path reads per sample.
 
+    It also holds the normalised value it was set to, and reports that one back: the conversion to
+    a plain float and back is not exact (a logarithmic or bipolar range maps several normalised
+    floats onto one plain float, and back onto a neighbour), so a host that reads a value and sets
+    it again, or saves a state and loads it, would otherwise see it move. On a range with an
+    interval the value reads back snapped.
+
     The ID is the display name with its spaces removed; the display name keeps them. */
 class TorvelParameterFloat : public juce::RangedAudioParameter
 {
@@ -42,6 +48,10 @@ public:
     bool isMetaParameter() const override { return meta; }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
+    /** Makes a normalised value the default: defaultValue becomes its plain value, and
+        getDefaultValue answers that normalised value. Construction only (the init preset). */
+    void setNormalisedDefault (float normalised) noexcept;
+
     /** Normalised 0..1 (limited first) to a plain value snapped to the range. */
     float toPlain (float normalised) const noexcept;
     /** Plain value (snapped first) to normalised 0..1. */
@@ -59,6 +69,18 @@ public:
     ParameterRamp valueRamp;
 
 private:
+    /** The normalised value to hold for a (limited) normalised value and its plain value: itself,
+        or on a range with an interval the snapped plain value's. */
+    float normalisedToHold (float limited, float plain) const noexcept;
+    /** A held normalised value when it still gives the plain value, else the plain value's own
+        (the plain value was written directly, or two setters raced). */
+    float reportedNormalised (float held, float plain) const noexcept;
+
+    /** The normalised value last set; see reportedNormalised. */
+    std::atomic<float> heldValue { 0.0f };
+    /** The normalised default that gave defaultValue; see reportedNormalised. */
+    float heldDefault = 0.0f;
+
     ValueToText valueToText;
     TextToValue textToValue;
     ParameterChangeCallback changeCallback;

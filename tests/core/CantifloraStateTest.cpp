@@ -588,4 +588,26 @@ TEST (InitPreset, ItsValuesBecomeTheDefaults)
     processor.applyStateXml (element.get(), false);
     EXPECT_FLOAT_EQ (parameterNamed (processor, "Volume").getValue(), 0.75f);
 }
+
+TEST (InitPreset, AFreshOrganIsAtItsDefaultsExactly)
+{
+    testsupport::ScopedDataFolder data;
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    const auto initFile = data.presetRoot().getChildFile ("Factory/(Init).qmp");
+    const std::pair<const char*, float> stored[] = { { "Phaser Feedback", 0.46923848986f }, { "Flanger Regen", 0.29000002f }, { "Vibrato Rate", 0.29000002f }, { "Phaser Rate", 0.71f }, { "Oscillators Drift Rate", 0.101889201f } };
+    {
+        CantifloraProcessor writer;
+        for (const auto& [name, value] : stored)
+            parameterNamed (writer, name).setValueNotifyingHost (value);
+        initFile.getParentDirectory().createDirectory();
+        ASSERT_TRUE (writer.savePresetFile (initFile.getFullPathName()).wasOk());
+    }
+
+    CantifloraProcessor processor;
+
+    for (const auto& [name, value] : stored)
+        EXPECT_EQ (static_cast<double> (parameterNamed (processor, name).getDefaultValue()), static_cast<double> (value)) << name;
+    for (auto* parameter : processor.getParameters())
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (50);
+}
 } // namespace

@@ -4,12 +4,16 @@
 
 #include "core/CantifloraProcessor.h"
 #include "core/XmlChunk.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iomanip>
 #include <random>
+#include <sstream>
 
 namespace
 {
@@ -335,6 +339,168 @@ TEST (HostChunk, StructuredNoiseIsAppliedWholeOrNotAtAll)
             ASSERT_EQ (stateOf (*target.processor), before) << mutated;
         }
     }
+}
+
+/** A normalised value for a parameter as a host, the window or a learned controller may give it:
+    anywhere on the travel, at or next to its ends, tiny, or on a coarse grid. Switches and the
+    choice take their own positions as well as values in between. */
+float randomValueFor (const juce::AudioProcessorParameter& parameter, std::mt19937& random)
+{
+    const auto pick = random() % 8;
+    if (parameter.isBoolean() && pick < 6)
+        return static_cast<float> (random() % 2);
+    if (parameter.isDiscrete() && pick < 6)
+        return static_cast<float> (random() % static_cast<unsigned> (parameter.getNumSteps())) / static_cast<float> (parameter.getNumSteps() - 1);
+
+    switch (pick)
+    {
+        case 0:
+            return 0.0f;
+        case 1:
+            return 1.0f;
+        case 2:
+            return std::nextafter (1.0f, 0.0f);
+        case 3:
+        {
+            // Any float of 0..1 by its bits: most of them tiny.
+            const auto bits = static_cast<juce::uint32> (random() % 0x3f800001u);
+            float value = 0.0f;
+            std::memcpy (&value, &bits, sizeof (value));
+            return value;
+        }
+        case 4:
+            return static_cast<float> (random() % 101) / 100.0f;
+        default:
+            return std::uniform_real_distribution<float> (0.0f, 1.0f) (random);
+    }
+}
+
+/** Every parameter and everything else a host chunk holds, set at random. */
+void randomiseState (CantifloraProcessor& processor, std::mt19937& random, int round)
+{
+    juce::StringArray locks;
+    for (auto* parameter : processor.getParameters())
+    {
+        parameter->setValueNotifyingHost (randomValueFor (*parameter, random));
+        if (random() % 6 == 0)
+            locks.add (parameter->getName (50));
+    }
+
+    std::array<int, 3> order { { 0, 1, 2 } };
+    std::shuffle (order.begin(), order.end(), random);
+    processor.effectOrder = order;
+    processor.lockedParameters = locks;
+    processor.lockedParametersText = locks.joinIntoString ("|");
+    processor.page = static_cast<int> (random() % 3);
+    processor.currentPreset = "/presets/Bank/State " + juce::String (round) + ".qmp";
+}
+
+/** Every parameter's normalised value and, for the continuous ones, the plain value the sound
+    engine reads. */
+std::vector<float> valuesAndPlainValuesOf (CantifloraProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+    {
+        values.push_back (parameter->getValue());
+        if (const auto* continuous = dynamic_cast<const torvel::TorvelParameterFloat*> (parameter))
+            values.push_back (continuous->value.load());
+    }
+    return values;
+}
+
+/** The parameters whose normalised values differ, with both values to nine digits. */
+std::string differingValues (CantifloraProcessor& expected, CantifloraProcessor& actual)
+{
+    std::ostringstream out;
+    out << std::setprecision (9);
+    for (int i = 0; i < expected.getParameters().size(); ++i)
+    {
+        const float want = expected.getParameters()[i]->getValue();
+        const float got = actual.getParameters()[i]->getValue();
+        if (want != got)
+            out << expected.getParameters()[i]->getName (50) << ": " << want << " came back as " << got << "\n";
+    }
+    return out.str();
+}
+
+/** Whether two chunks are the same bytes; when not, the text around the first difference. */
+testing::AssertionResult sameBytes (const juce::MemoryBlock& expected, const juce::MemoryBlock& actual)
+{
+    if (expected == actual)
+        return testing::AssertionSuccess();
+
+    const auto* a = static_cast<const char*> (expected.getData());
+    const auto* b = static_cast<const char*> (actual.getData());
+    size_t at = 0;
+    while (at < expected.getSize() && at < actual.getSize() && a[at] == b[at])
+        ++at;
+
+    const auto around = [at] (const char* bytes, size_t size) {
+        const size_t from = at > 40 ? at - 40 : 0;
+        return juce::String::fromUTF8 (bytes + from, static_cast<int> (std::min<size_t> (size - from, 100)));
+    };
+    return testing::AssertionFailure() << "the chunks differ from byte " << at << "\n  saved:    ..." << around (a, expected.getSize())
+                                       << "\n  reloaded: ..." << around (b, actual.getSize());
+}
+
+TEST (HostChunk, RandomStatesReloadIntoAFreshProcessorToTheSameBytesAndValues)
+{
+    testsupport::ProcessorFixture fixture;
+    auto& processor = *fixture.processor;
+    std::mt19937 random (20261216);
+
+    for (int round = 0; round < sanitizerbuild::repetitions (40); ++round)
+    {
+        randomiseState (processor, random, round);
+        const auto chunk = stateOf (processor);
+
+        const auto fresh = fixture.makeProcessor();
+        ASSERT_TRUE (fresh->restoreStateInformation (chunk.getData(), static_cast<int> (chunk.getSize())));
+
+        EXPECT_EQ (differingValues (processor, *fresh), "") << "state " << round;
+        EXPECT_EQ (valuesAndPlainValuesOf (*fresh), valuesAndPlainValuesOf (processor)) << "state " << round;
+        EXPECT_TRUE (sameBytes (chunk, stateOf (*fresh))) << "state " << round;
+
+        // And once more from the reloaded instance's own chunk.
+        const auto again = stateOf (*fresh);
+        ASSERT_TRUE (processor.restoreStateInformation (again.getData(), static_cast<int> (again.getSize())));
+        EXPECT_TRUE (sameBytes (chunk, stateOf (processor))) << "state " << round;
+    }
+}
+
+TEST (HostChunk, ValuesTheHostSetReadBackAsSetAndSurviveAReload)
+{
+    testsupport::ProcessorFixture fixture;
+    auto& processor = *fixture.processor;
+    std::mt19937 random (4105);
+
+    std::ostringstream notKept;
+    notKept << std::setprecision (9);
+    for (int round = 0; round < sanitizerbuild::repetitions (20); ++round)
+    {
+        std::vector<float> sent;
+        for (auto* parameter : processor.getParameters())
+        {
+            sent.push_back (randomValueFor (*parameter, random));
+            parameter->setValue (sent.back());
+        }
+
+        const auto chunk = stateOf (processor);
+        const auto fresh = fixture.makeProcessor();
+        ASSERT_TRUE (fresh->restoreStateInformation (chunk.getData(), static_cast<int> (chunk.getSize())));
+
+        // The choice reads back as its nearest choice; every other parameter as the value sent.
+        for (size_t i = 0; i < sent.size(); ++i)
+        {
+            auto* parameter = fresh->getParameters()[static_cast<int> (i)];
+            const bool isChoice = parameter->isDiscrete() && ! parameter->isBoolean();
+            const float expected = isChoice ? processor.getParameters()[static_cast<int> (i)]->getValue() : sent[i];
+            if (processor.getParameters()[static_cast<int> (i)]->getValue() != expected || parameter->getValue() != expected)
+                notKept << parameter->getName (50) << ": set " << sent[i] << ", read " << processor.getParameters()[static_cast<int> (i)]->getValue() << ", after a reload " << parameter->getValue() << "\n";
+        }
+    }
+    EXPECT_EQ (notKept.str(), "");
 }
 
 TEST (XmlChunk, WrittenChunkReadsBackToTheSameElement)

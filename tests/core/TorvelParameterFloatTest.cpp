@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
 #include <limits>
+#include <random>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -202,5 +206,120 @@ TEST (TorvelParameterFloat, RampLengthFollowsThePrepareRate)
         parameter->setValue (parameter->getValue() > 0.5f ? 0.0f : 1.0f);
         EXPECT_EQ (stepsUntilStopped (parameter->valueRamp), steps) << rate;
     }
+}
+
+/** Normalised values a host may send: both ends and the values next to them, the smallest values a
+    float holds, a fine grid, and seeded random values over the whole travel. */
+std::vector<float> hostValueSpread()
+{
+    std::vector<float> values { 0.0f,
+                                1.0f,
+                                std::nextafter (1.0f, 0.0f),
+                                std::nextafter (0.0f, 1.0f),
+                                std::numeric_limits<float>::min(),
+                                1.0e-7f,
+                                0.46923848986f };
+    for (int step = 1; step < 1000; ++step)
+        values.push_back (static_cast<float> (step) / 1000.0f);
+
+    std::mt19937 random (4104);
+    std::uniform_real_distribution<float> uniform (0.0f, 1.0f);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back (uniform (random));
+    return values;
+}
+
+struct HostValueRange
+{
+    const char* name;
+    juce::NormalisableRange<float> range;
+};
+
+void PrintTo (const HostValueRange& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FloatHostValue : public testing::TestWithParam<HostValueRange>
+{
+};
+
+TEST_P (FloatHostValue, ReadsBackAsTheHostSetItAndASecondSetChangesNothing)
+{
+    const auto parameter = makeFloat (GetParam().range);
+    int notKept = 0;
+    int moved = 0;
+    std::ostringstream examples;
+    examples << std::setprecision (9);
+
+    for (const float sent : hostValueSpread())
+    {
+        parameter->setValue (sent);
+        const float read = parameter->getValue();
+        const float plain = parameter->value.load();
+
+        parameter->setValue (read);
+
+        if (read != sent && ++notKept <= 5)
+            examples << "set " << sent << ", read " << read << "\n";
+        if ((parameter->getValue() != read || parameter->value.load() != plain) && ++moved <= 5)
+            examples << "read " << read << " (plain " << plain << "), set again, read " << parameter->getValue() << " (plain " << parameter->value.load() << ")\n";
+    }
+
+    EXPECT_EQ (notKept, 0) << examples.str();
+    EXPECT_EQ (moved, 0) << examples.str();
+}
+
+TEST_P (FloatHostValue, AFreshParameterReadsAsItsDefaultAndAResetKeepsIt)
+{
+    for (const float normalisedDefault : { 0.0f, 0.25f, 0.5f, 0.7f, 1.0f })
+    {
+        const auto parameter = makeFloat (GetParam().range, normalisedDefault);
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << normalisedDefault;
+
+        parameter->setValue (0.3f);
+        parameter->setValue (parameter->getDefaultValue());
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << normalisedDefault;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Ranges,
+    FloatHostValue,
+    testing::Values (HostValueRange { "percent (kind 0)", torvel::makeParameterRange (0, 0.0f, 1.0f) },
+                     HostValueRange { "vibrato rate (kind 4, 1 to 12)", torvel::makeParameterRange (4, 1.0f, 12.0f) },
+                     HostValueRange { "drift rate (kind 4, 0.001 to 1)", torvel::makeParameterRange (4, 0.001f, 1.0f) },
+                     HostValueRange { "effect rate (kind 4, 0.01 to 20)", torvel::makeParameterRange (4, 0.01f, 20.0f) },
+                     HostValueRange { "feedback (kind 11)", torvel::makeParameterRange (11, 0.0f, 1.0f) },
+                     HostValueRange { "linear 0 to 1", juce::NormalisableRange<float> (0.0f, 1.0f) },
+                     HostValueRange { "gain curve (kind 2, 0 to 4)", torvel::makeParameterRange (2, 0.0f, 4.0f) },
+                     HostValueRange { "fourth power (kind 5, 1 to 8)", torvel::makeParameterRange (5, 1.0f, 8.0f) },
+                     HostValueRange { "linear (kind 6, -1 to 1)", torvel::makeParameterRange (6, -1.0f, 1.0f) },
+                     HostValueRange { "square (kind 7, 0 to 10)", torvel::makeParameterRange (7, 0.0f, 10.0f) },
+                     HostValueRange { "negative (kind 12)", torvel::makeParameterRange (12, 0.0f, 1.0f) },
+                     HostValueRange { "framework linear 20 to 20000", juce::NormalisableRange<float> (20.0f, 20000.0f) },
+                     HostValueRange { "framework skew 20 to 20000", juce::NormalisableRange<float> (20.0f, 20000.0f, 0.0f, 0.25f) }));
+
+TEST (TorvelParameterFloat, ValueOnAnIntervalReadsBackSnappedAndASecondSetChangesNothing)
+{
+    const auto parameter = makeFloat ({ 0.0f, 10.0f, 0.5f });
+    for (const float sent : hostValueSpread())
+    {
+        parameter->setValue (sent);
+        const float plain = parameter->value.load();
+        const float read = parameter->getValue();
+        ASSERT_EQ (read, parameter->toNormalised (plain)) << "set " << sent;
+
+        parameter->setValue (read);
+        ASSERT_EQ (parameter->value.load(), plain) << "set " << sent;
+        ASSERT_EQ (parameter->getValue(), read) << "set " << sent;
+    }
+}
+
+TEST (TorvelParameterFloat, PlainValueWrittenDirectlyIsWhatItReportsAfterwards)
+{
+    const auto parameter = makeFloat (torvel::makeParameterRange (4, 1.0f, 12.0f), 0.3f);
+    parameter->value.store (6.0f);
+    EXPECT_EQ (parameter->getValue(), parameter->toNormalised (6.0f));
 }
 } // namespace
