@@ -257,8 +257,13 @@ void ClapPlugin::onMainThread()
     const ClapMessageLoop::MainThreadScope scope (*messageLoop);
     eventLoop->handleDeferredWork();
 
-    if (latencyRestartPending.exchange (false) && isActive.load() && (processor->getLatencySamples() != latencyReportedToHost || (latencyHold != nullptr && latencyHold->isChangeWaitingForPrepare())))
-        host.requestRestart();
+    if (latencyRestartPending.exchange (false) && isActive.load())
+    {
+        if (processor->getLatencySamples() != latencyReportedToHost || (latencyHold != nullptr && latencyHold->isChangeWaitingForPrepare()))
+            host.requestRestart();
+        else
+            restartAskedForHeldChange.store (false); // the change was taken back: a later one asks again
+    }
 
     if (dirtyPending.exchange (false))
         host.markDirty();

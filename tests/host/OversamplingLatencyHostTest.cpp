@@ -234,6 +234,31 @@ TEST_P (ClapOversamplingWhileActive, TheLatencyOfActivateHoldsUntilTheRestartThe
     EXPECT_EQ (played->notices().latencyChanged, 1);
 }
 
+TEST_P (ClapOversamplingWhileActive, AChangeTakenBackAsksForNoRestartAndALaterOneDoes)
+{
+    ASSERT_TRUE (played->prepare (rate, block));
+    playedOrgan->render (settleBlocks);
+
+    // "2X" and back to "OFF" before the host does its main-thread work: nothing waits any more.
+    automateOversampling (1);
+    playedOrgan->render (1);
+    automateOversampling (0);
+    playedOrgan->render (1);
+    played->idle (1); // serves the plug-in's callback request at once
+    EXPECT_EQ (played->notices().restartRequests, 0);
+
+    automateOversampling (2);
+    playedOrgan->render (1);
+    EXPECT_TRUE (waitFor ([&] {
+        played->idle (5);
+        return played->notices().restartRequests > 0;
+    }));
+    EXPECT_EQ (played->latencySamples(), 0);
+
+    ASSERT_TRUE (played->restartAsRequested());
+    EXPECT_GT (played->latencySamples(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P (Paths,
                           ClapOversamplingWhileActive,
                           testing::Values (ChangePath { "ParameterEventsInProcess", false }, ChangePath { "Flush", true }),
