@@ -5,6 +5,8 @@
 #include "ClapExtensions.h"
 #include "ClapStateStreams.h"
 
+#include "core/LatencyChangeHold.h"
+
 #include <cmath>
 
 // The product's factory: a new processor, owned by the caller.
@@ -115,6 +117,10 @@ bool ClapPlugin::init()
     gui = std::make_unique<ClapGui> (*processor, host);
 
     processor->setPlayHead (&renderer->playHead());
+    // The host hears of a new latency only in activate, so a setting that changes it waits there.
+    latencyHold = dynamic_cast<torvel::LatencyChangeHold*> (processor.get());
+    if (latencyHold != nullptr)
+        latencyHold->holdLatencyChangesUntilPrepare();
     latencyReportedToHost = processor->getLatencySamples();
     processor->addListener (this);
 
@@ -140,6 +146,7 @@ void ClapPlugin::teardown()
     }
 
     gui.reset();
+    latencyHold = nullptr;
     processor.reset();
     renderer.reset();
     outbox.reset();
@@ -185,6 +192,7 @@ bool ClapPlugin::activate (double newSampleRate, std::uint32_t, std::uint32_t ma
 
     // The latency may change only while activating: the host hears of it now.
     latencyRestartPending.store (false);
+    restartAskedForHeldChange.store (false);
     const int latency = processor->getLatencySamples();
     if (latency != latencyReportedToHost)
     {
@@ -231,7 +239,9 @@ clapabi::clap_process_status ClapPlugin::process (const clapabi::clap_process& p
     if (processor == nullptr || ! isActive.load())
         return clapabi::CLAP_PROCESS_ERROR;
 
-    return renderer->process (processData);
+    const auto status = renderer->process (processData);
+    requestRestartForHeldChange();
+    return status;
 }
 
 const void* ClapPlugin::getExtension (const char* id) const noexcept
@@ -247,8 +257,13 @@ void ClapPlugin::onMainThread()
     const ClapMessageLoop::MainThreadScope scope (*messageLoop);
     eventLoop->handleDeferredWork();
 
-    if (latencyRestartPending.exchange (false) && isActive.load() && processor->getLatencySamples() != latencyReportedToHost)
-        host.requestRestart();
+    if (latencyRestartPending.exchange (false) && isActive.load())
+    {
+        if (processor->getLatencySamples() != latencyReportedToHost || (latencyHold != nullptr && latencyHold->isChangeWaitingForPrepare()))
+            host.requestRestart();
+        else
+            restartAskedForHeldChange.store (false); // the change was taken back: a later one asks again
+    }
 
     if (dirtyPending.exchange (false))
         host.markDirty();
@@ -259,13 +274,20 @@ void ClapPlugin::onMainThread()
 
 void ClapPlugin::flushParameters (const clapabi::clap_input_events* in, const clapabi::clap_output_events* out) noexcept
 {
-    if (renderer != nullptr)
-        renderer->flush (in, out);
+    if (renderer == nullptr)
+        return;
+
+    renderer->flush (in, out);
+    requestRestartForHeldChange();
 }
 
 std::uint32_t ClapPlugin::latencySamples() const noexcept
 {
-    return processor != nullptr ? static_cast<std::uint32_t> (juce::jmax (0, processor->getLatencySamples())) : 0u;
+    if (processor == nullptr)
+        return 0;
+
+    // While active the host keeps the latency it was told in activate, until the next activate.
+    return static_cast<std::uint32_t> (juce::jmax (0, isActive.load() ? latencyReportedToHost : processor->getLatencySamples()));
 }
 
 std::uint32_t ClapPlugin::tailSamples() const noexcept
@@ -308,6 +330,16 @@ bool ClapPlugin::loadState (const clapabi::clap_istream& stream)
     if (loaded)
         host.rescanParameters (clapabi::CLAP_PARAM_RESCAN_VALUES);
     return loaded;
+}
+
+void ClapPlugin::requestRestartForHeldChange() noexcept
+{
+    // The host is asked from the main thread; the request travels there as a callback request.
+    if (latencyHold != nullptr && isActive.load() && latencyHold->isChangeWaitingForPrepare() && ! restartAskedForHeldChange.exchange (true))
+    {
+        latencyRestartPending.store (true);
+        host.requestCallback();
+    }
 }
 
 void ClapPlugin::requestFlushIfOutsideProcessing() noexcept

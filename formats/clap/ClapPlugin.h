@@ -13,6 +13,11 @@
 #include <atomic>
 #include <memory>
 
+namespace torvel
+{
+class LatencyChangeHold;
+}
+
 namespace clapadapter
 {
 /** One plug-in instance: the clap_plugin record the host holds and the juce::AudioProcessor
@@ -23,8 +28,10 @@ namespace clapadapter
     message loop; activate prepares it; process renders on the audio thread. The instance listens
     to the processor: its own parameter changes go to the host as events, a latency change while
     active asks the host for a restart (the new latency is reported in the next activate), and a
-    change of state outside the parameters marks the host's project dirty. Each call runs on the
-    thread the CLAP ABI assigns to it. */
+    change of state outside the parameters marks the host's project dirty. The latency told in
+    activate holds until the next one: a processor that can hold the settings that change its
+    latency (torvel::LatencyChangeHold) is asked to, and a change of one while active asks the host
+    for a restart too. Each call runs on the thread the CLAP ABI assigns to it. */
 class ClapPlugin final : private juce::AudioProcessorListener
 {
 public:
@@ -78,6 +85,9 @@ private:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
 
     void requestFlushIfOutsideProcessing() noexcept;
+    /** While active, asks the host (once per activation) for the activation that a held setting
+        waits for. Any thread. */
+    void requestRestartForHeldChange() noexcept;
     void teardown();
 
     // JUCE must be started before anything else of the instance and shut down after all of it.
@@ -93,6 +103,9 @@ private:
     std::unique_ptr<ClapGui> gui;
     std::unique_ptr<ClapHostEventLoop> eventLoop;
 
+    /** The processor's hold on settings that change its latency; null when it has none. */
+    torvel::LatencyChangeHold* latencyHold = nullptr;
+
     std::atomic<bool> isActive { false };
     std::atomic<bool> isActivating { false };
     double sampleRate = 44100.0;
@@ -100,6 +113,7 @@ private:
 
     // Requests from other threads, served in on_main_thread.
     std::atomic<bool> latencyRestartPending { false };
+    std::atomic<bool> restartAskedForHeldChange { false };
     std::atomic<bool> dirtyPending { false };
     std::atomic<bool> rescanPending { false };
 };

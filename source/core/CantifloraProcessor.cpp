@@ -198,7 +198,7 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
     // notes, so that the render never grows it.
     renderMidi.ensureSize (renderMidiBytes);
 
-    oversamplerIndex = juce::jlimit (0, numOversamplers - 1, static_cast<int> (std::nearbyint (params.oversampling->value.load())));
+    oversamplerIndex = chosenOversamplerIndex();
     oversamplingFactor = 1 << oversamplerIndex;
     oversamplers[oversamplerIndex]->prepare (blockSize);
     reportLatency();
@@ -307,6 +307,17 @@ void CantifloraProcessor::saveGlobalOptions()
     productInfo.saveProductSettings();
 }
 
+int CantifloraProcessor::chosenOversamplerIndex() const noexcept
+{
+    return juce::jlimit (0, numOversamplers - 1, static_cast<int> (std::nearbyint (params.oversampling->value.load())));
+}
+
+bool CantifloraProcessor::isChangeWaitingForPrepare() const noexcept
+{
+    // Held, oversamplerIndex changes only in a prepareToPlay of the adapter's, never beside a read.
+    return holdsOversamplingUntilPrepare.load() && chosenOversamplerIndex() != oversamplerIndex;
+}
+
 void CantifloraProcessor::reportLatency() noexcept
 {
     const auto latency = oversamplers[oversamplerIndex]->getLatencyInSamples();
@@ -336,7 +347,8 @@ void CantifloraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     if (recomputeRequested.exchange (false))
         updateDspFromParameters();
 
-    if (prepareRequested.exchange (false))
+    // Held, a new oversampling waits for the next prepare, so the latency the host was told holds.
+    if (prepareRequested.exchange (false) && ! holdsOversamplingUntilPrepare.load())
         prepareToPlay (getSampleRate(), getBlockSize());
 
     reportLatency();

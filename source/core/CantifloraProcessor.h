@@ -3,6 +3,7 @@
 #include "CantifloraParameters.h"
 #include "CheckedStateRestore.h"
 #include "EffectOrder.h"
+#include "LatencyChangeHold.h"
 #include "MidiLearnState.h"
 #include "OnScreenKeyboardQueue.h"
 #include "ProcessorWindowHalf.h"
@@ -30,7 +31,7 @@
 /** The organ's audio processor: the object the VST2 client and the CLAP adapter create through
     createPluginFilter and drive through juce::AudioProcessor. It owns every DSP block, the
     parameters and the options, and the window half that the factory plugs in. */
-class CantifloraProcessor final : public TorvelProcessor, public torvel::CheckedStateRestore
+class CantifloraProcessor final : public TorvelProcessor, public torvel::CheckedStateRestore, public torvel::LatencyChangeHold
 {
 public:
     CantifloraProcessor();
@@ -51,6 +52,12 @@ public:
         is not told of the new values as edits; a host that asks for it is told to refresh what it
         shows of the organ (VST2: a display update). */
     bool restoreStateInformation (const void* data, int sizeInBytes) override;
+
+    /** A changed "Oversampling" then takes effect, with its latency, at the next prepareToPlay;
+        until then the audio callback keeps the oversampler of the last prepare. */
+    void holdLatencyChangesUntilPrepare() noexcept override { holdsOversamplingUntilPrepare.store (true); }
+    /** True while "Oversampling" is held at another choice than the one in force. */
+    bool isChangeWaitingForPrepare() const noexcept override;
 
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
@@ -157,6 +164,9 @@ public:
     int oversamplerIndex = 0;
     int oversamplingFactor = 1;
     std::atomic<bool> prepareRequested { false };
+    /** Set by a format that lets the latency change only at activation: prepareRequested is then
+        left to the next prepareToPlay instead of being served in the audio callback. */
+    std::atomic<bool> holdsOversamplingUntilPrepare { false };
     int page = 0;
     torvel::DiodeClipper diodeClipper;
     /** Pre-emphasis, post and de-emphasis high shelves around the clipper, and the output gain.
@@ -207,6 +217,8 @@ private:
     /** Prepares the reverb and cabinet responses for sampleRate and blockSize. Preparing thread. */
     void loadImpulseResponses();
     void reportLatency() noexcept;
+    /** The oversampler that the "Oversampling" parameter selects. */
+    int chosenOversamplerIndex() const noexcept;
     double tempoFromPlayHead() const noexcept;
     /** Renders numSamples of stereo into output from sample 0, playing the MIDI events that lie at
         midiStart .. midiStart + numSamples of the host block. Audio thread. */

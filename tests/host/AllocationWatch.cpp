@@ -4,17 +4,39 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CANTIFLORA_WATCH_MALLOC 0
+#else
+#define CANTIFLORA_WATCH_MALLOC 1
+// glibc's own entry points: the C allocators below count and then call them, so that the
+// allocations inside JUCE's buffers (and a loaded plug-in's) count as well.
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void* __libc_memalign (std::size_t, std::size_t);
+#endif
+
 namespace
 {
 std::atomic<int> watchedAllocations { 0 };
 // Trivially destructible, so usable inside operator new on any thread.
 thread_local bool isWatched = false;
 
-void* allocate (std::size_t size)
+void noteAllocation() noexcept
 {
     if (isWatched)
         ++watchedAllocations;
+}
+
+void* allocate (std::size_t size)
+{
+    noteAllocation();
+    // One allocation counts once: operator new goes past the counting malloc.
+#if CANTIFLORA_WATCH_MALLOC
+    if (void* memory = __libc_malloc (size == 0 ? 1 : size))
+#else
     if (void* memory = std::malloc (size == 0 ? 1 : size))
+#endif
         return memory;
     throw std::bad_alloc();
 }
@@ -94,3 +116,39 @@ void operator delete[] (void* memory, const std::nothrow_t&) noexcept
 {
     std::free (memory);
 }
+
+#if CANTIFLORA_WATCH_MALLOC
+extern "C" void* malloc (std::size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (std::size_t count, std::size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* memory, std::size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (memory, size);
+}
+
+extern "C" int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    void* memory = __libc_memalign (alignment, size);
+    if (memory == nullptr)
+        return 12; // ENOMEM
+    *result = memory;
+    return 0;
+}
+
+extern "C" void* aligned_alloc (std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+#endif

@@ -1,7 +1,8 @@
 #pragma once
 
-/** Counts the allocations (operator new) made on threads that have asked to be watched; the test
-    program's operator new and delete are replaced for this. */
+/** Counts the allocations made on threads that have asked to be watched; the test program's
+    operator new and delete are replaced for this, and outside sanitizer builds malloc, calloc,
+    realloc and the aligned allocators as well, so that JUCE's buffers count too. */
 namespace AllocationWatch
 {
 /** Starts or stops watching the calling thread. */

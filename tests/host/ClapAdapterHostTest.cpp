@@ -219,6 +219,8 @@ TEST_F (ClapAdapterFixture, ReportsALatencyChangeThroughARestart)
     probe->latencyToSet = 64;
     Outputs outputs (2);
     ASSERT_TRUE (instance->process (outputs, 64, {}));
+    // Until the host activates it again, the host keeps the latency it was told in activate.
+    EXPECT_EQ (instance->latencySamples(), 0);
 
     // The plug-in asks for a restart and tells the new latency while it is activated again.
     EXPECT_TRUE (instance->takeLatencyChangedNotice());

@@ -29,6 +29,9 @@ struct ClapHostOptions
     bool offerTimerSupport = true;
     bool offerPosixFdSupport = true;
     bool offerGui = true;
+    /** The host restarts the plug-in as soon as it asks (at the host's next main-thread work);
+        otherwise it waits until the test calls restartAsRequested, as a host may take its time. */
+    bool restartsWhenAsked = true;
 };
 
 /** A parameter event that the plug-in sent to the host. */
@@ -97,6 +100,9 @@ public:
     void flushParameters();
     /** reset on the audio thread. */
     void resetPlugin();
+    /** Deactivates and activates the plug-in again if it asked for that and is active; true when it
+        did. Main thread. */
+    bool restartAsRequested();
     /** Runs a function on the instance's audio thread and waits for it. */
     void runOnAudioThread (const std::function<void()>& function);
 
@@ -177,6 +183,7 @@ private:
     int maxBlockSize = 0;
     int outputChannels = 2;
     int lastLatency = 0;
+    int latencyAtActivation = 0;
     std::int64_t steadyTime = 0;
     Transport transport;
     std::vector<clapabi::clap_event_param_value> pendingParameterEvents;

@@ -193,8 +193,8 @@ void ClapInstance::serviceMainThread()
     if (callbackRequested.exchange (false))
         plugin->on_main_thread (plugin);
 
-    if (restartRequested.exchange (false) && isActive)
-        restart();
+    if (options.restartsWhenAsked)
+        restartAsRequested();
 
     if (flushRequested.exchange (false))
         flushParameters();

@@ -3,6 +3,7 @@
 #include "ClapHostInternals.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace hosttest
@@ -77,6 +78,7 @@ bool ClapInstance::prepare (double newSampleRate, int newMaxBlockSize, int numOu
     if (isActive)
         if (const auto* latency = extension<clapabi::clap_plugin_latency> (clapabi::CLAP_EXT_LATENCY))
             lastLatency = static_cast<int> (latency->get (plugin));
+    latencyAtActivation = lastLatency;
     isActivating = false;
 
     if (! isActive)
@@ -95,6 +97,15 @@ void ClapInstance::release()
     if (isActive)
         plugin->deactivate (plugin);
     isActive = false;
+}
+
+bool ClapInstance::restartAsRequested()
+{
+    if (! restartRequested.exchange (false) || ! isActive)
+        return false;
+
+    restart();
+    return true;
 }
 
 void ClapInstance::restart()
@@ -181,9 +192,12 @@ clapabi::clap_process_status ClapInstance::processEvents (std::vector<std::vecto
 int ClapInstance::latencySamples()
 {
     // The latency may only be read while active; inactive, the value read at activation stands.
+    // It may change only during activate: the host's delay compensation holds until the next one.
     if (isActive)
         if (const auto* latency = extension<clapabi::clap_plugin_latency> (clapabi::CLAP_EXT_LATENCY))
             lastLatency = static_cast<int> (latency->get (plugin));
+    if (isActive && lastLatency != latencyAtActivation)
+        violation ("latency.get answered " + std::to_string (lastLatency) + " while active, " + std::to_string (latencyAtActivation) + " at activation");
     return lastLatency;
 }
 

@@ -17,8 +17,8 @@ constexpr int settleBlocks = 4; // longer than the 10 ms parameter ramps
 class EffectsHostTest : public OrganHostTest
 {
 protected:
-    /** Silent blocks (in which a changed "Oversampling" takes effect and the parameter ramps
-        settle), then a chord held for numBlocks blocks; returns both channels of the chord's blocks. */
+    /** Silent blocks (in which the parameter ramps settle), then a chord held for numBlocks
+        blocks; returns both channels of the chord's blocks. */
     std::vector<std::vector<float>> playChord (int numBlocks, std::vector<MidiEvent> chord = { noteOn (48), noteOn (55), noteOn (60) })
     {
         render (settleBlocks, blockSize);
@@ -79,12 +79,14 @@ TEST_P (EffectsHostTest, ReportedLatencyIsTheDelayOfTheOversampledChain)
     {
         SCOPED_TRACE ("oversampling choice " + std::to_string (index));
         freshInstance();
+        // Chosen before activation: a CLAP plug-in takes a new oversampling, and its latency, only
+        // when it is activated.
+        setOversampling (*this, index);
         ASSERT_TRUE (instance->prepare (sampleRate, blockSize));
         plainOrgan();
         // A touch of overdrive on a quiet organ keeps the clipper close to linear.
         set ("Overdrive", 1.0);
         set ("Overdrive Amount", 0.05);
-        setOversampling (*this, index);
         const auto delayed = playChord (30)[0];
 
         const int latency = instance->latencySamples();
