@@ -421,6 +421,8 @@ TEST (OnScreenKeyboardQueue, TheKeysFollowWhatEndsTheUsersNotesAndAKeyPressedAga
         const char* name;
         /** Ends the user's key 60 of channel 1 in the organ. */
         std::function<void (OnScreenKeyboardQueue&, SliceRun&)> end;
+        /** Whether it ends key 62 too, so that the first release of 62 finds nothing to end. */
+        bool endsEveryKey;
     };
     const auto hostEvent = [] (juce::MidiMessage message) {
         return [message] (OnScreenKeyboardQueue&, SliceRun& run) {
@@ -430,9 +432,10 @@ TEST (OnScreenKeyboardQueue, TheKeysFollowWhatEndsTheUsersNotesAndAKeyPressedAga
         };
     };
     const Case cases[] = {
-        { "the voice silenced", [] (OnScreenKeyboardQueue& queue, SliceRun&) { queue.voiceSilenced(); } },
-        { "all-notes-off on another channel", hostEvent (juce::MidiMessage::controllerEvent (5, 123, 0)) },
-        { "the host's note-off of the note on another channel", hostEvent (juce::MidiMessage::noteOff (2, 60)) },
+        { "the voice silenced", [] (OnScreenKeyboardQueue& queue, SliceRun&) { queue.voiceSilenced(); }, true },
+        { "the organ prepared", [] (OnScreenKeyboardQueue& queue, SliceRun&) { queue.keysReleased(); }, true },
+        { "all-notes-off on another channel", hostEvent (juce::MidiMessage::controllerEvent (5, 123, 0)), true },
+        { "the host's note-off of the note on another channel", hostEvent (juce::MidiMessage::noteOff (2, 60)), false },
     };
     for (const auto& c : cases)
     {
@@ -451,7 +454,6 @@ TEST (OnScreenKeyboardQueue, TheKeysFollowWhatEndsTheUsersNotesAndAKeyPressedAga
         keys.noteOn (1, 62, 1.0f);
         queue.showHostNotes();
         EXPECT_FALSE (keys.isNoteOn (1, 60)) << "a key the organ let go of";
-        const bool endsEveryKey = std::string (c.name).find ("note-off") == std::string::npos;
         EXPECT_TRUE (keys.isNoteOn (1, 62)) << "a key pressed again after the end";
 
         // The second press sounds, and its release ends it.
@@ -459,7 +461,7 @@ TEST (OnScreenKeyboardQueue, TheKeysFollowWhatEndsTheUsersNotesAndAKeyPressedAga
         run.run (40);
         keys.noteOff (1, 62, 0.0f);
         run.run (2);
-        EXPECT_EQ (run.releasesOf (62), endsEveryKey ? 1 : 2);
+        EXPECT_EQ (run.releasesOf (62), c.endsEveryKey ? 1 : 2);
         EXPECT_EQ (run.releasesOf (60), 0);
         EXPECT_FALSE (keys.isNoteOn (1, 62));
     }
