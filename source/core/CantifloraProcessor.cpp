@@ -193,6 +193,8 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
 
     toneGenerator.prepare (sampleRate);
     voxIIIToneGenerator.prepare (sampleRate);
+    // The tone generators have let go of every key: the on-screen keyboard's keys go out with them.
+    keyboardQueue.keysReleased();
     clickSynth.setCurrentPlaybackSampleRate (sampleRate);
     // Room for a busy block's events plus the all-notes-off messages and the on-screen keyboard's
     // notes, so that the render never grows it.

@@ -5,6 +5,8 @@
 
 namespace
 {
+// Not a status of MIDI: the mark in the host's ring of an organ that let go of every key.
+constexpr juce::uint8 keysReleasedMark = 0x00;
 constexpr juce::uint8 noteOffStatus = 0x80;
 constexpr juce::uint8 noteOnStatus = 0x90;
 constexpr juce::uint8 controllerStatus = 0xb0;
@@ -54,36 +56,61 @@ void OnScreenKeyboardQueue::exchange (juce::MidiBuffer& midi, int numSamples, do
     const double rate = sampleRate > 0.0 ? sampleRate : rateBeforePrepareHz;
     const auto shortestNoteSamples = std::max<std::int64_t> (1, std::llround (shortestNoteSeconds * rate));
 
-    recordHostNotes (midi);
+    // The user's notes go in after the host's at the slice's start and before its later ones.
+    recordHostNotes (midi, true);
     mergeUserNotes (midi, shortestNoteSamples);
+    recordHostNotes (midi, false);
     addDueReleases (midi, numSamples, shortestNoteSamples);
 
     isCatchingUp = false;
     sliceStart += std::max (0, numSamples);
 }
 
+void OnScreenKeyboardQueue::keysReleased() noexcept
+{
+    forgetAllKeys();
+    if (! fromHost.push ({ keysReleasedMark, 0, 0, userNotesTaken }))
+        recordAllKeysEndedUnseen();
+}
+
 void OnScreenKeyboardQueue::voiceSilenced() noexcept
 {
-    userKeys.fill ({});
-    numReleasesHeldBack = 0;
+    keysReleased();
     isCatchingUp = true;
 }
 
-void OnScreenKeyboardQueue::recordHostNotes (const juce::MidiBuffer& midi) noexcept
+void OnScreenKeyboardQueue::recordAllKeysEndedUnseen() noexcept
+{
+    hostNotesDropped.store (true, std::memory_order_release);
+    allKeysEndedUnseen.store (userNotesTaken + 1, std::memory_order_release);
+}
+
+void OnScreenKeyboardQueue::recordHostNotes (const juce::MidiBuffer& midi, bool atStart) noexcept
 {
     for (const auto metadata : midi)
     {
-        if (metadata.numBytes < 3)
+        if (atStart && metadata.samplePosition > 0)
+            break;
+        if (metadata.numBytes < 3 || (! atStart && metadata.samplePosition == 0))
             continue;
         const auto kind = static_cast<juce::uint8> (metadata.data[0] & 0xf0);
         const bool isNote = kind == noteOnStatus || kind == noteOffStatus;
         const bool endsNotes = kind == controllerStatus && (metadata.data[1] == allNotesOff || metadata.data[1] == allSoundOff);
-        if ((isNote || endsNotes) && ! fromHost.push ({ metadata.data[0], metadata.data[1], metadata.data[2] }))
-            hostNotesDropped.store (true, std::memory_order_release);
-        // The controller ends the user's notes of its channel too: a release held back for one of
-        // them would later end a note played after it.
+        if (! isNote && ! endsNotes)
+            continue;
+        // The organ has one key for a note on every channel. The host's note takes the key over,
+        // and the controller lets go of every key: a release of the user's held back, or still to
+        // come, would end the host's note.
         if (endsNotes)
-            forgetChannel (metadata.data[0] & 0x0f);
+            forgetAllKeys();
+        else
+            forgetNote (metadata.data[1]);
+        if (fromHost.push ({ metadata.data[0], metadata.data[1], metadata.data[2], userNotesTaken }))
+            continue;
+        if (endsNotes)
+            recordAllKeysEndedUnseen();
+        else
+            hostNotesDropped.store (true, std::memory_order_release);
     }
 }
 
@@ -92,6 +119,7 @@ void OnScreenKeyboardQueue::mergeUserNotes (juce::MidiBuffer& midi, std::int64_t
     NoteEvent event;
     while (fromUser.pop (event))
     {
+        ++userNotesTaken;
         const auto index = keyIndex ((event.status & 0x0f) + 1, event.note);
         auto& key = userKeys[index];
         const bool isPress = (event.status & 0xf0) == noteOnStatus && event.velocity > 0;
@@ -107,12 +135,13 @@ void OnScreenKeyboardQueue::mergeUserNotes (juce::MidiBuffer& midi, std::int64_t
             continue;
         }
 
-        if (key.isReleaseHeldBack)
+        // Nothing to end for a key whose note something else ended since its press.
+        if (key.isReleaseHeldBack || key.pressedAt == notPressed)
             continue;
         // A key pressed in an earlier slice and sounding for the shortest note already is let go at
-        // once, as is one whose press never reached the organ for the user.
+        // once.
         const bool hasSounded = key.pressedAt + shortestNoteSamples <= sliceStart;
-        if (isCatchingUp || key.pressedAt == notPressed || hasSounded)
+        if (isCatchingUp || hasSounded)
         {
             addRelease (midi, index, event.velocity, 0);
             continue;
@@ -154,36 +183,79 @@ void OnScreenKeyboardQueue::addRelease (juce::MidiBuffer& midi, size_t key, juce
     midi.addEvent (bytes, 3, position);
 }
 
-void OnScreenKeyboardQueue::forgetChannel (int channelIndex) noexcept
+void OnScreenKeyboardQueue::forgetNote (int note) noexcept
 {
-    constexpr auto notesPerChannel = static_cast<size_t> (numNotes);
-    const auto first = static_cast<size_t> (channelIndex & 0x0f) * notesPerChannel;
-    for (size_t index = first; index < first + notesPerChannel; ++index)
+    for (int channel = 1; channel <= numChannels; ++channel)
     {
-        if (userKeys[index].isReleaseHeldBack)
+        auto& key = userKeys[keyIndex (channel, note)];
+        if (key.isReleaseHeldBack)
             --numReleasesHeldBack;
-        userKeys[index] = {};
+        key = {};
     }
+}
+
+void OnScreenKeyboardQueue::forgetAllKeys() noexcept
+{
+    userKeys.fill ({});
+    numReleasesHeldBack = 0;
 }
 
 void OnScreenKeyboardQueue::showHostNotes()
 {
     const juce::ScopedValueSetter<bool> fromTheHost (showingHostNotes, true);
     const bool dropped = hostNotesDropped.exchange (false, std::memory_order_acq_rel);
+    const auto endedUnseen = allKeysEndedUnseen.exchange (0, std::memory_order_acq_rel);
     NoteEvent event;
     while (fromHost.pop (event))
     {
         const int channel = (event.status & 0x0f) + 1;
         const auto kind = static_cast<juce::uint8> (event.status & 0xf0);
-        if (kind == controllerStatus)
-            keyboardState.allNotesOff (channel);
-        else if (kind == noteOnStatus && event.velocity > 0)
+        if (kind == controllerStatus || event.status == keysReleasedMark)
+        {
+            putOutKeys (-1, true, event.userNotesTaken);
+            continue;
+        }
+        if (kind == noteOnStatus && event.velocity > 0)
+        {
             keyboardState.noteOn (channel, event.note, static_cast<float> (event.velocity) / maxVelocity);
+            continue;
+        }
+        // The host's key goes out unless the user pressed it again after the note-off; the user's
+        // keys of the note on other channels go out with it.
+        const auto key = keyIndex (channel, event.note);
+        if (heldByUser.test (key) && pressNumbers[key] >= event.userNotesTaken)
+            litByHost.reset (key);
         else
             keyboardState.noteOff (channel, event.note, 0.0f);
+        putOutKeys (event.note, false, event.userNotesTaken);
     }
+    if (endedUnseen > 0)
+        putOutKeys (-1, true, endedUnseen - 1);
     if (dropped)
         releaseHostKeys();
+}
+
+void OnScreenKeyboardQueue::putOutKeys (int note, bool everyKey, std::uint64_t notesTaken)
+{
+    const int first = note < 0 ? 0 : note;
+    const int last = note < 0 ? numNotes - 1 : note;
+    for (int channel = 1; channel <= numChannels; ++channel)
+    {
+        for (int n = first; n <= last; ++n)
+        {
+            const auto key = keyIndex (channel, n);
+            const bool isHeldByUser = heldByUser.test (key);
+            if (isHeldByUser && pressNumbers[key] >= notesTaken)
+            {
+                // Pressed again since: that press sounds.
+                if (everyKey)
+                    litByHost.reset (key);
+                continue;
+            }
+            if ((isHeldByUser || everyKey) && keyboardState.isNoteOn (channel, n))
+                keyboardState.noteOff (channel, n, 0.0f);
+        }
+    }
 }
 
 size_t OnScreenKeyboardQueue::keyIndex (int channel, int note) noexcept
@@ -224,8 +296,10 @@ void OnScreenKeyboardQueue::handleNoteOn (juce::MidiKeyboardState*, int channel,
     const auto releasesOwed = static_cast<int> (releaseOwed.count() + (releaseOwed.test (key) ? 0 : 1));
     if (fromUser.freeSpace() - 1 < releasesOwed)
         return;
-    if (fromUser.push ({ static_cast<juce::uint8> (noteOnStatus | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (note), toVelocity (velocity) }))
-        releaseOwed.set (key);
+    if (! fromUser.push ({ static_cast<juce::uint8> (noteOnStatus | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (note), toVelocity (velocity) }))
+        return;
+    releaseOwed.set (key);
+    pressNumbers[key] = userNotesSent++;
 }
 
 void OnScreenKeyboardQueue::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
@@ -245,5 +319,6 @@ void OnScreenKeyboardQueue::handleNoteOff (juce::MidiKeyboardState*, int channel
     if (! releaseOwed.test (key))
         return;
     releaseOwed.reset (key);
-    fromUser.push ({ static_cast<juce::uint8> (noteOffStatus | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (note), toVelocity (velocity) });
+    if (fromUser.push ({ static_cast<juce::uint8> (noteOffStatus | ((channel - 1) & 0x0f)), static_cast<juce::uint8> (note), toVelocity (velocity) }))
+        ++userNotesSent;
 }

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <iterator>
 #include <ostream>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -68,31 +72,42 @@ TEST (OnScreenKeyboardQueue, ShowsTheHostsNotesWithoutPlayingThemAgain)
     EXPECT_TRUE (next.isEmpty()) << "notes shown for the host must not come back as the user's";
 }
 
-TEST (OnScreenKeyboardQueue, TheHostsAllNotesOffAndAllSoundOffReleaseTheShownKeys)
+TEST (OnScreenKeyboardQueue, TheHostsAllNotesOffAndAllSoundOffOnAnyChannelPutOutEveryKey)
 {
     struct Case
     {
         int controller;
         int channel;
     };
-    for (const auto& c : { Case { 123, 1 }, Case { 120, 1 }, Case { 123, 2 } })
+    for (const auto& c : { Case { 123, 1 }, Case { 120, 1 }, Case { 123, 2 }, Case { 120, 16 } })
     {
         SCOPED_TRACE (juce::String (c.controller) + " on channel " + juce::String (c.channel));
         juce::MidiKeyboardState keys;
         OnScreenKeyboardQueue queue (keys);
+        // The user holds a key, and the host a chord on channel 1 and a note on channel 3.
+        keys.noteOn (1, 50, 1.0f);
         juce::MidiBuffer host;
         for (const int note : { 60, 64, 67 })
             host.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (90)), 0);
+        host.addEvent (juce::MidiMessage::noteOn (3, 72, static_cast<juce::uint8> (90)), 0);
         queue.exchange (host, sliceSamples, rateHz);
         queue.showHostNotes();
         ASSERT_TRUE (keys.isNoteOn (1, 64));
+        ASSERT_TRUE (keys.isNoteOn (1, 50));
 
+        // The organ lets go of every key, whichever channel the controller names.
         juce::MidiBuffer ending;
         ending.addEvent (juce::MidiMessage::controllerEvent (c.channel, c.controller, 0), 5);
         queue.exchange (ending, sliceSamples, rateHz);
         queue.showHostNotes();
-        // Only the channel the controller names lets go of its keys.
-        EXPECT_EQ (keys.isNoteOn (1, 64), c.channel != 1);
+        for (const auto& [channel, note] : { std::pair { 1, 50 }, std::pair { 1, 60 }, std::pair { 1, 64 }, std::pair { 1, 67 }, std::pair { 3, 72 } })
+            EXPECT_FALSE (keys.isNoteOn (channel, note)) << channel << " " << note;
+
+        // Nothing of the user's is left to end: the key's release does not reach the organ.
+        keys.noteOff (1, 50, 0.0f);
+        juce::MidiBuffer after;
+        queue.exchange (after, sliceSamples, rateHz);
+        EXPECT_TRUE (after.isEmpty());
     }
 }
 
@@ -328,17 +343,28 @@ TEST (OnScreenKeyboardQueue, AKeyTappedAgainWhileItsReleaseWaitsIsReleasedFirstA
     }
 }
 
-TEST (OnScreenKeyboardQueue, AllNotesOffAndAllSoundOffDropTheReleasesHeldBackOnTheirChannel)
+TEST (OnScreenKeyboardQueue, WhatEndsTheTappedKeysNoteDropsItsHeldBackRelease)
 {
     struct Case
     {
-        int controller;
-        int channel;
+        const char* name;
+        juce::MidiMessage host;
         int releases;
     };
-    for (const auto& c : { Case { 123, 1, 0 }, Case { 120, 1, 0 }, Case { 123, 2, 1 } })
+    const Case cases[] = {
+        { "all-notes-off on the tap's channel", juce::MidiMessage::controllerEvent (1, 123, 0), 0 },
+        { "all-sound-off on the tap's channel", juce::MidiMessage::controllerEvent (1, 120, 0), 0 },
+        { "all-notes-off on another channel", juce::MidiMessage::controllerEvent (2, 123, 0), 0 },
+        { "all-sound-off on another channel", juce::MidiMessage::controllerEvent (16, 120, 0), 0 },
+        { "the host's note-on of the note", juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (90)), 0 },
+        { "the host's note-on of the note on another channel", juce::MidiMessage::noteOn (9, 60, static_cast<juce::uint8> (90)), 0 },
+        { "the host's note-off of the note on another channel", juce::MidiMessage::noteOff (2, 60), 0 },
+        { "the host's note-on of another note", juce::MidiMessage::noteOn (1, 61, static_cast<juce::uint8> (90)), 1 },
+        { "another controller", juce::MidiMessage::controllerEvent (1, 64, 127), 1 },
+    };
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.controller) + " on channel " + juce::String (c.channel));
+        SCOPED_TRACE (c.name);
         juce::MidiKeyboardState keys;
         OnScreenKeyboardQueue queue (keys);
         SliceRun run (queue, rateHz, sliceSamples);
@@ -346,12 +372,98 @@ TEST (OnScreenKeyboardQueue, AllNotesOffAndAllSoundOffDropTheReleasesHeldBackOnT
         keys.noteOff (1, 60, 0.0f);
         run.next();
 
-        // The controller has ended the note; a release arriving later could end the next one.
+        // The host's event ends the note or takes its key over; a release arriving later would
+        // end what the host plays.
         juce::MidiBuffer host;
-        host.addEvent (juce::MidiMessage::controllerEvent (c.channel, c.controller, 0), 5);
+        host.addEvent (c.host, 5);
         run.next (host);
         run.run (40);
         EXPECT_EQ (run.releasesOf (60), c.releases);
+    }
+}
+
+TEST (OnScreenKeyboardQueue, AKeyThatTheHostsNoteTookOverIsNotEndedByTheUsersRelease)
+{
+    // The user presses a key, the host plays the same note before the user lets go of it.
+    juce::MidiKeyboardState keys;
+    OnScreenKeyboardQueue queue (keys);
+    SliceRun run (queue, rateHz, sliceSamples);
+    keys.noteOn (1, 60, 1.0f);
+    run.next();
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::noteOn (2, 60, static_cast<juce::uint8> (90)), 0);
+    run.next (host);
+    keys.noteOff (1, 60, 0.0f);
+    run.run (40);
+    EXPECT_EQ (run.releasesOf (60), 0);
+    queue.showHostNotes();
+    EXPECT_TRUE (keys.isNoteOn (2, 60)) << "the host's note";
+
+    // The host's note-off ends the note; then the user's key plays as before.
+    juce::MidiBuffer hostOff;
+    hostOff.addEvent (juce::MidiMessage::noteOff (2, 60), 0);
+    run.next (hostOff);
+    queue.showHostNotes();
+    EXPECT_FALSE (keys.isNoteOn (2, 60));
+    run.notes.clear();
+    keys.noteOn (1, 60, 1.0f);
+    run.run (40);
+    keys.noteOff (1, 60, 0.0f);
+    run.run (2);
+    EXPECT_EQ (run.notes.size(), 2u);
+    EXPECT_EQ (run.releasesOf (60), 1);
+}
+
+TEST (OnScreenKeyboardQueue, TheKeysFollowWhatEndsTheUsersNotesAndAKeyPressedAgainSinceStaysLit)
+{
+    struct Case
+    {
+        const char* name;
+        /** Ends the user's key 60 of channel 1 in the organ. */
+        std::function<void (OnScreenKeyboardQueue&, SliceRun&)> end;
+        /** Whether it ends key 62 too, so that the first release of 62 finds nothing to end. */
+        bool endsEveryKey;
+    };
+    const auto hostEvent = [] (juce::MidiMessage message) {
+        return [message] (OnScreenKeyboardQueue&, SliceRun& run) {
+            juce::MidiBuffer host;
+            host.addEvent (message, 0);
+            run.next (host);
+        };
+    };
+    const Case cases[] = {
+        { "the voice silenced", [] (OnScreenKeyboardQueue& queue, SliceRun&) { queue.voiceSilenced(); }, true },
+        { "the organ prepared", [] (OnScreenKeyboardQueue& queue, SliceRun&) { queue.keysReleased(); }, true },
+        { "all-notes-off on another channel", hostEvent (juce::MidiMessage::controllerEvent (5, 123, 0)), true },
+        { "the host's note-off of the note on another channel", hostEvent (juce::MidiMessage::noteOff (2, 60)), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MidiKeyboardState keys;
+        OnScreenKeyboardQueue queue (keys);
+        SliceRun run (queue, rateHz, sliceSamples);
+        keys.noteOn (1, 60, 1.0f);
+        keys.noteOn (1, 62, 1.0f);
+        run.run (40);
+
+        // Key 60 ends in the organ; before the window looks, the user lets go of key 62 and
+        // presses it again.
+        c.end (queue, run);
+        keys.noteOff (1, 62, 0.0f);
+        keys.noteOn (1, 62, 1.0f);
+        queue.showHostNotes();
+        EXPECT_FALSE (keys.isNoteOn (1, 60)) << "a key the organ let go of";
+        EXPECT_TRUE (keys.isNoteOn (1, 62)) << "a key pressed again after the end";
+
+        // The second press sounds, and its release ends it.
+        run.notes.clear();
+        run.run (40);
+        keys.noteOff (1, 62, 0.0f);
+        run.run (2);
+        EXPECT_EQ (run.releasesOf (62), c.endsEveryKey ? 1 : 2);
+        EXPECT_EQ (run.releasesOf (60), 0);
+        EXPECT_FALSE (keys.isNoteOn (1, 62));
     }
 }
 
@@ -440,7 +552,7 @@ TEST (OnScreenKeyboardQueue, HoldingReleasesBackAllocatesNothing)
     for (int slice = 0; slice < 40; ++slice)
     {
         midi.clear();
-        if (slice == 3)
+        if (slice == 10)
             midi.addEvent (juce::MidiMessage::controllerEvent (2, 123, 0), 0);
         queue.exchange (midi, sliceSamples, rateHz);
         for (const auto metadata : midi)
@@ -521,6 +633,216 @@ TEST (OnScreenKeyboardQueue, TheProcessorPlaysNotesOfTheOnScreenKeyboard)
     }
     EXPECT_GT (peak, 0.001f);
 }
+/** A processor at 48 kHz in blocks of 256 samples, playing a plain organ voice without clicks or
+    drift. */
+class KeyboardOnTheProcessor : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::parameterNamed (processor, "Key Click").setValue (0.0f);
+        testsupport::parameterNamed (processor, "Oscillators Drift Amount").setValue (0.0f);
+        processor.prepareToPlay (rateHz, sliceSamples);
+        // The first block takes what waited for the prepare step.
+        renderBlock();
+    }
+
+    /** Renders one block with the host's events; its peak. */
+    float renderBlock (std::initializer_list<juce::MidiMessage> host = {})
+    {
+        juce::MidiBuffer midi;
+        for (const auto& message : host)
+            midi.addEvent (message, 0);
+        processor.processBlock (buffer, midi);
+        return std::max (buffer.getMagnitude (0, 0, sliceSamples), buffer.getMagnitude (1, 0, sliceSamples));
+    }
+
+    /** Renders blocks until the organ has no key down and has fallen silent, within a generous
+        bound; true when it did. */
+    bool renderUntilSilent()
+    {
+        for (int block = 0; block < 10000; ++block)
+            if (renderBlock() < silence && keysDown() == 0)
+                return true;
+        return false;
+    }
+
+    int keysDown() const { return processor.toneGenerator.getCore().getKeysDown(); }
+
+    static constexpr float silence = 1.0e-4f;
+    testsupport::ProcessorFixture fixture;
+    CantifloraProcessor& processor = *fixture.processor;
+    juce::AudioBuffer<float> buffer { 2, sliceSamples };
+};
+
+/** A case's name as a test's: its words run together. */
+std::string testName (const char* name)
+{
+    std::string result;
+    bool isWordStart = true;
+    for (const char* c = name; *c != 0; ++c)
+    {
+        const auto character = static_cast<unsigned char> (*c);
+        if (character == '\'')
+            continue;
+        if (std::isalnum (character) == 0)
+        {
+            isWordStart = true;
+            continue;
+        }
+        result += isWordStart ? static_cast<char> (std::toupper (character)) : *c;
+        isWordStart = false;
+    }
+    return result;
+}
+
+/** What comes between a tap of A4 and the host's note-on of A4, within the tap's 40 ms. */
+struct BeforeTheHostsNote
+{
+    const char* name;
+    /** The host's note-on: its channel, and the block it comes in (0: the tap's). */
+    int channel;
+    int block;
+    /** Something in the block before the note-on, or nothing. */
+    std::function<void (CantifloraProcessor&, juce::MidiBuffer&)> between;
+};
+
+std::ostream& operator<< (std::ostream& out, const BeforeTheHostsNote& c)
+{
+    return out << c.name;
+}
+
+class HostNoteAfterATap : public KeyboardOnTheProcessor, public testing::WithParamInterface<BeforeTheHostsNote>
+{
+};
+
+TEST_P (HostNoteAfterATap, SoundsOnWhileTheHostHoldsIt)
+{
+    const auto& c = GetParam();
+    processor.keyboardState.noteOn (1, 69, 1.0f);
+    processor.keyboardState.noteOff (1, 69, 0.0f);
+    for (int block = 0; block <= c.block; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (c.between && block == c.block - 1)
+            c.between (processor, midi);
+        // The host plays A4 and holds it for 200 ms, well past the tap's 40 ms; in the tap's own
+        // block it comes after the tap's press.
+        if (block == c.block)
+            midi.addEvent (juce::MidiMessage::noteOn (c.channel, 69, static_cast<juce::uint8> (100)), block == 0 ? sliceSamples / 2 : 0);
+        processor.processBlock (buffer, midi);
+        if (block == 0)
+        {
+            ASSERT_EQ (keysDown(), 1) << "the tap does not sound";
+        }
+    }
+    float quietest = 1.0f;
+    for (int block = 0; block < 40; ++block)
+    {
+        const float peak = renderBlock();
+        if (block >= 8)
+            quietest = std::min (quietest, peak);
+        ASSERT_EQ (keysDown(), 1) << "the host's note ended " << block << " blocks after its note-on";
+    }
+    EXPECT_GT (quietest, 0.01f) << "the host's held note fell silent";
+
+    renderBlock ({ juce::MidiMessage::noteOff (c.channel, 69) });
+    EXPECT_TRUE (renderUntilSilent()) << "the host's note sounds on after its note-off";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    OnScreenKeyboard,
+    HostNoteAfterATap,
+    testing::Values (BeforeTheHostsNote { "note-on on the tap's channel", 1, 2, {} },
+                     BeforeTheHostsNote { "note-on on another channel", 2, 1, {} },
+                     BeforeTheHostsNote { "note-on on channel 16 in the tap's block", 16, 0, {} },
+                     BeforeTheHostsNote { "note-off of the tap's note on another channel", 1, 4, [] (CantifloraProcessor&, juce::MidiBuffer& midi) { midi.addEvent (juce::MidiMessage::noteOff (3, 69), 0); } },
+                     BeforeTheHostsNote { "all-notes-off on another channel", 1, 3, [] (CantifloraProcessor&, juce::MidiBuffer& midi) { midi.addEvent (juce::MidiMessage::controllerEvent (2, 123, 0), 0); } },
+                     BeforeTheHostsNote { "all-sound-off on another channel", 1, 3, [] (CantifloraProcessor&, juce::MidiBuffer& midi) { midi.addEvent (juce::MidiMessage::controllerEvent (7, 120, 0), 0); } },
+                     BeforeTheHostsNote { "the host prepares the processor again", 1, 3, [] (CantifloraProcessor& processor, juce::MidiBuffer&) { processor.prepareToPlay (rateHz, sliceSamples); } }),
+    [] (const testing::TestParamInfo<BeforeTheHostsNote>& testCase) { return testName (testCase.param.name); });
+
+/** A way to load a state into the processor: the host's restore, a preset file, pasted text. */
+struct StateLoad
+{
+    const char* name;
+    std::function<void (CantifloraProcessor&, const juce::File& folder)> load;
+};
+
+std::ostream& operator<< (std::ostream& out, const StateLoad& c)
+{
+    return out << c.name;
+}
+
+class KeysAfterAStateLoad : public KeyboardOnTheProcessor, public testing::WithParamInterface<StateLoad>
+{
+protected:
+    /** The keys lit on the key state, every channel. */
+    int keysLit() const
+    {
+        int lit = 0;
+        for (int channel = 1; channel <= 16; ++channel)
+            for (int note = 0; note < 128; ++note)
+                lit += processor.keyboardState.isNoteOn (channel, note) ? 1 : 0;
+        return lit;
+    }
+};
+
+TEST_P (KeysAfterAStateLoad, ShowWhatSounds)
+{
+    // The user holds C4 on the on-screen keyboard and the host holds E4 on channel 2.
+    processor.keyboardState.noteOn (1, 60, 1.0f);
+    renderBlock ({ juce::MidiMessage::noteOn (2, 64, static_cast<juce::uint8> (100)) });
+    for (int block = 0; block < 10; ++block)
+        renderBlock();
+    processor.keyboardQueue.showHostNotes();
+    ASSERT_EQ (keysLit(), 2);
+    ASSERT_EQ (keysDown(), 2);
+
+    GetParam().load (processor, fixture.data.root());
+    float peak = 0.0f;
+    for (int block = 0; block < 40; ++block)
+        peak = renderBlock();
+    processor.keyboardQueue.showHostNotes();
+    // What the keys show is what the organ plays: the keys the load let go of are out.
+    EXPECT_EQ (keysLit(), keysDown());
+    EXPECT_EQ (peak < silence, keysDown() == 0);
+
+    // The user lets go of C4 and plays it again: it sounds and shows, and its release ends it.
+    processor.keyboardState.noteOff (1, 60, 0.0f);
+    renderBlock ({ juce::MidiMessage::noteOff (2, 64) });
+    EXPECT_TRUE (renderUntilSilent());
+    processor.keyboardQueue.showHostNotes();
+    EXPECT_EQ (keysLit(), 0);
+    processor.keyboardState.noteOn (1, 60, 1.0f);
+    for (int block = 0; block < 10; ++block)
+        peak = renderBlock();
+    EXPECT_GT (peak, 0.01f);
+    processor.keyboardQueue.showHostNotes();
+    EXPECT_TRUE (processor.keyboardState.isNoteOn (1, 60));
+    processor.keyboardState.noteOff (1, 60, 0.0f);
+    EXPECT_TRUE (renderUntilSilent());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    OnScreenKeyboard,
+    KeysAfterAStateLoad,
+    testing::Values (
+        StateLoad { "the host's restore",
+                    [] (CantifloraProcessor& processor, const juce::File&) {
+                        juce::MemoryBlock state;
+                        processor.getStateInformation (state);
+                        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                    } },
+        StateLoad { "a preset file",
+                    [] (CantifloraProcessor& processor, const juce::File& folder) {
+                        const auto preset = folder.getChildFile ("held.qmp");
+                        ASSERT_TRUE (processor.savePresetFile (preset.getFullPathName()).wasOk());
+                        ASSERT_TRUE (processor.loadPresetFile (preset.getFullPathName()));
+                    } },
+        StateLoad { "pasted text", [] (CantifloraProcessor& processor, const juce::File&) { ASSERT_TRUE (processor.applyStateText (processor.createStateText())); } }),
+    [] (const testing::TestParamInfo<StateLoad>& testCase) { return testName (testCase.param.name); });
+
 /** A processor at a rate and block size, playing a plain organ voice without clicks or drift. */
 struct TapCase
 {

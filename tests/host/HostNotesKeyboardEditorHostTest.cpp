@@ -2,7 +2,7 @@
 // display: a C major chord the host holds after the editor has opened lights the C, E and G keys
 // of the KEYS page, and its note-offs put them out again; a key the user holds with the mouse
 // stays down through more of the host's notes than the keyboard can show, and its release ends
-// the note.
+// the note; after a state load while keys are held the keys show what the organ plays.
 #include "EditorOrganHostFixture.h"
 #include "ScopedDataHome.h"
 #include "X11ScreenReader.h"
@@ -176,6 +176,46 @@ TEST_P (HostNotesKeyboardEditorHostTest, AKeyTheUserHoldsThroughAFloodOfTheHosts
     ASSERT_TRUE (play ({ "mouseup", "1" }));
     isButtonHeld = false;
     EXPECT_TRUE (playUntil ([&] { return nextBlockPeak() < 1.0e-4f; })) << "the note the user let go of sounds on";
+}
+
+TEST_P (HostNotesKeyboardEditorHostTest, AfterAStateLoadWhileKeysAreHeldTheKeysShowWhatSounds)
+{
+    openOnTheKeyboard();
+    ASSERT_FALSE (HasFatalFailure());
+    const auto state = instance->saveState();
+    ASSERT_FALSE (state.empty());
+    const int middleC = 14 * keyWidth + keyWidth / 2;
+
+    // The user holds middle C with the mouse and the host holds E; both sound and show.
+    ASSERT_TRUE (play ({ "mousemove", "--window", std::to_string (editorWindow), std::to_string (keyboardX + middleC), std::to_string (whiteKeyRow), "mousedown", "1" }));
+    isButtonHeld = true;
+    render (1, blockSize, { noteOn (64) });
+    std::vector<int> lit;
+    ASSERT_TRUE (playUntil ([&] { return (lit = pressedKeyMiddles (keyRow())).size() == 2 && nextBlockPeak() > 0.01f; })) << lit.size() << " keys lit";
+
+    // The host loads a state. From there on the keys show what the organ plays: both out once
+    // the load has let go of the notes, or both lit while they sound on for half a second.
+    // (The VST2 wrapper answers the chunk call with 0 whether or not it took it.)
+    instance->loadState (state);
+    float blockPeak = 0.0f;
+    int blocksSoundingAndLit = 0;
+    EXPECT_TRUE (playUntil ([&] {
+        lit = pressedKeyMiddles (keyRow());
+        blockPeak = nextBlockPeak();
+        blocksSoundingAndLit = lit.size() == 2 && blockPeak > 0.01f ? blocksSoundingAndLit + 1 : 0;
+        return (lit.empty() && blockPeak < 1.0e-4f) || blocksSoundingAndLit >= 100;
+    })) << lit.size()
+        << " keys lit, the organ's peak "
+        << blockPeak;
+    if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
+    {
+        EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-host-keys-after-state-" + formatName (GetParam()) + ".png"));
+    }
+
+    render (1, blockSize, { noteOff (64) });
+    ASSERT_TRUE (play ({ "mouseup", "1" }));
+    isButtonHeld = false;
+    EXPECT_TRUE (playUntil ([&] { return nextBlockPeak() < 1.0e-4f && pressedKeyMiddles (keyRow()).empty(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostNotesKeyboardEditorHostTest, testing::ValuesIn (editorFormats()), formatLabel);
