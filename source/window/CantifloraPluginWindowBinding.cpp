@@ -18,14 +18,16 @@ juce::RangedAudioParameter* parameterOf (juce::Slider* slider)
 
 void CantifloraPluginWindow::sliderDragStarted (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOf (slider))
-        parameter->beginChangeGesture();
+    if (auto* knob = dynamic_cast<torvel::TorvelKnob*> (slider))
+        gestures.dragStarted (*knob);
 }
 
 void CantifloraPluginWindow::sliderDragEnded (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOf (slider))
-        parameter->endChangeGesture();
+    // A knob being destroyed is no TorvelKnob any more when the framework slider ends its drag:
+    // the window ended that gesture before its knobs went.
+    if (auto* knob = dynamic_cast<torvel::TorvelKnob*> (slider))
+        gestures.dragEnded (*knob);
 }
 
 void CantifloraPluginWindow::sliderValueChanged (juce::Slider* slider)
@@ -76,6 +78,9 @@ void CantifloraPluginWindow::timerCallback (int timerId)
 
 void CantifloraPluginWindow::refresh()
 {
+    gestures.endLostDrags();
+    tuning.gestures.endLostDrags();
+
     for (auto* knob : knobs)
         knob->updateFromParameter();
     for (auto* button : buttons)
