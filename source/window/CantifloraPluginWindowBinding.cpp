@@ -1,6 +1,7 @@
 // The plug-in window's controls and the parameters: the listener callbacks write a parameter
 // inside a change gesture, and the refresh timer reads the parameters back into the controls.
 #include "CantifloraPluginWindow.h"
+#include "SavedStateWatch.h"
 
 #include "../core/CantifloraProcessor.h"
 
@@ -55,7 +56,10 @@ void CantifloraPluginWindow::changeListenerCallback (juce::ChangeBroadcaster* so
     if (source != &presetBox)
         return;
 
-    processor.loadPresetFile (presetBox.getText());
+    {
+        const SavedStateWatch watch (processor);
+        processor.loadPresetFile (presetBox.getText());
+    }
     for (auto* knob : knobs)
         knob->updateFromParameter();
     for (auto* button : buttons)
