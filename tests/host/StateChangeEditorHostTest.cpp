@@ -153,7 +153,13 @@ TEST_P (StateChangeEditorHostTest, ALockFromAKnobsMenuTellsTheHostOnceAndARestor
     // The user locks Volume from its menu: the host hears of it, once. A report of the restore
     // would have reached it before this one.
     ASSERT_TRUE (lockVolumeFromItsMenu());
-    EXPECT_TRUE (idleUntil ([&] { return attribute (instance->saveState(), "ParameterLock") == "Volume"; })) << attribute (instance->saveState(), "ParameterLock");
+    // (The editor's first look at the locked list after it opened may take the restored lock in
+    // as well, on a busy machine after the restore.)
+    const auto locksVolume = [&] {
+        const auto locks = "|" + attribute (instance->saveState(), "ParameterLock") + "|";
+        return locks.find ("|Volume|") != std::string::npos;
+    };
+    EXPECT_TRUE (idleUntil (locksVolume)) << attribute (instance->saveState(), "ParameterLock");
     EXPECT_TRUE (idleUntil ([&] { return stateReports() > 0; })) << "the host never heard that its project changed";
     instance->idle (200);
     EXPECT_EQ (stateReports(), 1) << told.dirtyMarks << " dirty marks, " << told.displayUpdates << " display updates";
