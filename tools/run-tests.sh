@@ -77,11 +77,12 @@ cmake --build "$builds/asan" -j "$jobs" --target cantiflora-tests-host cantiflor
     cantiflora-tests-presets
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # The editor's look and feel in a host (stored scale, grip, idle paints, drags, menus, taps, MIDI
-# learn from the menus, the host's notes on the keys, the pedal order) is the Release run's; here only
-# what can touch freed or leaked memory: many editors opened and closed while audio runs, and
-# several at once (the leak test does both, so the two editor tests that do one each are the
-# Release run's too), and the deliverables loading and deleting preset files.
-run_ctest "$builds/asan" -L host -E "(EditorHostTest\.(OpensAtTheStoredScale|TheGripDrag|ADoubleClickOnTheGrip|AnIdleEditorPaintsNothing|AtDoubleScaleThePanelIsDrawn|ARealDragOnAKnob|TheOptionsMenuOpens|OpensAndClosesManyTimesWhileAudioRuns|SeveralEditorsRunInOneProcess)|PedalOrderEditorHostTest\.|MidiLearnEditorHostTest\.|TapEditorHostTest\.|HostNotesKeyboardEditorHostTest\.|ClapHostResize\.)"
+# learn and a lock from the menus, the host's notes on the keys, the pedal order) is the Release
+# run's; here only what can touch freed or leaked memory: many editors opened and closed while
+# audio runs, and several at once (the leak test does both, so the two editor tests that do one
+# each are the Release run's too), editors closed in the middle of a drag, and the deliverables
+# loading and deleting preset files.
+run_ctest "$builds/asan" -L host -E "(EditorHostTest\.(OpensAtTheStoredScale|TheGripDrag|ADoubleClickOnTheGrip|AnIdleEditorPaintsNothing|AtDoubleScaleThePanelIsDrawn|ARealDragOnAKnob|TheOptionsMenuOpens|OpensAndClosesManyTimesWhileAudioRuns|SeveralEditorsRunInOneProcess)|PedalOrderEditorHostTest\.|MidiLearnEditorHostTest\.|StateChangeEditorHostTest\.|TapEditorHostTest\.|HostNotesKeyboardEditorHostTest\.|ClapHostResize\.)"
 run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|ChunkPage|BadPresetFile|OutsidePresetFile|StateXml|MidiLearn|MidiLearnMapFile|MidiLearnOutsideMap|SettingsStoreFiles|SettingsStoreOutsideFile|SettingsValueReading|GuardedXmlReader|GuardedXmlReaderRefuses|OutsideXmlFile)\."
 run_ctest "$builds/asan" -L controls -R "(^|/)(PresetBox[A-Za-z]*|PresetFolderWalk)\."
 run_ctest "$builds/asan" -L presets

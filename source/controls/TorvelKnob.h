@@ -146,6 +146,10 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    /** Ends a drag that lost the mouse as its release would (the listeners hear the drag end),
+        and passes the rest of that drag by: its moves change nothing and its release, should it
+        come after all, ends nothing more. */
+    void abandonDrag();
     /** The event's buttons and modifiers with the left-handed swap applied. */
     juce::ModifierKeys getEffectiveModifiers (const juce::MouseEvent& event) const;
     /** A click with these modifiers opens the context menu. */
@@ -245,6 +249,8 @@ public:
     bool usePopupParent = true;
     /** From mouseDown to mouseUp; shields a drag from the poll. */
     bool mouseIsDown = false;
+    /** From abandonDrag to the next press: the rest of the drag is passed by. */
+    bool dragAbandoned = false;
     /** "Edit Value" and the Shift-click edit bubble. */
     bool editValueEnabled = false;
     /** Width of the edit bubble; 0 or less: automatic. */

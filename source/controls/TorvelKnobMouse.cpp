@@ -3,6 +3,7 @@
 #include "TorvelKnobPopups.h"
 
 #include <cmath>
+#include <utility>
 
 namespace torvel
 {
@@ -57,6 +58,7 @@ void TorvelKnob::mouseExit (const juce::MouseEvent& event)
 void TorvelKnob::mouseDown (const juce::MouseEvent& event)
 {
     mouseIsDown = true;
+    dragAbandoned = false;
     const auto mods = getEffectiveModifiers (event);
 
     if (mods.isAltDown())
@@ -101,6 +103,9 @@ void TorvelKnob::mouseDown (const juce::MouseEvent& event)
 
 void TorvelKnob::mouseDrag (const juce::MouseEvent& event)
 {
+    if (dragAbandoned)
+        return;
+
     mouseIsDown = true;
     juce::Slider::mouseDrag (event);
 
@@ -125,6 +130,9 @@ void TorvelKnob::mouseDrag (const juce::MouseEvent& event)
 
 void TorvelKnob::mouseUp (const juce::MouseEvent& event)
 {
+    if (std::exchange (dragAbandoned, false))
+        return;
+
     mouseIsDown = false;
     if (popupStyle == popupDisplayStyle && popupDisplay != nullptr)
         popupDisplay->startTimer (popupLingerMs);
@@ -132,6 +140,38 @@ void TorvelKnob::mouseUp (const juce::MouseEvent& event)
         valueBubble->startTimer (popupLingerMs);
 
     juce::Slider::mouseUp (event);
+}
+
+void TorvelKnob::abandonDrag()
+{
+    if (dragAbandoned)
+        return;
+
+    dragAbandoned = true;
+    mouseIsDown = false;
+    if (popupStyle == popupDisplayStyle && popupDisplay != nullptr)
+        popupDisplay->startTimer (popupLingerMs);
+    else if (popupStyle == bubblePopup && valueBubble != nullptr)
+        valueBubble->startTimer (popupLingerMs);
+
+    // The framework slider ignores the event it is given on a release; it ends its drag.
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent release (juce::Desktop::getInstance().getMainMouseSource(),
+                                    {},
+                                    {},
+                                    juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation,
+                                    juce::MouseInputSource::defaultRotation,
+                                    juce::MouseInputSource::defaultTiltX,
+                                    juce::MouseInputSource::defaultTiltY,
+                                    this,
+                                    this,
+                                    now,
+                                    {},
+                                    now,
+                                    1,
+                                    false);
+    juce::Slider::mouseUp (release);
 }
 
 void TorvelKnob::mouseDoubleClick (const juce::MouseEvent& event)

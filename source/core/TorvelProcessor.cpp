@@ -21,3 +21,10 @@ const juce::String TorvelProcessor::getName() const
 {
     return productDisplayName;
 }
+
+void TorvelProcessor::savedStateChanged()
+{
+    // JUCE's VST2 client sends its host a display update only for a changed program or parameter
+    // list, so the change goes out as a changed program as well.
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true).withProgramChanged (true));
+}

@@ -32,6 +32,12 @@ public:
     /** Stores the bypass flag; the audio callback renders nothing while it is set. Audio thread. */
     virtual void setBypassed (bool value) noexcept { bypassed = value; }
 
+    /** Tells the host that the state it saves changed beyond the parameters (the locks, the pedal
+        order, the current preset), so that it knows its project changed: the CLAP adapter marks
+        the project dirty, the VST2 client sends a display update. For the user's changes only; a
+        state the host restores itself is never reported back. Message thread. */
+    void savedStateChanged();
+
     bool bypassed = false;
     juce::String currentPreset;
     double windowScale = 1.0;

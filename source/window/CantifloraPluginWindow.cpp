@@ -48,6 +48,9 @@ CantifloraPluginWindow::CantifloraPluginWindow (CantifloraProcessor& owner, Cant
 
 CantifloraPluginWindow::~CantifloraPluginWindow()
 {
+    // A drag the host cut short by closing the editor still ends its gesture.
+    gestures.endAll();
+    tuning.gestures.endAll();
     setLookAndFeel (nullptr);
     juce::PopupMenu::dismissAllActiveMenus();
     stopTimer (refreshTimerId);

@@ -18,6 +18,7 @@
 #include "CantifloraTuning.h"
 #include "NotificationWindow.h"
 #include "RoutingWindow.h"
+#include "WindowGestures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
@@ -300,6 +301,8 @@ private:
     juce::OpenGLContext openGLContext;
     /** Skin re-renders asked for and not yet shown. */
     int skinUpdatesPending = 0;
+    /** The gestures of the panel's knob drags. */
+    WindowGestures gestures;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CantifloraPluginWindow)
 };

@@ -1,6 +1,7 @@
 // The plug-in window's controls and the parameters: the listener callbacks write a parameter
 // inside a change gesture, and the refresh timer reads the parameters back into the controls.
 #include "CantifloraPluginWindow.h"
+#include "SavedStateWatch.h"
 
 #include "../core/CantifloraProcessor.h"
 
@@ -18,14 +19,16 @@ juce::RangedAudioParameter* parameterOf (juce::Slider* slider)
 
 void CantifloraPluginWindow::sliderDragStarted (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOf (slider))
-        parameter->beginChangeGesture();
+    if (auto* knob = dynamic_cast<torvel::TorvelKnob*> (slider))
+        gestures.dragStarted (*knob);
 }
 
 void CantifloraPluginWindow::sliderDragEnded (juce::Slider* slider)
 {
-    if (auto* parameter = parameterOf (slider))
-        parameter->endChangeGesture();
+    // A knob being destroyed is no TorvelKnob any more when the framework slider ends its drag:
+    // the window ended that gesture before its knobs went.
+    if (auto* knob = dynamic_cast<torvel::TorvelKnob*> (slider))
+        gestures.dragEnded (*knob);
 }
 
 void CantifloraPluginWindow::sliderValueChanged (juce::Slider* slider)
@@ -53,7 +56,10 @@ void CantifloraPluginWindow::changeListenerCallback (juce::ChangeBroadcaster* so
     if (source != &presetBox)
         return;
 
-    processor.loadPresetFile (presetBox.getText());
+    {
+        const SavedStateWatch watch (processor);
+        processor.loadPresetFile (presetBox.getText());
+    }
     for (auto* knob : knobs)
         knob->updateFromParameter();
     for (auto* button : buttons)
@@ -76,6 +82,9 @@ void CantifloraPluginWindow::timerCallback (int timerId)
 
 void CantifloraPluginWindow::refresh()
 {
+    gestures.endLostDrags();
+    tuning.gestures.endLostDrags();
+
     for (auto* knob : knobs)
         knob->updateFromParameter();
     for (auto* button : buttons)

@@ -3,6 +3,7 @@
 // host project or pasted settings may fill with any path, so only a preset file that really lies in
 // the preset library is ever touched.
 #include "CantifloraPluginWindow.h"
+#include "SavedStateWatch.h"
 
 #include "../controls/DesktopServices.h"
 #include "../controls/Dialogs.h"
@@ -67,6 +68,9 @@ void CantifloraPluginWindow::trashPresetFile (const juce::File& file)
     // The trashed preset is no longer the current one: the box, which shows the processor's
     // preset, then shows none (and a host saving the project keeps no path to a file in the trash).
     if (juce::File::isAbsolutePath (processor.currentPreset) && juce::File (processor.currentPreset) == file)
+    {
+        const SavedStateWatch watch (processor);
         processor.currentPreset = {};
+    }
     presetBox.rebuildMenu (true);
 }

@@ -1,6 +1,7 @@
 // The controls' lock and MIDI-learn commands, turned into the processor's locked list and
 // MIDI-learn state, and the learned controllers shown back on the controls.
 #include "CantifloraPluginWindow.h"
+#include "SavedStateWatch.h"
 
 #include "../controls/ControlCommand.h"
 #include "../core/CantifloraProcessor.h"
@@ -18,10 +19,12 @@ void CantifloraPluginWindow::actionListenerCallback (const juce::String& message
     using torvel::ControlMessage;
     if (message == ControlMessage::lockParameterUpdate)
     {
+        const SavedStateWatch watch (processor);
         collectLockedParameters();
     }
     else if (message == ControlMessage::lockParameterAll || message == ControlMessage::unlockParameterAll)
     {
+        const SavedStateWatch watch (processor);
         const bool lock = message == ControlMessage::lockParameterAll;
         for (auto* knob : knobs)
             knob->setLocked (lock);

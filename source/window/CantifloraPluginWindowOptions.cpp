@@ -4,6 +4,7 @@
 // ticks are read from the processor and the settings stores at that moment; every option it
 // changes is saved at once.
 #include "CantifloraPluginWindow.h"
+#include "SavedStateWatch.h"
 
 #include "../controls/DesktopServices.h"
 #include "../core/CantifloraProcessor.h"
@@ -135,7 +136,10 @@ void CantifloraPluginWindow::addStateItems()
 {
     juce::PopupMenu clipboard;
     clipboard.addItem (copyStateText.text(), true, false, onWindow (*this, [] (CantifloraPluginWindow& window) { window.processor.copyStateToClipboard(); }));
-    clipboard.addItem (pasteStateText.text(), true, false, onWindow (*this, [] (CantifloraPluginWindow& window) { window.processor.pasteStateFromClipboard(); }));
+    clipboard.addItem (pasteStateText.text(), true, false, onWindow (*this, [] (CantifloraPluginWindow& window) {
+                           const SavedStateWatch watch (window.processor);
+                           window.processor.pasteStateFromClipboard();
+                       }));
     moreMenu.addSubMenu (clipboardText.text(), clipboard);
     moreMenu.addSeparator();
 }

@@ -2,6 +2,7 @@
 // random value through its listener (so the host hears each change), and the pedal order is
 // shuffled.
 #include "CantifloraPluginWindow.h"
+#include "SavedStateWatch.h"
 
 #include "../core/CantifloraProcessor.h"
 
@@ -37,6 +38,7 @@ bool CantifloraPluginWindow::isLocked (const torvel::ControlCommandState& comman
 
 void CantifloraPluginWindow::randomize()
 {
+    const SavedStateWatch watch (processor);
     for (auto* knob : knobs)
         if (! isLocked (knob->commands, knob->parameter))
             setKnob (*knob, std::floor (random.nextFloat() * 100.0f) / 100.0);

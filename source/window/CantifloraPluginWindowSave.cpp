@@ -1,6 +1,7 @@
 // Saving a preset from the top bar: the Save Preset button opens the save panel over the window,
 // and the panel's callback writes the processor's state and the metadata into the chosen file.
 #include "CantifloraPluginWindow.h"
+#include "SavedStateWatch.h"
 
 #include "../core/CantifloraProcessor.h"
 #include "../presets/PresetPathRules.h"
@@ -37,7 +38,10 @@ juce::Result CantifloraPluginWindow::savePresetFromPanel (const torvel::PresetSa
     if (tagged.failed())
         return tagged;
 
-    processor.currentPreset = path;
+    {
+        const SavedStateWatch watch (processor);
+        processor.currentPreset = path;
+    }
     presetBox.setText (path, false, true);
     presetBrowser.setCurrentPresetFile (details.file);
     return juce::Result::ok();

@@ -2,6 +2,7 @@
 // strip (previous, next, the preset box, save, delete, randomize) and, on the right, the
 // notifications bell with its badge, the options button and the Bypass switch.
 #include "CantifloraPluginWindow.h"
+#include "SavedStateWatch.h"
 
 #include "../controls/SharedData.h"
 #include "../core/CantifloraProcessor.h"
@@ -197,6 +198,9 @@ void CantifloraPluginWindow::loadPresetFromBrowser()
 {
     const auto path = presetBrowser.getCurrentPresetPath();
     presetBox.setText (path, false, false);
-    processor.loadPresetFile (path);
+    {
+        const SavedStateWatch watch (processor);
+        processor.loadPresetFile (path);
+    }
     refresh();
 }

@@ -185,14 +185,15 @@ void CantifloraTuning::sliderValueChanged (juce::Slider* slider)
 
 void CantifloraTuning::sliderDragStarted (juce::Slider* slider)
 {
-    if (auto* knob = dynamic_cast<torvel::TorvelKnob*> (slider); knob != nullptr && knob->parameter != nullptr)
-        knob->parameter->beginChangeGesture();
+    if (auto* knob = dynamic_cast<torvel::TorvelKnob*> (slider))
+        gestures.dragStarted (*knob);
 }
 
 void CantifloraTuning::sliderDragEnded (juce::Slider* slider)
 {
-    if (auto* knob = dynamic_cast<torvel::TorvelKnob*> (slider); knob != nullptr && knob->parameter != nullptr)
-        knob->parameter->endChangeGesture();
+    // A knob being destroyed is no TorvelKnob any more: its gesture ended with the page.
+    if (auto* knob = dynamic_cast<torvel::TorvelKnob*> (slider))
+        gestures.dragEnded (*knob);
 }
 
 void CantifloraTuning::randomiseNotes()

@@ -6,6 +6,7 @@
 #include "../controls/TorvelKnob.h"
 #include "../controls/TorvelLabel.h"
 #include "../core/TorvelParameterFloat.h"
+#include "WindowGestures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -68,6 +69,8 @@ public:
     StraightLink randomLink;
     Link2 driftLink;
     juce::Random random;
+    /** The gestures of the page's knob drags; the plug-in window ends those that lost the mouse. */
+    WindowGestures gestures;
 
 private:
     void placeNoteKnobs();

@@ -1,4 +1,5 @@
 #include "RoutingWindow.h"
+#include "SavedStateWatch.h"
 
 #include "../controls/SharedData.h"
 #include "../core/CantifloraProcessor.h"
@@ -167,6 +168,8 @@ void RoutingWindow::updateEnabledStates()
 
 void RoutingWindow::dropModule (Module& m, bool commit)
 {
+    // The user's drop: a new order is a change of the state the host saves.
+    const SavedStateWatch watch (processor);
     for (auto& module : tiles)
         if (module->animator.isAnimating())
             module->animator.cancelAllAnimations (true);

@@ -94,6 +94,7 @@ TEST_P (PedalOrderEditorHostTest, ATileDraggedToTheFrontIsHeardAtOnceAndKeptInTh
 
     openEditor();
     ASSERT_EQ (instance->editorSize(), (std::pair<int, int> (900, 626)));
+    HostEdits told = instance->takeHostEdits();
 
     // The FX page button, then the FLANGER tile (the third, at 563, 465 in the window) taken by
     // the picture below its knobs and dragged left until its left edge is past half the first slot.
@@ -118,6 +119,16 @@ TEST_P (PedalOrderEditorHostTest, ATileDraggedToTheFrontIsHeardAtOnceAndKeptInTh
         return attribute (chunk, "Module0") + attribute (chunk, "Module1") + attribute (chunk, "Module2");
     };
     EXPECT_TRUE (idleUntil ([&] { return order() == "201"; })) << order();
+
+    // The new order is a change of the project, which the host hears of once (CLAP: a dirty mark,
+    // VST2: a display update); the page shown is none.
+    const auto stateReports = [&] {
+        told += instance->takeHostEdits();
+        return told.dirtyMarks + told.displayUpdates;
+    };
+    EXPECT_TRUE (idleUntil ([&] { return stateReports() > 0; })) << "the host never heard of the new order";
+    instance->idle (200);
+    EXPECT_EQ (stateReports(), 1);
 
     if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
     {

@@ -1,0 +1,180 @@
+// What the host hears when the user changes what its project saves beyond the parameters, through
+// both deliverables on a virtual X display: a Parameter Lock set from the Volume knob's menu by a
+// real right tap (XTest) and the keys tells the host once (CLAP: state.mark_dirty on the main
+// thread; VST2: a display update at the host's next editor idle, also in the strict host), while
+// a state the host restores itself with the editor open (other locks, another pedal order and
+// another preset) tells it nothing.
+#include "EditorOrganHostFixture.h"
+#include "ScopedDataHome.h"
+#include "ScreenPixels.h"
+#include "X11ScreenReader.h"
+#include "XTestHand.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace hosttest
+{
+namespace
+{
+/** The middle of the Volume knob, and the middle of the first item ("Lock") of its menu's
+    "Parameter Lock" submenu: the menu opens up and to the left of the pointer, the submenu to its
+    right, its three items ending level with the menu's last. */
+constexpr int volumeX = 562, volumeY = 336;
+constexpr int lockItemX = 600, lockItemY = 273;
+
+/** The value of attribute name in a state chunk's text; empty when it has none. */
+std::string attribute (const std::vector<std::uint8_t>& chunk, const std::string& name)
+{
+    const std::string text (chunk.begin(), chunk.end());
+    const auto key = " " + name + "=\"";
+    const auto start = text.find (key);
+    if (start == std::string::npos)
+        return {};
+    const auto valueStart = start + key.size();
+    return text.substr (valueStart, text.find ('"', valueStart) - valueStart);
+}
+
+/** The host chunk with attribute name set to value (a magic number, the text's length, the text
+    and a closing zero); empty when the chunk has no such attribute. */
+std::vector<std::uint8_t> withAttribute (const std::vector<std::uint8_t>& chunk, const std::string& name, const std::string& value)
+{
+    constexpr size_t header = 8;
+    if (chunk.size() <= header + 1)
+        return {};
+    std::string text (chunk.begin() + header, chunk.end() - 1);
+    const auto key = " " + name + "=\"";
+    const auto start = text.find (key);
+    if (start == std::string::npos)
+        return {};
+    const auto valueStart = start + key.size();
+    text.replace (valueStart, text.find ('"', valueStart) - valueStart, value);
+
+    std::vector<std::uint8_t> result (chunk.begin(), chunk.begin() + header);
+    const auto length = static_cast<std::uint32_t> (text.size());
+    std::memcpy (result.data() + 4, &length, sizeof (length));
+    result.insert (result.end(), text.begin(), text.end());
+    result.push_back (0);
+    return result;
+}
+
+class StateChangeEditorHostTest : public EditorOrganHostTest
+{
+protected:
+    std::string windowId() const { return std::to_string (editorWindow); }
+
+    std::vector<std::uint32_t> editorPixels() { return screen.pixels (editorWindow, 0, 0, 900, 626); }
+
+    /** What the host heard so far, added up. */
+    HostEdits heard()
+    {
+        told += instance->takeHostEdits();
+        return told;
+    }
+
+    /** The reports of a changed state the host had: CLAP's dirty marks, VST2's display updates. */
+    int stateReports() { return heard().dirtyMarks + heard().displayUpdates; }
+
+    /** Taps the Volume knob with the right button, as a touchpad does, waits until its menu has
+        painted, goes with the keys to "Parameter Lock" (the third item) and into its submenu,
+        waits until that has painted too, and picks its first item, "Lock", once the pointer on it
+        has lit it. */
+    bool lockVolumeFromItsMenu()
+    {
+        // A window manager gives the window the musician works in the keyboard focus; without it
+        // JUCE takes its process for one in the background and closes its menus at once.
+        if (! play ({ "windowfocus", "--sync", windowId() }))
+            return failedStep ("the editor's window does not take the focus");
+        const auto closed = editorPixels();
+        if (closed.empty() || ! hand.moveTo (editorWindow, volumeX, volumeY))
+            return failedStep ("the right tap could not be played");
+        hand.tap (3);
+        if (! idleUntil ([&] { return differingPixels (editorPixels(), closed) > controlMenuPixels; }))
+            return failedStep ("the knob's menu does not show");
+        const auto lockItem = [&] { return screen.pixels (editorWindow, lockItemX - 10, lockItemY - 4, 20, 8); };
+        const auto beforeSubmenu = lockItem();
+        if (! play ({ "key", "--window", windowId(), "--delay", "80", "Down", "Down", "Down", "Right" }))
+            return failedStep ("the keys could not be played");
+        if (! idleUntil ([&] { return differingPixels (lockItem(), beforeSubmenu) > 40; }))
+            return failedStep ("the \"Parameter Lock\" submenu does not show");
+        const auto unlit = lockItem();
+        if (! hand.moveTo (editorWindow, lockItemX, lockItemY))
+            return failedStep ("the pointer could not go to \"Lock\"");
+        if (! idleUntil ([&] { return differingPixels (lockItem(), unlit) > 40; }))
+            return failedStep ("\"Lock\" does not light under the pointer");
+        if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
+        {
+            EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/state-change-lock-menu-" + formatName (GetParam()) + ".png", true));
+        }
+        // Return picks the lit item. (A tap could come and go between two of the menu's looks at
+        // the pointer, which then never sees the button down.)
+        return play ({ "key", "--window", windowId(), "Return" });
+    }
+
+    /** Says which step went wrong and, when the test is asked for pictures, keeps what the screen
+        showed then; false. */
+    bool failedStep (const std::string& what)
+    {
+        ADD_FAILURE() << what;
+        if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
+            probe.savePng (instance->editorHostWindow(), std::string (folder) + "/state-change-failed-" + formatName (GetParam()) + ".png", true);
+        return false;
+    }
+
+    ScopedDataHome dataHome { "state-change" };
+    X11ScreenReader screen;
+    XTestHand hand;
+    HostEdits told;
+};
+
+TEST_P (StateChangeEditorHostTest, ALockFromAKnobsMenuTellsTheHostOnceAndARestoredStateNothing)
+{
+    ASSERT_TRUE (screen.isValid());
+    ASSERT_TRUE (hand.isValid()) << "needs the XTest extension";
+    ASSERT_TRUE (instance->prepare (48000.0, 256));
+    openEditor();
+    ASSERT_TRUE (idleUntil ([&] { return isPainted (editorPixels()); }));
+
+    // The host restores a state of its own with the editor open: other locks, another pedal order
+    // and another preset than the editor had.
+    auto restored = instance->saveState();
+    ASSERT_EQ (attribute (restored, "ParameterLock"), "");
+    for (const auto& [name, value] : { std::pair<const char*, const char*> { "ParameterLock", "Reverb Amount" }, { "Module0", "2" }, { "Module2", "0" }, { "Preset", "/nowhere/Elsewhere.qmp" } })
+    {
+        restored = withAttribute (restored, name, value);
+        ASSERT_FALSE (restored.empty()) << name;
+    }
+    // (JUCE's VST2 client answers a chunk it took with 0, so the answer says nothing.)
+    instance->loadState (restored);
+    ASSERT_EQ (attribute (instance->saveState(), "Module0"), "2");
+    ASSERT_EQ (attribute (instance->saveState(), "ParameterLock"), "Reverb Amount");
+
+    // The user locks Volume from its menu: the host hears of it, once. A report of the restore
+    // would have reached it before this one.
+    ASSERT_TRUE (lockVolumeFromItsMenu());
+    // (The editor's first look at the locked list after it opened may take the restored lock in
+    // as well, on a busy machine after the restore.)
+    const auto locksVolume = [&] {
+        const auto locks = "|" + attribute (instance->saveState(), "ParameterLock") + "|";
+        return locks.find ("|Volume|") != std::string::npos;
+    };
+    EXPECT_TRUE (idleUntil (locksVolume)) << attribute (instance->saveState(), "ParameterLock");
+    EXPECT_TRUE (idleUntil ([&] { return stateReports() > 0; })) << "the host never heard that its project changed";
+    instance->idle (200);
+    EXPECT_EQ (stateReports(), 1) << told.dirtyMarks << " dirty marks, " << told.displayUpdates << " display updates";
+    if (GetParam() == Format::clap)
+    {
+        EXPECT_EQ (told.displayUpdates, 0);
+    }
+    else
+    {
+        EXPECT_EQ (told.dirtyMarks, 0);
+    }
+    // A lock is no edit of a parameter.
+    EXPECT_EQ (told.edits(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, StateChangeEditorHostTest, testing::ValuesIn (editorFormats()), formatLabel);
+} // namespace
+} // namespace hosttest
