@@ -5,8 +5,10 @@
 // error handler the plug-in sets while its window thread runs keeps the process's chain of
 // handlers sound, whatever order the host, the plug-in and a second copy of the plug-in set and
 // remove theirs in: an error on the host's own connection reaches the host's handler once and
-// Xlib's default handler at the end, which ends the process. Each scene runs in a process of its
-// own (Vst2ExitProbe), which must end on its own.
+// Xlib's default handler at the end, which ends the process. A host whose static engine closes the
+// organ's effect while exit() runs, after the plug-in's own statics are gone, ends too, and so does
+// its forked child. Each scene runs in a process of its own (Vst2ExitProbe), which must end on its
+// own.
 #include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
@@ -44,14 +46,27 @@ enum class Ending
     byXlibsDefaultErrorHandler
 };
 
+/** The display the host process finds in DISPLAY. */
+enum class ProbeDisplay
+{
+    theTests,
+    /** One the scene starts, and may take away. */
+    ofItsOwn,
+    /** A display number no server has. */
+    none
+};
+
 struct ExitScene
 {
     const char* name;
     std::vector<std::string> probeArguments;
-    bool hasDisplayOfItsOwn;
+    ProbeDisplay display;
     Ending ending;
     /** How often the host's own X error handler must report the error. */
     int hostHandlerCalls = 0;
+    /** How often a static engine of the host's must report that its effClose returned, in the
+        host and in its forked child. */
+    int engineCloses = 0;
 };
 
 /** Names the case in the test's listing. */
@@ -68,7 +83,18 @@ std::string sceneLabel (const testing::TestParamInfo<ExitScene>& info)
 /** True for the scenes whose host forks a child that exits. */
 bool forksAChild (const ExitScene& scene)
 {
-    return scene.probeArguments.front().rfind ("fork-", 0) == 0;
+    const auto& arguments = scene.probeArguments;
+    return arguments.front().rfind ("fork-", 0) == 0 || std::find (arguments.begin(), arguments.end(), "fork") != arguments.end();
+}
+
+/** A display name that no server answers: a number far above those that servers take first and
+    that has no server's lock file. */
+std::string displayWithoutAServer()
+{
+    int number = 3900;
+    while (access (("/tmp/.X" + std::to_string (number) + "-lock").c_str(), F_OK) == 0)
+        ++number;
+    return ":" + std::to_string (number);
 }
 
 /** A child process started from an argument list, its standard output readable through a pipe. */
@@ -203,7 +229,18 @@ int countOf (const std::string& text, const std::string& part)
 ExitScene xErrorScene (const char* name, std::vector<std::string> steps, int hostHandlerCalls)
 {
     steps.insert (steps.begin(), "x-errors");
-    return { name, std::move (steps), false, Ending::byXlibsDefaultErrorHandler, hostHandlerCalls };
+    return { name, std::move (steps), ProbeDisplay::theTests, Ending::byXlibsDefaultErrorHandler, hostHandlerCalls };
+}
+
+/** A static-engine scene of the probe: a host whose static engine closes the effect during exit(),
+    in each process that exits. */
+ExitScene staticEngineScene (const char* name, std::vector<std::string> options, ProbeDisplay display)
+{
+    const bool forks = std::find (options.begin(), options.end(), "fork") != options.end();
+    if (display == ProbeDisplay::none)
+        options.push_back ("no-display");
+    options.insert (options.begin(), "static-engine");
+    return { name, std::move (options), display, Ending::withZero, 0, forks ? 2 : 1 };
 }
 
 class Vst2ExitHostTest : public testing::TestWithParam<ExitScene>
@@ -223,7 +260,9 @@ TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
     // A display server of the scene's own, which it can take away; it writes its number on fd 3.
     std::unique_ptr<Child> server;
     std::vector<std::string> probeEnvironment;
-    if (scene.hasDisplayOfItsOwn)
+    if (scene.display == ProbeDisplay::none)
+        probeEnvironment.push_back ("DISPLAY=" + displayWithoutAServer());
+    if (scene.display == ProbeDisplay::ofItsOwn)
     {
         server = std::make_unique<Child> (std::vector<std::string> { "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x800x24" }, std::vector<std::string> {}, 3);
         const auto number = server->readUntil ("\n");
@@ -242,15 +281,17 @@ TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
     if (server != nullptr)
         server->stop();
 
-    const auto afterReady = scene.ending == Ending::byXlibsDefaultErrorHandler ? probe.readToEnd() : std::string();
+    const bool readsOutput = scene.ending == Ending::byXlibsDefaultErrorHandler || scene.engineCloses > 0;
+    const auto afterReady = readsOutput ? probe.readToEnd() : std::string();
     ASSERT_TRUE (probe.waitForEnd()) << "the host process did not end";
     ASSERT_TRUE (WIFEXITED (probe.exitStatus())) << "the host process ended by signal " << WTERMSIG (probe.exitStatus()) << "\n"
                                                  << afterReady;
     const auto status = WEXITSTATUS (probe.exitStatus());
     if (scene.ending == Ending::withZero)
     {
-        EXPECT_EQ (status, 0) << (status == 7 ? "a child the host forked did not end when it called exit" : "");
+        EXPECT_EQ (status, 0) << (status == 7 ? "a child the host forked did not end when it called exit" : "") << afterReady;
     }
+    EXPECT_EQ (countOf (afterReady, "engine closed"), scene.engineCloses) << afterReady;
     if (scene.ending == Ending::byXlibsDefaultErrorHandler)
     {
         EXPECT_EQ (status, 1) << afterReady;
@@ -262,13 +303,27 @@ TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
 
 INSTANTIATE_TEST_SUITE_P (Scenes,
                           Vst2ExitHostTest,
-                          testing::Values (ExitScene { "ExitWithTheEditorOpen", { "exit-with-editor" }, false, Ending::withZero },
-                                           ExitScene { "TheDisplayServerGoesUnderTheOpenEditor", { "display-goes" }, true, Ending::anyExit },
-                                           ExitScene { "ExitWhileAnAutosaveHoldsThePlugin", { "exit-while-held" }, false, Ending::withZero },
-                                           ExitScene { "UnloadAfterTheLastEffect", { "unload-after-last" }, false, Ending::withZero },
-                                           ExitScene { "AForkedChildExitsWithTheEditorOpen", { "fork-exit-editor-open" }, false, Ending::withZero },
-                                           ExitScene { "AForkedChildExitsWithTheEditorClosed", { "fork-exit-editor-closed" }, false, Ending::withZero },
-                                           ExitScene { "AChildForkedFromAWorkerExits", { "fork-exit-from-a-worker" }, false, Ending::withZero }),
+                          testing::Values (ExitScene { "ExitWithTheEditorOpen", { "exit-with-editor" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "TheDisplayServerGoesUnderTheOpenEditor", { "display-goes" }, ProbeDisplay::ofItsOwn, Ending::anyExit },
+                                           ExitScene { "ExitWhileAnAutosaveHoldsThePlugin", { "exit-while-held" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "UnloadAfterTheLastEffect", { "unload-after-last" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "AForkedChildExitsWithTheEditorOpen", { "fork-exit-editor-open" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "AForkedChildExitsWithTheEditorClosed", { "fork-exit-editor-closed" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "AChildForkedFromAWorkerExits", { "fork-exit-from-a-worker" }, ProbeDisplay::theTests, Ending::withZero }),
+                          sceneLabel);
+
+// The engine's effClose returns at once, the editor open or not, the display there or not, in the
+// host and in a child it forked; before, it waited for ever for a message thread.
+INSTANTIATE_TEST_SUITE_P (StaticEngine,
+                          Vst2ExitHostTest,
+                          testing::Values (staticEngineScene ("TheEditorOpen", { "editor" }, ProbeDisplay::theTests),
+                                           staticEngineScene ("TheEditorOpenedAndClosedBefore", { "editor-closed" }, ProbeDisplay::theTests),
+                                           staticEngineScene ("NoEditorEverOpened", {}, ProbeDisplay::theTests),
+                                           staticEngineScene ("NoDisplay", {}, ProbeDisplay::none),
+                                           staticEngineScene ("TheEffectMadeOnAWorkerTheEditorOpen", { "worker", "editor" }, ProbeDisplay::theTests),
+                                           staticEngineScene ("AForkedChildExitsTheEditorOpen", { "editor", "fork" }, ProbeDisplay::theTests),
+                                           staticEngineScene ("AForkedChildExitsTheEditorClosedBefore", { "editor-closed", "fork" }, ProbeDisplay::theTests),
+                                           staticEngineScene ("AForkedChildExitsNoDisplay", { "fork" }, ProbeDisplay::none)),
                           sceneLabel);
 
 // Each scene's error must reach the host's handler as often as the scene says (once while the host

@@ -20,10 +20,23 @@
 //                         handler" and hands on to the one it replaced), h- puts that one back.
 //                         Then "ready", and a request naming no window on the host's connection:
 //                         Xlib's default handler, at the end of the chain, ends the process with 1.
+//   static-engine OPTIONS...
+//                         a host whose engine is a static object that closes its effect from its
+//                         destructor (the editor first, when open; then switches it off and
+//                         closes it), which exit() runs after the library's own statics are gone.
+//                         The engine makes an effect on the main thread (or, with "worker", on a
+//                         thread of its own), prepares it and renders a block; "editor" opens the
+//                         editor in a window of the host's and idles it, "editor-closed" closes it
+//                         again. "fork" forks first: the child calls exit (127) and the host waits
+//                         for it (7 when it never ended). Then exit (0). The destructor writes
+//                         "engine closed" once its effClose has returned, in each process.
+//                         "no-display" ends with 9 at once when a display can be opened.
 #include "PluginHost.h"
 #include "Vst2Host.h"
 #include "Vst2Interface.h"
+#include "X11ParentWindow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -224,6 +237,101 @@ int runXErrorSteps (const std::vector<std::string>& steps)
     std::fflush (stdout);
     return 0;
 }
+
+// The static-engine scenes.
+
+/** A host's engine, made before main and destroyed by exit() after every static that the library
+    made once the host loaded it. */
+struct StaticEngine
+{
+    vst2::AEffect* effect = nullptr;
+    bool isEditorOpen = false;
+
+    ~StaticEngine()
+    {
+        if (effect == nullptr)
+            return;
+        if (isEditorOpen)
+            effect->dispatcher (effect, vst2::effEditClose, 0, 0, nullptr, 0.0f);
+        effect->dispatcher (effect, vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
+        effect->dispatcher (effect, vst2::effClose, 0, 0, nullptr, 0.0f);
+        static const char said[] = "engine closed\n";
+        static_cast<void> (write (STDOUT_FILENO, said, sizeof (said) - 1));
+    }
+};
+
+StaticEngine engine;
+
+/** Makes the engine's effect, prepared and one block rendered; false when the library gave none. */
+bool makeTheEnginesEffect (void* library)
+{
+    using EntryPoint = vst2::AEffect* (*)(vst2::audioMasterCallback);
+    auto entry = reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain"));
+    auto* effect = entry != nullptr ? entry (bareHostCallback) : nullptr;
+    if (effect == nullptr || effect->magic != vst2::kEffectMagic)
+        return false;
+
+    effect->dispatcher (effect, vst2::effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher (effect, vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    effect->dispatcher (effect, vst2::effSetBlockSize, 0, 256, nullptr, 0.0f);
+    effect->dispatcher (effect, vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    std::vector<std::vector<float>> block (static_cast<size_t> (effect->numOutputs), std::vector<float> (256));
+    std::vector<float*> outputs;
+    for (auto& channel : block)
+        outputs.push_back (channel.data());
+    effect->processReplacing (effect, nullptr, outputs.data(), 256);
+    engine.effect = effect;
+    return true;
+}
+
+int runStaticEngine (const std::vector<std::string>& options)
+{
+    const auto has = [&options] (const char* option) { return std::find (options.begin(), options.end(), option) != options.end(); };
+    if (has ("no-display"))
+    {
+        // The scene needs a host that finds no display at all.
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            XCloseDisplay (display);
+            return 9;
+        }
+    }
+
+    void* library = dlopen (hosttest::deliverablePath (hosttest::Format::vst2).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return 2;
+
+    bool isMade = false;
+    if (has ("worker"))
+        std::thread ([&] { isMade = makeTheEnginesEffect (library); }).join();
+    else
+        isMade = makeTheEnginesEffect (library);
+    if (! isMade)
+        return 3;
+
+    if (has ("editor") || has ("editor-closed"))
+    {
+        // The host's window stays to the process's end: a forked child that destroyed it would
+        // destroy the parent's, on the connection the two share.
+        static const auto* editorWindow = new hosttest::X11ParentWindow (900, 626);
+        auto* effect = engine.effect;
+        if (! editorWindow->isValid() || effect->dispatcher (effect, vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (editorWindow->handle()), 0.0f) == 0)
+            return 3;
+        engine.isEditorOpen = true;
+        for (int turn = 0; turn < 5; ++turn)
+            effect->dispatcher (effect, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+        if (has ("editor-closed"))
+        {
+            effect->dispatcher (effect, vst2::effEditClose, 0, 0, nullptr, 0.0f);
+            engine.isEditorOpen = false;
+        }
+    }
+
+    sayReady();
+    if (has ("fork") && ! forkedChildExits())
+        return 7;
+    std::exit (0);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -233,6 +341,8 @@ int main (int argc, char** argv)
     const std::string scene = argc > 1 ? argv[1] : "";
     if (scene == "x-errors")
         return runXErrorSteps (std::vector<std::string> (argv + 2, argv + argc));
+    if (scene == "static-engine")
+        return runStaticEngine (std::vector<std::string> (argv + 2, argv + argc));
 
     std::string error;
     auto library = loadLibrary (Format::vst2, deliverablePath (Format::vst2), error);
