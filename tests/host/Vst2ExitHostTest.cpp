@@ -36,6 +36,9 @@ namespace
 {
 /** How long a step may take on a busy machine before the test gives up on it. */
 constexpr auto patience = std::chrono::seconds (60);
+/** How long the probe may take to come to its scene's last step: some scenes go through a
+    thousand lifetimes of the plug-in's message loop first. */
+constexpr auto patienceForTheSteps = std::chrono::seconds (300);
 
 /** How the host process must end: any exit status, an exit with 0, or Xlib's default error
     handler's exit with 1 after its report of the host's failed request. */
@@ -155,11 +158,11 @@ public:
 
     /** Reads the child's output until it holds text or the patience runs out; what it read, up to and
         including text (what came after it waits for the next read). */
-    std::string readUntil (const std::string& text)
+    std::string readUntil (const std::string& text, std::chrono::seconds howLong = patience)
     {
         // The child may write on at once, and one read can take both.
         auto received = std::exchange (unread, {});
-        const auto end = std::chrono::steady_clock::now() + patience;
+        const auto end = std::chrono::steady_clock::now() + howLong;
         while (received.find (text) == std::string::npos && std::chrono::steady_clock::now() < end)
         {
             pollfd watched { output, POLLIN, 0 };
@@ -276,7 +279,7 @@ TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
     arguments.insert (arguments.end(), scene.probeArguments.begin(), scene.probeArguments.end());
     Child probe (arguments, probeEnvironment);
     ASSERT_TRUE (probe.isRunning()) << "the probe did not start";
-    ASSERT_NE (probe.readUntil ("ready\n").find ("ready"), std::string::npos) << "the probe did not come to the scene's last step";
+    ASSERT_NE (probe.readUntil ("ready\n", patienceForTheSteps).find ("ready"), std::string::npos) << "the probe did not come to the scene's last step";
 
     if (server != nullptr)
         server->stop();
@@ -328,7 +331,11 @@ INSTANTIATE_TEST_SUITE_P (StaticEngine,
 
 // Each scene's error must reach the host's handler as often as the scene says (once while the host
 // has it set) and end at Xlib's default handler; before, the second organ's handler handed on to
-// the host's, which handed back to it, for ever.
+// the host's, which handed back to it, for ever. A handler the host put back out of turn reaches
+// the handlers it reached when the host set it, not one the host removed; and however often the
+// host puts its handler back out of turn around the organ's life, the organ's own errors (its
+// editor's, in a window the host destroyed) end nothing: before, the plug-in's handler ran out of
+// places after 16 such lives and left those errors to the host's handler and Xlib's default.
 INSTANTIATE_TEST_SUITE_P (XErrors,
                           Vst2ExitHostTest,
                           testing::Values (xErrorScene ("NoHandlerButTheOrgans", { "a+" }, 0),
@@ -339,6 +346,8 @@ INSTANTIATE_TEST_SUITE_P (XErrors,
                                            xErrorScene ("TwoCopiesAndANewOrganOfTheFirst", { "a+", "b+", "a-", "a+" }, 0),
                                            xErrorScene ("TwoCopiesEachMakingANewOrgan", { "a+", "b+", "a-", "b-", "a+", "b+", "a-", "a+" }, 0),
                                            xErrorScene ("TwoCopiesAndTheHostsHandler", { "a+", "b+", "h+", "a-", "b-", "b+", "a+" }, 1),
-                                           xErrorScene ("TheFirstCopyUnloadedUnderTheHostsHandler", { "a+", "h+", "a-", "a!", "b+" }, 1)),
+                                           xErrorScene ("TheFirstCopyUnloadedUnderTheHostsHandler", { "a+", "h+", "a-", "a!", "b+" }, 1),
+                                           xErrorScene ("TwoCopiesAndTheHostsOldHandlerPutBackOutOfTurn", { "a+", "b+", "a-", "h+", "a+", "h-" }, 0),
+                                           xErrorScene ("TheThousandthOrganAfterTheHostsOutOfTurnRestores", { "1000*h+,a?", "h+", "a+", "h-", "a-", "h+", "a+", "ae", "a-", "h-" }, 0)),
                           sceneLabel);
 } // namespace

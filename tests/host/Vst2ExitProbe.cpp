@@ -16,10 +16,19 @@
 //                         unless a step sets one, and the bare VST2 entry point of two copies of
 //                         the library (the second copied to another path). Steps, in order:
 //                         a+ / a- makes an effect of copy a / closes its newest (b+, b-: copy b),
-//                         a! unloads copy a, h+ sets the host's handler (which writes "host
-//                         handler" and hands on to the one it replaced), h- puts that one back.
-//                         Then "ready", and a request naming no window on the host's connection:
-//                         Xlib's default handler, at the end of the chain, ends the process with 1.
+//                         ae opens the editor of copy a's newest effect in a window of the host's,
+//                         which the host destroys before it closes the editor (JUCE's connection
+//                         then names windows that are gone), a? calls copy a's entry point as a
+//                         host that, asked for its version, takes the step h- and answers none
+//                         (the library's loop starts and stops around it, quicker than an organ's
+//                         life with the same turns of the handlers), a! unloads copy a, h+ sets the
+//                         host's handler (which writes "host handler" and hands on to the one it
+//                         replaced), h- puts that one back. N*STEP,STEP... takes the steps after
+//                         the star N times over. A thread of the host's own makes, opens and
+//                         closes each effect and ends, so that nothing but the plug-in itself
+//                         keeps a copy loaded. Then "ready", and a request naming no window on the
+//                         host's connection: Xlib's default handler, at the end of the chain, ends
+//                         the process with 1.
 //   static-engine OPTIONS...
 //                         a host whose engine is a static object that closes its effect from its
 //                         destructor (the editor first, when open; then switches it off and
@@ -150,6 +159,16 @@ vst2::VstIntPtr bareHostCallback (vst2::AEffect*, int opcode, int, vst2::VstIntP
     return opcode == vst2::audioMasterVersion ? 2400 : 0;
 }
 
+/** A host that, asked for its version, puts its old X error handler back and gives none: the
+    library's message loop starts and stops within the entry point's call, with the host's restore
+    in between, as over an organ's whole life but without building one. */
+vst2::VstIntPtr versionlessHostCallback (vst2::AEffect*, int opcode, int, vst2::VstIntPtr, void*, float)
+{
+    if (opcode == vst2::audioMasterVersion)
+        XSetErrorHandler (replacedByTheHost);
+    return 0;
+}
+
 /** One copy of the library, loaded from its own path, and its effects, newest last. */
 struct LibraryCopy
 {
@@ -168,6 +187,14 @@ struct LibraryCopy
         return true;
     }
 
+    /** Calls the entry point as versionlessHostCallback's host: the library builds nothing. */
+    bool askForNothing()
+    {
+        using EntryPoint = vst2::AEffect* (*)(vst2::audioMasterCallback);
+        auto entry = reinterpret_cast<EntryPoint> (dlsym (handle, "VSTPluginMain"));
+        return entry != nullptr && entry (versionlessHostCallback) == nullptr;
+    }
+
     bool closeEffect()
     {
         if (effects.empty())
@@ -177,7 +204,57 @@ struct LibraryCopy
         effect->dispatcher (effect, vst2::effClose, 0, 0, nullptr, 0.0f);
         return true;
     }
+
+    bool openAnEditorWhoseWindowGoes()
+    {
+        if (effects.empty())
+            return false;
+        auto* effect = effects.back();
+        hosttest::X11ParentWindow window (900, 626, false);
+        if (! window.isValid() || effect->dispatcher (effect, vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (window.handle()), 0.0f) == 0)
+            return false;
+        for (int turn = 0; turn < 5; ++turn)
+            effect->dispatcher (effect, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+        window.destroyWindow();
+        for (int turn = 0; turn < 5; ++turn)
+            effect->dispatcher (effect, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+        effect->dispatcher (effect, vst2::effEditClose, 0, 0, nullptr, 0.0f);
+        return true;
+    }
 };
+
+/** Runs call on a thread that ends before this returns; what it returned. */
+template <typename Call>
+bool onAThreadOfItsOwn (Call&& call)
+{
+    bool result = false;
+    std::thread ([&] { result = call(); }).join();
+    return result;
+}
+
+/** The steps, each N*STEP,STEP... spelt out N times. */
+std::vector<std::string> spelledOut (const std::vector<std::string>& steps)
+{
+    std::vector<std::string> spelled;
+    for (const auto& step : steps)
+    {
+        const auto star = step.find ('*');
+        if (star == std::string::npos)
+        {
+            spelled.push_back (step);
+            continue;
+        }
+        const auto times = std::stoi (step.substr (0, star));
+        for (int time = 0; time < times; ++time)
+            for (auto at = star + 1; at <= step.size();)
+            {
+                const auto comma = std::min (step.find (',', at), step.size());
+                spelled.push_back (step.substr (at, comma - at));
+                at = comma + 1;
+            }
+    }
+    return spelled;
+}
 
 /** The library copied to a folder of its own, as when the plug-in is installed twice; the copy's
     file is gone once it is loaded. Null when it could not be copied or loaded. */
@@ -207,14 +284,18 @@ int runXErrorSteps (const std::vector<std::string>& steps)
     if (copies[0].handle == nullptr || copies[1].handle == nullptr || copies[0].handle == copies[1].handle)
         return 11;
 
-    for (const auto& step : steps)
+    for (const auto& step : spelledOut (steps))
     {
         auto& copy = copies[step[0] == 'b' ? 1 : 0];
         bool done = false;
         if (step == "a+" || step == "b+")
-            done = copy.makeEffect();
+            done = onAThreadOfItsOwn ([&copy] { return copy.makeEffect(); });
         else if (step == "a-" || step == "b-")
-            done = copy.closeEffect();
+            done = onAThreadOfItsOwn ([&copy] { return copy.closeEffect(); });
+        else if (step == "a?")
+            done = onAThreadOfItsOwn ([&copy] { return copy.askForNothing(); });
+        else if (step == "ae")
+            done = onAThreadOfItsOwn ([&copy] { return copy.openAnEditorWhoseWindowGoes(); });
         else if (step == "a!")
             done = copy.effects.empty() && dlclose (std::exchange (copy.handle, nullptr)) == 0;
         else if (step == "h+")
