@@ -5,10 +5,11 @@
 // error handler the plug-in sets while its window thread runs keeps the process's chain of
 // handlers sound, whatever order the host, the plug-in and a second copy of the plug-in set and
 // remove theirs in: an error on the host's own connection reaches the host's handler once and
-// Xlib's default handler at the end, which ends the process. A host whose static engine closes the
-// organ's effect while exit() runs, after the plug-in's own statics are gone, ends too, and so does
-// its forked child. Each scene runs in a process of its own (Vst2ExitProbe), which must end on its
-// own.
+// Xlib's default handler at the end, which ends the process; an error that another thread of the
+// host gets while the plug-in sets or removes its handler reaches the handler it replaced. A host
+// whose static engine closes the organ's effect while exit() runs, after the plug-in's own statics
+// are gone, ends too, and so does its forked child. Each scene runs in a process of its own
+// (Vst2ExitProbe), which must end on its own.
 #include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
@@ -284,7 +285,7 @@ TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
     if (server != nullptr)
         server->stop();
 
-    const bool readsOutput = scene.ending == Ending::byXlibsDefaultErrorHandler || scene.engineCloses > 0;
+    const bool readsOutput = scene.ending != Ending::anyExit;
     const auto afterReady = readsOutput ? probe.readToEnd() : std::string();
     ASSERT_TRUE (probe.waitForEnd()) << "the host process did not end";
     ASSERT_TRUE (WIFEXITED (probe.exitStatus())) << "the host process ended by signal " << WTERMSIG (probe.exitStatus()) << "\n"
@@ -292,7 +293,11 @@ TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
     const auto status = WEXITSTATUS (probe.exitStatus());
     if (scene.ending == Ending::withZero)
     {
-        EXPECT_EQ (status, 0) << (status == 7 ? "a child the host forked did not end when it called exit" : "") << afterReady;
+        const char* const why = status == 7   ? "a child the host forked did not end when it called exit"
+                                : status == 8 ? "an X error of another thread's reached no handler of the host's"
+                                              : "";
+        EXPECT_EQ (status, 0) << why << "\n"
+                              << afterReady;
     }
     EXPECT_EQ (countOf (afterReady, "engine closed"), scene.engineCloses) << afterReady;
     if (scene.ending == Ending::byXlibsDefaultErrorHandler)
@@ -312,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P (Scenes,
                                            ExitScene { "UnloadAfterTheLastEffect", { "unload-after-last" }, ProbeDisplay::theTests, Ending::withZero },
                                            ExitScene { "AForkedChildExitsWithTheEditorOpen", { "fork-exit-editor-open" }, ProbeDisplay::theTests, Ending::withZero },
                                            ExitScene { "AForkedChildExitsWithTheEditorClosed", { "fork-exit-editor-closed" }, ProbeDisplay::theTests, Ending::withZero },
-                                           ExitScene { "AChildForkedFromAWorkerExits", { "fork-exit-from-a-worker" }, ProbeDisplay::theTests, Ending::withZero }),
+                                           ExitScene { "AChildForkedFromAWorkerExits", { "fork-exit-from-a-worker" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "AnotherThreadsErrorsWhileTheHandlerComesAndGoes", { "errors-meanwhile" }, ProbeDisplay::theTests, Ending::withZero }),
                           sceneLabel);
 
 // The engine's effClose returns at once, the editor open or not, the display there or not, in the

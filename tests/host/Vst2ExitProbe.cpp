@@ -29,6 +29,15 @@
 //                         keeps a copy loaded. Then "ready", and a request naming no window on the
 //                         host's connection: Xlib's default handler, at the end of the chain, ends
 //                         the process with 1.
+//   errors-meanwhile      a host with its own X error handler, which takes the errors of a
+//                         connection of its own, and a thread that makes one failed request after
+//                         another there and counts those that never reached the handler. Its
+//                         XSetErrorHandler, which the plug-in reaches before Xlib's, has that
+//                         thread's next error arrive at once after each swap. Meanwhile the
+//                         library's message loop starts and stops 20 times (the entry point
+//                         called by a host that gives no version), and an organ comes and goes.
+//                         Writes how many errors were swallowed; ends with 0 when none was, 8
+//                         otherwise.
 //   static-engine OPTIONS...
 //                         a host whose engine is a static object that closes its effect from its
 //                         destructor (the editor first, when open; then switches it off and
@@ -413,7 +422,101 @@ int runStaticEngine (const std::vector<std::string>& options)
         return 7;
     std::exit (0);
 }
+// The errors-meanwhile scene.
+
+std::atomic<bool> injectsErrors { false };
+/** The errors asked of the failing thread from inside XSetErrorHandler, and the last it made. */
+std::atomic<int> errorsAsked { 0 };
+std::atomic<int> errorsMade { 0 };
+std::atomic<Display*> failingConnection { nullptr };
+std::atomic<int> errorsReachingTheHost { 0 };
+
+int countingHostHandler (Display* display, XErrorEvent* event)
+{
+    if (display == failingConnection.load())
+    {
+        ++errorsReachingTheHost;
+        return 0;
+    }
+    return replacedByTheHost != nullptr ? replacedByTheHost (display, event) : 0;
+}
+
+vst2::VstIntPtr hostWithoutAVersion (vst2::AEffect*, int, int, vst2::VstIntPtr, void*, float)
+{
+    return 0;
+}
+
+int runErrorsMeanwhile()
+{
+    Display* failing = XOpenDisplay (nullptr);
+    if (failing == nullptr)
+        return 10;
+    failingConnection = failing;
+    replacedByTheHost = XSetErrorHandler (countingHostHandler);
+
+    LibraryCopy copy;
+    copy.handle = dlopen (hosttest::deliverablePath (hosttest::Format::vst2).c_str(), RTLD_NOW | RTLD_LOCAL);
+    using EntryPoint = vst2::AEffect* (*)(vst2::audioMasterCallback);
+    auto entry = copy.handle != nullptr ? reinterpret_cast<EntryPoint> (dlsym (copy.handle, "VSTPluginMain")) : nullptr;
+    if (entry == nullptr)
+        return 11;
+    // JUCE looks once, when its display first opens, whether the server shares memory, under an
+    // X error handler of its own; that is JUCE's, and it comes before the errors do.
+    if (! onAThreadOfItsOwn ([entry] { return entry (hostWithoutAVersion) == nullptr; }))
+        return 12;
+
+    std::atomic<bool> fails { true };
+    std::atomic<int> swallowed { 0 };
+    std::atomic<int> made { 0 };
+    std::thread failingThread ([&] {
+        while (fails)
+        {
+            const int asked = errorsAsked.load();
+            const int reachedBefore = errorsReachingTheHost.load();
+            XUnmapWindow (failing, 0x7ffffff0);
+            XSync (failing, False);
+            ++made;
+            if (errorsReachingTheHost.load() == reachedBefore)
+                ++swallowed;
+            errorsMade = asked;
+        }
+    });
+
+    injectsErrors = true;
+    bool isDone = true;
+    for (int turn = 0; turn < 20 && isDone; ++turn)
+        isDone = onAThreadOfItsOwn ([entry] { return entry (hostWithoutAVersion) == nullptr; });
+    isDone = isDone && onAThreadOfItsOwn ([&copy] { return copy.makeEffect(); }) && onAThreadOfItsOwn ([&copy] { return copy.closeEffect(); });
+    injectsErrors = false;
+    fails = false;
+    failingThread.join();
+
+    sayReady();
+    std::printf ("%d errors, %d swallowed\n", made.load(), swallowed.load());
+    std::fflush (stdout);
+    if (! isDone)
+        return 12;
+    return swallowed == 0 && made > 0 ? 0 : 8;
+}
 } // namespace
+
+/** The host's XSetErrorHandler, which the plug-in's calls reach before Xlib's: in the
+    errors-meanwhile scene, the failing thread's next error arrives as soon as the swap is made,
+    and this returns once it was handled (or after ten seconds). */
+extern "C" __attribute__ ((visibility ("default"))) XErrorHandler XSetErrorHandler (XErrorHandler handler)
+{
+    using SetErrorHandler = XErrorHandler (*) (XErrorHandler);
+    static const auto xlibs = reinterpret_cast<SetErrorHandler> (dlsym (RTLD_NEXT, "XSetErrorHandler"));
+    const auto replaced = xlibs (handler);
+    if (injectsErrors.load())
+    {
+        const int asked = ++errorsAsked;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (errorsMade.load() < asked && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+    }
+    return replaced;
+}
 
 int main (int argc, char** argv)
 {
@@ -422,6 +525,8 @@ int main (int argc, char** argv)
     const std::string scene = argc > 1 ? argv[1] : "";
     if (scene == "x-errors")
         return runXErrorSteps (std::vector<std::string> (argv + 2, argv + argc));
+    if (scene == "errors-meanwhile")
+        return runErrorsMeanwhile();
     if (scene == "static-engine")
         return runStaticEngine (std::vector<std::string> (argv + 2, argv + argc));
 
