@@ -14,15 +14,32 @@ namespace cantiflora
     connections fare as before.
 
     Handlers form a chain by convention only: each hands on to the one it replaced, and whoever
-    set one later may still hand errors to this one after it was removed. So this handler can sit
-    in the chain at more than one place: each install that finds another handler in front of it
-    takes a new place, and remembers what that place hands on to (a stack, newest last). Errors
-    that pass through its places nest on the calling thread, the first reaching the newest place,
-    so each pass takes the next older link and an error never comes round to a link it has passed.
-    A place leaves the chain only when this handler is in front at its removal; while any place may
-    still be reached, the library stays loaded for the rest of the process.
+    set one later may still hand errors to this one after it was removed. So this handler takes a
+    place in the chain at each install, and each place is a function of its own that always hands
+    on to the same handler, the one it replaced when it first came in front: whoever still holds a
+    place gets from it what it got when it took it. A place leaves the chain only when it is in
+    front at its removal, the front going back to what it replaced; otherwise it stays in the
+    chain, passing every error on, and the library stays loaded for the rest of the process. An
+    install that replaces a handler some place already hands on to takes that place again, so
+    however often the host sets and puts back handlers around the organs' lifetimes, the places
+    are as many as the different handlers this one ever replaced (at most 32 can be left in the
+    chain at once). A handler put back out of turn reaches what it reached when it was set: an
+    older copy's place that another copy or the host set a handler over, for one, still hands on
+    to that handler, not to one set later.
 
-    Each copy of the library loaded in a process has a handler and a stack of its own. */
+    Each install and removal reads and sets the process's handler in one step, under the lock
+    Xlib's own XSetErrorHandler takes: an X error that another thread gets meanwhile reaches
+    either the handler being replaced or the new one, which hands on to it.
+
+    What no chain built by convention can avoid: a handler that someone puts back out of turn
+    brings back the chain as it stood when that handler was set. The handlers set after it are
+    skipped, although their owners may still count on them, and the ones it hands on to are
+    called, although their owners may have removed them (a place of this handler's that left the
+    chain then hands on to what it replaced, which may itself be gone). A removed handler whose
+    code was unloaded ends the process when reached; so this library stays loaded while a place
+    of its own may still be reached.
+
+    Each copy of the library loaded in a process has places of its own. */
 class DisplayErrorHandler
 {
 public:
@@ -30,10 +47,9 @@ public:
         Once at a time. */
     static void install (_XDisplay* display);
 
-    /** Hands the front of the chain back to what this handler replaced there; when another handler
-        has come in front meanwhile, leaves the chain as it is (this handler's place in it then
-        passes every error on). Keeps the library loaded while a place of this handler's may
-        still be called. Nothing when not installed. */
+    /** Hands the front of the chain back to what this handler's place replaced there; when
+        another handler has come in front meanwhile, leaves the chain as it is (the place then
+        passes every error on) and keeps the library loaded. Nothing when not installed. */
     static void remove();
 };
 } // namespace cantiflora

@@ -10,11 +10,18 @@
 
 namespace
 {
+/** Vst2GuardedEffects::hasExitBegun. Needs no destruction, so it outlives every static. */
+std::atomic<bool> exitHasBegun { false };
+
 /** Lives on the main thread from its first call into an effect until that thread exits, and keeps
     the library loaded as long (Vst2GuardedEffects::watchForExitOnTheMainThread). */
 struct MainThreadExitWatch
 {
-    ~MainThreadExitWatch() { Vst2GuardedEffects::get().stopTheLoopsAtExit(); }
+    ~MainThreadExitWatch()
+    {
+        exitHasBegun.store (true);
+        Vst2GuardedEffects::get().stopTheLoopsAtExit();
+    }
 };
 } // namespace
 
@@ -26,6 +33,8 @@ Vst2GuardedEffects& Vst2GuardedEffects::get()
 
 Vst2GuardedEffects::~Vst2GuardedEffects()
 {
+    exitHasBegun.store (true);
+
     std::vector<std::shared_ptr<Vst2MessageLoop>> loops;
     bool isAnyTaken = false;
     for (auto* record = head.load(); record != nullptr; record = record->next)
@@ -41,8 +50,13 @@ Vst2GuardedEffects::~Vst2GuardedEffects()
         return;
     }
 
-    for (auto* record = head.load(); record != nullptr;)
+    for (auto* record = head.exchange (nullptr); record != nullptr;)
         delete std::exchange (record, record->next);
+}
+
+bool Vst2GuardedEffects::hasExitBegun() noexcept
+{
+    return exitHasBegun.load();
 }
 
 void Vst2GuardedEffects::watchForExitOnTheMainThread()

@@ -65,6 +65,14 @@ public:
         stopThreadAtExit). The thread that called exit(). */
     void stopTheLoopsAtExit();
 
+    /** True once the process has begun to exit with the library loaded: its main thread called
+        exit() (or returned from main) after the watch above was set, or the library's statics are
+        being destroyed, after which a host's own static objects may still call in (an engine
+        that closes its effects from its destructor). From then on no call waits for the message
+        loop's thread, stopped or about to be, and none reaches JUCE, whose statics go. Stays
+        readable to the process's end. Any thread: lock-free. */
+    static bool hasExitBegun() noexcept;
+
     /** A free record, taken for the caller. */
     Vst2GuardedEffect& take();
 

@@ -81,6 +81,12 @@ private:
                 sleepUntilSomethingArrives (watched);
         }
 
+        // The errors of the window's last requests (those naming windows that the host destroyed
+        // above all) arrive while the display's error handler still stands.
+        if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+            if (auto* display = windowSystem->getDisplay())
+                XSync (display, False);
+
         loopThreadId.store (nullptr);
     }
 

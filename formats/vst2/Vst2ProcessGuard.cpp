@@ -63,10 +63,25 @@ Vst2::VstIntPtr close (Vst2::AEffect* effect, Vst2GuardedEffect& record, int ind
     record.isTaken.store (false);
     return dispatcher (effect, Vst2::effClose, index, value, ptr, opt);
 }
+
+/** Closes effect once the process has begun to exit (Vst2GuardedEffects::hasExitBegun), at once:
+    the host hears no more from it and finds it no more. The client, whose deletion needs the
+    message loop's thread and JUCE's statics, is left to the process's end, and so its record stays
+    taken and keeps the loop as the exit left it. */
+Vst2::VstIntPtr closeAtExit (Vst2GuardedEffect& record)
+{
+    record.state.store (Vst2Switch::off);
+    record.effect.store (nullptr);
+    record.handOver.stop();
+    return 1;
+}
 } // namespace
 
 Vst2::AEffect* Vst2ProcessGuard::create (EntryPoint clientEntry, Vst2::audioMasterCallback hostCallback)
 {
+    if (Vst2GuardedEffects::hasExitBegun())
+        return nullptr;
+
     const Vst2HostHandOver::HostCallScope hostCall;
     Vst2GuardedEffects::watchForExitOnTheMainThread();
     auto messageLoop = Vst2MessageLoop::acquire();
@@ -101,6 +116,9 @@ Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, i
     auto* record = Vst2GuardedEffects::get().find (effect);
     if (record == nullptr)
         return 0;
+    // From here on the calls that would wait for the loop's thread, or reach JUCE, return at once.
+    if (Vst2GuardedEffects::hasExitBegun())
+        return opcode == Vst2::effClose ? closeAtExit (*record) : 0;
 
     const Vst2HostHandOver::HostCallScope hostCall;
     auto& handOver = record->handOver;

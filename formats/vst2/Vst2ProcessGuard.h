@@ -38,6 +38,11 @@
     loop's thread would then go on painting an editor whose window is gone while the host deletes
     the plug-in.
 
+    Once the process has begun to exit (Vst2GuardedEffects::hasExitBegun), the host's calls return
+    at once: a host whose static objects close their effects while exit() runs, after the
+    library's own statics are gone, finds no message thread to wait for. effClose then only
+    forgets the effect and leaves the client to the process's end; no new effect is made.
+
     Per effect it keeps the client's callbacks, the hand-over to the host, the effect's share of
     the message loop and an atomic on/off flag, in records that stay for as long as the library is
     loaded and are reused after an effect closes; the audio thread finds its record without a

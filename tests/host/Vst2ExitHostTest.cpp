@@ -5,8 +5,11 @@
 // error handler the plug-in sets while its window thread runs keeps the process's chain of
 // handlers sound, whatever order the host, the plug-in and a second copy of the plug-in set and
 // remove theirs in: an error on the host's own connection reaches the host's handler once and
-// Xlib's default handler at the end, which ends the process. Each scene runs in a process of its
-// own (Vst2ExitProbe), which must end on its own.
+// Xlib's default handler at the end, which ends the process; an error that another thread of the
+// host gets while the plug-in sets or removes its handler reaches the handler it replaced. A host
+// whose static engine closes the organ's effect while exit() runs, after the plug-in's own statics
+// are gone, ends too, and so does its forked child. Each scene runs in a process of its own
+// (Vst2ExitProbe), which must end on its own.
 #include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +37,9 @@ namespace
 {
 /** How long a step may take on a busy machine before the test gives up on it. */
 constexpr auto patience = std::chrono::seconds (60);
+/** How long the probe may take to come to its scene's last step: some scenes go through a
+    thousand lifetimes of the plug-in's message loop first. */
+constexpr auto patienceForTheSteps = std::chrono::seconds (300);
 
 /** How the host process must end: any exit status, an exit with 0, or Xlib's default error
     handler's exit with 1 after its report of the host's failed request. */
@@ -44,14 +50,27 @@ enum class Ending
     byXlibsDefaultErrorHandler
 };
 
+/** The display the host process finds in DISPLAY. */
+enum class ProbeDisplay
+{
+    theTests,
+    /** One the scene starts, and may take away. */
+    ofItsOwn,
+    /** A display number no server has. */
+    none
+};
+
 struct ExitScene
 {
     const char* name;
     std::vector<std::string> probeArguments;
-    bool hasDisplayOfItsOwn;
+    ProbeDisplay display;
     Ending ending;
     /** How often the host's own X error handler must report the error. */
     int hostHandlerCalls = 0;
+    /** How often a static engine of the host's must report that its effClose returned, in the
+        host and in its forked child. */
+    int engineCloses = 0;
 };
 
 /** Names the case in the test's listing. */
@@ -68,7 +87,18 @@ std::string sceneLabel (const testing::TestParamInfo<ExitScene>& info)
 /** True for the scenes whose host forks a child that exits. */
 bool forksAChild (const ExitScene& scene)
 {
-    return scene.probeArguments.front().rfind ("fork-", 0) == 0;
+    const auto& arguments = scene.probeArguments;
+    return arguments.front().rfind ("fork-", 0) == 0 || std::find (arguments.begin(), arguments.end(), "fork") != arguments.end();
+}
+
+/** A display name that no server answers: a number far above those that servers take first and
+    that has no server's lock file. */
+std::string displayWithoutAServer()
+{
+    int number = 3900;
+    while (access (("/tmp/.X" + std::to_string (number) + "-lock").c_str(), F_OK) == 0)
+        ++number;
+    return ":" + std::to_string (number);
 }
 
 /** A child process started from an argument list, its standard output readable through a pipe. */
@@ -129,11 +159,11 @@ public:
 
     /** Reads the child's output until it holds text or the patience runs out; what it read, up to and
         including text (what came after it waits for the next read). */
-    std::string readUntil (const std::string& text)
+    std::string readUntil (const std::string& text, std::chrono::seconds howLong = patience)
     {
         // The child may write on at once, and one read can take both.
         auto received = std::exchange (unread, {});
-        const auto end = std::chrono::steady_clock::now() + patience;
+        const auto end = std::chrono::steady_clock::now() + howLong;
         while (received.find (text) == std::string::npos && std::chrono::steady_clock::now() < end)
         {
             pollfd watched { output, POLLIN, 0 };
@@ -203,7 +233,18 @@ int countOf (const std::string& text, const std::string& part)
 ExitScene xErrorScene (const char* name, std::vector<std::string> steps, int hostHandlerCalls)
 {
     steps.insert (steps.begin(), "x-errors");
-    return { name, std::move (steps), false, Ending::byXlibsDefaultErrorHandler, hostHandlerCalls };
+    return { name, std::move (steps), ProbeDisplay::theTests, Ending::byXlibsDefaultErrorHandler, hostHandlerCalls };
+}
+
+/** A static-engine scene of the probe: a host whose static engine closes the effect during exit(),
+    in each process that exits. */
+ExitScene staticEngineScene (const char* name, std::vector<std::string> options, ProbeDisplay display)
+{
+    const bool forks = std::find (options.begin(), options.end(), "fork") != options.end();
+    if (display == ProbeDisplay::none)
+        options.push_back ("no-display");
+    options.insert (options.begin(), "static-engine");
+    return { name, std::move (options), display, Ending::withZero, 0, forks ? 2 : 1 };
 }
 
 class Vst2ExitHostTest : public testing::TestWithParam<ExitScene>
@@ -223,7 +264,9 @@ TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
     // A display server of the scene's own, which it can take away; it writes its number on fd 3.
     std::unique_ptr<Child> server;
     std::vector<std::string> probeEnvironment;
-    if (scene.hasDisplayOfItsOwn)
+    if (scene.display == ProbeDisplay::none)
+        probeEnvironment.push_back ("DISPLAY=" + displayWithoutAServer());
+    if (scene.display == ProbeDisplay::ofItsOwn)
     {
         server = std::make_unique<Child> (std::vector<std::string> { "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x800x24" }, std::vector<std::string> {}, 3);
         const auto number = server->readUntil ("\n");
@@ -237,20 +280,26 @@ TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
     arguments.insert (arguments.end(), scene.probeArguments.begin(), scene.probeArguments.end());
     Child probe (arguments, probeEnvironment);
     ASSERT_TRUE (probe.isRunning()) << "the probe did not start";
-    ASSERT_NE (probe.readUntil ("ready\n").find ("ready"), std::string::npos) << "the probe did not come to the scene's last step";
+    ASSERT_NE (probe.readUntil ("ready\n", patienceForTheSteps).find ("ready"), std::string::npos) << "the probe did not come to the scene's last step";
 
     if (server != nullptr)
         server->stop();
 
-    const auto afterReady = scene.ending == Ending::byXlibsDefaultErrorHandler ? probe.readToEnd() : std::string();
+    const bool readsOutput = scene.ending != Ending::anyExit;
+    const auto afterReady = readsOutput ? probe.readToEnd() : std::string();
     ASSERT_TRUE (probe.waitForEnd()) << "the host process did not end";
     ASSERT_TRUE (WIFEXITED (probe.exitStatus())) << "the host process ended by signal " << WTERMSIG (probe.exitStatus()) << "\n"
                                                  << afterReady;
     const auto status = WEXITSTATUS (probe.exitStatus());
     if (scene.ending == Ending::withZero)
     {
-        EXPECT_EQ (status, 0) << (status == 7 ? "a child the host forked did not end when it called exit" : "");
+        const char* const why = status == 7   ? "a child the host forked did not end when it called exit"
+                                : status == 8 ? "an X error of another thread's reached no handler of the host's"
+                                              : "";
+        EXPECT_EQ (status, 0) << why << "\n"
+                              << afterReady;
     }
+    EXPECT_EQ (countOf (afterReady, "engine closed"), scene.engineCloses) << afterReady;
     if (scene.ending == Ending::byXlibsDefaultErrorHandler)
     {
         EXPECT_EQ (status, 1) << afterReady;
@@ -262,18 +311,37 @@ TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
 
 INSTANTIATE_TEST_SUITE_P (Scenes,
                           Vst2ExitHostTest,
-                          testing::Values (ExitScene { "ExitWithTheEditorOpen", { "exit-with-editor" }, false, Ending::withZero },
-                                           ExitScene { "TheDisplayServerGoesUnderTheOpenEditor", { "display-goes" }, true, Ending::anyExit },
-                                           ExitScene { "ExitWhileAnAutosaveHoldsThePlugin", { "exit-while-held" }, false, Ending::withZero },
-                                           ExitScene { "UnloadAfterTheLastEffect", { "unload-after-last" }, false, Ending::withZero },
-                                           ExitScene { "AForkedChildExitsWithTheEditorOpen", { "fork-exit-editor-open" }, false, Ending::withZero },
-                                           ExitScene { "AForkedChildExitsWithTheEditorClosed", { "fork-exit-editor-closed" }, false, Ending::withZero },
-                                           ExitScene { "AChildForkedFromAWorkerExits", { "fork-exit-from-a-worker" }, false, Ending::withZero }),
+                          testing::Values (ExitScene { "ExitWithTheEditorOpen", { "exit-with-editor" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "TheDisplayServerGoesUnderTheOpenEditor", { "display-goes" }, ProbeDisplay::ofItsOwn, Ending::anyExit },
+                                           ExitScene { "ExitWhileAnAutosaveHoldsThePlugin", { "exit-while-held" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "UnloadAfterTheLastEffect", { "unload-after-last" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "AForkedChildExitsWithTheEditorOpen", { "fork-exit-editor-open" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "AForkedChildExitsWithTheEditorClosed", { "fork-exit-editor-closed" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "AChildForkedFromAWorkerExits", { "fork-exit-from-a-worker" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "AnotherThreadsErrorsWhileTheHandlerComesAndGoes", { "errors-meanwhile" }, ProbeDisplay::theTests, Ending::withZero }),
+                          sceneLabel);
+
+// The engine's effClose returns at once, the editor open or not, the display there or not, in the
+// host and in a child it forked; before, it waited for ever for a message thread.
+INSTANTIATE_TEST_SUITE_P (StaticEngine,
+                          Vst2ExitHostTest,
+                          testing::Values (staticEngineScene ("TheEditorOpen", { "editor" }, ProbeDisplay::theTests),
+                                           staticEngineScene ("TheEditorOpenedAndClosedBefore", { "editor-closed" }, ProbeDisplay::theTests),
+                                           staticEngineScene ("NoEditorEverOpened", {}, ProbeDisplay::theTests),
+                                           staticEngineScene ("NoDisplay", {}, ProbeDisplay::none),
+                                           staticEngineScene ("TheEffectMadeOnAWorkerTheEditorOpen", { "worker", "editor" }, ProbeDisplay::theTests),
+                                           staticEngineScene ("AForkedChildExitsTheEditorOpen", { "editor", "fork" }, ProbeDisplay::theTests),
+                                           staticEngineScene ("AForkedChildExitsTheEditorClosedBefore", { "editor-closed", "fork" }, ProbeDisplay::theTests),
+                                           staticEngineScene ("AForkedChildExitsNoDisplay", { "fork" }, ProbeDisplay::none)),
                           sceneLabel);
 
 // Each scene's error must reach the host's handler as often as the scene says (once while the host
 // has it set) and end at Xlib's default handler; before, the second organ's handler handed on to
-// the host's, which handed back to it, for ever.
+// the host's, which handed back to it, for ever. A handler the host put back out of turn reaches
+// the handlers it reached when the host set it, not one the host removed; and however often the
+// host puts its handler back out of turn around the organ's life, the organ's own errors (its
+// editor's, in a window the host destroyed) end nothing: before, the plug-in's handler ran out of
+// places after 16 such lives and left those errors to the host's handler and Xlib's default.
 INSTANTIATE_TEST_SUITE_P (XErrors,
                           Vst2ExitHostTest,
                           testing::Values (xErrorScene ("NoHandlerButTheOrgans", { "a+" }, 0),
@@ -284,6 +352,8 @@ INSTANTIATE_TEST_SUITE_P (XErrors,
                                            xErrorScene ("TwoCopiesAndANewOrganOfTheFirst", { "a+", "b+", "a-", "a+" }, 0),
                                            xErrorScene ("TwoCopiesEachMakingANewOrgan", { "a+", "b+", "a-", "b-", "a+", "b+", "a-", "a+" }, 0),
                                            xErrorScene ("TwoCopiesAndTheHostsHandler", { "a+", "b+", "h+", "a-", "b-", "b+", "a+" }, 1),
-                                           xErrorScene ("TheFirstCopyUnloadedUnderTheHostsHandler", { "a+", "h+", "a-", "a!", "b+" }, 1)),
+                                           xErrorScene ("TheFirstCopyUnloadedUnderTheHostsHandler", { "a+", "h+", "a-", "a!", "b+" }, 1),
+                                           xErrorScene ("TwoCopiesAndTheHostsOldHandlerPutBackOutOfTurn", { "a+", "b+", "a-", "h+", "a+", "h-" }, 0),
+                                           xErrorScene ("TheThousandthOrganAfterTheHostsOutOfTurnRestores", { "1000*h+,a?", "h+", "a+", "h-", "a-", "h+", "a+", "ae", "a-", "h-" }, 0)),
                           sceneLabel);
 } // namespace

@@ -16,14 +16,45 @@
 //                         unless a step sets one, and the bare VST2 entry point of two copies of
 //                         the library (the second copied to another path). Steps, in order:
 //                         a+ / a- makes an effect of copy a / closes its newest (b+, b-: copy b),
-//                         a! unloads copy a, h+ sets the host's handler (which writes "host
-//                         handler" and hands on to the one it replaced), h- puts that one back.
-//                         Then "ready", and a request naming no window on the host's connection:
-//                         Xlib's default handler, at the end of the chain, ends the process with 1.
+//                         ae opens the editor of copy a's newest effect in a window of the host's,
+//                         which the host destroys before it closes the editor (JUCE's connection
+//                         then names windows that are gone), a? calls copy a's entry point as a
+//                         host that, asked for its version, takes the step h- and answers none
+//                         (the library's loop starts and stops around it, quicker than an organ's
+//                         life with the same turns of the handlers), a! unloads copy a, h+ sets the
+//                         host's handler (which writes "host handler" and hands on to the one it
+//                         replaced), h- puts that one back. N*STEP,STEP... takes the steps after
+//                         the star N times over. A thread of the host's own makes, opens and
+//                         closes each effect and ends, so that nothing but the plug-in itself
+//                         keeps a copy loaded. Then "ready", and a request naming no window on the
+//                         host's connection: Xlib's default handler, at the end of the chain, ends
+//                         the process with 1.
+//   errors-meanwhile      a host with its own X error handler, which takes the errors of a
+//                         connection of its own, and a thread that makes one failed request after
+//                         another there and counts those that never reached the handler. Its
+//                         XSetErrorHandler, which the plug-in reaches before Xlib's, has that
+//                         thread's next error arrive at once after each swap. Meanwhile the
+//                         library's message loop starts and stops 20 times (the entry point
+//                         called by a host that gives no version), and an organ comes and goes.
+//                         Writes how many errors were swallowed; ends with 0 when none was, 8
+//                         otherwise.
+//   static-engine OPTIONS...
+//                         a host whose engine is a static object that closes its effect from its
+//                         destructor (the editor first, when open; then switches it off and
+//                         closes it), which exit() runs after the library's own statics are gone.
+//                         The engine makes an effect on the main thread (or, with "worker", on a
+//                         thread of its own), prepares it and renders a block; "editor" opens the
+//                         editor in a window of the host's and idles it, "editor-closed" closes it
+//                         again. "fork" forks first: the child calls exit (127) and the host waits
+//                         for it (7 when it never ended). Then exit (0). The destructor writes
+//                         "engine closed" once its effClose has returned, in each process.
+//                         "no-display" ends with 9 at once when a display can be opened.
 #include "PluginHost.h"
 #include "Vst2Host.h"
 #include "Vst2Interface.h"
+#include "X11ParentWindow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -137,6 +168,16 @@ vst2::VstIntPtr bareHostCallback (vst2::AEffect*, int opcode, int, vst2::VstIntP
     return opcode == vst2::audioMasterVersion ? 2400 : 0;
 }
 
+/** A host that, asked for its version, puts its old X error handler back and gives none: the
+    library's message loop starts and stops within the entry point's call, with the host's restore
+    in between, as over an organ's whole life but without building one. */
+vst2::VstIntPtr versionlessHostCallback (vst2::AEffect*, int opcode, int, vst2::VstIntPtr, void*, float)
+{
+    if (opcode == vst2::audioMasterVersion)
+        XSetErrorHandler (replacedByTheHost);
+    return 0;
+}
+
 /** One copy of the library, loaded from its own path, and its effects, newest last. */
 struct LibraryCopy
 {
@@ -155,6 +196,14 @@ struct LibraryCopy
         return true;
     }
 
+    /** Calls the entry point as versionlessHostCallback's host: the library builds nothing. */
+    bool askForNothing()
+    {
+        using EntryPoint = vst2::AEffect* (*)(vst2::audioMasterCallback);
+        auto entry = reinterpret_cast<EntryPoint> (dlsym (handle, "VSTPluginMain"));
+        return entry != nullptr && entry (versionlessHostCallback) == nullptr;
+    }
+
     bool closeEffect()
     {
         if (effects.empty())
@@ -164,7 +213,57 @@ struct LibraryCopy
         effect->dispatcher (effect, vst2::effClose, 0, 0, nullptr, 0.0f);
         return true;
     }
+
+    bool openAnEditorWhoseWindowGoes()
+    {
+        if (effects.empty())
+            return false;
+        auto* effect = effects.back();
+        hosttest::X11ParentWindow window (900, 626, false);
+        if (! window.isValid() || effect->dispatcher (effect, vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (window.handle()), 0.0f) == 0)
+            return false;
+        for (int turn = 0; turn < 5; ++turn)
+            effect->dispatcher (effect, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+        window.destroyWindow();
+        for (int turn = 0; turn < 5; ++turn)
+            effect->dispatcher (effect, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+        effect->dispatcher (effect, vst2::effEditClose, 0, 0, nullptr, 0.0f);
+        return true;
+    }
 };
+
+/** Runs call on a thread that ends before this returns; what it returned. */
+template <typename Call>
+bool onAThreadOfItsOwn (Call&& call)
+{
+    bool result = false;
+    std::thread ([&] { result = call(); }).join();
+    return result;
+}
+
+/** The steps, each N*STEP,STEP... spelt out N times. */
+std::vector<std::string> spelledOut (const std::vector<std::string>& steps)
+{
+    std::vector<std::string> spelled;
+    for (const auto& step : steps)
+    {
+        const auto star = step.find ('*');
+        if (star == std::string::npos)
+        {
+            spelled.push_back (step);
+            continue;
+        }
+        const auto times = std::stoi (step.substr (0, star));
+        for (int time = 0; time < times; ++time)
+            for (auto at = star + 1; at <= step.size();)
+            {
+                const auto comma = std::min (step.find (',', at), step.size());
+                spelled.push_back (step.substr (at, comma - at));
+                at = comma + 1;
+            }
+    }
+    return spelled;
+}
 
 /** The library copied to a folder of its own, as when the plug-in is installed twice; the copy's
     file is gone once it is loaded. Null when it could not be copied or loaded. */
@@ -194,14 +293,18 @@ int runXErrorSteps (const std::vector<std::string>& steps)
     if (copies[0].handle == nullptr || copies[1].handle == nullptr || copies[0].handle == copies[1].handle)
         return 11;
 
-    for (const auto& step : steps)
+    for (const auto& step : spelledOut (steps))
     {
         auto& copy = copies[step[0] == 'b' ? 1 : 0];
         bool done = false;
         if (step == "a+" || step == "b+")
-            done = copy.makeEffect();
+            done = onAThreadOfItsOwn ([&copy] { return copy.makeEffect(); });
         else if (step == "a-" || step == "b-")
-            done = copy.closeEffect();
+            done = onAThreadOfItsOwn ([&copy] { return copy.closeEffect(); });
+        else if (step == "a?")
+            done = onAThreadOfItsOwn ([&copy] { return copy.askForNothing(); });
+        else if (step == "ae")
+            done = onAThreadOfItsOwn ([&copy] { return copy.openAnEditorWhoseWindowGoes(); });
         else if (step == "a!")
             done = copy.effects.empty() && dlclose (std::exchange (copy.handle, nullptr)) == 0;
         else if (step == "h+")
@@ -224,7 +327,196 @@ int runXErrorSteps (const std::vector<std::string>& steps)
     std::fflush (stdout);
     return 0;
 }
+
+// The static-engine scenes.
+
+/** A host's engine, made before main and destroyed by exit() after every static that the library
+    made once the host loaded it. */
+struct StaticEngine
+{
+    vst2::AEffect* effect = nullptr;
+    bool isEditorOpen = false;
+
+    ~StaticEngine()
+    {
+        if (effect == nullptr)
+            return;
+        if (isEditorOpen)
+            effect->dispatcher (effect, vst2::effEditClose, 0, 0, nullptr, 0.0f);
+        effect->dispatcher (effect, vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
+        effect->dispatcher (effect, vst2::effClose, 0, 0, nullptr, 0.0f);
+        static const char said[] = "engine closed\n";
+        static_cast<void> (write (STDOUT_FILENO, said, sizeof (said) - 1));
+    }
+};
+
+StaticEngine engine;
+
+/** Makes the engine's effect, prepared and one block rendered; false when the library gave none. */
+bool makeTheEnginesEffect (void* library)
+{
+    using EntryPoint = vst2::AEffect* (*)(vst2::audioMasterCallback);
+    auto entry = reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain"));
+    auto* effect = entry != nullptr ? entry (bareHostCallback) : nullptr;
+    if (effect == nullptr || effect->magic != vst2::kEffectMagic)
+        return false;
+
+    effect->dispatcher (effect, vst2::effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher (effect, vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    effect->dispatcher (effect, vst2::effSetBlockSize, 0, 256, nullptr, 0.0f);
+    effect->dispatcher (effect, vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    std::vector<std::vector<float>> block (static_cast<size_t> (effect->numOutputs), std::vector<float> (256));
+    std::vector<float*> outputs;
+    for (auto& channel : block)
+        outputs.push_back (channel.data());
+    effect->processReplacing (effect, nullptr, outputs.data(), 256);
+    engine.effect = effect;
+    return true;
+}
+
+int runStaticEngine (const std::vector<std::string>& options)
+{
+    const auto has = [&options] (const char* option) { return std::find (options.begin(), options.end(), option) != options.end(); };
+    if (has ("no-display"))
+    {
+        // The scene needs a host that finds no display at all.
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            XCloseDisplay (display);
+            return 9;
+        }
+    }
+
+    void* library = dlopen (hosttest::deliverablePath (hosttest::Format::vst2).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return 2;
+
+    bool isMade = false;
+    if (has ("worker"))
+        std::thread ([&] { isMade = makeTheEnginesEffect (library); }).join();
+    else
+        isMade = makeTheEnginesEffect (library);
+    if (! isMade)
+        return 3;
+
+    if (has ("editor") || has ("editor-closed"))
+    {
+        // The host's window stays to the process's end: a forked child that destroyed it would
+        // destroy the parent's, on the connection the two share.
+        static const auto* editorWindow = new hosttest::X11ParentWindow (900, 626);
+        auto* effect = engine.effect;
+        if (! editorWindow->isValid() || effect->dispatcher (effect, vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (editorWindow->handle()), 0.0f) == 0)
+            return 3;
+        engine.isEditorOpen = true;
+        for (int turn = 0; turn < 5; ++turn)
+            effect->dispatcher (effect, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
+        if (has ("editor-closed"))
+        {
+            effect->dispatcher (effect, vst2::effEditClose, 0, 0, nullptr, 0.0f);
+            engine.isEditorOpen = false;
+        }
+    }
+
+    sayReady();
+    if (has ("fork") && ! forkedChildExits())
+        return 7;
+    std::exit (0);
+}
+// The errors-meanwhile scene.
+
+std::atomic<bool> injectsErrors { false };
+/** The errors asked of the failing thread from inside XSetErrorHandler, and the last it made. */
+std::atomic<int> errorsAsked { 0 };
+std::atomic<int> errorsMade { 0 };
+std::atomic<Display*> failingConnection { nullptr };
+std::atomic<int> errorsReachingTheHost { 0 };
+
+int countingHostHandler (Display* display, XErrorEvent* event)
+{
+    if (display == failingConnection.load())
+    {
+        ++errorsReachingTheHost;
+        return 0;
+    }
+    return replacedByTheHost != nullptr ? replacedByTheHost (display, event) : 0;
+}
+
+vst2::VstIntPtr hostWithoutAVersion (vst2::AEffect*, int, int, vst2::VstIntPtr, void*, float)
+{
+    return 0;
+}
+
+int runErrorsMeanwhile()
+{
+    Display* failing = XOpenDisplay (nullptr);
+    if (failing == nullptr)
+        return 10;
+    failingConnection = failing;
+    replacedByTheHost = XSetErrorHandler (countingHostHandler);
+
+    LibraryCopy copy;
+    copy.handle = dlopen (hosttest::deliverablePath (hosttest::Format::vst2).c_str(), RTLD_NOW | RTLD_LOCAL);
+    using EntryPoint = vst2::AEffect* (*)(vst2::audioMasterCallback);
+    auto entry = copy.handle != nullptr ? reinterpret_cast<EntryPoint> (dlsym (copy.handle, "VSTPluginMain")) : nullptr;
+    if (entry == nullptr)
+        return 11;
+    // JUCE looks once, when its display first opens, whether the server shares memory, under an
+    // X error handler of its own; that is JUCE's, and it comes before the errors do.
+    if (! onAThreadOfItsOwn ([entry] { return entry (hostWithoutAVersion) == nullptr; }))
+        return 12;
+
+    std::atomic<bool> fails { true };
+    std::atomic<int> swallowed { 0 };
+    std::atomic<int> made { 0 };
+    std::thread failingThread ([&] {
+        while (fails)
+        {
+            const int asked = errorsAsked.load();
+            const int reachedBefore = errorsReachingTheHost.load();
+            XUnmapWindow (failing, 0x7ffffff0);
+            XSync (failing, False);
+            ++made;
+            if (errorsReachingTheHost.load() == reachedBefore)
+                ++swallowed;
+            errorsMade = asked;
+        }
+    });
+
+    injectsErrors = true;
+    bool isDone = true;
+    for (int turn = 0; turn < 20 && isDone; ++turn)
+        isDone = onAThreadOfItsOwn ([entry] { return entry (hostWithoutAVersion) == nullptr; });
+    isDone = isDone && onAThreadOfItsOwn ([&copy] { return copy.makeEffect(); }) && onAThreadOfItsOwn ([&copy] { return copy.closeEffect(); });
+    injectsErrors = false;
+    fails = false;
+    failingThread.join();
+
+    sayReady();
+    std::printf ("%d errors, %d swallowed\n", made.load(), swallowed.load());
+    std::fflush (stdout);
+    if (! isDone)
+        return 12;
+    return swallowed == 0 && made > 0 ? 0 : 8;
+}
 } // namespace
+
+/** The host's XSetErrorHandler, which the plug-in's calls reach before Xlib's: in the
+    errors-meanwhile scene, the failing thread's next error arrives as soon as the swap is made,
+    and this returns once it was handled (or after ten seconds). */
+extern "C" __attribute__ ((visibility ("default"))) XErrorHandler XSetErrorHandler (XErrorHandler handler)
+{
+    using SetErrorHandler = XErrorHandler (*) (XErrorHandler);
+    static const auto xlibs = reinterpret_cast<SetErrorHandler> (dlsym (RTLD_NEXT, "XSetErrorHandler"));
+    const auto replaced = xlibs (handler);
+    if (injectsErrors.load())
+    {
+        const int asked = ++errorsAsked;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (errorsMade.load() < asked && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+    }
+    return replaced;
+}
 
 int main (int argc, char** argv)
 {
@@ -233,6 +525,10 @@ int main (int argc, char** argv)
     const std::string scene = argc > 1 ? argv[1] : "";
     if (scene == "x-errors")
         return runXErrorSteps (std::vector<std::string> (argv + 2, argv + argc));
+    if (scene == "errors-meanwhile")
+        return runErrorsMeanwhile();
+    if (scene == "static-engine")
+        return runStaticEngine (std::vector<std::string> (argv + 2, argv + argc));
 
     std::string error;
     auto library = loadLibrary (Format::vst2, deliverablePath (Format::vst2), error);
