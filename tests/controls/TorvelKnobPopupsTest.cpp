@@ -3,12 +3,9 @@
 // window do with it, the arrow popup's life, and the disabled style.
 #include "controls/TorvelKnobPopups.h"
 
-#include "KnobTestSupport.h"
+#include "KnobOnPanel.h"
 #include "MessagePump.h"
 #include "Snapshot.h"
-#include "controls/SharedData.h"
-#include "controls/TorvelLookAndFeel.h"
-#include "core/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,28 +14,15 @@ namespace
 using Keys = juce::ModifierKeys;
 using Writes = std::vector<juce::String>;
 
-struct PopupFixture : testing::Test
+struct PopupFixture : testing::Test, controlstest::KnobOnPanel
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    testsupport::ScopedDataFolder data;
-    controlstest::KnobProcessor processor;
-    controlstest::WindowStandIn window;
-    std::shared_ptr<SharedData> skin = SharedData::acquire();
-    torvel::TorvelLookAndFeel lookAndFeel;
-    controlstest::SolidPanel panel { juce::Colour (0xff2a2a2a) };
-    torvel::TorvelKnob knob { "Volume" };
-
     PopupFixture()
+        : KnobOnPanel ("Volume")
     {
-        panel.setLookAndFeel (&lookAndFeel);
-        panel.setBounds (0, 0, 400, 300);
-        panel.setVisible (true);
-        panel.addAndMakeVisible (knob);
         controlstest::setUpPanelKnob (knob, processor.parameters.volume, skin->getPanelImage (SharedData::knobBig), panel, 150, 150);
         knob.addListeners (&window, nullptr);
         processor.takeWrites();
     }
-    ~PopupFixture() override { panel.setLookAndFeel (nullptr); }
 
     juce::Point<float> centre() { return knob.getLocalBounds().getCentre().toFloat(); }
 

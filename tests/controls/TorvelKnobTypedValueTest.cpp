@@ -3,11 +3,8 @@
 // that text, and the forms a person types read as they mean.
 #include "controls/TorvelKnobPopups.h"
 
-#include "KnobTestSupport.h"
+#include "KnobOnPanel.h"
 #include "MessagePump.h"
-#include "controls/SharedData.h"
-#include "controls/TorvelLookAndFeel.h"
-#include "core/TestSupport.h"
 #include "support/ValueTextTable.h"
 
 #include <gtest/gtest.h>
@@ -21,26 +18,13 @@ namespace
 /** The edit bubble reads parameter texts with at most this many characters. */
 constexpr int bubbleTextLength = 12;
 
-struct TypedValueFixture : testing::Test
+struct TypedValueFixture : testing::Test, controlstest::KnobOnPanel
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    testsupport::ScopedDataFolder data;
-    controlstest::KnobProcessor processor;
-    controlstest::WindowStandIn window;
-    std::shared_ptr<SharedData> skin = SharedData::acquire();
-    torvel::TorvelLookAndFeel lookAndFeel;
-    controlstest::SolidPanel panel { juce::Colour (0xff2a2a2a) };
-    torvel::TorvelKnob knob { "Typed" };
-
     TypedValueFixture()
+        : KnobOnPanel ("Typed")
     {
-        panel.setLookAndFeel (&lookAndFeel);
-        panel.setBounds (0, 0, 400, 300);
-        panel.setVisible (true);
-        panel.addAndMakeVisible (knob);
         knob.addListeners (&window, nullptr);
     }
-    ~TypedValueFixture() override { panel.setLookAndFeel (nullptr); }
 
     juce::RangedAudioParameter& parameter (int index) { return *dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]); }
     void setEchoSync (bool isOn) { parameter (valuetexttable::echoSyncIndex).setValueNotifyingHost (isOn ? 1.0f : 0.0f); }

@@ -633,35 +633,33 @@ TEST (OnScreenKeyboardQueue, TheProcessorPlaysNotesOfTheOnScreenKeyboard)
     }
     EXPECT_GT (peak, 0.001f);
 }
-/** A processor at 48 kHz in blocks of 256 samples, playing a plain organ voice without clicks or
-    drift. */
-class KeyboardOnTheProcessor : public testing::Test
+/** A processor playing a plain organ voice without clicks or drift, rendered block by block. */
+struct PlainOrgan
 {
-protected:
-    void SetUp() override
+    /** Prepares the processor for the rate and block size. */
+    void prepare (double sampleRate, int samplesPerBlock)
     {
         testsupport::parameterNamed (processor, "Key Click").setValue (0.0f);
         testsupport::parameterNamed (processor, "Oscillators Drift Amount").setValue (0.0f);
-        processor.prepareToPlay (rateHz, sliceSamples);
-        // The first block takes what waited for the prepare step.
-        renderBlock();
+        buffer.setSize (2, samplesPerBlock);
+        processor.prepareToPlay (sampleRate, samplesPerBlock);
     }
 
-    /** Renders one block with the host's events; its peak. */
+    /** Renders one block with the host's events at its start; its peak. */
     float renderBlock (std::initializer_list<juce::MidiMessage> host = {})
     {
         juce::MidiBuffer midi;
         for (const auto& message : host)
             midi.addEvent (message, 0);
         processor.processBlock (buffer, midi);
-        return std::max (buffer.getMagnitude (0, 0, sliceSamples), buffer.getMagnitude (1, 0, sliceSamples));
+        return std::max (buffer.getMagnitude (0, 0, buffer.getNumSamples()), buffer.getMagnitude (1, 0, buffer.getNumSamples()));
     }
 
     /** Renders blocks until the organ has no key down and has fallen silent, within a generous
         bound; true when it did. */
     bool renderUntilSilent()
     {
-        for (int block = 0; block < 10000; ++block)
+        for (int block = 0; block < 100000; ++block)
             if (renderBlock() < silence && keysDown() == 0)
                 return true;
         return false;
@@ -673,6 +671,18 @@ protected:
     testsupport::ProcessorFixture fixture;
     CantifloraProcessor& processor = *fixture.processor;
     juce::AudioBuffer<float> buffer { 2, sliceSamples };
+};
+
+/** The plain organ at 48 kHz in blocks of 256 samples. */
+class KeyboardOnTheProcessor : public testing::Test, protected PlainOrgan
+{
+protected:
+    void SetUp() override
+    {
+        prepare (rateHz, sliceSamples);
+        // The first block takes what waited for the prepare step.
+        renderBlock();
+    }
 };
 
 /** A case's name as a test's: its words run together. */
@@ -850,40 +860,10 @@ struct TapCase
     int blockSize;
 };
 
-class KeyboardTapOnTheProcessor : public testing::TestWithParam<TapCase>
+class KeyboardTapOnTheProcessor : public testing::TestWithParam<TapCase>, protected PlainOrgan
 {
 protected:
-    void SetUp() override
-    {
-        testsupport::parameterNamed (processor, "Key Click").setValue (0.0f);
-        testsupport::parameterNamed (processor, "Oscillators Drift Amount").setValue (0.0f);
-        processor.prepareToPlay (GetParam().sampleRate, GetParam().blockSize);
-    }
-
-    /** Renders one block; its peak. */
-    float renderBlock()
-    {
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
-        return std::max (buffer.getMagnitude (0, 0, buffer.getNumSamples()), buffer.getMagnitude (1, 0, buffer.getNumSamples()));
-    }
-
-    /** Renders blocks until the organ has no key down and has fallen silent, within a generous
-        bound; true when it did. */
-    bool renderUntilSilent()
-    {
-        for (int block = 0; block < 100000; ++block)
-            if (renderBlock() < silence && keysDown() == 0)
-                return true;
-        return false;
-    }
-
-    int keysDown() const { return processor.toneGenerator.getCore().getKeysDown(); }
-
-    static constexpr float silence = 1.0e-4f;
-    testsupport::ProcessorFixture fixture;
-    CantifloraProcessor& processor = *fixture.processor;
-    juce::AudioBuffer<float> buffer { 2, GetParam().blockSize };
+    void SetUp() override { prepare (GetParam().sampleRate, GetParam().blockSize); }
 };
 
 TEST_P (KeyboardTapOnTheProcessor, ATapSoundsAsAShortNoteAsLoudAsAPressOf150Ms)

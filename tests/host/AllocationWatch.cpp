@@ -118,37 +118,5 @@ void operator delete[] (void* memory, const std::nothrow_t&) noexcept
 }
 
 #if CANTIFLORA_WATCH_MALLOC
-extern "C" void* malloc (std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
-
-extern "C" void* calloc (std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
-
-extern "C" void* realloc (void* memory, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (memory, size);
-}
-
-extern "C" int posix_memalign (void** result, std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    void* memory = __libc_memalign (alignment, size);
-    if (memory == nullptr)
-        return 12; // ENOMEM
-    *result = memory;
-    return 0;
-}
-
-extern "C" void* aligned_alloc (std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+#include "../support/CountingCAllocators.h"
 #endif

@@ -5,7 +5,7 @@
 // closed while the plug-in lives on. The host must survive, no window of the plug-in may be left
 // on the screen, and (in a leak-check build) nothing may be left behind when the library unloads.
 #include "EditorOnScreen.h"
-#include "HostChunkPreset.h"
+#include "HostChunkAttributes.h"
 #include "HostFixture.h"
 #include "ScopedDataHome.h"
 #include "StderrCapture.h"

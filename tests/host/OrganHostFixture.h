@@ -8,6 +8,18 @@
 
 namespace hosttest
 {
+/** Sets a plain organ with every effect off (one bus, one footage, no clicks or drift, the organ
+    on) through set, which takes a parameter's display name and a normalised value. */
+template <typename SetByName>
+void setPlainOrgan (SetByName&& set)
+{
+    for (const char* name : { "VOX II", "VOX III", "VOX IV", "VOX V", "Octave 4", "Octave 2", "Vibrato", "Key Click", "Oscillators Drift Amount", "Overdrive", "Echo Enable", "Phaser Enable", "Flanger Enable", "Reverb", "Speakers" })
+        set (name, 0.0);
+    for (const char* name : { "VOX I", "Octave 8", "Bypass" })
+        set (name, 1.0);
+    set ("Volume", 0.5);
+}
+
 /** A host test that sets the organ's parameters by their display names. */
 class OrganHostTest : public HostTest
 {
@@ -48,11 +60,7 @@ protected:
     /** A plain organ with every effect off: one bus, one footage, no clicks or drift. */
     void plainOrgan()
     {
-        for (const char* name : { "VOX II", "VOX III", "VOX IV", "VOX V", "Octave 4", "Octave 2", "Vibrato", "Key Click", "Oscillators Drift Amount", "Overdrive", "Echo Enable", "Phaser Enable", "Flanger Enable", "Reverb", "Speakers" })
-            set (name, 0.0);
-        for (const char* name : { "VOX I", "Octave 8", "Bypass" })
-            set (name, 1.0);
-        set ("Volume", 0.5);
+        setPlainOrgan ([this] (const char* name, double normalised) { set (name, normalised); });
     }
 
     std::map<std::string, int> indexByName;

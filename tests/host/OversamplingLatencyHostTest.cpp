@@ -4,7 +4,7 @@
 // delay as soon as the organ takes up the new oversampling, while it plays.
 #include "AllocationWatch.h"
 #include "ClapHost.h"
-#include "HostFixture.h"
+#include "OrganHostFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -83,11 +83,7 @@ struct Organ
         output is the oversampler's (at no overdrive depth it passes the voice as it is, delayed). */
     void plainOrgan()
     {
-        for (const char* name : { "VOX II", "VOX III", "VOX IV", "VOX V", "Octave 4", "Octave 2", "Vibrato", "Key Click", "Oscillators Drift Amount", "Overdrive", "Echo Enable", "Phaser Enable", "Flanger Enable", "Reverb", "Speakers" })
-            set (name, 0.0);
-        for (const char* name : { "VOX I", "Octave 8", "Bypass" })
-            set (name, 1.0);
-        set ("Volume", 0.5);
+        setPlainOrgan ([this] (const char* name, double normalised) { set (name, normalised); });
     }
 
     /** numBlocks blocks, the events in the first; the left channel joined end to end. */

@@ -2,6 +2,7 @@
 // the FX page button and a real drag of the FLANGER tile to the front (xdotool) reach the render
 // at once and the state chunk keeps the page and the new pedal order.
 #include "EditorOrganHostFixture.h"
+#include "HostChunkAttributes.h"
 #include "ScopedDataHome.h"
 
 #include <algorithm>
@@ -19,18 +20,6 @@ constexpr int blockSize = 256;
 /** Blocks of silence before the chord: the pedals' ramps settle, their sweeps run on alike. */
 constexpr int settleBlocks = 16;
 constexpr int chordBlocks = 60;
-
-/** The value of attribute name in a state chunk's text; empty when it has none. */
-std::string attribute (const std::vector<std::uint8_t>& chunk, const std::string& name)
-{
-    const std::string text (chunk.begin(), chunk.end());
-    const auto key = " " + name + "=\"";
-    const auto start = text.find (key);
-    if (start == std::string::npos)
-        return {};
-    const auto valueStart = start + key.size();
-    return text.substr (valueStart, text.find ('"', valueStart) - valueStart);
-}
 
 /** The chunk with the pedal order put back to echo, phaser, flanger. */
 std::vector<std::uint8_t> withFirstOrder (std::vector<std::uint8_t> chunk)

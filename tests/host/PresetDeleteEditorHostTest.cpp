@@ -3,7 +3,7 @@
 // preset file is in the freedesktop trash under the data home with its info, and no longer the
 // current preset.
 #include "EditorOrganHostFixture.h"
-#include "HostChunkPreset.h"
+#include "HostChunkAttributes.h"
 #include "ScopedDataHome.h"
 
 #include <cstdlib>

@@ -5,6 +5,7 @@
 // a state the host restores itself with the editor open (other locks, another pedal order and
 // another preset) tells it nothing.
 #include "EditorOrganHostFixture.h"
+#include "HostChunkAttributes.h"
 #include "ScopedDataHome.h"
 #include "ScreenPixels.h"
 #include "X11ScreenReader.h"
@@ -23,41 +24,6 @@ namespace
     right, its three items ending level with the menu's last. */
 constexpr int volumeX = 562, volumeY = 336;
 constexpr int lockItemX = 600, lockItemY = 273;
-
-/** The value of attribute name in a state chunk's text; empty when it has none. */
-std::string attribute (const std::vector<std::uint8_t>& chunk, const std::string& name)
-{
-    const std::string text (chunk.begin(), chunk.end());
-    const auto key = " " + name + "=\"";
-    const auto start = text.find (key);
-    if (start == std::string::npos)
-        return {};
-    const auto valueStart = start + key.size();
-    return text.substr (valueStart, text.find ('"', valueStart) - valueStart);
-}
-
-/** The host chunk with attribute name set to value (a magic number, the text's length, the text
-    and a closing zero); empty when the chunk has no such attribute. */
-std::vector<std::uint8_t> withAttribute (const std::vector<std::uint8_t>& chunk, const std::string& name, const std::string& value)
-{
-    constexpr size_t header = 8;
-    if (chunk.size() <= header + 1)
-        return {};
-    std::string text (chunk.begin() + header, chunk.end() - 1);
-    const auto key = " " + name + "=\"";
-    const auto start = text.find (key);
-    if (start == std::string::npos)
-        return {};
-    const auto valueStart = start + key.size();
-    text.replace (valueStart, text.find ('"', valueStart) - valueStart, value);
-
-    std::vector<std::uint8_t> result (chunk.begin(), chunk.begin() + header);
-    const auto length = static_cast<std::uint32_t> (text.size());
-    std::memcpy (result.data() + 4, &length, sizeof (length));
-    result.insert (result.end(), text.begin(), text.end());
-    result.push_back (0);
-    return result;
-}
 
 class StateChangeEditorHostTest : public EditorOrganHostTest
 {
@@ -142,7 +108,7 @@ TEST_P (StateChangeEditorHostTest, ALockFromAKnobsMenuTellsTheHostOnceAndARestor
     ASSERT_EQ (attribute (restored, "ParameterLock"), "");
     for (const auto& [name, value] : { std::pair<const char*, const char*> { "ParameterLock", "Reverb Amount" }, { "Module0", "2" }, { "Module2", "0" }, { "Preset", "/nowhere/Elsewhere.qmp" } })
     {
-        restored = withAttribute (restored, name, value);
+        restored = hosttest::withAttribute (restored, name, value);
         ASSERT_FALSE (restored.empty()) << name;
     }
     // (JUCE's VST2 client answers a chunk it took with 0, so the answer says nothing.)
