@@ -56,9 +56,6 @@ public:
     /** A changed "Oversampling" then takes effect, with its latency, at the next prepareToPlay;
         until then the audio callback keeps the oversampler of the last prepare. */
     void holdLatencyChangesUntilPrepare() noexcept override { holdsOversamplingUntilPrepare.store (true); }
-    /** The oversampler that the "Oversampling" parameter selects; while a change is held it may
-        differ from oversamplerIndex, the one in force. Any thread. */
-    int chosenOversamplerIndex() const noexcept;
     /** True while "Oversampling" is held at another choice than the one in force. */
     bool isChangeWaitingForPrepare() const noexcept override;
 
@@ -220,6 +217,8 @@ private:
     /** Prepares the reverb and cabinet responses for sampleRate and blockSize. Preparing thread. */
     void loadImpulseResponses();
     void reportLatency() noexcept;
+    /** The oversampler that the "Oversampling" parameter selects. */
+    int chosenOversamplerIndex() const noexcept;
     double tempoFromPlayHead() const noexcept;
     /** Renders numSamples of stereo into output from sample 0, playing the MIDI events that lie at
         midiStart .. midiStart + numSamples of the host block. Audio thread. */

@@ -101,7 +101,7 @@ void CantifloraPluginWindow::addSoundItems()
     const char* const factors[] = { "Off", "2x", "4x", "8x", "16x" };
     for (int index = 0; index < numOversamplingChoices; ++index)
     {
-        oversampling.addItem (factors[index], true, processor.chosenOversamplerIndex() == index, onWindow (*this, [index] (CantifloraPluginWindow& window) {
+        oversampling.addItem (factors[index], true, processor.oversamplerIndex == index, onWindow (*this, [index] (CantifloraPluginWindow& window) {
                                   window.setOversampling (index);
                               }));
         if (index == 0)
