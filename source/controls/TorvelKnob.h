@@ -328,6 +328,8 @@ private:
     void refreshLabelText();
     /** Neither knob nor label is hovered and the label is not being edited. */
     bool isIdle() const;
+    /** After a release, the value popup of the knob's style stays a moment before it fades. */
+    void letPopupLinger();
     bool isEditBubbleOpen() const;
     /** The stepped wheel; false when the event is done with (no popup update). */
     bool moveBySteps (const juce::MouseWheelDetails& wheel, double step);

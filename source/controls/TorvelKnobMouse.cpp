@@ -134,12 +134,17 @@ void TorvelKnob::mouseUp (const juce::MouseEvent& event)
         return;
 
     mouseIsDown = false;
+    letPopupLinger();
+
+    juce::Slider::mouseUp (event);
+}
+
+void TorvelKnob::letPopupLinger()
+{
     if (popupStyle == popupDisplayStyle && popupDisplay != nullptr)
         popupDisplay->startTimer (popupLingerMs);
     else if (popupStyle == bubblePopup && valueBubble != nullptr)
         valueBubble->startTimer (popupLingerMs);
-
-    juce::Slider::mouseUp (event);
 }
 
 void TorvelKnob::abandonDrag()
@@ -149,10 +154,7 @@ void TorvelKnob::abandonDrag()
 
     dragAbandoned = true;
     mouseIsDown = false;
-    if (popupStyle == popupDisplayStyle && popupDisplay != nullptr)
-        popupDisplay->startTimer (popupLingerMs);
-    else if (popupStyle == bubblePopup && valueBubble != nullptr)
-        valueBubble->startTimer (popupLingerMs);
+    letPopupLinger();
 
     // The framework slider ignores the event it is given on a release; it ends its drag.
     const auto now = juce::Time::getCurrentTime();
