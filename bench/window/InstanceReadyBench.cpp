@@ -1,0 +1,333 @@
+// How soon the organ is ready to play, as a host sees it, through both deliverables and their entry
+// points (VST2: VSTPluginMain, effOpen, effMainsChanged; CLAP: clap_entry, create_plugin, init,
+// activate), at 48 kHz and 512 samples:
+// - FirstInstance: dlopen to the first instance activated, in a fresh process;
+// - FurtherInstance: one more instance made and activated while the first plays on, with the
+//   resident (RSS) and proportional (PSS) memory it adds;
+// - EightInstances: a project of eight organs, the library loaded to the eighth activated, with
+//   the memory the eight add to the process;
+// - EditorFirstOpen: the editor of a ready instance opened for the first time in the process;
+// - Scan: what a host's plug-in scan does: load, instantiate, read the identity, the parameters,
+//   the editor's size and the state, close and unload.
+// Every sample runs in a child process of its own (this program started again with
+// --instance-ready-child), so that nothing of an earlier sample is warm but the disk cache; the
+// figure reported is the median over the repetitions. Run under an X server (xvfb-run), as the
+// window tests are.
+#include "EditorBenchSupport.h"
+#include "PluginHost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+using hosttest::Format;
+
+constexpr double benchRate = 48000.0;
+constexpr int benchBlock = 512;
+/** Further instances made in one child; their median time is the child's figure. */
+constexpr int furtherInstances = 4;
+constexpr int projectInstances = 8;
+constexpr const char* childFlag = "--instance-ready-child=";
+
+double millisecondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+/** Resident and proportional memory of this process in kB, from /proc/self/smaps_rollup. */
+struct Memory
+{
+    double rssKb = 0.0;
+    double pssKb = 0.0;
+};
+
+Memory memoryNow()
+{
+    Memory memory;
+    std::ifstream rollup ("/proc/self/smaps_rollup");
+    std::string key;
+    double value = 0.0;
+    std::string unit;
+    while (rollup >> key >> value >> unit)
+    {
+        if (key == "Rss:")
+            memory.rssKb = value;
+        else if (key == "Pss:")
+            memory.pssKb = value;
+    }
+    return memory;
+}
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+//==============================================================================
+// The child: one sample, written to the parent's pipe as "name value" lines.
+
+std::unique_ptr<hosttest::PluginLibrary> loadDeliverable (Format format)
+{
+    std::string error;
+    auto library = hosttest::loadLibrary (format, hosttest::deliverablePath (format), error);
+    if (library == nullptr)
+        std::fprintf (stderr, "cannot load %s: %s\n", hosttest::formatName (format), error.c_str());
+    return library;
+}
+
+std::unique_ptr<hosttest::PluginInstance> readyInstance (hosttest::PluginLibrary& library)
+{
+    auto instance = library.createInstance();
+    if (instance != nullptr && ! instance->prepare (benchRate, benchBlock))
+        instance.reset();
+    return instance;
+}
+
+/** Plays one block, as a host does once an instance is active. */
+void playBlock (hosttest::PluginInstance& instance)
+{
+    std::vector<std::vector<float>> outputs (2, std::vector<float> (benchBlock));
+    instance.process (outputs, benchBlock, {});
+}
+
+bool measureInstances (Format format, std::ostream& out)
+{
+    const auto start = Clock::now();
+    auto library = loadDeliverable (format);
+    if (library == nullptr)
+        return false;
+    std::vector<std::unique_ptr<hosttest::PluginInstance>> instances;
+    instances.push_back (readyInstance (*library));
+    if (instances.back() == nullptr)
+        return false;
+    out << "first " << millisecondsSince (start) << "\n";
+    playBlock (*instances.back());
+
+    const auto before = memoryNow();
+    std::vector<double> times;
+    for (int i = 0; i < furtherInstances; ++i)
+    {
+        const auto further = Clock::now();
+        instances.push_back (readyInstance (*library));
+        if (instances.back() == nullptr)
+            return false;
+        times.push_back (millisecondsSince (further));
+        playBlock (*instances.back());
+    }
+    const auto after = memoryNow();
+    out << "further " << median (times) << "\n";
+    out << "furtherRssMB " << (after.rssKb - before.rssKb) / furtherInstances / 1024.0 << "\n";
+    out << "furtherPssMB " << (after.pssKb - before.pssKb) / furtherInstances / 1024.0 << "\n";
+    instances.clear();
+    return true;
+}
+
+bool measureProject (Format format, std::ostream& out)
+{
+    const auto before = memoryNow();
+    const auto start = Clock::now();
+    auto library = loadDeliverable (format);
+    if (library == nullptr)
+        return false;
+    std::vector<std::unique_ptr<hosttest::PluginInstance>> instances;
+    for (int i = 0; i < projectInstances; ++i)
+    {
+        instances.push_back (readyInstance (*library));
+        if (instances.back() == nullptr)
+            return false;
+    }
+    out << "project " << millisecondsSince (start) << "\n";
+    for (auto& instance : instances)
+        playBlock (*instance);
+    const auto after = memoryNow();
+    out << "projectRssMB " << (after.rssKb - before.rssKb) / 1024.0 << "\n";
+    out << "projectPssMB " << (after.pssKb - before.pssKb) / 1024.0 << "\n";
+    instances.clear();
+    return true;
+}
+
+bool measureEditor (Format format, std::ostream& out)
+{
+    auto library = loadDeliverable (format);
+    if (library == nullptr)
+        return false;
+    auto instance = readyInstance (*library);
+    if (instance == nullptr)
+        return false;
+    playBlock (*instance);
+
+    const auto start = Clock::now();
+    if (! instance->openEditorWindow())
+        return false;
+    out << "editor " << millisecondsSince (start) << "\n";
+    instance->closeEditorWindow();
+    instance.reset();
+    return true;
+}
+
+bool measureScan (Format format, std::ostream& out)
+{
+    const auto start = Clock::now();
+    {
+        auto library = loadDeliverable (format);
+        if (library == nullptr)
+            return false;
+        auto instance = library->createInstance();
+        if (instance == nullptr)
+            return false;
+        benchmark::DoNotOptimize (instance->identity());
+        for (int i = 0; i < instance->numParameters(); ++i)
+            benchmark::DoNotOptimize (instance->parameterInfo (i));
+        benchmark::DoNotOptimize (instance->editorSize());
+        benchmark::DoNotOptimize (instance->saveState());
+        instance.reset();
+    }
+    out << "scan " << millisecondsSince (start) << "\n";
+    return true;
+}
+
+int runChild (const std::string& task, int resultFd)
+{
+    const Format format = task.rfind ("clap", 0) == 0 ? Format::clap : Format::vst2;
+    const auto what = task.substr (task.find (',') + 1);
+    std::ostringstream out;
+    bool measured = false;
+    if (what == "instances")
+        measured = measureInstances (format, out);
+    else if (what == "project")
+        measured = measureProject (format, out);
+    else if (what == "editor")
+        measured = measureEditor (format, out);
+    else if (what == "scan")
+        measured = measureScan (format, out);
+
+    const auto text = out.str();
+    if (! measured || write (resultFd, text.data(), text.size()) != static_cast<ssize_t> (text.size()))
+        return 1;
+    return 0;
+}
+
+//==============================================================================
+// The parent: one child per sample.
+
+/** Runs this program again as a child for task and returns its "name value" lines; empty when the
+    child failed. */
+std::vector<std::pair<std::string, double>> runSample (const std::string& task)
+{
+    int fds[2];
+    if (pipe (fds) != 0)
+        return {};
+
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close (fds[0]);
+        const auto flag = std::string (childFlag) + task + "," + std::to_string (fds[1]);
+        execl ("/proc/self/exe", "cantiflora-bench-instance-ready", flag.c_str(), static_cast<char*> (nullptr));
+        _exit (127);
+    }
+    close (fds[1]);
+
+    std::string text;
+    char chunk[256];
+    ssize_t got = 0;
+    while ((got = read (fds[0], chunk, sizeof (chunk))) > 0)
+        text.append (chunk, static_cast<std::size_t> (got));
+    close (fds[0]);
+
+    int status = 0;
+    waitpid (child, &status, 0);
+    if (child < 0 || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return {};
+
+    std::vector<std::pair<std::string, double>> values;
+    std::istringstream lines (text);
+    std::string name;
+    double value = 0.0;
+    while (lines >> name >> value)
+        values.emplace_back (name, value);
+    return values;
+}
+
+/** One benchmark: per iteration one child for task; timeName is the figure timed, the other
+    figures become counters (averaged over the iterations). */
+void registerSample (const std::string& name, const std::string& task, const std::string& timeName)
+{
+    benchmark::RegisterBenchmark (name.c_str(),
+                                  [task, timeName] (benchmark::State& state) {
+                                      std::vector<std::pair<std::string, double>> totals;
+                                      for (auto _ : state)
+                                      {
+                                          const auto values = runSample (task);
+                                          if (values.empty())
+                                          {
+                                              state.SkipWithError ("the child process failed");
+                                              return;
+                                          }
+                                          for (const auto& [key, value] : values)
+                                          {
+                                              if (key == timeName)
+                                                  state.SetIterationTime (value / 1000.0);
+                                              else if (key.find ("MB") != std::string::npos)
+                                                  state.counters[key] += value;
+                                          }
+                                      }
+                                      for (auto& [key, counter] : state.counters)
+                                          counter = counter.value / static_cast<double> (state.iterations());
+                                  })
+        ->UseManualTime()
+        ->Unit (benchmark::kMillisecond)
+        ->Iterations (1)
+        ->Repetitions (9)
+        ->ReportAggregatesOnly (true);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp (argv[i], childFlag, std::strlen (childFlag)) == 0)
+        {
+            // "<format>,<what>,<fd>"
+            const std::string spec = argv[i] + std::strlen (childFlag);
+            const auto lastComma = spec.rfind (',');
+            return runChild (spec.substr (0, lastComma), std::atoi (spec.c_str() + lastComma + 1));
+        }
+
+    // Settings and presets go to a temporary data folder, which the children inherit.
+    editorbench::DataFolder dataFolder;
+
+    for (const char* format : { "vst2", "clap" })
+    {
+        const std::string prefix = format == std::string ("vst2") ? "VST2" : "CLAP";
+        registerSample ("FirstInstance/" + prefix, std::string (format) + ",instances", "first");
+        registerSample ("FurtherInstance/" + prefix, std::string (format) + ",instances", "further");
+        registerSample ("EightInstances/" + prefix, std::string (format) + ",project", "project");
+        registerSample ("EditorFirstOpen/" + prefix, std::string (format) + ",editor", "editor");
+        registerSample ("Scan/" + prefix, std::string (format) + ",scan", "scan");
+    }
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
