@@ -58,13 +58,17 @@ struct Memory
 
 Memory memoryNow()
 {
+    // Lines of "Name:   value kB" after the first, which names the range.
     Memory memory;
     std::ifstream rollup ("/proc/self/smaps_rollup");
-    std::string key;
-    double value = 0.0;
-    std::string unit;
-    while (rollup >> key >> value >> unit)
+    std::string line;
+    while (std::getline (rollup, line))
     {
+        std::istringstream fields (line);
+        std::string key;
+        double value = 0.0;
+        if (! (fields >> key >> value))
+            continue;
         if (key == "Rss:")
             memory.rssKb = value;
         else if (key == "Pss:")
@@ -268,6 +272,14 @@ std::vector<std::pair<std::string, double>> runSample (const std::string& task)
     return values;
 }
 
+/** Samples per figure: CANTIFLORA_BENCH_SAMPLES, 7 unless set. */
+int repetitions()
+{
+    const char* text = std::getenv ("CANTIFLORA_BENCH_SAMPLES");
+    const int samples = text != nullptr ? std::atoi (text) : 0;
+    return samples > 0 ? samples : 7;
+}
+
 /** One benchmark: per iteration one child for task; timeName is the figure timed, the other
     figures become counters (averaged over the iterations). */
 void registerSample (const std::string& name, const std::string& task, const std::string& timeName)
@@ -297,7 +309,7 @@ void registerSample (const std::string& name, const std::string& task, const std
         ->UseManualTime()
         ->Unit (benchmark::kMillisecond)
         ->Iterations (1)
-        ->Repetitions (9)
+        ->Repetitions (repetitions())
         ->ReportAggregatesOnly (true);
 }
 } // namespace
