@@ -1,6 +1,7 @@
 #include "ConvolverEngine.h"
 
 #include "ArrayMath.h"
+#include "PreparedResponseCache.h"
 #include "ResponseShaping.h"
 
 #include <algorithm>
@@ -125,8 +126,24 @@ void ConvolverEngine::loadImpulseResponseFromMemory (const void* data,
                                                      float filterResonance,
                                                      bool attackFilterOn,
                                                      int attackLength,
-                                                     float attackCutoff)
+                                                     float attackCutoff,
+                                                     SourceLifetime lifetime)
 {
+    // NaN settings would make no usable key: such a load is prepared by this engine alone.
+    const bool isShareable = lifetime == SourceLifetime::wholeProcess && ! renderChain && data != nullptr && size > 0 && std::isfinite (hostRate) && hostRate > 0.0 && std::isfinite (blockSize) && ! std::isnan (gain);
+    if (isShareable)
+    {
+        const PreparedImpulseResponse::Key key { data, size, fadeInSamples, gain, hostRate, blockSize };
+        auto prepared = PreparedResponseCache::obtain (key, [&] {
+            loadImpulseResponseFromMemory (data, size, fadeInSamples, false, reverse, hostRate, blockSize, gain, postGain, speed, trimStart, trimEnd, fadeIn, fadeInCurve, fadeOut, fadeOutCurve, invert, filterOn, filterMode, filterCutoff, filterResonance, attackFilterOn, attackLength, attackCutoff, SourceLifetime::untilNextLoad);
+            return publishPreparedResponse();
+        });
+
+        if (prepared != nullptr && prepared != sharedResponse)
+            adoptPreparedResponse (std::move (prepared), hostRate, blockSize);
+        return;
+    }
+
     if (! claimBusy())
         return;
 
@@ -353,28 +370,11 @@ void ConvolverEngine::prepareSource (const juce::AudioBuffer<float>& buffer, int
     if (! (responseRate > 0.0) || ! std::isfinite (responseRate))
         responseRate = hostRate; // a file without a usable rate is taken at the host's
 
-    // Output gain: a pending ramp is cut short; new ramps take 10 ms at this rate.
-    outputGain.reset (hostRate, outputGainRampSeconds);
+    // From here on the engine's own response counts, not a shared one.
+    renderedIsShared.store (false);
+    sharedResponse.reset();
 
-    // Block sizes: the head covers one host block, the tail at least two heads and 8192 samples.
-    const double limitedBlock = std::isfinite (blockSize) ? std::clamp (blockSize, -1.0, static_cast<double> (largestHostBlockSize)) : -1.0;
-    hostBlockSize = static_cast<int> (limitedBlock);
-    headBlockSize = headBlockSizeFor (hostBlockSize);
-    tailBlockSize = std::max (2 * headBlockSize, minTailBlockSize);
-
-    if (hostBlockSize > wetBuffer.getNumSamples())
-    {
-        wetBuffer.setSize (2, hostBlockSize + 1);
-        wetBuffer.clear();
-    }
-
-    rerenderState.store (-1);
-    fadeInRamp.falling = 0;
-    fadeInRamp.restart();
-    fadeOutRamp.falling = 1;
-    fadeOutRamp.restart();
-    fadeInRamp.step = fadeOutRamp.step = 1.0f / (rerenderFadeSeconds * static_cast<float> (hostRate));
-    progress.store (2.0);
+    applyHostSettings (hostRate, blockSize);
 
     numChannels = buffer.getNumChannels();
     numSamples = buffer.getNumSamples();
@@ -399,6 +399,134 @@ void ConvolverEngine::prepareSource (const juce::AudioBuffer<float>& buffer, int
     sourceBuffer.applyGain (static_cast<float> (responseGain));
     responseshaping::applyLinearFadeIn (sourceBuffer, fadeInSamples);
     progress.store (5.0);
+}
+
+void ConvolverEngine::applyHostSettings (double hostRate, double blockSize)
+{
+    // Output gain: a pending ramp is cut short; new ramps take 10 ms at this rate.
+    outputGain.reset (hostRate, outputGainRampSeconds);
+
+    // Block sizes: the head covers one host block, the tail at least two heads and 8192 samples.
+    const double limitedBlock = std::isfinite (blockSize) ? std::clamp (blockSize, -1.0, static_cast<double> (largestHostBlockSize)) : -1.0;
+    hostBlockSize = static_cast<int> (limitedBlock);
+    headBlockSize = headBlockSizeFor (hostBlockSize);
+    tailBlockSize = std::max (2 * headBlockSize, minTailBlockSize);
+
+    if (hostBlockSize > wetBuffer.getNumSamples())
+    {
+        wetBuffer.setSize (2, hostBlockSize + 1);
+        wetBuffer.clear();
+    }
+
+    rerenderState.store (-1);
+    fadeInRamp.falling = 0;
+    fadeInRamp.restart();
+    fadeOutRamp.falling = 1;
+    fadeOutRamp.restart();
+    fadeInRamp.step = fadeOutRamp.step = 1.0f / (rerenderFadeSeconds * static_cast<float> (hostRate));
+    progress.store (2.0);
+}
+
+std::shared_ptr<const PreparedImpulseResponse> ConvolverEngine::publishPreparedResponse()
+{
+    if (! ready.load() || ! claimBusy())
+        return nullptr;
+
+    std::shared_ptr<PreparedImpulseResponse> prepared;
+    try
+    {
+        prepared = std::make_shared<PreparedImpulseResponse>();
+        prepared->channels[0] = convolvers[0]->getResponse();
+        // A mono response is the same for both channels: later engines share one set of spectra.
+        prepared->channels[1] = numChannels > 1 ? convolvers[1]->getResponse() : prepared->channels[0];
+        // Two channels of one sample, as a reset leaves it, so that a reset never allocates.
+        juce::AudioBuffer<float> placeholder (2, 1);
+        placeholder.clear();
+
+        // The engine keeps no copy of its own: it goes on with the shared buffers.
+        prepared->source = std::move (sourceBuffer);
+        prepared->rendered = std::move (renderedBuffer);
+        renderedBuffer = std::move (placeholder);
+        sourceBuffer.setSize (0, 0);
+        fileBuffer.setSize (0, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        busy.store (false);
+        return nullptr;
+    }
+
+    prepared->numChannels = numChannels;
+    prepared->responseSampleRate = responseSampleRate;
+    prepared->responseGain = responseGain;
+    sharedResponse = prepared;
+    renderedIsShared.store (true);
+    busy.store (false);
+    return prepared;
+}
+
+void ConvolverEngine::adoptPreparedResponse (std::shared_ptr<const PreparedImpulseResponse> prepared, double hostRate, double blockSize)
+{
+    if (! claimBusy())
+        return;
+
+    ready.store (false);
+    progress.store (0.5);
+
+    bool built = false;
+    try
+    {
+        applyHostSettings (hostRate, blockSize);
+
+        numChannels = prepared->numChannels;
+        numSamples = prepared->source.getNumSamples();
+        sampleRate = hostRate;
+        responseSampleRate = prepared->responseSampleRate;
+        sourceSeconds = numSamples / responseSampleRate;
+        responseGain = prepared->responseGain;
+
+        // Two channels of one sample, as a reset leaves it, so that a reset never allocates.
+        renderedBuffer.setSize (2, 1);
+        renderedBuffer.clear();
+        sourceBuffer.setSize (0, 0);
+        fileBuffer.setSize (0, 0);
+        reader.reset();
+        sharedResponse = std::move (prepared);
+        renderedIsShared.store (true);
+        progress.store (6.0);
+
+        installConvolvers (std::make_unique<Convolver>(), std::make_unique<Convolver>());
+        progress.store (7.0);
+        renderedLength.store (sharedResponse->rendered.getNumSamples());
+        const bool leftBuilt = convolvers[0]->init (sharedResponse->channels[0]);
+        const bool rightBuilt = convolvers[1]->init (sharedResponse->channels[1]);
+        applySkippingToConvolvers();
+        progress.store (8.0);
+        built = leftBuilt && rightBuilt;
+    }
+    catch (const std::bad_alloc&)
+    {
+        built = false;
+    }
+
+    busy.store (false);
+    if (built)
+    {
+        renderDone.store (true);
+        ready.store (true);
+        sendChangeMessage();
+    }
+    progress.store (10.0);
+}
+
+const juce::AudioBuffer<float>& ConvolverEngine::getRenderedBuffer() const noexcept
+{
+    return renderedIsShared.load() && sharedResponse != nullptr ? sharedResponse->rendered : renderedBuffer;
+}
+
+const juce::AudioBuffer<float>& ConvolverEngine::getSourceBuffer() const noexcept
+{
+    return sharedResponse != nullptr ? sharedResponse->source : sourceBuffer;
 }
 
 void ConvolverEngine::prepareChannels (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, double responseRate, double hostRate)
@@ -575,6 +703,8 @@ void ConvolverEngine::applySkippingToConvolvers() noexcept
 void ConvolverEngine::resetConvolvers() noexcept
 {
     ready.store (false);
+    // The shared response stays held (it is released by the next load, never here).
+    renderedIsShared.store (false);
 
     // Nothing is built or destroyed on the audio thread: the convolvers are marked not ready and
     // stay in place, idle, until the next preparation replaces them.

@@ -3,6 +3,7 @@
 #include "Convolver.h"
 #include "FadeEnvelope.h"
 #include "FadeRamp.h"
+#include "PreparedImpulseResponse.h"
 #include "WakeSignal.h"
 #include "engine/LinearRamp.h"
 #include "engine/SvfFilter.h"
@@ -54,6 +55,14 @@ public:
         float attackCutoff = 20000.0f;
     };
 
+    /** How long the bytes of a load stay valid. */
+    enum class SourceLifetime
+    {
+        untilNextLoad, ///< the caller's bytes: prepared by this engine alone
+        wholeProcess   ///< read-only bytes of the library (embedded resources): the preparation is
+                       ///< shared with every engine of the process that loads them the same way
+    };
+
     ConvolverEngine();
     ~ConvolverEngine() override;
 
@@ -89,7 +98,8 @@ public:
                                         float filterResonance,
                                         bool attackFilterOn,
                                         int attackLength,
-                                        float attackCutoff);
+                                        float attackCutoff,
+                                        SourceLifetime lifetime = SourceLifetime::untilNextLoad);
 
     /** The same with the chain's settings as a record; runs the render chain. */
     void loadImpulseResponseFromMemory (const void* data,
@@ -236,8 +246,14 @@ public:
     double getProgress() const noexcept { return progress.load(); }
     std::int64_t getRenderedLength() const noexcept { return renderedLength.load(); }
     int getWetBufferLength() const noexcept { return wetBuffer.getNumSamples(); }
-    const juce::AudioBuffer<float>& getRenderedBuffer() const noexcept { return renderedBuffer; }
-    const juce::AudioBuffer<float>& getSourceBuffer() const noexcept { return sourceBuffer; }
+    /** The response at the host's rate as the convolvers hold it (the shared one while the engine
+        plays a shared preparation). */
+    const juce::AudioBuffer<float>& getRenderedBuffer() const noexcept;
+    /** The normalised response as loaded (the shared one while the engine uses a shared
+        preparation). */
+    const juce::AudioBuffer<float>& getSourceBuffer() const noexcept;
+    /** The shared preparation the engine plays or renders from; null after a load of its own. */
+    const PreparedImpulseResponse* getSharedResponse() const noexcept { return sharedResponse.get(); }
     const RenderSettings& getRenderSettings() const noexcept { return settings; }
     const FadeRamp& getFadeInRamp() const noexcept { return fadeInRamp; }
     const FadeRamp& getFadeOutRamp() const noexcept { return fadeOutRamp; }
@@ -265,6 +281,14 @@ private:
     void installConvolvers (std::unique_ptr<Convolver> left, std::unique_ptr<Convolver> right);
     bool buildConvolvers();
     void prepareSource (const juce::AudioBuffer<float>& buffer, int fadeInSamples, double responseRate, double hostRate, double blockSize, float gain);
+    /** The part of a preparation that follows the host: output gain ramp, block sizes, wet buffer,
+        re-render state and fades. */
+    void applyHostSettings (double hostRate, double blockSize);
+    /** After a load of its own: hands the engine's preparation over to a new shared one, which the
+        engine goes on playing; null when the engine is not ready. */
+    std::shared_ptr<const PreparedImpulseResponse> publishPreparedResponse();
+    /** Plays a preparation shared by another engine: builds only this engine's convolvers. */
+    void adoptPreparedResponse (std::shared_ptr<const PreparedImpulseResponse> prepared, double hostRate, double blockSize);
     void runChainOnThisThread (const RenderSettings& chain);
     void ensureEngineThreadStarted();
     void waitForRenderToEnd (int timeoutMs);
@@ -298,6 +322,12 @@ private:
     juce::AudioBuffer<float> renderedBuffer;
     juce::AudioBuffer<float> wetBuffer;
     juce::AudioBuffer<float> fileBuffer;
+    /** The shared preparation in use (source and rendered response, spectra), or null. Replaced
+        only by a load, and released by a load or the destructor: never on the audio thread. */
+    std::shared_ptr<const PreparedImpulseResponse> sharedResponse;
+    /** The convolvers play sharedResponse's rendered response; cleared once a render of the
+        engine's own, or a reset, replaces it. */
+    std::atomic<bool> renderedIsShared { false };
     std::atomic<bool> ready { false };
     std::atomic<bool> renderDone { false };
     std::atomic<bool> settingsChanged { true };

@@ -125,7 +125,9 @@ void ConvolverEngine::renderFromSource()
     const float postGain = chain.postGain < 0.0f ? 1.0f : chain.postGain;
     const float speed = chain.speed < 0.0f ? 0.5f : std::min (chain.speed, 1.0f);
     const bool stereo = numChannels > 1;
-    const int length = sourceBuffer.getNumSamples();
+    // A shared preparation's source serves as well: it is read here, never written.
+    const auto& source = getSourceBuffer();
+    const int length = source.getNumSamples();
 
     if (length == 0 || numChannels == 0 || renderShouldStop())
         return finishRender();
@@ -134,9 +136,9 @@ void ConvolverEngine::renderFromSource()
     const auto range = responseshaping::trimRange (length, std::max (chain.trimStart, 0.0f), chain.trimEnd);
     juce::AudioBuffer<float> trimmed (numChannels, range.length);
     trimmed.clear();
-    if (! sourceBuffer.hasBeenCleared())
+    if (! source.hasBeenCleared())
         for (int channel = 0; channel < (stereo ? 2 : 1); ++channel)
-            trimmed.copyFrom (channel, 0, sourceBuffer, channel, range.first, range.length);
+            trimmed.copyFrom (channel, 0, source, channel, range.first, range.length);
 
     progress.store (1.0);
     if (renderShouldStop())
@@ -171,6 +173,8 @@ void ConvolverEngine::renderFromSource()
         return finishRender();
     progress.store (4.0);
 
+    // From here on the convolvers get a response of the engine's own.
+    renderedIsShared.store (false);
     prepareChannels (reshaped, renderedBuffer, responseSampleRate, sampleRate);
     progress.store (5.0);
 

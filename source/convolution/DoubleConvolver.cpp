@@ -62,10 +62,7 @@ bool DoubleConvolver::init (int headBlockSizeSamples, int tailBlockSizeSamples, 
         if (length - tail > tail)
         {
             built = built && backgroundStage.init (tail, response + 2 * tail, length - 2 * tail, false);
-            backgroundOutput.allocate (static_cast<std::size_t> (tail));
-            backgroundPlay.allocate (static_cast<std::size_t> (tail));
-            backgroundInput.allocate (static_cast<std::size_t> (tail));
-            tailInput.allocate (static_cast<std::size_t> (tail));
+            allocateTailBuffers();
         }
 
         if (! built)
@@ -77,12 +74,71 @@ bool DoubleConvolver::init (int headBlockSizeSamples, int tailBlockSizeSamples, 
         return false;
     }
 
+    becomeReady();
+    return true;
+}
+
+bool DoubleConvolver::init (const Response& response)
+{
+    if (! waitForBackgroundProcessing (backgroundWaitLimitMs))
+        return false;
+
+    ready.store (false, std::memory_order_release);
+    release();
+
+    if (response.length <= 0)
+        return true;
+
+    irLength = response.length;
+    headBlockSize = response.headBlockSize;
+    tailBlockSize = response.tailBlockSize;
+
+    try
+    {
+        bool built = headStage.init (response.head);
+        if (response.background.segmentCount > 0)
+        {
+            built = built && backgroundStage.init (response.background);
+            allocateTailBuffers();
+        }
+
+        if (! built)
+            throw std::bad_alloc();
+    }
+    catch (const std::bad_alloc&)
+    {
+        release();
+        return false;
+    }
+
+    becomeReady();
+    return true;
+}
+
+DoubleConvolver::Response DoubleConvolver::getResponse() const
+{
+    if (! isReady())
+        return {};
+
+    return { irLength, headBlockSize, tailBlockSize, headStage.getResponse(), tailInput.isEmpty() ? SingleConvolver::Response {} : backgroundStage.getResponse() };
+}
+
+void DoubleConvolver::allocateTailBuffers()
+{
+    const auto tail = static_cast<std::size_t> (tailBlockSize);
+    backgroundOutput.allocate (tail);
+    backgroundPlay.allocate (tail);
+    backgroundInput.allocate (tail);
+    tailInput.allocate (tail);
+}
+
+void DoubleConvolver::becomeReady() noexcept
+{
     tailInputFill = 0;
     playPosition = 0;
     backgroundStepLate = false;
     backgroundResetPending.store (false);
     ready.store (true, std::memory_order_release);
-    return true;
 }
 
 void DoubleConvolver::process (const float* input, float* output, int length) noexcept

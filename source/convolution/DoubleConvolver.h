@@ -30,6 +30,16 @@ public:
         died or never started. */
     static constexpr int backgroundWaitLimitMs = 250;
 
+    /** A prepared response: its length, block sizes and the shared spectra of both stages. */
+    struct Response
+    {
+        int length = 0;
+        int headBlockSize = 0;
+        int tailBlockSize = 0;
+        SingleConvolver::Response head;
+        SingleConvolver::Response background;
+    };
+
     DoubleConvolver() = default;
     virtual ~DoubleConvolver() = default;
 
@@ -41,6 +51,16 @@ public:
         replaces the first response. Returns false only when memory runs out or the block sizes are
         unusable (the convolver is then released and not ready). Allocates; never the audio thread. */
     bool init (int headBlockSizeSamples, int tailBlockSizeSamples, const float* response, int length);
+
+    /** Takes another convolver's prepared response (see getResponse), sharing its spectra, and
+        builds only this convolver's own signal history: the output is the same, bit for bit, as
+        that of a convolver given the response itself. A response of length 0 leaves the convolver
+        released and not ready. Returns false only when memory runs out. Allocates; never the audio
+        thread. */
+    bool init (const Response& response);
+
+    /** The response as prepared by the last init; length 0 when not ready. */
+    Response getResponse() const;
 
     /** Writes `length` samples of the input convolved with the response to output, which must not
         be the input array. Leaves output untouched while not ready. Audio thread: allocation-free;
@@ -89,6 +109,10 @@ private:
         background result into output unless it is null. */
     void runTail (const float* input, float* output, int length) noexcept;
     void handOverTailBlock() noexcept;
+    /** Allocates the tail stage's hand-over buffers for tailBlockSize. */
+    void allocateTailBuffers();
+    /** Starts the signal history from nothing and marks the convolver ready. */
+    void becomeReady() noexcept;
 
     std::atomic<bool> ready { false };
     int irLength = 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace torvel
 {
@@ -85,30 +86,42 @@ bool SingleConvolver::init (int blockSizeSamples, const float* response, int len
 
 void SingleConvolver::build (int blockSizeSamples, const float* response, int length)
 {
-    blockSize = blockSizeSamples;
-    segmentSize = 2 * blockSizeSamples;
     // Partitions: the length over B, rounded up (exact in integers; B is a power of two).
-    segmentCount = length / blockSize + (length % blockSize != 0 ? 1 : 0);
-    complexSize = RealFFT::complexSize (static_cast<std::uint64_t> (segmentSize));
-    packedBins = std::max (blockSize, minimumPackedBins);
-    spectrumStride = 2 * static_cast<std::size_t> (packedBins);
+    setBlockSize (blockSizeSamples, length / blockSizeSamples + (length % blockSizeSamples != 0 ? 1 : 0));
+    allocateHistory();
 
-    if (! fft.init (static_cast<std::uint64_t> (segmentSize)))
-        throw std::bad_alloc();
-
-    const auto count = static_cast<std::size_t> (segmentCount);
-    inputSpectra.allocate (count * spectrumStride);
-    irSpectra.allocate (count * spectrumStride);
+    auto spectra = std::make_shared<Buffer<float>>();
+    spectra->allocate (static_cast<std::size_t> (segmentCount) * spectrumStride);
 
     for (int s = 0; s < segmentCount; ++s)
     {
         // The last partition is zero-padded by the transform.
         const int offset = s * blockSize;
         const int copied = std::min (blockSize, length - offset);
-        float* const spectrum = irSpectra.data + static_cast<std::size_t> (s) * spectrumStride;
+        float* const spectrum = spectra->data + static_cast<std::size_t> (s) * spectrumStride;
         fft.fftPacked (response + offset, static_cast<std::uint64_t> (copied), spectrum, spectrum + packedBins);
     }
 
+    irSpectra = spectra->data;
+    irSpectraHolder = std::move (spectra);
+}
+
+void SingleConvolver::setBlockSize (int blockSizeSamples, int segments)
+{
+    blockSize = blockSizeSamples;
+    segmentSize = 2 * blockSizeSamples;
+    segmentCount = segments;
+    complexSize = RealFFT::complexSize (static_cast<std::uint64_t> (segmentSize));
+    packedBins = std::max (blockSize, minimumPackedBins);
+    spectrumStride = 2 * static_cast<std::size_t> (packedBins);
+}
+
+void SingleConvolver::allocateHistory()
+{
+    if (! fft.init (static_cast<std::uint64_t> (segmentSize)))
+        throw std::bad_alloc();
+
+    inputSpectra.allocate (static_cast<std::size_t> (segmentCount) * spectrumStride);
     historySum.allocate (spectrumStride);
     currentSum.allocate (spectrumStride);
     fftBuffer.allocate (static_cast<std::size_t> (segmentSize));
@@ -117,6 +130,40 @@ void SingleConvolver::build (int blockSizeSamples, const float* response, int le
 
     newestSegment = 0;
     inputFill = 0;
+}
+
+bool SingleConvolver::init (const Response& response)
+{
+    waitWhileResetting();
+
+    if (response.segmentCount <= 0 || response.spectra == nullptr)
+        return true;
+
+    release();
+
+    if (! isPowerOfTwo (response.blockSize) || response.blockSize > (1 << 29))
+        return false;
+
+    try
+    {
+        setBlockSize (response.blockSize, response.segmentCount);
+        allocateHistory();
+    }
+    catch (const std::bad_alloc&)
+    {
+        release();
+        return false;
+    }
+
+    irSpectraHolder = response.spectra;
+    irSpectra = irSpectraHolder->data;
+    ready.store (true, std::memory_order_release);
+    return true;
+}
+
+SingleConvolver::Response SingleConvolver::getResponse() const
+{
+    return { blockSize, segmentCount, irSpectraHolder };
 }
 
 void SingleConvolver::process (const float* input, float* output, int length) noexcept
@@ -151,7 +198,7 @@ void SingleConvolver::process (const float* input, float* output, int length) no
             std::memcpy (currentSum.data, historySum.data, stride * sizeof (float));
             sum = currentSum.data;
         }
-        multiplyAccumulatePackedSpectra (sum, irSpectra.data, newest, stride, 1, packedBins);
+        multiplyAccumulatePackedSpectra (sum, irSpectra, newest, stride, 1, packedBins);
 
         fft.ifftPacked (fftBuffer.data, sum, sum + packedBins);
         addArrays (output + done, fftBuffer.data + inputFill, overlap.data + inputFill, n);
@@ -192,8 +239,8 @@ void SingleConvolver::sumHistory (int newest) noexcept
     const float* const newestSpectrum = inputSpectra.data + static_cast<std::size_t> (newest) * stride;
     historySum.fillZero();
     const int firstRun = segmentCount - 1 - newest;
-    multiplyAccumulatePackedSpectra (historySum.data, irSpectra.data + stride, newestSpectrum + stride, stride, firstRun, packedBins);
-    multiplyAccumulatePackedSpectra (historySum.data, irSpectra.data + static_cast<std::size_t> (firstRun + 1) * stride, inputSpectra.data, stride, newest, packedBins);
+    multiplyAccumulatePackedSpectra (historySum.data, irSpectra + stride, newestSpectrum + stride, stride, firstRun, packedBins);
+    multiplyAccumulatePackedSpectra (historySum.data, irSpectra + static_cast<std::size_t> (firstRun + 1) * stride, inputSpectra.data, stride, newest, packedBins);
 }
 
 void SingleConvolver::advance (const float* input, int length) noexcept
@@ -243,7 +290,7 @@ void SingleConvolver::rebuildSkippedState() noexcept
             const int last = newestSegment + 1 == segmentCount ? 0 : newestSegment + 1;
             const float* const lastSpectrum = inputSpectra.data + static_cast<std::size_t> (last) * spectrumStride;
             sumHistory (last);
-            multiplyAccumulatePackedSpectra (historySum.data, irSpectra.data, lastSpectrum, spectrumStride, 1, packedBins);
+            multiplyAccumulatePackedSpectra (historySum.data, irSpectra, lastSpectrum, spectrumStride, 1, packedBins);
             fft.ifftPacked (fftBuffer.data, historySum.data, historySum.data + packedBins);
             std::memcpy (overlap.data, fftBuffer.data + blockSize, static_cast<std::size_t> (blockSize) * sizeof (float));
         }
@@ -291,7 +338,8 @@ void SingleConvolver::release() noexcept
     historyStale = false;
 
     inputSpectra.release();
-    irSpectra.release();
+    irSpectra = nullptr;
+    irSpectraHolder.reset();
     fftBuffer.release();
     overlap.release();
     inputBuffer.release();

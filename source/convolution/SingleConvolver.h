@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace torvel
 {
@@ -19,6 +20,15 @@ namespace torvel
 class SingleConvolver
 {
 public:
+    /** The partition spectra of a response at one block size: immutable once built, so that any
+        number of convolvers may read them at once (on their audio and background threads). */
+    struct Response
+    {
+        int blockSize = 0;
+        int segmentCount = 0;
+        std::shared_ptr<const Buffer<float>> spectra;
+    };
+
     SingleConvolver() = default;
     virtual ~SingleConvolver() = default;
 
@@ -32,6 +42,15 @@ public:
         unusable; true otherwise. An empty or all-silent response with trimAndRound changes nothing.
         Reads the response only during the call. Allocates: never on the audio thread. */
     bool init (int blockSizeSamples, const float* response, int length, bool trimAndRound);
+
+    /** Takes the spectra of another convolver's response (see getResponse) without copying them,
+        and builds only this convolver's own signal history. A response of no partitions changes
+        nothing. Returns false (released, not ready) when memory runs out. Allocates: never on the
+        audio thread. */
+    bool init (const Response& response);
+
+    /** The response's spectra as they stand, shared; no partitions before the first init. */
+    Response getResponse() const;
 
     /** Writes `length` samples of the input convolved with the response. Input and output may be
         the same array. Does nothing when not ready. Audio thread: allocation-free, lock-free. */
@@ -63,6 +82,10 @@ public:
 
 private:
     void build (int blockSizeSamples, const float* response, int length);
+    /** Sizes the block parameters for blockSizeSamples and segments partitions. */
+    void setBlockSize (int blockSizeSamples, int segments);
+    /** Allocates the signal history, the sums and the transform for the current block size. */
+    void allocateHistory();
     void waitWhileResetting() const;
     /** process(): recomputes the state that advance() left out, as the skipped calls would have. */
     void rebuildSkippedState() noexcept;
@@ -92,8 +115,11 @@ private:
     bool rebuildsAfterAdvance = true;
     /** The spectra of the last S input blocks, a ring of S packed spectra in one array. */
     Buffer<float> inputSpectra;
-    /** The spectra of the S response partitions in order, packed, in one array. */
-    Buffer<float> irSpectra;
+    /** The spectra of the S response partitions in order, packed, in one array; shared with the
+        other convolvers of the same response and never written after it was built. */
+    std::shared_ptr<const Buffer<float>> irSpectraHolder;
+    /** irSpectraHolder's samples, read by the block steps. */
+    const float* irSpectra = nullptr;
     /** The products of partitions 1 .. S-1 with the older input blocks, once per block. */
     Buffer<float> historySum;
     /** historySum plus the newest block's product: the input of the inverse transform. */

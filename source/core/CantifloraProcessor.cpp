@@ -1,6 +1,7 @@
 #include "CantifloraProcessor.h"
 
 #include "CantifloraState.h"
+#include "CaseKnockSounds.h"
 #include "GuardedXmlReader.h"
 
 #include "EmbeddedResources.h"
@@ -99,44 +100,14 @@ void CantifloraProcessor::decodeCaseKnock (juce::AudioFormat& format,
                                            std::unique_ptr<juce::AudioFormatReader>& reader,
                                            juce::AudioBuffer<float>& sample)
 {
-    reader.reset();
-    if (data != nullptr && sizeInBytes > 0)
-    {
-        // The stream reads the embedded bytes in place; the reader owns it, or deletes it when the
-        // data does not open.
-        auto stream = std::make_unique<juce::MemoryInputStream> (data, static_cast<size_t> (sizeInBytes), false);
-        reader.reset (format.createReaderFor (stream.release(), true));
-    }
-
-    const auto length = reader != nullptr ? reader->lengthInSamples : 0;
-    if (length <= 0 || length > std::numeric_limits<int>::max())
-    {
-        sample.setSize (1, 0);
-        return;
-    }
-
-    const auto numSamples = static_cast<int> (length);
-    sample.setSize (1, numSamples);
-    sample.clear();
-    if (! reader->read (&sample, 0, numSamples, 0, true, false))
-        sample.setSize (1, 0);
+    CaseKnockSounds::decode (format, data, sizeInBytes, reader, sample);
 }
 
 void CantifloraProcessor::decodeCaseKnockSamples()
 {
-    const std::array<std::pair<const char*, int>, numCaseKnockSamples> knocks { { { EmbeddedResources::Slap1_ogg, EmbeddedResources::Slap1_oggSize },
-                                                                                  { EmbeddedResources::Slap2_ogg, EmbeddedResources::Slap2_oggSize },
-                                                                                  { EmbeddedResources::Slap3_ogg, EmbeddedResources::Slap3_oggSize },
-                                                                                  { EmbeddedResources::Slap4_ogg, EmbeddedResources::Slap4_oggSize },
-                                                                                  { EmbeddedResources::Slap5_ogg, EmbeddedResources::Slap5_oggSize },
-                                                                                  { EmbeddedResources::Slap6_ogg, EmbeddedResources::Slap6_oggSize } } };
-
-    for (std::size_t i = 0; i < knocks.size(); ++i)
-    {
-        decodeCaseKnock (oggFormat, knocks[i].first, knocks[i].second, caseKnockReaders[i], caseKnockSamples[i]);
-        const double fileRate = caseKnockReaders[i] != nullptr ? caseKnockReaders[i]->sampleRate : 0.0;
-        caseKnockSampleRates[i] = fileRate > 0.0 ? fileRate : fallbackSampleRate;
-    }
+    // The sounds are the same for every organ: the process decodes them once, and this organ
+    // takes its share (after the first, without decoding anything).
+    caseKnocks = CaseKnockSounds::shared();
 }
 
 bool CantifloraProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
@@ -162,9 +133,11 @@ void CantifloraProcessor::resizeWorkBuffers (int numSamples)
 void CantifloraProcessor::loadImpulseResponses()
 {
     // Both responses are prepared (normalised, resampled, partitioned) for this rate and block
-    // size; the chain's settings leave them as recorded.
+    // size; the chain's settings leave them as recorded. The embedded bytes live as long as the
+    // library, so every organ of the process at this rate and block size shares one preparation
+    // and builds only its own convolution history.
     const auto load = [this] (torvel::ConvolverEngine& engine, const char* data, int size, float outputGain) {
-        engine.loadImpulseResponseFromMemory (data, static_cast<std::size_t> (size), 0, false, false, sampleRate, static_cast<double> (blockSize), -1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, false, 0, 20000.0f, 0.707f, false, 100, 20000.0f);
+        engine.loadImpulseResponseFromMemory (data, static_cast<std::size_t> (size), 0, false, false, sampleRate, static_cast<double> (blockSize), -1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, false, 0, 20000.0f, 0.707f, false, 100, 20000.0f, torvel::ConvolverEngine::SourceLifetime::wholeProcess);
         engine.outputGain.setTarget (outputGain);
     };
     load (reverbEngine, EmbeddedResources::reverb_wav, EmbeddedResources::reverb_wavSize, reverbOutputGain);

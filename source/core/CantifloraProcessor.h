@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CantifloraParameters.h"
+#include "CaseKnockSounds.h"
 #include "CheckedStateRestore.h"
 #include "EffectOrder.h"
 #include "LatencyChangeHold.h"
@@ -114,7 +115,7 @@ public:
     static constexpr int numOversamplers = 5;
 
     /** Number of case-knock samples (embedded Slap1_ogg .. Slap6_ogg). */
-    static constexpr int numCaseKnockSamples = 6;
+    static constexpr int numCaseKnockSamples = CaseKnockSounds::numSounds;
 
     /** Opens encoded audio in place with format and reads the whole file into sample: 1 channel
         (the file's left channel) at the file's own rate. Data that cannot be opened or read leaves
@@ -194,13 +195,12 @@ public:
     /** Raised (release) by triggerCaseKnock after the fields below; cleared by the render at the
         end of the sample. */
     std::atomic<bool> caseKnockPlaying { false };
-    std::array<juce::AudioBuffer<float>, numCaseKnockSamples> caseKnockSamples;
     double caseKnockSpeed = 1.0;
     std::atomic<double> caseKnockSpeedOffset { 1.0 };
     std::atomic<double> caseKnockPosition { 0.0 };
-    std::array<std::unique_ptr<juce::AudioFormatReader>, numCaseKnockSamples> caseKnockReaders;
-    /** Rate in Hz each case-knock sample was recorded at (44100 when unknown). */
-    std::array<double, numCaseKnockSamples> caseKnockSampleRates {};
+    /** The six decoded case-knock samples with their readers and rates, shared read-only by every
+        organ of the process; set in the constructor and kept until destruction. */
+    std::shared_ptr<const CaseKnockSounds> caseKnocks;
     std::atomic<int> caseKnockIndex { 0 };
     juce::OggVorbisAudioFormat oggFormat;
     MidiLearnState midiLearn;

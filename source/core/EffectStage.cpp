@@ -228,7 +228,7 @@ void CantifloraProcessor::renderCaseKnock (float* channel, int numSamples) noexc
         return;
 
     const auto index = static_cast<size_t> (juce::jlimit (0, numCaseKnockSamples - 1, caseKnockIndex.load (std::memory_order_relaxed)));
-    const auto& sample = caseKnockSamples[index];
+    const auto& sample = caseKnocks->samples[index];
     const int length = sample.getNumChannels() > 0 ? sample.getNumSamples() : 0;
     const float* data = length > 0 ? sample.getReadPointer (0) : nullptr;
 
@@ -237,7 +237,7 @@ void CantifloraProcessor::renderCaseKnock (float* channel, int numSamples) noexc
     double position = startPosition;
     // The sample sounds at its own pitch at every host rate: its read position advances by the
     // file's rate over the host's per output sample.
-    const double increment = (caseKnockSpeed + offset) * caseKnockSampleRates[index] / sampleRate;
+    const double increment = (caseKnockSpeed + offset) * caseKnocks->sampleRates[index] / sampleRate;
     const double gain = caseKnockLevel - caseKnockLevelPerOffset * offset;
 
     bool playing = true;

@@ -1,10 +1,13 @@
 #include "TestSupport.h"
 
 #include "core/CantifloraProcessor.h"
+#include "support/SoundCardPace.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -221,3 +224,137 @@ TEST_F (ProductOptions, SavedOptionsReadBackInTheNextInstance)
     EXPECT_EQ (next.contrast, -0.15f);
 }
 } // namespace
+
+namespace
+{
+/** One second of a chord through the reverb and the cabinet at rate and block size, paced like a
+    sound card so that the convolution's background steps keep up on a busy machine. No key clicks
+    and no pedals: their noise generators are seeded differently in every instance. */
+std::vector<float> playChord (CantifloraProcessor& processor, double rate, int block)
+{
+    for (const char* name : { "Key Click", "Echo Enable", "Phaser Enable", "Flanger Enable" })
+        parameterNamed (processor, name).setValue (0.0f);
+    for (const char* name : { "Reverb", "Speakers" })
+        parameterNamed (processor, name).setValue (1.0f);
+    parameterNamed (processor, "Reverb Amount").setValue (0.6f);
+    processor.prepareToPlay (rate, block);
+
+    const int total = static_cast<int> (rate);
+    std::vector<float> played;
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    SoundCardPace pace (rate);
+    for (int start = 0; start < total; start += block)
+    {
+        pace.startBlock (block);
+        midi.clear();
+        if (start == 0)
+            for (const int note : { 48, 55, 60, 64 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            played.insert (played.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + block);
+    }
+    return played;
+}
+} // namespace
+
+TEST (CantifloraProcessor, OrgansAtOneRateAndBlockSizeShareTheirPreparedResponsesAndKnockSounds)
+{
+    testsupport::ProcessorFixture fixture;
+    auto second = fixture.makeProcessor();
+    auto otherRate = fixture.makeProcessor();
+    auto otherBlock = fixture.makeProcessor();
+    fixture.processor->prepareToPlay (48000.0, 512);
+    second->prepareToPlay (48000.0, 512);
+    otherRate->prepareToPlay (44100.0, 512);
+    otherBlock->prepareToPlay (48000.0, 256);
+
+    const auto& first = *fixture.processor;
+    ASSERT_NE (first.reverbEngine.getSharedResponse(), nullptr);
+    ASSERT_NE (first.speakerEngine.getSharedResponse(), nullptr);
+    EXPECT_NE (first.reverbEngine.getSharedResponse(), first.speakerEngine.getSharedResponse());
+    EXPECT_EQ (second->reverbEngine.getSharedResponse(), first.reverbEngine.getSharedResponse());
+    EXPECT_EQ (second->speakerEngine.getSharedResponse(), first.speakerEngine.getSharedResponse());
+    for (const auto* other : { otherRate.get(), otherBlock.get() })
+    {
+        ASSERT_NE (other->reverbEngine.getSharedResponse(), nullptr);
+        EXPECT_NE (other->reverbEngine.getSharedResponse(), first.reverbEngine.getSharedResponse());
+        EXPECT_NE (other->speakerEngine.getSharedResponse(), first.speakerEngine.getSharedResponse());
+    }
+
+    // The knock sounds are decoded once for all.
+    ASSERT_NE (first.caseKnocks, nullptr);
+    for (const auto* other : { second.get(), otherRate.get(), otherBlock.get() })
+        EXPECT_EQ (other->caseKnocks, first.caseKnocks);
+}
+
+TEST (CantifloraProcessor, OrgansAtDifferentRatesSoundAsAnOrganAlone)
+{
+    testsupport::ProcessorFixture fixture;
+    fixture.processor.reset();
+
+    // Each alone in the process: it prepares its responses itself.
+    std::vector<float> aloneAt44, aloneAt48;
+    {
+        auto alone = fixture.makeProcessor();
+        aloneAt44 = playChord (*alone, 44100.0, 256);
+    }
+    {
+        auto alone = fixture.makeProcessor();
+        aloneAt48 = playChord (*alone, 48000.0, 512);
+    }
+
+    // Side by side, the later ones taking over what the first at their rate prepared.
+    auto first44 = fixture.makeProcessor();
+    auto first48 = fixture.makeProcessor();
+    first44->prepareToPlay (44100.0, 256);
+    first48->prepareToPlay (48000.0, 512);
+    auto at44 = fixture.makeProcessor();
+    auto at48 = fixture.makeProcessor();
+    const auto sharedAt44 = playChord (*at44, 44100.0, 256);
+    const auto sharedAt48 = playChord (*at48, 48000.0, 512);
+    EXPECT_EQ (at44->reverbEngine.getSharedResponse(), first44->reverbEngine.getSharedResponse());
+    EXPECT_EQ (at48->speakerEngine.getSharedResponse(), first48->speakerEngine.getSharedResponse());
+    EXPECT_GT (*std::max_element (sharedAt48.begin(), sharedAt48.end()), 0.01f);
+    EXPECT_TRUE (sharedAt44 == aloneAt44);
+    EXPECT_TRUE (sharedAt48 == aloneAt48);
+
+    // The one that prepared goes first; the others play on as before.
+    first48.reset();
+    auto later48 = fixture.makeProcessor();
+    EXPECT_TRUE (playChord (*later48, 48000.0, 512) == aloneAt48);
+}
+
+TEST (CantifloraProcessor, OrgansMadeOnSeveralThreadsAtOnceShareOnePreparation)
+{
+    constexpr int numOrgans = 4;
+    testsupport::ProcessorFixture fixture;
+    std::vector<std::unique_ptr<CantifloraProcessor>> organs (numOrgans);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < numOrgans; ++i)
+        threads.emplace_back ([&fixture, &organs, i] {
+            auto organ = fixture.makeProcessor();
+            organ->prepareToPlay (48000.0, 512);
+            organs[static_cast<std::size_t> (i)] = std::move (organ);
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    const auto& first = *organs.front();
+    ASSERT_NE (first.reverbEngine.getSharedResponse(), nullptr);
+    for (const auto& organ : organs)
+    {
+        EXPECT_TRUE (organ->reverbEngine.isReady());
+        EXPECT_TRUE (organ->speakerEngine.isReady());
+        EXPECT_EQ (organ->reverbEngine.getSharedResponse(), first.reverbEngine.getSharedResponse());
+        EXPECT_EQ (organ->speakerEngine.getSharedResponse(), first.speakerEngine.getSharedResponse());
+        EXPECT_EQ (organ->caseKnocks, first.caseKnocks);
+    }
+
+    threads.clear();
+    for (int i = 0; i < numOrgans; ++i)
+        threads.emplace_back ([&organs, i] { organs[static_cast<std::size_t> (i)].reset(); });
+    for (auto& thread : threads)
+        thread.join();
+}

@@ -65,10 +65,10 @@ TEST_P (CaseKnock, PlaysTheSampleAtItsOwnPitchAndLength)
     const auto c = GetParam();
     QuietProcessor quiet (c.hostRate);
     auto& processor = quiet.processor;
-    const auto& sample = processor.caseKnockSamples[static_cast<size_t> (c.index)];
+    const auto& sample = processor.caseKnocks->samples[static_cast<size_t> (c.index)];
     const int length = sample.getNumSamples();
     ASSERT_GT (length, 100);
-    const double fileRate = processor.caseKnockSampleRates[static_cast<size_t> (c.index)];
+    const double fileRate = processor.caseKnocks->sampleRates[static_cast<size_t> (c.index)];
 
     ASSERT_EQ (quiet.render (2), std::vector<float> (2 * blockSize, 0.0f)); // the organ alone is silent
 

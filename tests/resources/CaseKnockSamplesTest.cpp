@@ -37,8 +37,8 @@ TEST (CaseKnockSamples, ProcessorDecodesAllSixAtTheirFileRateAndLength)
     for (int i = 0; i < CantifloraProcessor::numCaseKnockSamples; ++i)
     {
         SCOPED_TRACE (i);
-        const auto& sample = processor.caseKnockSamples[static_cast<size_t> (i)];
-        const auto& reader = processor.caseKnockReaders[static_cast<size_t> (i)];
+        const auto& sample = processor.caseKnocks->samples[static_cast<size_t> (i)];
+        const auto& reader = processor.caseKnocks->readers[static_cast<size_t> (i)];
         ASSERT_NE (reader, nullptr);
         EXPECT_DOUBLE_EQ (reader->sampleRate, 44100.0);
         EXPECT_EQ (sample.getNumChannels(), 1);

@@ -1,0 +1,280 @@
+// Engines that load the same read-only bytes the same way share one prepared response: the sharing,
+// the sound (bit for bit that of an engine that prepared the response alone), the order of
+// destruction, the re-render of a sharing engine, and engines loading side by side on several
+// threads.
+#include "convolution/PreparedResponseCache.h"
+#include "convolution/ConvolverEngine.h"
+
+#include "EngineTestSupport.h"
+#include "core/EmbeddedResources.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace enginetest;
+using Lifetime = torvel::ConvolverEngine::SourceLifetime;
+
+namespace
+{
+/** A mono response long enough for the background stage (over two tail blocks of 8192), built
+    once and kept for the whole process, as embedded bytes are. */
+const juce::MemoryBlock& longResponse()
+{
+    static const auto* const wav = new juce::MemoryBlock (wavdata::makeMonoWav (sampledSmoothResponse (40000, 300.0, 9000.0)));
+    return *wav;
+}
+
+void load (torvel::ConvolverEngine& engine, const void* data, std::size_t size, double rate, int block, Lifetime lifetime)
+{
+    engine.loadImpulseResponseFromMemory (data, size, 0, false, false, rate, block, -1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, false, 0, 20000.0f, 0.707f, false, 100, 20000.0f, lifetime);
+}
+
+void loadLong (torvel::ConvolverEngine& engine, double rate, int block, Lifetime lifetime = Lifetime::wholeProcess)
+{
+    load (engine, longResponse().getData(), longResponse().getSize(), rate, block, lifetime);
+}
+
+torvel::PreparedImpulseResponse::Key longKey (double rate, int block)
+{
+    return { longResponse().getData(), longResponse().getSize(), 0, -1.0f, rate, static_cast<double> (block) };
+}
+
+/** The engine's reverb output (mono, processReplacing) for a noise burst and its tail, in blocks of
+    the given lengths. */
+std::vector<float> reverbOutput (torvel::ConvolverEngine& engine, int total, int block)
+{
+    std::vector<std::vector<float>> signal (1, std::vector<float> (static_cast<std::size_t> (total), 0.0f));
+    std::mt19937 noise (7);
+    std::uniform_real_distribution<float> level (-0.5f, 0.5f);
+    for (int i = 0; i < 3000; ++i)
+        signal[0][static_cast<std::size_t> (i)] = level (noise);
+    runBlocks (signal, fixedLengths (total, block), [&] (juce::AudioBuffer<float>& b, int n) { engine.processReplacing (b, n); });
+    return signal[0];
+}
+
+/** The cabinet's stereo output (processBlended at full mix) for a noise burst. */
+std::vector<std::vector<float>> cabinetOutput (torvel::ConvolverEngine& engine, int total, int block)
+{
+    std::vector<std::vector<float>> signal (2, std::vector<float> (static_cast<std::size_t> (total), 0.0f));
+    std::mt19937 noise (11);
+    std::uniform_real_distribution<float> level (-0.5f, 0.5f);
+    for (auto& channel : signal)
+        for (int i = 0; i < 2000; ++i)
+            channel[static_cast<std::size_t> (i)] = level (noise);
+    torvel::LinearRamp mix;
+    mix.setCurrentAndTarget (1.0f);
+    runBlocks (signal, fixedLengths (total, block), [&] (juce::AudioBuffer<float>& b, int n) { engine.processBlended (b, n, mix); });
+    return signal;
+}
+} // namespace
+
+struct SharingCase
+{
+    double rate;
+    int block;
+};
+
+class PreparedResponseSharing : public testing::TestWithParam<SharingCase>
+{
+};
+
+TEST_P (PreparedResponseSharing, EnginesShareOnePreparationAndSoundAsOneThatPreparedAlone)
+{
+    const auto c = GetParam();
+    constexpr int total = 60000;
+
+    torvel::ConvolverEngine alone;
+    loadLong (alone, c.rate, c.block, Lifetime::untilNextLoad);
+    ASSERT_TRUE (alone.isReady());
+    EXPECT_EQ (alone.getSharedResponse(), nullptr);
+    const auto reference = reverbOutput (alone, total, c.block);
+
+    torvel::ConvolverEngine first, second;
+    loadLong (first, c.rate, c.block);
+    loadLong (second, c.rate, c.block);
+    ASSERT_TRUE (first.isReady());
+    ASSERT_TRUE (second.isReady());
+    ASSERT_NE (first.getSharedResponse(), nullptr);
+    EXPECT_EQ (first.getSharedResponse(), second.getSharedResponse());
+    EXPECT_EQ (&first.getRenderedBuffer(), &second.getRenderedBuffer());
+    EXPECT_EQ (first.getRenderedBuffer().getNumSamples(), alone.getRenderedBuffer().getNumSamples());
+
+    // The one that prepared and the one that took it over sound as the engine on its own.
+    EXPECT_EQ (reverbOutput (second, total, c.block), reference);
+    EXPECT_EQ (reverbOutput (first, total, c.block), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates,
+                          PreparedResponseSharing,
+                          testing::Values (SharingCase { 44100.0, 256 }, SharingCase { 48000.0, 512 }, SharingCase { 96000.0, 64 }, SharingCase { 48000.0, 1 }));
+
+TEST (PreparedResponseCache, ADifferentRateOrBlockSizeIsPreparedApartAndEachSoundsAsBefore)
+{
+    constexpr int total = 50000;
+    std::vector<float> referenceAt44, referenceAt48;
+    {
+        torvel::ConvolverEngine alone44, alone48;
+        loadLong (alone44, 44100.0, 512, Lifetime::untilNextLoad);
+        loadLong (alone48, 48000.0, 512, Lifetime::untilNextLoad);
+        referenceAt44 = reverbOutput (alone44, total, 512);
+        referenceAt48 = reverbOutput (alone48, total, 512);
+    }
+
+    torvel::ConvolverEngine at44, at48, at48Small;
+    loadLong (at44, 44100.0, 512);
+    loadLong (at48, 48000.0, 512);
+    loadLong (at48Small, 48000.0, 128);
+    ASSERT_NE (at44.getSharedResponse(), nullptr);
+    EXPECT_NE (at44.getSharedResponse(), at48.getSharedResponse());
+    EXPECT_NE (at48.getSharedResponse(), at48Small.getSharedResponse());
+    EXPECT_EQ (reverbOutput (at44, total, 512), referenceAt44);
+    EXPECT_EQ (reverbOutput (at48, total, 512), referenceAt48);
+
+    // A new rate prepares the engine again; the response of the old rate stays with those that use it.
+    at44.loadImpulseResponseFromMemory (longResponse().getData(), longResponse().getSize(), 0, false, false, 48000.0, 512.0, -1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, false, 0, 20000.0f, 0.707f, false, 100, 20000.0f, Lifetime::wholeProcess);
+    EXPECT_EQ (at44.getSharedResponse(), at48.getSharedResponse());
+    EXPECT_EQ (torvel::PreparedResponseCache::find (longKey (44100.0, 512)), nullptr);
+    EXPECT_EQ (reverbOutput (at44, total, 512), referenceAt48);
+}
+
+TEST (PreparedResponseCache, TheEmbeddedCabinetIsSharedAndSoundsAsWhenPreparedAlone)
+{
+    constexpr int total = 12000;
+    const auto* data = EmbeddedResources::speakers_wav;
+    const auto size = static_cast<std::size_t> (EmbeddedResources::speakers_wavSize);
+
+    torvel::ConvolverEngine alone, first, second;
+    load (alone, data, size, 48000.0, 512, Lifetime::untilNextLoad);
+    load (first, data, size, 48000.0, 512, Lifetime::wholeProcess);
+    load (second, data, size, 48000.0, 512, Lifetime::wholeProcess);
+    ASSERT_EQ (second.getNumChannels(), 2);
+    ASSERT_NE (second.getSharedResponse(), nullptr);
+    EXPECT_EQ (first.getSharedResponse(), second.getSharedResponse());
+
+    const auto reference = cabinetOutput (alone, total, 512);
+    EXPECT_EQ (cabinetOutput (second, total, 512), reference);
+    EXPECT_EQ (cabinetOutput (first, total, 512), reference);
+}
+
+TEST (PreparedResponseCache, EnginesGoInAnyOrderAndTheLastOneFreesTheResponse)
+{
+    constexpr int total = 40000;
+    const auto key = longKey (48000.0, 256);
+    std::vector<float> reference;
+    {
+        torvel::ConvolverEngine alone;
+        loadLong (alone, 48000.0, 256, Lifetime::untilNextLoad);
+        reference = reverbOutput (alone, total, 256);
+    }
+
+    // Each order of destruction of three engines, the one that prepared among them.
+    const std::vector<std::vector<int>> orders { { 0, 1, 2 }, { 2, 1, 0 }, { 1, 0, 2 }, { 0, 2, 1 } };
+    for (const auto& order : orders)
+    {
+        std::vector<std::unique_ptr<torvel::ConvolverEngine>> engines;
+        for (int i = 0; i < 3; ++i)
+        {
+            engines.push_back (std::make_unique<torvel::ConvolverEngine>());
+            loadLong (*engines.back(), 48000.0, 256);
+        }
+        const auto* shared = engines[0]->getSharedResponse();
+        ASSERT_NE (shared, nullptr);
+
+        for (std::size_t k = 0; k < order.size(); ++k)
+        {
+            // Each engine, once those before it in the order are gone (the one that prepared among
+            // them or not), still sounds as the engine alone; then it goes too.
+            auto& engine = engines[static_cast<std::size_t> (order[k])];
+            EXPECT_EQ (reverbOutput (*engine, total, 256), reference);
+            engine.reset();
+
+            const auto held = torvel::PreparedResponseCache::find (key);
+            EXPECT_EQ (held.get(), k + 1 < order.size() ? shared : nullptr);
+        }
+    }
+}
+
+TEST (PreparedResponseCache, ARerenderOfASharingEngineChangesItsOwnResponseAlone)
+{
+    constexpr int total = 50000;
+    torvel::ConvolverEngine::RenderSettings reversed;
+    reversed.postGain = 1.0f;
+    reversed.speed = 0.5f;
+    reversed.trimStart = 0.0f;
+    reversed.trimEnd = 1.0f;
+    reversed.fadeIn = 0.0f;
+    reversed.fadeInCurve = 0.5f;
+    reversed.fadeOut = 1.0f;
+    reversed.fadeOutCurve = 0.5f;
+    reversed.filterMode = 0;
+    reversed.reverse = true;
+
+    torvel::ConvolverEngine alone, first, second;
+    loadLong (alone, 48000.0, 512, Lifetime::untilNextLoad);
+    loadLong (first, 48000.0, 512);
+    loadLong (second, 48000.0, 512);
+    ASSERT_EQ (first.getSharedResponse(), second.getSharedResponse());
+    const auto sharedSound = reverbOutput (second, total, 512);
+
+    // The same render on the engine alone and on a sharing one: the same response, the same sound.
+    for (auto* engine : { &alone, &first })
+    {
+        engine->storeRenderSettings (reversed);
+        engine->renderImpulseResponse();
+        ASSERT_TRUE (engine->isReady());
+    }
+    const auto& own = first.getRenderedBuffer();
+    ASSERT_NE (&own, &second.getRenderedBuffer());
+    ASSERT_EQ (own.getNumSamples(), alone.getRenderedBuffer().getNumSamples());
+    EXPECT_TRUE (std::equal (own.getReadPointer (0), own.getReadPointer (0) + own.getNumSamples(), alone.getRenderedBuffer().getReadPointer (0)));
+    const auto reversedSound = reverbOutput (alone, total, 512);
+    EXPECT_EQ (reverbOutput (first, total, 512), reversedSound);
+    EXPECT_NE (reversedSound, sharedSound);
+
+    // The other engine still plays the shared response.
+    torvel::ConvolverEngine third;
+    loadLong (third, 48000.0, 512);
+    EXPECT_EQ (third.getSharedResponse(), second.getSharedResponse());
+    EXPECT_EQ (reverbOutput (third, total, 512), sharedSound);
+}
+
+TEST (PreparedResponseCache, EnginesLoadingOnSeveralThreadsAtOnceGetOnePreparation)
+{
+    constexpr int numThreads = 6;
+    constexpr int total = 30000;
+    std::vector<float> reference;
+    {
+        torvel::ConvolverEngine alone;
+        loadLong (alone, 44100.0, 512, Lifetime::untilNextLoad);
+        reference = reverbOutput (alone, total, 512);
+    }
+
+    std::vector<std::unique_ptr<torvel::ConvolverEngine>> engines (numThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back ([&engines, t] {
+            engines[static_cast<std::size_t> (t)] = std::make_unique<torvel::ConvolverEngine>();
+            loadLong (*engines[static_cast<std::size_t> (t)], 44100.0, 512);
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    const auto* shared = engines[0]->getSharedResponse();
+    ASSERT_NE (shared, nullptr);
+    for (auto& engine : engines)
+    {
+        EXPECT_EQ (engine->getSharedResponse(), shared);
+        EXPECT_EQ (reverbOutput (*engine, total, 512), reference);
+    }
+
+    // Destroyed side by side as well.
+    threads.clear();
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back ([&engines, t] { engines[static_cast<std::size_t> (t)].reset(); });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ (torvel::PreparedResponseCache::find (longKey (44100.0, 512)), nullptr);
+}
