@@ -7,6 +7,7 @@
 
 #include "EngineTestSupport.h"
 #include "core/EmbeddedResources.h"
+#include "support/SoundCardPace.h"
 
 #include <gtest/gtest.h>
 
@@ -43,20 +44,25 @@ torvel::PreparedImpulseResponse::Key longKey (double rate, int block)
 }
 
 /** The engine's reverb output (mono, processReplacing) for a noise burst and its tail, in blocks of
-    the given lengths. */
-std::vector<float> reverbOutput (torvel::ConvolverEngine& engine, int total, int block)
+    the given length, paced like a sound card at rate so that the background steps are never late on
+    a busy machine. */
+std::vector<float> reverbOutput (torvel::ConvolverEngine& engine, int total, int block, double rate)
 {
     std::vector<std::vector<float>> signal (1, std::vector<float> (static_cast<std::size_t> (total), 0.0f));
     std::mt19937 noise (7);
     std::uniform_real_distribution<float> level (-0.5f, 0.5f);
     for (int i = 0; i < 3000; ++i)
         signal[0][static_cast<std::size_t> (i)] = level (noise);
-    runBlocks (signal, fixedLengths (total, block), [&] (juce::AudioBuffer<float>& b, int n) { engine.processReplacing (b, n); });
+    SoundCardPace pace (rate);
+    runBlocks (signal, fixedLengths (total, block), [&] (juce::AudioBuffer<float>& b, int n) {
+        pace.startBlock (n);
+        engine.processReplacing (b, n);
+    });
     return signal[0];
 }
 
-/** The cabinet's stereo output (processBlended at full mix) for a noise burst. */
-std::vector<std::vector<float>> cabinetOutput (torvel::ConvolverEngine& engine, int total, int block)
+/** The cabinet's stereo output (processBlended at full mix) for a noise burst, paced at rate. */
+std::vector<std::vector<float>> cabinetOutput (torvel::ConvolverEngine& engine, int total, int block, double rate)
 {
     std::vector<std::vector<float>> signal (2, std::vector<float> (static_cast<std::size_t> (total), 0.0f));
     std::mt19937 noise (11);
@@ -66,7 +72,11 @@ std::vector<std::vector<float>> cabinetOutput (torvel::ConvolverEngine& engine, 
             channel[static_cast<std::size_t> (i)] = level (noise);
     torvel::LinearRamp mix;
     mix.setCurrentAndTarget (1.0f);
-    runBlocks (signal, fixedLengths (total, block), [&] (juce::AudioBuffer<float>& b, int n) { engine.processBlended (b, n, mix); });
+    SoundCardPace pace (rate);
+    runBlocks (signal, fixedLengths (total, block), [&] (juce::AudioBuffer<float>& b, int n) {
+        pace.startBlock (n);
+        engine.processBlended (b, n, mix);
+    });
     return signal;
 }
 } // namespace
@@ -90,7 +100,7 @@ TEST_P (PreparedResponseSharing, EnginesShareOnePreparationAndSoundAsOneThatPrep
     loadLong (alone, c.rate, c.block, Lifetime::untilNextLoad);
     ASSERT_TRUE (alone.isReady());
     EXPECT_EQ (alone.getSharedResponse(), nullptr);
-    const auto reference = reverbOutput (alone, total, c.block);
+    const auto reference = reverbOutput (alone, total, c.block, c.rate);
 
     torvel::ConvolverEngine first, second;
     loadLong (first, c.rate, c.block);
@@ -103,8 +113,8 @@ TEST_P (PreparedResponseSharing, EnginesShareOnePreparationAndSoundAsOneThatPrep
     EXPECT_EQ (first.getRenderedBuffer().getNumSamples(), alone.getRenderedBuffer().getNumSamples());
 
     // The one that prepared and the one that took it over sound as the engine on its own.
-    EXPECT_EQ (reverbOutput (second, total, c.block), reference);
-    EXPECT_EQ (reverbOutput (first, total, c.block), reference);
+    EXPECT_EQ (reverbOutput (second, total, c.block, c.rate), reference);
+    EXPECT_EQ (reverbOutput (first, total, c.block, c.rate), reference);
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates,
@@ -119,8 +129,8 @@ TEST (PreparedResponseCache, ADifferentRateOrBlockSizeIsPreparedApartAndEachSoun
         torvel::ConvolverEngine alone44, alone48;
         loadLong (alone44, 44100.0, 512, Lifetime::untilNextLoad);
         loadLong (alone48, 48000.0, 512, Lifetime::untilNextLoad);
-        referenceAt44 = reverbOutput (alone44, total, 512);
-        referenceAt48 = reverbOutput (alone48, total, 512);
+        referenceAt44 = reverbOutput (alone44, total, 512, 44100.0);
+        referenceAt48 = reverbOutput (alone48, total, 512, 48000.0);
     }
 
     torvel::ConvolverEngine at44, at48, at48Small;
@@ -130,14 +140,14 @@ TEST (PreparedResponseCache, ADifferentRateOrBlockSizeIsPreparedApartAndEachSoun
     ASSERT_NE (at44.getSharedResponse(), nullptr);
     EXPECT_NE (at44.getSharedResponse(), at48.getSharedResponse());
     EXPECT_NE (at48.getSharedResponse(), at48Small.getSharedResponse());
-    EXPECT_EQ (reverbOutput (at44, total, 512), referenceAt44);
-    EXPECT_EQ (reverbOutput (at48, total, 512), referenceAt48);
+    EXPECT_EQ (reverbOutput (at44, total, 512, 44100.0), referenceAt44);
+    EXPECT_EQ (reverbOutput (at48, total, 512, 48000.0), referenceAt48);
 
     // A new rate prepares the engine again; the response of the old rate stays with those that use it.
     at44.loadImpulseResponseFromMemory (longResponse().getData(), longResponse().getSize(), 0, false, false, 48000.0, 512.0, -1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, false, 0, 20000.0f, 0.707f, false, 100, 20000.0f, Lifetime::wholeProcess);
     EXPECT_EQ (at44.getSharedResponse(), at48.getSharedResponse());
     EXPECT_EQ (torvel::PreparedResponseCache::find (longKey (44100.0, 512)), nullptr);
-    EXPECT_EQ (reverbOutput (at44, total, 512), referenceAt48);
+    EXPECT_EQ (reverbOutput (at44, total, 512, 48000.0), referenceAt48);
 }
 
 TEST (PreparedResponseCache, TheEmbeddedCabinetIsSharedAndSoundsAsWhenPreparedAlone)
@@ -154,9 +164,9 @@ TEST (PreparedResponseCache, TheEmbeddedCabinetIsSharedAndSoundsAsWhenPreparedAl
     ASSERT_NE (second.getSharedResponse(), nullptr);
     EXPECT_EQ (first.getSharedResponse(), second.getSharedResponse());
 
-    const auto reference = cabinetOutput (alone, total, 512);
-    EXPECT_EQ (cabinetOutput (second, total, 512), reference);
-    EXPECT_EQ (cabinetOutput (first, total, 512), reference);
+    const auto reference = cabinetOutput (alone, total, 512, 48000.0);
+    EXPECT_EQ (cabinetOutput (second, total, 512, 48000.0), reference);
+    EXPECT_EQ (cabinetOutput (first, total, 512, 48000.0), reference);
 }
 
 TEST (PreparedResponseCache, EnginesGoInAnyOrderAndTheLastOneFreesTheResponse)
@@ -167,7 +177,7 @@ TEST (PreparedResponseCache, EnginesGoInAnyOrderAndTheLastOneFreesTheResponse)
     {
         torvel::ConvolverEngine alone;
         loadLong (alone, 48000.0, 256, Lifetime::untilNextLoad);
-        reference = reverbOutput (alone, total, 256);
+        reference = reverbOutput (alone, total, 256, 48000.0);
     }
 
     // Each order of destruction of three engines, the one that prepared among them.
@@ -188,7 +198,7 @@ TEST (PreparedResponseCache, EnginesGoInAnyOrderAndTheLastOneFreesTheResponse)
             // Each engine, once those before it in the order are gone (the one that prepared among
             // them or not), still sounds as the engine alone; then it goes too.
             auto& engine = engines[static_cast<std::size_t> (order[k])];
-            EXPECT_EQ (reverbOutput (*engine, total, 256), reference);
+            EXPECT_EQ (reverbOutput (*engine, total, 256, 48000.0), reference);
             engine.reset();
 
             const auto held = torvel::PreparedResponseCache::find (key);
@@ -217,7 +227,7 @@ TEST (PreparedResponseCache, ARerenderOfASharingEngineChangesItsOwnResponseAlone
     loadLong (first, 48000.0, 512);
     loadLong (second, 48000.0, 512);
     ASSERT_EQ (first.getSharedResponse(), second.getSharedResponse());
-    const auto sharedSound = reverbOutput (second, total, 512);
+    const auto sharedSound = reverbOutput (second, total, 512, 48000.0);
 
     // The same render on the engine alone and on a sharing one: the same response, the same sound.
     for (auto* engine : { &alone, &first })
@@ -230,15 +240,15 @@ TEST (PreparedResponseCache, ARerenderOfASharingEngineChangesItsOwnResponseAlone
     ASSERT_NE (&own, &second.getRenderedBuffer());
     ASSERT_EQ (own.getNumSamples(), alone.getRenderedBuffer().getNumSamples());
     EXPECT_TRUE (std::equal (own.getReadPointer (0), own.getReadPointer (0) + own.getNumSamples(), alone.getRenderedBuffer().getReadPointer (0)));
-    const auto reversedSound = reverbOutput (alone, total, 512);
-    EXPECT_EQ (reverbOutput (first, total, 512), reversedSound);
+    const auto reversedSound = reverbOutput (alone, total, 512, 48000.0);
+    EXPECT_EQ (reverbOutput (first, total, 512, 48000.0), reversedSound);
     EXPECT_NE (reversedSound, sharedSound);
 
     // The other engine still plays the shared response.
     torvel::ConvolverEngine third;
     loadLong (third, 48000.0, 512);
     EXPECT_EQ (third.getSharedResponse(), second.getSharedResponse());
-    EXPECT_EQ (reverbOutput (third, total, 512), sharedSound);
+    EXPECT_EQ (reverbOutput (third, total, 512, 48000.0), sharedSound);
 }
 
 TEST (PreparedResponseCache, EnginesLoadingOnSeveralThreadsAtOnceGetOnePreparation)
@@ -249,7 +259,7 @@ TEST (PreparedResponseCache, EnginesLoadingOnSeveralThreadsAtOnceGetOnePreparati
     {
         torvel::ConvolverEngine alone;
         loadLong (alone, 44100.0, 512, Lifetime::untilNextLoad);
-        reference = reverbOutput (alone, total, 512);
+        reference = reverbOutput (alone, total, 512, 44100.0);
     }
 
     std::vector<std::unique_ptr<torvel::ConvolverEngine>> engines (numThreads);
@@ -267,7 +277,7 @@ TEST (PreparedResponseCache, EnginesLoadingOnSeveralThreadsAtOnceGetOnePreparati
     for (auto& engine : engines)
     {
         EXPECT_EQ (engine->getSharedResponse(), shared);
-        EXPECT_EQ (reverbOutput (*engine, total, 512), reference);
+        EXPECT_EQ (reverbOutput (*engine, total, 512, 44100.0), reference);
     }
 
     // Destroyed side by side as well.
