@@ -1,7 +1,11 @@
 #include "SharedData.h"
 
 #include "../core/EmbeddedResources.h"
+#include "EveryCore.h"
 #include "SkinAdjustment.h"
+#include "SkinImageDecoder.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -54,14 +58,15 @@ const std::array<EmbeddedImage, SharedData::numExtraSlots> extraSources { {
 
 juce::Image decode (const EmbeddedImage& source)
 {
-    return juce::ImageFileFormat::loadFrom (*source.data, static_cast<size_t> (*source.size));
+    return SkinImageDecoder::decode (*source.data, static_cast<size_t> (*source.size));
 }
+
 } // namespace
 
 SharedData::SharedData()
     : juce::Thread ("CantifloraGraphicUpdate")
 {
-    renderPass ({}, [] { return false; });
+    ensureImagesFor (0.0f, 0.0f);
 }
 
 SharedData::~SharedData()
@@ -89,21 +94,43 @@ std::shared_ptr<SharedData> SharedData::acquire()
     return created;
 }
 
+template <size_t count>
+void SharedData::waitForAwaited (std::unique_lock<std::mutex>& lock, const std::array<juce::uint32, count>& requests) const
+{
+    // The awaited pass, or a later one that superseded it, fills every slot in the end: a pass
+    // stops early only for a newer request or for the destructor, which no reader outlives.
+    slotFilled.wait (lock, [&] {
+        return std::all_of (requests.begin(), requests.end(), [this] (juce::uint32 request) { return request >= awaitedRequest; });
+    });
+}
+
 juce::Image SharedData::getPanelImage (int slot) const
 {
-    const std::lock_guard<std::mutex> scope (slotLock);
-    return juce::isPositiveAndBelow (slot, numPanelSlots) ? panelImages[static_cast<size_t> (slot)] : juce::Image();
+    if (! juce::isPositiveAndBelow (slot, numPanelSlots))
+        return {};
+
+    const auto index = static_cast<size_t> (slot);
+    std::unique_lock<std::mutex> lock (slotLock);
+    slotFilled.wait (lock, [&] { return panelRequests[index] >= awaitedRequest; });
+    return panelImages[index];
 }
 
 juce::Image SharedData::getExtraImage (int slot) const
 {
-    const std::lock_guard<std::mutex> scope (slotLock);
-    return juce::isPositiveAndBelow (slot, numExtraSlots) ? extraImages[static_cast<size_t> (slot)] : juce::Image();
+    if (! juce::isPositiveAndBelow (slot, numExtraSlots))
+        return {};
+
+    const auto index = static_cast<size_t> (slot);
+    std::unique_lock<std::mutex> lock (slotLock);
+    slotFilled.wait (lock, [&] { return extraRequests[index] >= awaitedRequest; });
+    return extraImages[index];
 }
 
 bool SharedData::holdsImagesFor (float brightness, float contrast) const
 {
-    const std::lock_guard<std::mutex> scope (slotLock);
+    std::unique_lock<std::mutex> lock (slotLock);
+    waitForAwaited (lock, panelRequests);
+    waitForAwaited (lock, extraRequests);
     return slotSettings.has_value() && slotSettings->first == brightness && slotSettings->second == contrast;
 }
 
@@ -114,12 +141,55 @@ juce::Image SharedData::adjustImage (const juce::Image& source, float brightness
     return copy;
 }
 
+void SharedData::ensureImagesFor (float brightness, float contrast)
+{
+    bool mustStart = false;
+    {
+        const std::lock_guard<std::mutex> scope (requestLock);
+        juce::uint32 awaited = 0;
+        if (newest.has_value() && newest->brightness == brightness && newest->contrast == contrast)
+        {
+            awaited = newest->request;
+        }
+        else
+        {
+            awaited = requestCount.load() + 1;
+            mustStart = queue ({ brightness, contrast, awaited });
+        }
+
+        const std::lock_guard<std::mutex> slots (slotLock);
+        awaitedRequest = std::max (awaitedRequest, awaited);
+    }
+
+    if (mustStart)
+        startWorker();
+}
+
+bool SharedData::queue (Settings settings)
+{
+    requestCount = settings.request;
+    pending = settings;
+    newest = settings;
+    const bool mustStart = ! isWorkerActive;
+    isWorkerActive = true;
+    return mustStart;
+}
+
+void SharedData::startWorker()
+{
+    // A worker that found the queue empty has already left its loop; it only has to finish.
+    waitForThreadToExit (-1);
+    if (! startThread())
+        run();
+}
+
 void SharedData::updateImages (float brightness, float contrast)
 {
     juce::uint32 request = 0;
     {
         const std::lock_guard<std::mutex> scope (requestLock);
         request = ++requestCount;
+        newest = Settings { brightness, contrast, request };
         ++waitingUpdates;
     }
 
@@ -145,18 +215,12 @@ void SharedData::requestRender (float brightness, float contrast, juce::Componen
     bool mustStart = false;
     {
         const std::lock_guard<std::mutex> scope (requestLock);
-        pending = Settings { brightness, contrast, ++requestCount };
         waiting.push_back ({ juce::Component::SafePointer<juce::Component> (&requester), std::move (onDone) });
-        mustStart = ! isWorkerActive;
-        isWorkerActive = true;
+        mustStart = queue ({ brightness, contrast, requestCount.load() + 1 });
     }
 
     if (mustStart)
-    {
-        // A worker that found the queue empty has already left its loop; it only has to finish.
-        waitForThreadToExit (-1);
-        startThread();
-    }
+        startWorker();
 }
 
 bool SharedData::isRenderPending() const
@@ -197,38 +261,64 @@ bool SharedData::renderPass (Settings settings, const std::function<bool()>& isS
 {
     const SkinAdjustment adjustment (settings.brightness, settings.contrast);
 
-    const auto renderSlot = [&] (const EmbeddedImage& source, juce::Image& slot) {
-        auto image = decode (source);
-        if (! adjustment.isIdentity())
-            adjustment.apply (image);
-
-        const std::lock_guard<std::mutex> scope (slotLock);
-        std::swap (slot, image);
-        // The old image goes when the last copy of its handle does, outside the lock.
+    struct Job
+    {
+        const EmbeddedImage* source;
+        juce::Image* slot;
+        juce::uint32* slotRequest;
     };
+
+    std::vector<Job> jobs;
+    jobs.reserve (numPanelSlots + numExtraSlots);
+    for (size_t slot = 0; slot < panelSources.size(); ++slot)
+        jobs.push_back ({ &panelSources[slot], &panelImages[slot], &panelRequests[slot] });
+    for (size_t slot = 0; slot < extraSources.size(); ++slot)
+        jobs.push_back ({ &extraSources[slot], &extraImages[slot], &extraRequests[slot] });
+
+    // The largest first: the long film strips start at once and the small images fill the gaps,
+    // so the pass takes little longer than the largest image alone.
+    std::stable_sort (jobs.begin(), jobs.end(), [] (const Job& a, const Job& b) { return *a.source->size > *b.source->size; });
 
     {
         const std::lock_guard<std::mutex> scope (slotLock);
         slotSettings.reset();
     }
 
-    for (size_t slot = 0; slot < panelSources.size(); ++slot)
-    {
-        if (isSuperseded())
-            return false;
-        renderSlot (panelSources[slot], panelImages[slot]);
-    }
+    std::atomic<size_t> nextJob { 0 };
+    std::atomic<bool> isStopped { false };
+    size_t filledJobs = 0;
+    EveryCore::run ([&] {
+        for (;;)
+        {
+            const auto index = nextJob.fetch_add (1);
+            if (index >= jobs.size())
+                return;
+            if (isStopped.load() || isSuperseded())
+            {
+                isStopped = true;
+                return;
+            }
 
-    for (size_t slot = 0; slot < extraSources.size(); ++slot)
-    {
-        if (isSuperseded())
-            return false;
-        renderSlot (extraSources[slot], extraImages[slot]);
-    }
+            const auto& job = jobs[index];
+            auto image = decode (*job.source);
+            if (! adjustment.isIdentity())
+                adjustment.apply (image);
 
-    const std::lock_guard<std::mutex> scope (slotLock);
-    slotSettings = std::make_pair (settings.brightness, settings.contrast);
-    return true;
+            {
+                const std::lock_guard<std::mutex> scope (slotLock);
+                std::swap (*job.slot, image);
+                *job.slotRequest = settings.request;
+                // The last image and the settings land together, so that a reader woken by the
+                // one sees the other.
+                if (++filledJobs == jobs.size())
+                    slotSettings = std::make_pair (settings.brightness, settings.contrast);
+            }
+            slotFilled.notify_all();
+            // The old image goes when the last copy of its handle does, outside the lock.
+        }
+    });
+
+    return ! isStopped.load();
 }
 
 void SharedData::settle (std::vector<Completion> completions)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,7 +17,16 @@
     and contrast options (SkinAdjustment) on the cache's own thread, "CantifloraGraphicUpdate".
 
     Slots are read and written under the cache's lock, so any thread may copy an image out while a
-    pass swaps new ones in; each pass decodes afresh, so adjustments never accumulate.
+    pass swaps new ones in; each pass decodes afresh, so adjustments never accumulate. A pass
+    decodes and adjusts its images on every core at once (EveryCore), largest first, through
+    SkinImageDecoder.
+
+    Construction and ensureImagesFor only start a pass on the cache's thread and return at once;
+    the images they ask for are awaited by the readers instead: a slot is handed out only once it
+    holds an image from that pass or a later one. So a plug-in instance is ready before its skin
+    is, and an editor opened at once still shows the whole skin (it waits for the rest of the
+    pass, some tens of milliseconds). A pass that the interactive requestRender starts is not
+    awaited: the window keeps the old images under its overlay until its completion runs.
 
     Passes never overlap: a request made while one runs waits for it, and the newest request is the
     one whose settings the images end with (a running pass that a newer request supersedes stops at
@@ -73,16 +83,24 @@ public:
         numExtraSlots
     };
 
-    /** Decodes every image on the calling thread. */
+    /** Starts decoding every image on the cache's thread and returns at once; readers wait for the
+        images. */
     SharedData();
     ~SharedData() override;
 
     /** The process's one cache: the living one, or a new one when there is none. Any thread. */
     static std::shared_ptr<SharedData> acquire();
 
-    /** A copy of a slot's image handle; an invalid image for a slot out of range. Any thread. */
+    /** A copy of a slot's image handle; an invalid image for a slot out of range. Waits while the
+        slot still lacks the image of the pass that construction or ensureImagesFor started. Any
+        thread but the cache's own. */
     juce::Image getPanelImage (int slot) const;
     juce::Image getExtraImage (int slot) const;
+
+    /** Makes the images end up rendered for brightness and contrast, and readers wait for them:
+        starts a pass on the cache's thread, unless the newest request (made or running) is for
+        these settings already. Returns at once. Any thread but the cache's own. */
+    void ensureImagesFor (float brightness, float contrast);
 
     /** Re-renders the images for brightness and contrast on the calling thread and returns when
         they are in place; waits first for a pass that is running on the cache's thread. Any
@@ -98,7 +116,7 @@ public:
     bool isRenderPending() const;
 
     /** True when the last pass that ran to its end rendered these settings, so every slot holds
-        its image for them. Any thread. */
+        its image for them. Waits first, as the image readers do. Any thread but the cache's own. */
     bool holdsImagesFor (float brightness, float contrast) const;
 
     /** A copy of source with the brightness and contrast transform applied. Any thread. */
@@ -122,6 +140,15 @@ private:
 
     void run() override;
 
+    /** Queues settings as the newest request for the cache's thread, with its number. Under
+        requestLock; the caller starts the thread when this returns true. */
+    bool queue (Settings settings);
+    /** Starts the cache's thread for the queued request; runs it here when no thread can start. */
+    void startWorker();
+    /** Waits until every slot in slots has an image from the awaited pass or a later one. */
+    template <size_t count>
+    void waitForAwaited (std::unique_lock<std::mutex>& lock, const std::array<juce::uint32, count>& requests) const;
+
     /** Decodes and, unless the settings change nothing, adjusts every image, swapping each into its
         slot; stops early when isSuperseded says so and then returns false. Under passLock. */
     bool renderPass (Settings settings, const std::function<bool()>& isSuperseded);
@@ -132,6 +159,13 @@ private:
     mutable std::mutex slotLock;
     std::array<juce::Image, numPanelSlots> panelImages;
     std::array<juce::Image, numExtraSlots> extraImages;
+    /** The request each slot's image was rendered for; 0 before its first image. */
+    std::array<juce::uint32, numPanelSlots> panelRequests {};
+    std::array<juce::uint32, numExtraSlots> extraRequests {};
+    /** The request whose images readers wait for: construction's or ensureImagesFor's. */
+    juce::uint32 awaitedRequest = 0;
+    /** Signalled, under slotLock, whenever a slot receives an image. */
+    mutable std::condition_variable slotFilled;
     /** The settings every slot was rendered for; none while a pass has changed some slots only. */
     std::optional<std::pair<float, float>> slotSettings;
 
@@ -141,6 +175,8 @@ private:
     /** The request queue: the newest settings not yet rendered and the completions waiting. */
     mutable std::mutex requestLock;
     std::optional<Settings> pending;
+    /** The newest request of any kind, made, waiting or running. */
+    std::optional<Settings> newest;
     std::vector<Completion> waiting;
     bool isWorkerActive = false;
     /** Synchronous updates waiting for the pass lock: each is newer than the pass that runs. */

@@ -164,3 +164,47 @@ TEST_F (SkinCacheConcurrency, ReadersOnOtherThreadsAlwaysGetWholeImages)
     EXPECT_EQ (window.completions, requests);
     EXPECT_EQ (invalid.load(), 0);
 }
+
+TEST_F (SkinCacheConcurrency, ReadersRightAfterConstructionWaitForTheSkinTheyAskedFor)
+{
+    // As plug-in instances make it: the first decode, or stored settings asked for at once; and a
+    // cache that goes before its first pass has ended.
+    struct Case
+    {
+        float brightness, contrast;
+        bool isDeletedAtOnce;
+    } const cases[] = { { 0.0f, 0.0f, false }, { 0.2f, -0.1f, false }, { 0.0f, 0.0f, true } };
+
+    const int rounds = sanitizerbuild::repetitions (4, 2);
+    for (const auto& c : cases)
+    {
+        // Settings of 0 and 0 leave the decoded images as they are.
+        const bool isIdentity = c.brightness == 0.0f && c.contrast == 0.0f;
+        const auto expectedSwitch = isIdentity ? skinimages::switchOn() : SharedData::adjustImage (skinimages::switchOn(), c.brightness, c.contrast);
+        const auto expectedScrew = isIdentity ? skinimages::screw1() : SharedData::adjustImage (skinimages::screw1(), c.brightness, c.contrast);
+        for (int round = 0; round < rounds; ++round)
+        {
+            SharedData cache;
+            if (! isIdentity)
+                cache.ensureImagesFor (c.brightness, c.contrast);
+            if (c.isDeletedAtOnce)
+                continue;
+
+            std::atomic<int> wrong { 0 };
+            const auto read = [&] {
+                if (! skinimages::sameBytes (cache.getPanelImage (SharedData::switchOn), expectedSwitch) || ! skinimages::sameBytes (cache.getExtraImage (SharedData::screw1), expectedScrew))
+                    ++wrong;
+                for (int slot = 0; slot < SharedData::numPanelSlots; ++slot)
+                    if (! cache.getPanelImage (slot).isValid())
+                        ++wrong;
+            };
+            std::thread other (read);
+            read();
+            other.join();
+
+            EXPECT_EQ (wrong.load(), 0) << c.brightness << " " << c.contrast << ", round " << round;
+            EXPECT_TRUE (cache.holdsImagesFor (c.brightness, c.contrast));
+            settle (cache);
+        }
+    }
+}

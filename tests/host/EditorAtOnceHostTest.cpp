@@ -1,0 +1,100 @@
+// The first organ of a process with its editor opened the moment the organ is made, while its skin
+// is still being decoded: the editor shows the whole skin, the very picture of the same editor
+// opened again once every image is in place; with stored brightness and a double-size window, the
+// adjusted skin. Writes editor-at-once-<format>[-stored].png to CANTIFLORA_SNAPSHOT_DIR for a
+// person to look at.
+#include "EditorOrganHostFixture.h"
+#include "ScopedDataHome.h"
+#include "ScreenPixels.h"
+#include "X11ScreenReader.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+namespace hosttest
+{
+namespace
+{
+class EditorAtOnceHostTest : public EditorOrganHostTest
+{
+protected:
+    std::vector<std::uint32_t> editorPixels()
+    {
+        const auto [width, height] = instance->editorSize();
+        return screen.pixels (editorWindow, 0, 0, width, height);
+    }
+
+    /** Runs the host until the editor shows the same painted picture twice in a row; that picture. */
+    std::vector<std::uint32_t> settledPicture()
+    {
+        std::vector<std::uint32_t> previous;
+        std::vector<std::uint32_t> now;
+        const bool settled = idleUntil ([&] {
+            now = editorPixels();
+            const bool same = isPainted (now) && now == previous;
+            previous = now;
+            return same;
+        });
+        EXPECT_TRUE (settled) << "the editor's picture never settled";
+        return now;
+    }
+
+    void showsTheWholeSkinAtOnce (const std::string& snapshotName, std::pair<int, int> size)
+    {
+        ASSERT_TRUE (screen.isValid());
+        // SetUp made the process's first organ a moment ago: its skin is still being decoded.
+        openEditor();
+        ASSERT_EQ (instance->editorSize(), size);
+        const auto atOnce = settledPicture();
+        ASSERT_FALSE (atOnce.empty());
+        if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
+        {
+            EXPECT_TRUE (probe.savePng (editorWindow, std::string (folder) + "/editor-at-once-" + formatName (GetParam()) + snapshotName + ".png"));
+        }
+
+        // The reference: the same editor opened again, from a skin that is whole by now.
+        instance->closeEditorWindow();
+        openEditor();
+        std::vector<std::uint32_t> reference;
+        EXPECT_TRUE (idleUntil ([&] {
+            reference = editorPixels();
+            return differingPixels (reference, atOnce) == 0;
+        })) << differingPixels (reference, atOnce)
+            << " pixels differ from the editor opened again";
+    }
+
+    ScopedDataHome dataHome { "editor-at-once" };
+    X11ScreenReader screen;
+};
+
+/** The same with a brighter, less contrasted skin and the window at twice its size stored in the
+    product settings before the organ is made. */
+class EditorAtOnceStoredOptionsHostTest : public EditorAtOnceHostTest
+{
+protected:
+    void SetUp() override
+    {
+        const auto settings = dataHome.path() / "Quillmoore" / "Settings";
+        std::filesystem::create_directories (settings);
+        std::ofstream (settings / "Cantiflora.qms") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                       "<Cantiflora_GLOBAL_SETTINGS WindowSize=\"2\" Brightness=\"0.15\" Contrast=\"-0.1\"/>\n";
+        EditorAtOnceHostTest::SetUp();
+    }
+};
+} // namespace
+
+TEST_P (EditorAtOnceHostTest, AnEditorOpenedAsTheFirstOrganIsMadeShowsTheWholeSkin)
+{
+    showsTheWholeSkinAtOnce ("", { 900, 626 });
+}
+
+TEST_P (EditorAtOnceStoredOptionsHostTest, AnEditorOpenedAsTheFirstOrganIsMadeShowsTheWholeAdjustedSkin)
+{
+    showsTheWholeSkinAtOnce ("-stored", { 1800, 1252 });
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, EditorAtOnceHostTest, testing::ValuesIn (editorFormats()), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, EditorAtOnceStoredOptionsHostTest, testing::ValuesIn (editorFormats()), formatLabel);
+} // namespace hosttest
