@@ -1,5 +1,7 @@
 #include "ClapParameters.h"
 
+#include "core/CheckedValueText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -176,8 +178,14 @@ bool ClapParameters::textToValue (clapabi::clap_id id, const char* text, double&
     if (index < 0 || text == nullptr)
         return false;
 
-    auto* parameter = entries[static_cast<std::size_t> (index)].parameter;
-    const float normalised = parameter->getValueForText (juce::String::fromUTF8 (text));
+    // A text the parameter reads as no value at all ("loud", an empty field) is refused, and the
+    // host keeps the value it had, instead of taking the number 0 or the first choice.
+    const auto* parameter = entries[static_cast<std::size_t> (index)].parameter;
+    const auto typed = juce::String::fromUTF8 (text);
+    if (const auto* checked = dynamic_cast<const torvel::CheckedValueText*> (parameter); checked != nullptr && ! checked->readsAsValue (typed))
+        return false;
+
+    const float normalised = parameter->getValueForText (typed);
     if (! std::isfinite (normalised))
         return false;
 

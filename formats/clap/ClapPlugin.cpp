@@ -328,7 +328,13 @@ bool ClapPlugin::loadState (const clapabi::clap_istream& stream)
     }
 
     if (loaded)
+    {
         host.rescanParameters (clapabi::CLAP_PARAM_RESCAN_VALUES);
+        // A state that changes a held setting ("Oversampling") while active needs the activation
+        // that brings it: asked for now, on this main thread, not at the next process or flush.
+        if (latencyHold != nullptr && isActive.load() && latencyHold->isChangeWaitingForPrepare() && ! restartAskedForHeldChange.exchange (true))
+            host.requestRestart();
+    }
     return loaded;
 }
 

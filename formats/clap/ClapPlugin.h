@@ -71,6 +71,8 @@ public:
     bool setRenderMode (clapabi::clap_plugin_render_mode mode) noexcept;
 
     bool saveState (const clapabi::clap_ostream& stream);
+    /** state.load, main thread. A state that changes a held setting while active asks the host
+        for a restart before it returns. */
     bool loadState (const clapabi::clap_istream& stream);
 
     /** Largest block the processor is prepared for; longer host blocks are rendered in slices. */

@@ -49,9 +49,9 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    /** The host's state restore; false (changing nothing) for a chunk that is refused. The host
-        is not told of the new values as edits; a host that asks for it is told to refresh what it
-        shows of the organ (VST2: a display update). */
+    /** The host's state restore; false (changing nothing) for a chunk that is refused. Nothing is
+        sent back to the host from here: neither the new values as edits nor, to a VST2 host, a
+        display update. The CLAP adapter asks its host to rescan the values once the state is in. */
     bool restoreStateInformation (const void* data, int sizeInBytes) override;
 
     /** A changed "Oversampling" then takes effect, with its latency, at the next prepareToPlay;

@@ -73,4 +73,10 @@ float TorvelParameterBool::getValueForText (const juce::String& text) const
 {
     return textToBool (text) ? 1.0f : 0.0f;
 }
+
+bool TorvelParameterBool::readsAsValue (const juce::String& text) const
+{
+    const auto lowered = text.toLowerCase();
+    return onWords.contains (lowered) || offWords.contains (lowered) || startsWithNumber (text);
+}
 } // namespace torvel

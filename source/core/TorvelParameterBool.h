@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckedValueText.h"
 #include "ParameterCallback.h"
 #include "ParameterRamp.h"
 
@@ -11,7 +12,7 @@ namespace torvel
 {
 /** An on/off host parameter. Its value is kept unrounded as last set (a host may set 0.3), limited
     to 0..1; readers test it against 0.5. Keeps a 10 ms ramp of the value for the signal path. */
-class TorvelParameterBool : public juce::RangedAudioParameter
+class TorvelParameterBool : public juce::RangedAudioParameter, public CheckedValueText
 {
 public:
     /** id: ID text (spaces are removed) and version hint; displayName: display name; texts: the value texts
@@ -32,6 +33,8 @@ public:
     bool isBoolean() const override { return true; }
     juce::String getText (float normalised, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
+    /** One of the on and off words, or a text that starts with a number. */
+    bool readsAsValue (const juce::String& text) const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
     /** The text of on (entry 1) or off (entry 0); empty when the list is shorter. */

@@ -92,4 +92,9 @@ float TorvelParameterChoice::getValueForText (const juce::String& text) const
     // A text that is no choice gives -1, which snaps to the first choice.
     return toNormalised (static_cast<float> (textToIndex (text)));
 }
+
+bool TorvelParameterChoice::readsAsValue (const juce::String& text) const
+{
+    return textToIndex (text) >= 0 || startsWithNumber (text);
+}
 } // namespace torvel

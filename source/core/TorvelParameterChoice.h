@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckedValueText.h"
 #include "ParameterCallback.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,7 +11,7 @@ namespace torvel
 {
 /** A host parameter that picks one entry of a list of texts (at least two). Holds the choice index
     as a whole number in an atomic float; normalised value = index / (number of choices - 1). */
-class TorvelParameterChoice : public juce::RangedAudioParameter
+class TorvelParameterChoice : public juce::RangedAudioParameter, public CheckedValueText
 {
 public:
     /** id: display name (with spaces) and version hint; normalisedDefault picks the nearest choice.
@@ -32,6 +33,9 @@ public:
     bool isBoolean() const override { return false; }
     juce::String getText (float normalised, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
+    /** A choice's text (case-sensitive), or a text that starts with a number (which, being no
+        choice, reads as the first). */
+    bool readsAsValue (const juce::String& text) const override;
     bool isAutomatable() const override { return automatable; }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 

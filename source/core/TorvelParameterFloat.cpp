@@ -21,8 +21,7 @@ TorvelParameterFloat::TorvelParameterFloat (const juce::ParameterID& id,
     , meta (isMeta)
 {
     setNormalisedDefault (normalisedDefault);
-    value.store (defaultValue);
-    heldValue.store (heldDefault);
+    value.storePair ({ defaultValue, heldDefault });
 
     if (! valueToText)
     {
@@ -34,7 +33,7 @@ TorvelParameterFloat::TorvelParameterFloat (const juce::ParameterID& id,
     }
 
     if (! textToValue)
-        textToValue = [] (const juce::String& text) { return text.getFloatValue(); };
+        textToValue = [] (const juce::String& text) { return readNumber (text); };
 
     if (changeCallback)
         changeCallback (getName (maxParameterNameLength), getValue());
@@ -79,7 +78,7 @@ float TorvelParameterFloat::normalisedToHold (float limited, float plain) const 
 
 float TorvelParameterFloat::reportedNormalised (float held, float plain) const noexcept
 {
-    return toPlain (held) == plain ? held : toNormalised (plain);
+    return ! std::isnan (held) && toPlain (held) == plain ? held : toNormalised (plain);
 }
 
 float TorvelParameterFloat::toPlain (float normalised) const noexcept
@@ -94,7 +93,9 @@ float TorvelParameterFloat::toNormalised (float plain) const noexcept
 
 float TorvelParameterFloat::getValue() const
 {
-    return reportedNormalised (heldValue.load(), value.load());
+    // One load: the pair is the one a single setValue stored.
+    const auto pair = value.loadPair();
+    return reportedNormalised (pair.normalised, pair.plain);
 }
 
 void TorvelParameterFloat::setValue (float normalised)
@@ -105,8 +106,7 @@ void TorvelParameterFloat::setValue (float normalised)
 
     const float limited = limitToUnit (normalised);
     const float plain = toPlain (limited);
-    heldValue.store (normalisedToHold (limited, plain));
-    value.store (plain);
+    value.storePair ({ plain, normalisedToHold (limited, plain) });
     valueRamp.setTarget (plain);
 
     if (changeCallback)
@@ -178,5 +178,10 @@ float TorvelParameterFloat::getValueForText (const juce::String& text) const
         return *same;
 
     return normalised;
+}
+
+bool TorvelParameterFloat::readsAsValue (const juce::String& text) const
+{
+    return startsWithNumber (text) || getText (getValueForText (text), 0) == text.trim();
 }
 } // namespace torvel

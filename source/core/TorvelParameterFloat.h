@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CheckedValueText.h"
+#include "FloatParameterValue.h"
 #include "ParameterCallback.h"
 #include "ParameterRamp.h"
 #include "ValueTexts.h"
@@ -21,7 +23,7 @@ namespace torvel
     interval the value reads back snapped.
 
     The ID is the display name with its spaces removed; the display name keeps them. */
-class TorvelParameterFloat : public juce::RangedAudioParameter
+class TorvelParameterFloat : public juce::RangedAudioParameter, public CheckedValueText
 {
 public:
     /** id: display name (with spaces) and version hint. normalisedDefault: 0..1. An empty
@@ -45,6 +47,8 @@ public:
     bool isBoolean() const override { return false; }
     juce::String getText (float normalised, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
+    /** A text that starts with a number, or one that this parameter shows ("off"). */
+    bool readsAsValue (const juce::String& text) const override;
     bool isMetaParameter() const override { return meta; }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
@@ -61,8 +65,9 @@ public:
     static int defaultDecimalPlaces (float interval) noexcept;
 
     const juce::NormalisableRange<float> range;
-    /** Current plain value; the DSP mapping reads it directly. */
-    std::atomic<float> value { 0.0f };
+    /** Current plain value, held together with the normalised value it was set to; the DSP mapping
+        reads the plain value directly (value.load()). */
+    FloatParameterValue value;
     /** Plain default; the owner may replace it while constructing (init preset). */
     float defaultValue = 0.0f;
     /** Ramp of the plain value, advanced once per sample by the signal path. */
@@ -73,11 +78,8 @@ private:
         or on a range with an interval the snapped plain value's. */
     float normalisedToHold (float limited, float plain) const noexcept;
     /** A held normalised value when it still gives the plain value, else the plain value's own
-        (the plain value was written directly, or two setters raced). */
+        (the plain value was written on its own, without one). */
     float reportedNormalised (float held, float plain) const noexcept;
-
-    /** The normalised value last set; see reportedNormalised. */
-    std::atomic<float> heldValue { 0.0f };
     /** The normalised default that gave defaultValue; see reportedNormalised. */
     float heldDefault = 0.0f;
 

@@ -22,16 +22,46 @@ juce::String decimalForm (double value, int decimalPlaces)
     return juce::String (value, decimalPlaces);
 }
 
+namespace
+{
+/** The text with the comma between the whole digits and the fraction digits of its leading number
+    made a decimal point; any other text as it is. */
+juce::String withDecimalPoint (const juce::String& text)
+{
+    int i = 0;
+    while (juce::CharacterFunctions::isWhitespace (text[i]))
+        ++i;
+    if (text[i] == '+' || text[i] == '-')
+        ++i;
+    const int digitsStart = i;
+    while (juce::CharacterFunctions::isDigit (text[i]))
+        ++i;
+    if (i == digitsStart || text[i] != ',' || ! juce::CharacterFunctions::isDigit (text[i + 1]))
+        return text;
+
+    return text.substring (0, i) + "." + text.substring (i + 1);
+}
+} // namespace
+
 float readNumber (const juce::String& text)
 {
-    return text.getFloatValue();
+    return withDecimalPoint (text).getFloatValue();
+}
+
+bool startsWithNumber (const juce::String& text)
+{
+    const auto trimmed = text.trimStart();
+    const int start = trimmed[0] == '+' || trimmed[0] == '-' ? 1 : 0;
+    const auto first = trimmed[start];
+    return juce::CharacterFunctions::isDigit (first) || (first == '.' && juce::CharacterFunctions::isDigit (trimmed[start + 1]));
 }
 
 NumberAndUnit readNumberAndUnit (const juce::String& text)
 {
     // The same reader as getFloatValue, which leaves the pointer after the number (at the start of
     // the text when there is none).
-    auto rest = text.getCharPointer();
+    const auto readable = withDecimalPoint (text);
+    auto rest = readable.getCharPointer();
     const auto number = juce::CharacterFunctions::readDoubleValue (rest);
     return { static_cast<float> (number), juce::String (rest).trim() };
 }

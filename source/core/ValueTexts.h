@@ -37,11 +37,16 @@ inline float limitToUnit (float value) noexcept
     return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
 }
 
-/** The leading number of a text; 0 when the text does not start with one. */
+/** The leading number of a text; 0 when the text does not start with one. A comma between two
+    digits of the number is its decimal point ("1,5 sec" reads 1.5), as many keyboards write it. */
 float readNumber (const juce::String& text);
 
-/** A text read as its leading number (as readNumber reads it) and what follows the number, the
-    unit, without the white space around it ("5 sec" gives 5 and "sec"). */
+/** True when the text starts (after white space) with a number that readNumber reads: an optional
+    sign, then a digit, or a decimal point and a digit. */
+bool startsWithNumber (const juce::String& text);
+
+/** A text read as its leading number (as readNumber reads it, a decimal comma included) and what
+    follows the number, the unit, without the white space around it ("5 sec" gives 5 and "sec"). */
 struct NumberAndUnit
 {
     float number = 0.0f;

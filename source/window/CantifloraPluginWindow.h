@@ -105,10 +105,17 @@ public:
     void updatePageVisibility();
     /** Recolours the page, lamp and switch labels whose state changed (all of them when forced). */
     void updateLabelColours (bool force);
-    /** Rebuilds the processor's locked list from the controls. */
+    /** Takes the locks the user set or cleared on the controls since they last showed the
+        processor's locked list into that list, one entry per control changed; every other entry
+        stays as it is (also one that names no control). */
     void collectLockedParameters();
-    /** Locks every control whose parameter the processor's locked list names. */
+    /** Makes every control with the lock feature show the processor's locked list: locked when
+        the list names its parameter, unlocked when it does not. */
     void applyLockedParameters();
+    /** The controls follow a locked list that changed under them (a state the host restored),
+        keeping any lock the user changed meanwhile: collect, then apply. Tells the host only of
+        the user's changes. */
+    void followLockedParameters();
 
     /** Rebuilds the options menu from the processor's options and the settings stores. */
     void initMorePopupMenu();
@@ -303,6 +310,9 @@ private:
     int skinUpdatesPending = 0;
     /** The gestures of the panel's knob drags. */
     WindowGestures gestures;
+    /** The processor's locked list as the controls last showed it; a control whose lock differs
+        from it was changed by the user. */
+    juce::StringArray shownLockedParameters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CantifloraPluginWindow)
 };

@@ -74,7 +74,7 @@ void CantifloraPluginWindow::timerCallback (int timerId)
     }
     else if (timerId == lockTimerId)
     {
-        applyLockedParameters();
+        followLockedParameters();
         updatePageVisibility();
         stopTimer (lockTimerId);
     }
@@ -110,4 +110,9 @@ void CantifloraPluginWindow::refresh()
 
     if (processor.midiLearn.midiLearnChanged.load (std::memory_order_acquire))
         pushLearnedControllers();
+
+    // A state the host restored (a host preset, an A/B compare, a project reopened) brings its own
+    // locks: the controls show them, set and cleared.
+    if (processor.lockedParameters != shownLockedParameters)
+        followLockedParameters();
 }

@@ -19,8 +19,7 @@ void CantifloraPluginWindow::actionListenerCallback (const juce::String& message
     using torvel::ControlMessage;
     if (message == ControlMessage::lockParameterUpdate)
     {
-        const SavedStateWatch watch (processor);
-        collectLockedParameters();
+        followLockedParameters();
     }
     else if (message == ControlMessage::lockParameterAll || message == ControlMessage::unlockParameterAll)
     {
@@ -31,6 +30,13 @@ void CantifloraPluginWindow::actionListenerCallback (const juce::String& message
         for (auto* button : buttons)
             button->setLocked (lock);
         collectLockedParameters();
+        // "Unlock All" leaves nothing locked, not even a name that no control shows.
+        if (! lock && ! processor.lockedParameters.isEmpty())
+        {
+            processor.lockedParameters.clear();
+            processor.lockedParametersText = {};
+        }
+        applyLockedParameters();
     }
     else if (message == ControlMessage::midiLearning)
     {
@@ -106,26 +112,52 @@ void CantifloraPluginWindow::pushLearnedControllers()
 
 void CantifloraPluginWindow::collectLockedParameters()
 {
+    // Only the controls the user changed since they last showed the list are taken in; a list the
+    // host restored meanwhile keeps every other entry, in its order.
     auto& locked = processor.lockedParameters;
-    locked.clear();
+    bool changed = false;
+    const auto take = [&] (const torvel::ControlCommandState& commands, const juce::RangedAudioParameter* parameter) {
+        // A switch held locked with its lock feature off (the bypass) is never listed.
+        if (parameter == nullptr || ! commands.lockEnabled)
+            return;
+        const auto name = parameter->getName (nameLength);
+        if (commands.locked == shownLockedParameters.contains (name))
+            return;
+        if (commands.locked && ! locked.contains (name))
+            locked.add (name);
+        else if (! commands.locked && locked.contains (name))
+            locked.removeString (name);
+        else
+            return;
+        changed = true;
+    };
     for (auto* knob : knobs)
-        if (knob->parameter != nullptr && knob->commands.lockEnabled && knob->commands.locked)
-            locked.add (knob->parameter->getName (nameLength));
-    // A switch held locked with its lock feature off (the bypass) is never listed, so "Unlock All"
-    // leaves the list empty.
+        take (knob->commands, knob->parameter);
     for (auto* button : buttons)
-        if (button->parameter != nullptr && button->commands.lockEnabled && button->commands.locked)
-            locked.add (button->parameter->getName (nameLength));
-    processor.lockedParametersText = locked.joinIntoString ("|");
+        take (button->commands, button->parameter);
+
+    if (changed)
+        processor.lockedParametersText = locked.joinIntoString ("|");
 }
 
 void CantifloraPluginWindow::applyLockedParameters()
 {
     const auto& locked = processor.lockedParameters;
     for (auto* knob : knobs)
-        if (knob->parameter != nullptr && locked.contains (knob->parameter->getName (nameLength)))
-            knob->setLocked (true);
+        if (knob->parameter != nullptr && knob->commands.lockEnabled)
+            if (const bool isNamed = locked.contains (knob->parameter->getName (nameLength)); isNamed != knob->commands.locked)
+                knob->setLocked (isNamed);
     for (auto* button : buttons)
-        if (button->parameter != nullptr && locked.contains (button->parameter->getName (nameLength)))
-            button->setLocked (true);
+        if (button->parameter != nullptr && button->commands.lockEnabled)
+            if (const bool isNamed = locked.contains (button->parameter->getName (nameLength)); isNamed != button->commands.locked)
+                button->setLocked (isNamed);
+    shownLockedParameters = locked;
+}
+
+void CantifloraPluginWindow::followLockedParameters()
+{
+    // The watch sees only what the user changed: a restored list is in place before it starts.
+    const SavedStateWatch watch (processor);
+    collectLockedParameters();
+    applyLockedParameters();
 }

@@ -10,8 +10,6 @@ namespace
 constexpr int filmStripFrames = 129;
 constexpr int skinScale = 2;
 constexpr int rockerY = 92;
-/** Parameter names are compared with at most this many characters. */
-constexpr int nameLength = 50;
 constexpr juce::uint32 darkLabelColour = 0xff262526;
 constexpr juce::uint32 lightLabelColour = 0xffd2d2d2;
 constexpr juce::uint32 envelopeBaseColour = 0xff1f2020;
@@ -109,10 +107,6 @@ void CantifloraPluginWindow::initDecor (const SharedData&)
 
 void CantifloraPluginWindow::configureControls()
 {
-    const auto isLocked = [this] (const juce::RangedAudioParameter* parameter) {
-        return parameter != nullptr && processor.lockedParameters.contains (parameter->getName (nameLength));
-    };
-
     for (auto* knob : knobs)
     {
         auto* tile = knob->getParentComponent();
@@ -128,8 +122,6 @@ void CantifloraPluginWindow::configureControls()
         knob->setLeftHandedMouse (processor.leftHandedMouse);
         knob->setContextMenuEnabled (true);
         knob->commands.learnEnabled = true;
-        if (isLocked (knob->parameter))
-            knob->setLocked (true);
     }
 
     for (auto* button : buttons)
@@ -141,11 +133,11 @@ void CantifloraPluginWindow::configureControls()
         // The top bar's Bypass is no part of the panel and learns no controller.
         button->commands.learnEnabled = button != &bypassSwitch;
         button->updateControlMenu();
-        if (isLocked (button->parameter))
-            button->setLocked (true);
     }
     for (auto* pedalSwitch : { &echoEnableSwitch, &phaserEnableSwitch, &flangerEnableSwitch })
         pedalSwitch->menuOnGrandparent = 1;
+    // The controls show the locks the processor holds (a state restored before the window opened).
+    applyLockedParameters();
 }
 
 void CantifloraPluginWindow::initPanelLabels()

@@ -1,9 +1,11 @@
 // Every text a parameter of the organ shows reads back as the value it shows, and the forms a
 // person types read as they mean: all 52 parameters of a real processor, over a dense spread of
-// values with the ends of each range and the values on the texts' rounding edges.
+// values with the ends of each range and the values on the texts' rounding edges. A parameter
+// tells the texts in which it finds a value from the slips in which it finds none.
 #include "TestSupport.h"
 
 #include "core/CantifloraProcessor.h"
+#include "core/CheckedValueText.h"
 #include "support/ValueTextTable.h"
 
 #include <gtest/gtest.h>
@@ -70,5 +72,28 @@ TEST_F (ValueTextsReadBack, TypedFormsReadAsTheyMean)
         shown.setValueNotifyingHost (value);
         EXPECT_EQ (shown.getCurrentValueAsText().toStdString(), typed.shown);
     }
+}
+
+TEST_F (ValueTextsReadBack, EveryParameterTellsATextWithoutAValueFromOneItReads)
+{
+    const auto readsAsValue = [] (const juce::AudioProcessorParameter& shown, const juce::String& text) {
+        const auto* checked = dynamic_cast<const torvel::CheckedValueText*> (&shown);
+        return checked != nullptr && checked->readsAsValue (text);
+    };
+    for (const auto& typed : valuetexttable::typedCases())
+    {
+        setEchoSync (! typed.echoSyncOff);
+        EXPECT_TRUE (readsAsValue (parameter (valuetexttable::indexNamed (typed.name)), typed.typed)) << typed.name << " \"" << typed.typed << "\"";
+    }
+    for (const auto& refused : valuetexttable::refusedCases())
+    {
+        setEchoSync (! refused.echoSyncOff);
+        EXPECT_FALSE (readsAsValue (parameter (valuetexttable::indexNamed (refused.name)), refused.typed)) << refused.name << " \"" << refused.typed << "\"";
+    }
+    // Every text each parameter shows reads as a value.
+    setEchoSync (true);
+    for (const auto& row : valuetexttable::parameters())
+        for (const float value : valuetexttable::valuesToTry (row.texts, 20))
+            EXPECT_TRUE (readsAsValue (parameter (row.index), parameter (row.index).getText (value, hostTextLength))) << row.name << " at " << value;
 }
 } // namespace

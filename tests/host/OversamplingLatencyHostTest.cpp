@@ -1,9 +1,11 @@
 // "Oversampling" changed while the organ plays, as the host hears it. A CLAP host hears of a new
 // latency only while it activates the plug-in: the latency told in activate, and the delay of what
-// the organ renders, hold until the activation the organ asks for. A VST2 host is told of the new
-// delay as soon as the organ takes up the new oversampling, while it plays.
+// the organ renders, hold until the activation the organ asks for (asked for before state.load
+// returns, when a state the host loads brings the change). A VST2 host is told of the new delay as
+// soon as the organ takes up the new oversampling, while it plays.
 #include "AllocationWatch.h"
 #include "ClapHost.h"
+#include "HostChunkAttributes.h"
 #include "OrganHostFixture.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +261,32 @@ INSTANTIATE_TEST_SUITE_P (Paths,
                           ClapOversamplingWhileActive,
                           testing::Values (ChangePath { "ParameterEventsInProcess", false }, ChangePath { "Flush", true }),
                           [] (const testing::TestParamInfo<ChangePath>& path) { return std::string (path.param.name); });
+
+TEST (ClapOversamplingStateLoad, AStateLoadedWhileActiveAsksForTheRestartBeforeItReturns)
+{
+    ClapHostOptions options;
+    options.restartsWhenAsked = false;
+    std::string error;
+    auto library = loadClapLibrary (deliverablePath (Format::clap), error, options);
+    ASSERT_NE (library, nullptr) << error;
+    auto instance = library->createClapInstance();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->prepare (rate, block));
+    const auto saved = instance->saveState();
+    ASSERT_EQ (attribute (saved, "Oversampling"), "OFF");
+
+    // The host loads a state with "4X" on its main thread and neither processes nor flushes.
+    ASSERT_TRUE (instance->loadState (withAttribute (saved, "Oversampling", "4X")));
+    EXPECT_EQ (instance->notices().restartRequests, 1);
+    EXPECT_EQ (instance->latencySamples(), 0);
+
+    // The activation asked for brings "4X" and its latency.
+    ASSERT_TRUE (instance->restartAsRequested());
+    EXPECT_TRUE (instance->takeLatencyChangedNotice());
+    EXPECT_GT (instance->latencySamples(), 0);
+    for (const auto& violation : instance->notices().violations)
+        ADD_FAILURE() << violation;
+}
 
 TEST (Vst2OversamplingWhileActive, TheHostIsToldOfTheNewDelayWhileTheOrganPlays)
 {

@@ -1,7 +1,8 @@
 // The value texts as a host meets them in its value field: every text that each of the 52
 // parameters shows reads back, through the format's own text calls (CLAP text_to_value and
 // value_to_text; VST2 effString2Parameter and effGetParamDisplay), as the value it shows, and
-// the forms a person types read as they mean.
+// the forms a person types read as they mean. Through CLAP, which lets the plug-in refuse a text,
+// a slip in which a parameter finds no value is refused and changes nothing.
 #include "HostFixture.h"
 
 #include "support/ValueTextTable.h"
@@ -79,6 +80,25 @@ TEST_P (ValueTextsHostTest, TypedFormsReadAsTheyMean)
         const auto value = instance->parameterFromText (index, typed.typed);
         ASSERT_TRUE (value.has_value());
         EXPECT_EQ (instance->parameterText (index, *value), std::string (typed.shown));
+    }
+}
+
+TEST_P (ValueTextsHostTest, ATextWithoutAValueIsRefusedWhereTheFormatLetsThePluginRefuse)
+{
+    if (GetParam() != Format::clap)
+        GTEST_SKIP() << "VST2's effString2Parameter sets the value itself and cannot refuse a text";
+
+    for (const auto& refused : valuetexttable::refusedCases())
+    {
+        SCOPED_TRACE (std::string (refused.name) + " \"" + refused.typed + "\"");
+        instance->setParameterNormalised (valuetexttable::echoSyncIndex, refused.echoSyncOff ? 0.0 : 1.0);
+        const int index = valuetexttable::indexNamed (refused.name);
+        instance->setParameterNormalised (index, 0.75);
+        const auto before = instance->parameterNormalised (index);
+
+        const auto value = instance->parameterFromText (index, refused.typed);
+        EXPECT_FALSE (value.has_value()) << "read as " << *value << ", which shows \"" << instance->parameterText (index, *value) << "\"";
+        EXPECT_EQ (instance->parameterNormalised (index), before);
     }
 }
 

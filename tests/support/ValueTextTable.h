@@ -274,11 +274,48 @@ inline const std::vector<TypedCase>& typedCases()
         { "Echo Rate", true, "53 ms", "53ms" },
         { "Echo Rate", false, "1/8", "1/8" },
         { "Echo Rate", false, "2 BAR", "2 BAR" },
+        // A comma between digits is a decimal point, as many keyboards write it.
+        { "Release", false, "1,5 sec", "1.5sec" },
+        { "Attack", false, "1,6 s", "1.6sec" },
+        { "Master Tune", false, "440,5 Hz", "440.5Hz" },
+        { "Master Tune", false, "437,3Hz", "437.3Hz" },
+        { "Oscillators Drift Rate", false, "0,1 Hz", "0.10Hz" },
+        { "Vibrato Rate", false, "5,5 Hz", "5.50Hz" },
+        { "Echo Rate", true, "0,5 s", "500ms" },
         // Choices and switches.
         { "Oversampling", false, "8X", "8X" },
+        { "Oversampling", false, "OFF", "OFF" },
         { "Reverb", false, "on", "on" },
         { "Reverb", false, "yes", "on" },
         { "Reverb", false, "off", "off" },
+    };
+    return cases;
+}
+
+/** A text in which a parameter finds no value: it has no number and is no text the parameter
+    shows (nor, for a switch, an on or off word). */
+struct RefusedCase
+{
+    const char* name;
+    bool echoSyncOff;
+    const char* typed;
+};
+
+/** Typing slips that a host's value field may refuse. */
+inline const std::vector<RefusedCase>& refusedCases()
+{
+    static const std::vector<RefusedCase> cases {
+        { "Volume", false, "loud" },
+        { "Volume", false, "" },
+        { "Volume", false, "  " },
+        { "Attack", false, "abc" },
+        { "Release", false, "sec" },
+        { "Master Tune", false, "Hz" },
+        { "Phaser Feedback", false, "none" },
+        { "Echo Rate", false, "quarter" },
+        { "Echo Rate", true, "slow" },
+        { "Oversampling", false, "quarter" },
+        { "Reverb", false, "maybe" },
     };
     return cases;
 }

@@ -1,6 +1,7 @@
 // MIDI learn and parameter locks through the plug-in window: a knob's menu commands reach the
 // processor, a controller played through the processor binds and then moves the knob, the map
-// file holds the binding across a restart, and locked controls keep their values over a preset.
+// file holds the binding across a restart, locked controls keep their values over a preset, and
+// the controls follow the locks of a state the host restores while the window is open.
 #include "WindowTestSupport.h"
 
 #include "controls/ControlCommand.h"
@@ -189,6 +190,65 @@ TEST_F (WindowLearnTest, AStoredLockListLocksItsControlsWhenTheWindowOpens)
     pumpFor (1200);
     EXPECT_TRUE (window().volumeKnob.commands.locked);
     EXPECT_EQ (organ.lockedParameters.size(), 3);
+}
+
+/** The locks a window opens with, those of a state the host restores later, a lock command the
+    user then gives on a knob, and the locks the processor holds afterwards. */
+struct RestoredLocksCase
+{
+    const char* label;
+    const char* shown;
+    const char* restored;
+    torvel::TorvelKnob CantifloraPluginWindow::*knob;
+    int command;
+    const char* afterCommand;
+};
+
+TEST_F (WindowLearnTest, TheControlsFollowTheLocksOfAStateRestoredLaterAndAUsersLockChangesOnlyItsOwn)
+{
+    using W = CantifloraPluginWindow;
+    const RestoredLocksCase cases[] = {
+        { "a restored lock is kept", "Volume", "Reverb Amount", &W::overdriveAmountKnob, torvel::ControlMenuId::lock, "Reverb Amount|Overdrive Amount" },
+        { "a cleared lock stays cleared", "Reverb Amount", "", &W::overdriveAmountKnob, torvel::ControlMenuId::lock, "Overdrive Amount" },
+        { "an unlock takes out only its own", "", "Volume|Reverb Amount|Bias", &W::reverbAmountKnob, torvel::ControlMenuId::unlock, "Volume|Bias" },
+        { "a name no control shows stays", "", "No Such Control|Reverb Amount", &W::overdriveAmountKnob, torvel::ControlMenuId::lock, "No Such Control|Reverb Amount|Overdrive Amount" },
+        { "Unlock All leaves nothing locked", "Volume", "No Such Control|Reverb Amount", &W::biasKnob, torvel::ControlMenuId::unlockAll, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        editor.reset();
+        organ.lockedParametersText = c.shown;
+        organ.lockedParameters = juce::StringArray::fromTokens (c.shown, "|", "");
+        open();
+        auto& w = window();
+        ASSERT_EQ (w.volumeKnob.commands.locked, juce::String (c.shown) == "Volume");
+
+        // The host restores a state of its own with the window open.
+        juce::MemoryBlock chunk;
+        {
+            auto state = organ.createStateXml();
+            state->setAttribute ("ParameterLock", c.restored);
+            juce::AudioProcessor::copyXmlToBinary (*state, chunk);
+        }
+        organ.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+        const auto restored = juce::StringArray::fromTokens (c.restored, "|", "");
+        const auto showsRestored = [&] {
+            for (auto* knob : w.knobs)
+                if (knob->commands.locked != restored.contains (knob->parameter->getName (50)))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE (messagepump::until (showsRestored, 5000));
+
+        (w.*c.knob).popupMenuCallback (c.command);
+        messagepump::drain();
+        EXPECT_EQ (organ.lockedParametersText, c.afterCommand);
+        EXPECT_EQ (organ.lockedParameters.joinIntoString ("|"), c.afterCommand);
+        EXPECT_EQ ((w.*c.knob).commands.locked, c.command == torvel::ControlMenuId::lock);
+        pumpFor (refreshWaitMs);
+        EXPECT_EQ (organ.lockedParametersText, c.afterCommand);
+    }
 }
 
 TEST_F (WindowLearnTest, ASwitchWithoutTheLockFeatureStaysOutOfTheListAndUnlockAllEmptiesIt)
