@@ -366,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P (XErrors,
                                            xErrorScene ("TheFirstCopyUnloadedUnderTheHostsHandler", { "a+", "h+", "a-", "a!", "b+" }, 1),
                                            xErrorScene ("TwoCopiesAndTheHostsOldHandlerPutBackOutOfTurn", { "a+", "b+", "a-", "h+", "a+", "h-" }, 0),
                                            xErrorScene ("TheThousandthOrganAfterTheHostsOutOfTurnRestores", { "1000*h+,a?", "h+", "a+", "h-", "a-", "h+", "a+", "ae", "a-", "h-" }, 0),
-                                           xErrorScene ("TwoCopiesTakingTurnsAHundredTimes", { "a+", "100*b+,a-,a+,b-", "ae", "a-" }, 0),
+                                           // Under a sanitizer a third as many: still past the 31 or so that used up the places.
+                                           xErrorScene ("TwoCopiesTakingTurnsAHundredTimes", { "a+", std::to_string (sanitizerbuild::repetitions (100, 3)) + "*b+,a-,a+,b-", "ae", "a-" }, 0),
                                            xErrorScene ("AnEditorAfterTheHostsTrapAroundTheMaking", { "h+", "a+", "h-", "ae", "a-" }, 0)),
                           sceneLabel);
 } // namespace
