@@ -62,6 +62,22 @@ constexpr std::array<ErrorHandler, maxPlaces> makePlaces (std::index_sequence<pl
     return { &handleErrorAt<place>... };
 }
 
+/** Xlib's answer, for an error of the connection it is set on, to whether the error goes on to the
+    process's handler: never. Runs on the thread that reads the connection, under its lock. */
+Bool dropsTheError (Display*, XErrorEvent*, xError*)
+{
+    return False;
+}
+
+/** Has Xlib drop every error of display before it reads the process's handler: the core
+    protocol's codes and every extension's (1 to 255). The hook belongs to the connection and goes
+    when it closes, so no handler the host sets or puts back, in any order, comes between. */
+void dropEveryErrorOf (Display* display)
+{
+    for (int code = 1; code <= 255; ++code)
+        XESetWireToError (display, code, dropsTheError);
+}
+
 /** The function of each place. */
 constexpr std::array<ErrorHandler, maxPlaces> places = makePlaces (std::make_index_sequence<maxPlaces>());
 
@@ -127,6 +143,7 @@ void DisplayErrorHandler::install (_XDisplay* display)
     if (display == nullptr || isInstalled.exchange (true))
         return;
 
+    dropEveryErrorOf (display);
     ownDisplay.store (display);
     bool isInChain = false;
     withTheHandlerHeld ([&isInChain] {

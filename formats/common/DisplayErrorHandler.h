@@ -13,6 +13,14 @@ namespace cantiflora
     connection and hands every other on to the handler it replaced, so that the host's own
     connections fare as before.
 
+    Above all, install has Xlib itself drop every error of JUCE's connection before it reads the
+    process's handler (a hook of that connection's own, XESetWireToError, which goes with it when
+    JUCE closes it). Those errors therefore reach no handler at all, whoever is in front of the
+    chain: a host's error trap around the plug-in's making that puts its old handler back, or two
+    copies of the library whose organs take turns until this handler's places run out, leave the
+    editor's errors as harmless as before. The chain below keeps the errors of every other
+    connection going where they went, as it did before the hook.
+
     Handlers form a chain by convention only: each hands on to the one it replaced, and whoever
     set one later may still hand errors to this one after it was removed. So this handler takes a
     place in the chain at each install, and each place is a function of its own that always hands
@@ -43,8 +51,8 @@ namespace cantiflora
 class DisplayErrorHandler
 {
 public:
-    /** Becomes the process's X error handler for the errors of display (JUCE's connection).
-        Once at a time. */
+    /** Has Xlib drop every error of display (JUCE's connection) for as long as it stays open, and
+        becomes the process's X error handler. Once at a time. */
     static void install (_XDisplay* display);
 
     /** Hands the front of the chain back to what this handler's place replaced there; when

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -13,15 +14,18 @@ namespace
 /** Vst2GuardedEffects::hasExitBegun. Needs no destruction, so it outlives every static. */
 std::atomic<bool> exitHasBegun { false };
 
+/** The work of the exit watches, once the process has begun to exit. */
+void beginTheExit()
+{
+    exitHasBegun.store (true);
+    Vst2GuardedEffects::get().stopTheLoopsAtExit();
+}
+
 /** Lives on the main thread from its first call into an effect until that thread exits, and keeps
     the library loaded as long (Vst2GuardedEffects::watchForExitOnTheMainThread). */
 struct MainThreadExitWatch
 {
-    ~MainThreadExitWatch()
-    {
-        exitHasBegun.store (true);
-        Vst2GuardedEffects::get().stopTheLoopsAtExit();
-    }
+    ~MainThreadExitWatch() { beginTheExit(); }
 };
 } // namespace
 
@@ -66,6 +70,14 @@ void Vst2GuardedEffects::watchForExitOnTheMainThread()
 
     thread_local MainThreadExitWatch watch;
     static_cast<void> (watch);
+}
+
+void Vst2GuardedEffects::watchForExitAfterTheStaticsMadeSoFar()
+{
+    // Exit handlers and static destructors run in the reverse order of their coming: this one
+    // before every static made so far. The records come before any call here, and go after it.
+    get();
+    std::atexit (beginTheExit);
 }
 
 void Vst2GuardedEffects::stopTheLoopsAtExit()

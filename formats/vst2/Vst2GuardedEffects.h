@@ -57,9 +57,18 @@ public:
         loaded until then, so once the host's main thread has made an effect or opened an editor,
         the library stays in the process after the host's last effClose and dlclose, and loading
         it again gives back the same one, its statics as they were. Nothing else runs the watch's
-        work early enough: an atexit hook runs after the function-local statics JUCE builds later,
-        and a thread-specific key's destructor does not run for a thread that calls exit(). */
+        work as early: an exit handler (watchForExitAfterTheStaticsMadeSoFar) runs after the
+        function-local statics JUCE builds later than it, and a thread-specific key's destructor
+        does not run for a thread that calls exit(). */
     static void watchForExitOnTheMainThread();
+
+    /** Has exit(), from whichever thread, begin the exit (hasExitBegun, and the loops stopped as
+        the watch above stops them) before any static object made so far goes: a host's own
+        static engine made before this call then finds the library's calls returning at once
+        when it closes its effects from its destructor, even though statics that JUCE made before
+        this call (the fonts of an editor just opened) are gone by then. Each call adds one entry
+        to the process's list of exit handlers. Host thread. */
+    static void watchForExitAfterTheStaticsMadeSoFar();
 
     /** Stops the message loop's thread of the effects still alive (Vst2MessageLoop::
         stopThreadAtExit). The thread that called exit(). */

@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -31,6 +33,21 @@ std::atomic<juce::Thread::ThreadID> loopThreadId { nullptr };
 std::atomic<int> heldHostCallLocks { 0 };
 /** The process that started the loop's thread: a child that a host forks has no such thread. */
 std::atomic<pid_t> loopProcess { 0 };
+
+/** How often the loop's thread has come to its sleep, and the wait of those who wait for that. */
+std::mutex sleepsLock;
+std::condition_variable sleepBegins;
+unsigned long sleepsBegun = 0;
+
+/** Counts one more sleep and wakes the threads that wait for one. The loop's thread. */
+void noteTheSleep()
+{
+    {
+        const std::lock_guard<std::mutex> guard (sleepsLock);
+        ++sleepsBegun;
+    }
+    sleepBegins.notify_all();
+}
 } // namespace
 
 /** JUCE kept initialised, and its own message thread kept stopped: the client's host-driven loop
@@ -96,6 +113,7 @@ private:
         watched.clear();
         for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
             watched.push_back ({ fd, POLLIN, 0 });
+        noteTheSleep();
         poll (watched.data(), watched.size(), longestSleepMs);
     }
 
@@ -158,6 +176,16 @@ bool Vst2MessageLoop::mayJoinTheThreadAtExit() noexcept
 bool Vst2MessageLoop::isInTheProcessThatStartedIt() noexcept
 {
     return loopProcess.load() == getpid();
+}
+
+void Vst2MessageLoop::waitForTheThreadToSettle()
+{
+    if (loopThreadId.load() == nullptr || isLoopThread())
+        return;
+
+    std::unique_lock<std::mutex> guard (sleepsLock);
+    const auto before = sleepsBegun;
+    sleepBegins.wait_for (guard, std::chrono::seconds (1), [before] { return sleepsBegun - before >= 2; });
 }
 
 bool Vst2MessageLoop::isLoopThread() noexcept

@@ -84,6 +84,15 @@ Vst2::AEffect* Vst2ProcessGuard::create (EntryPoint clientEntry, Vst2::audioMast
 
     const Vst2HostHandOver::HostCallScope hostCall;
     Vst2GuardedEffects::watchForExitOnTheMainThread();
+    auto* effect = createOnTheLoop (clientEntry, hostCallback);
+    Vst2MessageLoop::waitForTheThreadToSettle();
+    if (effect != nullptr)
+        Vst2GuardedEffects::watchForExitAfterTheStaticsMadeSoFar();
+    return effect;
+}
+
+Vst2::AEffect* Vst2ProcessGuard::createOnTheLoop (EntryPoint clientEntry, Vst2::audioMasterCallback hostCallback)
+{
     auto messageLoop = Vst2MessageLoop::acquire();
     const Vst2MessageLoop::HostCallLock lock;
 
@@ -132,6 +141,7 @@ Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, i
             handOver.deliver (effect);
             return 0;
         case Vst2::effClose:
+            closeEditorFirst (effect, handOver);
             return close (effect, *record, index, value, ptr, opt);
         case Vst2::effEditOpen:
             Vst2GuardedEffects::watchForExitOnTheMainThread();
@@ -170,7 +180,30 @@ Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, i
 
     if (handsOver)
         handOver.deliver (effect);
+    if (opcode == Vst2::effOpen || opcode == Vst2::effEditOpen)
+    {
+        // A child forked at once after the call finds the list of exit handlers free, and an exit
+        // finds the statics this call made still there when the host's own go.
+        Vst2MessageLoop::waitForTheThreadToSettle();
+        Vst2GuardedEffects::watchForExitAfterTheStaticsMadeSoFar();
+    }
     return result;
+}
+
+void Vst2ProcessGuard::closeEditorFirst (Vst2::AEffect* effect, Vst2HostHandOver& handOver)
+{
+    // What the window kept goes first, so that its begin-edits come before their ends.
+    const bool handsOver = handOver.isEditorThread();
+    if (handsOver)
+        handOver.deliver (effect);
+
+    {
+        const Vst2MessageLoop::HostCallLock lock;
+        deleteEditorNow (effect);
+    }
+
+    if (handsOver)
+        handOver.deliver (effect);
 }
 
 Vst2::VstIntPtr Vst2ProcessGuard::callHost (Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt)
@@ -187,7 +220,7 @@ void Vst2ProcessGuard::processReplacing (Vst2::AEffect* effect, float** inputs, 
 {
     const Vst2HostHandOver::HostCallScope hostCall;
     const auto* record = Vst2GuardedEffects::get().find (effect);
-    if (record != nullptr && record->mayProcess())
+    if (record != nullptr && record->mayProcess() && ! Vst2GuardedEffects::hasExitBegun())
         record->processReplacing (effect, inputs, outputs, numSamples);
     else
         clearOutputs (effect, outputs, numSamples);
@@ -197,7 +230,7 @@ void Vst2ProcessGuard::processDoubleReplacing (Vst2::AEffect* effect, double** i
 {
     const Vst2HostHandOver::HostCallScope hostCall;
     const auto* record = Vst2GuardedEffects::get().find (effect);
-    if (record != nullptr && record->mayProcess())
+    if (record != nullptr && record->mayProcess() && ! Vst2GuardedEffects::hasExitBegun())
         record->processDoubleReplacing (effect, inputs, outputs, numSamples);
     else
         clearOutputs (effect, outputs, numSamples);
@@ -207,7 +240,7 @@ void Vst2ProcessGuard::setParameter (Vst2::AEffect* effect, int index, float val
 {
     const Vst2HostHandOver::HostCallScope hostCall;
     const auto* record = Vst2GuardedEffects::get().find (effect);
-    if (record == nullptr || ! std::isfinite (value))
+    if (record == nullptr || ! std::isfinite (value) || Vst2GuardedEffects::hasExitBegun())
         return;
 
     record->setParameter (effect, index, std::clamp (value, 0.0f, 1.0f));

@@ -2,6 +2,8 @@
 
 #include "Vst2Declarations.h"
 
+class Vst2HostHandOver;
+
 /** Stands between the host and JUCE's VST2 client.
 
     Threads, and who may wait for whom:
@@ -36,12 +38,17 @@
     The client itself, finding a question box or anything else modal open, only dismisses it and
     leaves the editor to its timer, still embedded in the window that the host destroys next: the
     loop's thread would then go on painting an editor whose window is gone while the host deletes
-    the plug-in.
+    the plug-in. A host that closes the effect (effClose) with the editor still open has the
+    editor deleted the same way first, while the host still hears the effect, so that the end-edit
+    of a drag it cuts short reaches it before the close returns.
 
     Once the process has begun to exit (Vst2GuardedEffects::hasExitBegun), the host's calls return
     at once: a host whose static objects close their effects while exit() runs, after the
     library's own statics are gone, finds no message thread to wait for. effClose then only
-    forgets the effect and leaves the client to the process's end; no new effect is made.
+    forgets the effect and leaves the client to the process's end; no new effect is made. The
+    audio thread's calls check the same flag (one atomic load, no wait): a process call then clears
+    the outputs and a parameter set is dropped. The client's other callbacks (getParameter and the
+    plug-in's fields) are the client's own and still reach it.
 
     Per effect it keeps the client's callbacks, the hand-over to the host, the effect's share of
     the message loop and an atomic on/off flag, in records that stay for as long as the library is
@@ -53,13 +60,23 @@ public:
     using EntryPoint = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
 
     /** Builds an effect through the client's entry point on the library's message loop and takes
-        over its callbacks; null when the client built none. The thread that creates plug-ins. */
+        over its callbacks; null when the client built none. Returns once the loop's thread has
+        settled (Vst2MessageLoop::waitForTheThreadToSettle), as effOpen and effEditOpen do. The
+        thread that creates plug-ins. */
     static Vst2::AEffect* create (EntryPoint clientEntry, Vst2::audioMasterCallback hostCallback);
 
 private:
+    /** create's work under the HostCallLock: the client's effect, its callbacks taken over. */
+    static Vst2::AEffect* createOnTheLoop (EntryPoint clientEntry, Vst2::audioMasterCallback hostCallback);
+
     /** Deletes the client's editor of effect now, whatever is open in it. Defined beside the
         client (Vst2Client.cpp), the only place that knows its type. Under the HostCallLock. */
     static void deleteEditorNow (Vst2::AEffect* effect);
+
+    /** Deletes the editor of effect, if open, while the host still hears the effect: the end of a
+        drag that the host's effClose cuts short reaches the host (on this thread, inside its
+        call) before the close returns, as when the host closes the editor first. Host thread. */
+    static void closeEditorFirst (Vst2::AEffect* effect, Vst2HostHandOver& handOver);
 
     static Vst2::VstIntPtr dispatch (Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt);
     static Vst2::VstIntPtr callHost (Vst2::AEffect* effect, int opcode, int index, Vst2::VstIntPtr value, void* ptr, float opt);

@@ -1,12 +1,13 @@
 // A knob's drag that the host cuts short, through both deliverables on a virtual X display: the
 // pointer (XTest) presses on the Volume knob and drags it, and while the button is still down the
 // host closes the editor, hides it, or destroys its own window (the pointer's grab goes with the
-// window, and the release goes elsewhere). Whatever the host did, every gesture the editor began
-// reaches the host's end: as many ends as begins.
+// window, and the release goes elsewhere), or, in VST2, closes the effect itself. Whatever the host
+// did, every gesture the editor began reaches the host's end: as many ends as begins.
 #include "ClapHost.h"
 #include "EditorOnScreen.h"
 #include "HostFixture.h"
 #include "ScopedDataHome.h"
+#include "Vst2Host.h"
 #include "X11EditorProbe.h"
 #include "XTestHand.h"
 
@@ -29,6 +30,8 @@ struct Interruption
     const char* name;
     /** The editor is still open after it (the host closes it at the end of the test). */
     bool editorStaysOpen;
+    /** Only a VST2 host can do it. */
+    bool isVst2Only = false;
 };
 
 const Interruption interruptions[] = {
@@ -37,6 +40,9 @@ const Interruption interruptions[] = {
     { "EditorHidden", true },
     // The window manager closed the host's window; the editor goes only later.
     { "HostWindowDestroyed", true },
+    // effClose with the editor open, as a host that deletes the plug-in; a CLAP host must destroy
+    // the GUI first, which the first case covers.
+    { "EffectClosed", false, true },
 };
 
 using Case = std::tuple<Format, size_t>;
@@ -125,6 +131,8 @@ protected:
 TEST_P (GestureEndEditorHostTest, EveryGestureTheEditorBeganEndsWhenTheHostCutsADragShort)
 {
     ASSERT_TRUE (hand.isValid()) << "needs the XTest extension";
+    if (interruption().isVst2Only && ! isVst2 (format()))
+        GTEST_SKIP() << "only a VST2 host deletes the plug-in with its editor open";
     const int volume = indexOf ("Volume");
     ASSERT_GE (volume, 0);
     instance->setParameterNormalised (volume, 0.3);
@@ -155,9 +163,17 @@ TEST_P (GestureEndEditorHostTest, EveryGestureTheEditorBeganEndsWhenTheHostCutsA
         case 1:
             hideEditor();
             break;
-        default:
+        case 2:
             instance->destroyEditorHostWindow();
             break;
+        default:
+            // Every end is heard by the time effClose returns: nothing of the effect's comes later.
+            {
+                dynamic_cast<Vst2PluginInstance&> (*instance).closeEffect();
+                const auto whenClosed = heard();
+                EXPECT_EQ (whenClosed.gesturesEnded, whenClosed.gesturesBegun) << "when effClose returned";
+                break;
+            }
     }
     // The release comes after, and reaches no window of the editor's.
     hand.button (1, false);

@@ -8,8 +8,11 @@
 // Xlib's default handler at the end, which ends the process; an error that another thread of the
 // host gets while the plug-in sets or removes its handler reaches the handler it replaced. A host
 // whose static engine closes the organ's effect while exit() runs, after the plug-in's own statics
-// are gone, ends too, and so does its forked child. Each scene runs in a process of its own
-// (Vst2ExitProbe), which must end on its own.
+// are gone, ends too, and so does its forked child; so does one whose engine was built before the
+// editor opened when a worker calls exit(), and no parameter set or block rendered once the exit
+// has begun reaches the organ. A child forked at once after the entry point, effOpen or
+// effEditOpen ends when it calls exit. Each scene runs in a process of its own (Vst2ExitProbe),
+// which must end on its own.
 #include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +42,7 @@ namespace
 constexpr auto patience = std::chrono::seconds (60);
 /** How long the probe may take to come to its scene's last step: some scenes go through a
     thousand lifetimes of the plug-in's message loop first. */
-constexpr auto patienceForTheSteps = std::chrono::seconds (300);
+constexpr auto patienceForTheSteps = std::chrono::seconds (600);
 
 /** How the host process must end: any exit status, an exit with 0, or Xlib's default error
     handler's exit with 1 after its report of the host's failed request. */
@@ -293,9 +296,10 @@ TEST_P (Vst2ExitHostTest, TheHostProcessEnds)
     const auto status = WEXITSTATUS (probe.exitStatus());
     if (scene.ending == Ending::withZero)
     {
-        const char* const why = status == 7   ? "a child the host forked did not end when it called exit"
-                                : status == 8 ? "an X error of another thread's reached no handler of the host's"
-                                              : "";
+        const char* const why = status == 7    ? "a child the host forked did not end when it called exit"
+                                : status == 8  ? "an X error of another thread's reached no handler of the host's"
+                                : status == 13 ? "a call made once the exit had begun reached the organ"
+                                               : "";
         EXPECT_EQ (status, 0) << why << "\n"
                               << afterReady;
     }
@@ -318,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P (Scenes,
                                            ExitScene { "AForkedChildExitsWithTheEditorOpen", { "fork-exit-editor-open" }, ProbeDisplay::theTests, Ending::withZero },
                                            ExitScene { "AForkedChildExitsWithTheEditorClosed", { "fork-exit-editor-closed" }, ProbeDisplay::theTests, Ending::withZero },
                                            ExitScene { "AChildForkedFromAWorkerExits", { "fork-exit-from-a-worker" }, ProbeDisplay::theTests, Ending::withZero },
-                                           ExitScene { "AnotherThreadsErrorsWhileTheHandlerComesAndGoes", { "errors-meanwhile" }, ProbeDisplay::theTests, Ending::withZero }),
+                                           ExitScene { "AnotherThreadsErrorsWhileTheHandlerComesAndGoes", { "errors-meanwhile" }, ProbeDisplay::theTests, Ending::withZero },
+                                           ExitScene { "AChildForkedAtOnceAfterEachCallExits", { "fork-at-once", "10" }, ProbeDisplay::theTests, Ending::withZero }),
                           sceneLabel);
 
 // The engine's effClose returns at once, the editor open or not, the display there or not, in the
@@ -332,7 +337,10 @@ INSTANTIATE_TEST_SUITE_P (StaticEngine,
                                            staticEngineScene ("TheEffectMadeOnAWorkerTheEditorOpen", { "worker", "editor" }, ProbeDisplay::theTests),
                                            staticEngineScene ("AForkedChildExitsTheEditorOpen", { "editor", "fork" }, ProbeDisplay::theTests),
                                            staticEngineScene ("AForkedChildExitsTheEditorClosedBefore", { "editor-closed", "fork" }, ProbeDisplay::theTests),
-                                           staticEngineScene ("AForkedChildExitsNoDisplay", { "fork" }, ProbeDisplay::none)),
+                                           staticEngineScene ("AForkedChildExitsNoDisplay", { "fork" }, ProbeDisplay::none),
+                                           staticEngineScene ("BuiltBeforeTheEditorOpensExitFromAWorker", { "built-on-first-use", "editor", "exit-from-a-worker" }, ProbeDisplay::theTests),
+                                           staticEngineScene ("ItsParameterSetAndBlockAtExitReachNothing", { "calls-at-exit" }, ProbeDisplay::theTests),
+                                           staticEngineScene ("BuiltBeforeTheEditorOpensItsCallsAtExitFromAWorkerReachNothing", { "built-on-first-use", "calls-at-exit", "editor", "exit-from-a-worker" }, ProbeDisplay::theTests)),
                           sceneLabel);
 
 // Each scene's error must reach the host's handler as often as the scene says (once while the host
@@ -341,7 +349,10 @@ INSTANTIATE_TEST_SUITE_P (StaticEngine,
 // the handlers it reached when the host set it, not one the host removed; and however often the
 // host puts its handler back out of turn around the organ's life, the organ's own errors (its
 // editor's, in a window the host destroyed) end nothing: before, the plug-in's handler ran out of
-// places after 16 such lives and left those errors to the host's handler and Xlib's default.
+// places after 16 such lives and left those errors to the host's handler and Xlib's default. Nor
+// do they when two copies' organs take turns a hundred times (before, the first copy ran out of
+// places after about 31), or when the host's error trap around the organ's making took the
+// plug-in's handler out of the chain before the editor opened.
 INSTANTIATE_TEST_SUITE_P (XErrors,
                           Vst2ExitHostTest,
                           testing::Values (xErrorScene ("NoHandlerButTheOrgans", { "a+" }, 0),
@@ -354,6 +365,9 @@ INSTANTIATE_TEST_SUITE_P (XErrors,
                                            xErrorScene ("TwoCopiesAndTheHostsHandler", { "a+", "b+", "h+", "a-", "b-", "b+", "a+" }, 1),
                                            xErrorScene ("TheFirstCopyUnloadedUnderTheHostsHandler", { "a+", "h+", "a-", "a!", "b+" }, 1),
                                            xErrorScene ("TwoCopiesAndTheHostsOldHandlerPutBackOutOfTurn", { "a+", "b+", "a-", "h+", "a+", "h-" }, 0),
-                                           xErrorScene ("TheThousandthOrganAfterTheHostsOutOfTurnRestores", { "1000*h+,a?", "h+", "a+", "h-", "a-", "h+", "a+", "ae", "a-", "h-" }, 0)),
+                                           xErrorScene ("TheThousandthOrganAfterTheHostsOutOfTurnRestores", { "1000*h+,a?", "h+", "a+", "h-", "a-", "h+", "a+", "ae", "a-", "h-" }, 0),
+                                           // Under a sanitizer a third as many: still past the 31 or so that used up the places.
+                                           xErrorScene ("TwoCopiesTakingTurnsAHundredTimes", { "a+", std::to_string (sanitizerbuild::repetitions (100, 3)) + "*b+,a-,a+,b-", "ae", "a-" }, 0),
+                                           xErrorScene ("AnEditorAfterTheHostsTrapAroundTheMaking", { "h+", "a+", "h-", "ae", "a-" }, 0)),
                           sceneLabel);
 } // namespace

@@ -31,13 +31,15 @@
 //                         the process with 1.
 //   errors-meanwhile      a host with its own X error handler, which takes the errors of a
 //                         connection of its own, and a thread that makes one failed request after
-//                         another there and counts those that never reached the handler. Its
-//                         XSetErrorHandler, which the plug-in reaches before Xlib's, has that
-//                         thread's next error arrive at once after each swap. Meanwhile the
-//                         library's message loop starts and stops 20 times (the entry point
-//                         called by a host that gives no version), and an organ comes and goes.
-//                         Writes how many errors were swallowed; ends with 0 when none was, 8
-//                         otherwise.
+//                         another there and counts those that never reached the handler. It
+//                         wraps Xlib's release of its locks: each time Xlib's global lock is let
+//                         go (the plug-in swaps the process's handler under it), that thread's
+//                         next error arrives at once. Meanwhile the library's message loop starts
+//                         and stops 20 times (the entry point called by a host that gives no
+//                         version), and an organ comes and goes. Writes how many errors were
+//                         made, how many at once after the lock was let go, and how many were
+//                         swallowed; ends with 0 when none was and every swap could have been
+//                         followed so, 8 otherwise.
 //   static-engine OPTIONS...
 //                         a host whose engine is a static object that closes its effect from its
 //                         destructor (the editor first, when open; then switches it off and
@@ -45,10 +47,21 @@
 //                         The engine makes an effect on the main thread (or, with "worker", on a
 //                         thread of its own), prepares it and renders a block; "editor" opens the
 //                         editor in a window of the host's and idles it, "editor-closed" closes it
-//                         again. "fork" forks first: the child calls exit (127) and the host waits
-//                         for it (7 when it never ended). Then exit (0). The destructor writes
+//                         again. "built-on-first-use": the engine is a function-local static
+//                         built once the effect is made, before the editor opens (so exit()
+//                         destroys the editor's statics before it). "calls-at-exit": the engine
+//                         holds a note that sounds, and its destructor first sets a parameter and
+//                         renders a block: it ends the process with 13 when the set value reads
+//                         back or the block sounds. "fork" forks first: the child calls exit (127)
+//                         and the host waits for it (7 when it never ended). Then exit (0), from
+//                         a thread of its own with "exit-from-a-worker". The destructor writes
 //                         "engine closed" once its effClose has returned, in each process.
 //                         "no-display" ends with 9 at once when a display can be opened.
+//   fork-at-once N        N times for each of the entry point, effOpen and effEditOpen: a fresh
+//                         host process makes an effect, opens it and opens its editor, as far as
+//                         that call, and forks at once after it; the child calls exit (127).
+//                         Writes how many children never ended (each waited for 10 s); 7 when
+//                         any.
 #include "PluginHost.h"
 #include "Vst2Host.h"
 #include "Vst2Interface.h"
@@ -57,6 +70,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +87,11 @@
 #include <unistd.h>
 
 #include <X11/Xlib.h>
+// Xlib's global lock and its release, which the errors-meanwhile scene wraps. The header defines
+// min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace
 {
@@ -125,9 +144,9 @@ void sayReady()
 }
 
 /** Forks; the child exits with 127 at once, from the forking thread. The parent waits for it for
-    up to half a minute (less than the test's patience, so that the test hears why); true when it
-    ended so. */
-bool forkedChildExits()
+    up to half a minute (less than the test's patience, so that the test hears why) or as long as
+    given; true when it ended so. */
+bool forkedChildExits (std::chrono::seconds patience = std::chrono::seconds (30))
 {
     const pid_t child = fork();
     if (child < 0)
@@ -136,7 +155,7 @@ bool forkedChildExits()
         std::exit (127);
 
     int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    const auto end = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < end)
     {
         const pid_t ended = waitpid (child, &status, WNOHANG);
@@ -330,17 +349,67 @@ int runXErrorSteps (const std::vector<std::string>& steps)
 
 // The static-engine scenes.
 
+/** The loudest sample of one block that effect renders. */
+float renderedPeak (vst2::AEffect* effect)
+{
+    std::vector<std::vector<float>> block (static_cast<size_t> (effect->numOutputs), std::vector<float> (256));
+    std::vector<float*> outputs;
+    for (auto& channel : block)
+        outputs.push_back (channel.data());
+    effect->processReplacing (effect, nullptr, outputs.data(), 256);
+    float peak = 0.0f;
+    for (const auto& channel : block)
+        for (const float sample : channel)
+            peak = std::max (peak, std::abs (sample));
+    return peak;
+}
+
+/** Sends effect a middle C that stays held. */
+void playANote (vst2::AEffect* effect)
+{
+    vst2::VstMidiEvent note {};
+    note.type = vst2::kVstMidiType;
+    note.byteSize = sizeof (note);
+    note.midiData[0] = 0x90;
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    std::vector<char> storage (sizeof (vst2::VstEvents) + sizeof (vst2::VstEvent*), 0);
+    auto* list = reinterpret_cast<vst2::VstEvents*> (storage.data());
+    list->numEvents = 1;
+    list->events[0] = reinterpret_cast<vst2::VstEvent*> (&note);
+    effect->dispatcher (effect, vst2::effProcessEvents, 0, 0, list, 0.0f);
+}
+
+/** True when a parameter set or a block rendered reaches the organ: the set value reads back, or
+    the held note sounds. */
+bool aCallReachesTheOrgan (vst2::AEffect* effect)
+{
+    const float before = effect->getParameter (effect, 0);
+    effect->setParameter (effect, 0, before < 0.5f ? 0.9f : 0.1f);
+    const bool isSet = effect->getParameter (effect, 0) != before;
+    return isSet || renderedPeak (effect) > 0.0f;
+}
+
 /** A host's engine, made before main and destroyed by exit() after every static that the library
-    made once the host loaded it. */
+    made once the host loaded it (or, built on first use, between the library's statics). */
 struct StaticEngine
 {
     vst2::AEffect* effect = nullptr;
     bool isEditorOpen = false;
+    /** Sets a parameter and renders a block first, as a host's audio engine may while it winds
+        down, and ends the process with 13 when either reached the organ. */
+    bool triesCallsAtExit = false;
 
     ~StaticEngine()
     {
         if (effect == nullptr)
             return;
+        if (triesCallsAtExit && aCallReachesTheOrgan (effect))
+        {
+            static const char said[] = "a call at exit reached the organ\n";
+            static_cast<void> (write (STDOUT_FILENO, said, sizeof (said) - 1));
+            _exit (13);
+        }
         if (isEditorOpen)
             effect->dispatcher (effect, vst2::effEditClose, 0, 0, nullptr, 0.0f);
         effect->dispatcher (effect, vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
@@ -351,6 +420,15 @@ struct StaticEngine
 };
 
 StaticEngine engine;
+
+/** An engine that the host builds on its first use, once the library made its first statics and
+    before it made the editor's: exit() destroys it after the editor's and before the library's
+    first ones. */
+StaticEngine& engineBuiltOnFirstUse()
+{
+    static StaticEngine built;
+    return built;
+}
 
 /** Makes the engine's effect, prepared and one block rendered; false when the library gave none. */
 bool makeTheEnginesEffect (void* library)
@@ -365,13 +443,19 @@ bool makeTheEnginesEffect (void* library)
     effect->dispatcher (effect, vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
     effect->dispatcher (effect, vst2::effSetBlockSize, 0, 256, nullptr, 0.0f);
     effect->dispatcher (effect, vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
-    std::vector<std::vector<float>> block (static_cast<size_t> (effect->numOutputs), std::vector<float> (256));
-    std::vector<float*> outputs;
-    for (auto& channel : block)
-        outputs.push_back (channel.data());
-    effect->processReplacing (effect, nullptr, outputs.data(), 256);
+    renderedPeak (effect);
     engine.effect = effect;
     return true;
+}
+
+/** Plays a note until the organ sounds it; false when it never did. */
+bool soundsANote (vst2::AEffect* effect)
+{
+    playANote (effect);
+    for (int block = 0; block < 200; ++block)
+        if (renderedPeak (effect) > 0.0f)
+            return true;
+    return false;
 }
 
 int runStaticEngine (const std::vector<std::string>& options)
@@ -399,37 +483,150 @@ int runStaticEngine (const std::vector<std::string>& options)
     if (! isMade)
         return 3;
 
+    auto* engineInUse = &engine;
+    if (has ("built-on-first-use"))
+    {
+        engineInUse = &engineBuiltOnFirstUse();
+        engineInUse->effect = std::exchange (engine.effect, nullptr);
+    }
+    if (has ("calls-at-exit"))
+    {
+        if (! soundsANote (engineInUse->effect))
+            return 3;
+        engineInUse->triesCallsAtExit = true;
+    }
+
     if (has ("editor") || has ("editor-closed"))
     {
         // The host's window stays to the process's end: a forked child that destroyed it would
         // destroy the parent's, on the connection the two share.
         static const auto* editorWindow = new hosttest::X11ParentWindow (900, 626);
-        auto* effect = engine.effect;
+        auto* effect = engineInUse->effect;
         if (! editorWindow->isValid() || effect->dispatcher (effect, vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (editorWindow->handle()), 0.0f) == 0)
             return 3;
-        engine.isEditorOpen = true;
+        engineInUse->isEditorOpen = true;
         for (int turn = 0; turn < 5; ++turn)
             effect->dispatcher (effect, vst2::effEditIdle, 0, 0, nullptr, 0.0f);
         if (has ("editor-closed"))
         {
             effect->dispatcher (effect, vst2::effEditClose, 0, 0, nullptr, 0.0f);
-            engine.isEditorOpen = false;
+            engineInUse->isEditorOpen = false;
         }
     }
 
     sayReady();
     if (has ("fork") && ! forkedChildExits())
         return 7;
+    if (has ("exit-from-a-worker"))
+        std::thread ([] { std::exit (0); }).join();
     std::exit (0);
 }
+
+// The fork-at-once scene.
+
+/** The calls after which a host of the fork-at-once scene forks. */
+enum class ForkPoint
+{
+    afterTheEntryPoint,
+    afterEffOpen,
+    afterEffEditOpen
+};
+
+/** A host of its own, in a process that loaded nothing of the library before: makes an effect,
+    opens it and opens its editor, as far as point, and forks at once after that call. The child
+    calls exit (127). Ends with 0 when the child ended, 7 when it never did (it waited 10 s: a
+    child's exit takes milliseconds), other values when a call failed. */
+int forkAtOnceInAFreshHost (ForkPoint point)
+{
+    void* library = dlopen (hosttest::deliverablePath (hosttest::Format::vst2).c_str(), RTLD_NOW | RTLD_LOCAL);
+    using EntryPoint = vst2::AEffect* (*)(vst2::audioMasterCallback);
+    auto entry = library != nullptr ? reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain")) : nullptr;
+    if (entry == nullptr)
+        return 2;
+    // The host's window stays to the process's end, as in the static-engine scenes.
+    static const auto* window = new hosttest::X11ParentWindow (900, 626);
+    if (! window->isValid())
+        return 3;
+
+    constexpr auto childPatience = std::chrono::seconds (10);
+    auto* effect = entry (bareHostCallback);
+    if (point == ForkPoint::afterTheEntryPoint)
+        return forkedChildExits (childPatience) ? 0 : 7;
+    if (effect == nullptr)
+        return 3;
+    effect->dispatcher (effect, vst2::effOpen, 0, 0, nullptr, 0.0f);
+    if (point == ForkPoint::afterEffOpen)
+        return forkedChildExits (childPatience) ? 0 : 7;
+    if (effect->dispatcher (effect, vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (window->handle()), 0.0f) == 0)
+        return 3;
+    return forkedChildExits (childPatience) ? 0 : 7;
+}
+
+/** N times for each fork point, a fresh host (a process forked from this one, which never loads
+    the library) forks at once after the call (forkAtOnceInAFreshHost): the statics that the library
+    and JUCE make on first use are made anew in each. Writes how many children never ended; ends
+    with 0 when all did, 7 otherwise. */
+int runForkAtOnce (int repetitions)
+{
+    int forks = 0;
+    int hung = 0;
+    for (int repetition = 0; repetition < repetitions; ++repetition)
+        for (const auto point : { ForkPoint::afterTheEntryPoint, ForkPoint::afterEffOpen, ForkPoint::afterEffEditOpen })
+        {
+            std::fflush (stdout);
+            const pid_t host = fork();
+            if (host < 0)
+                return 2;
+            if (host == 0)
+                _exit (forkAtOnceInAFreshHost (point));
+
+            // The host exits once its child ended or was given up (so within 10 s), unless the
+            // host's own exit hangs: it may take as long as the test lets it.
+            int status = 0;
+            if (waitpid (host, &status, 0) != host || ! WIFEXITED (status))
+                return 2;
+            ++forks;
+            if (WEXITSTATUS (status) == 7)
+                ++hung;
+            else if (WEXITSTATUS (status) != 0)
+                return WEXITSTATUS (status);
+        }
+
+    sayReady();
+    std::printf ("%d of %d children never ended\n", hung, forks);
+    std::fflush (stdout);
+    return hung == 0 ? 0 : 7;
+}
+
 // The errors-meanwhile scene.
 
 std::atomic<bool> injectsErrors { false };
-/** The errors asked of the failing thread from inside XSetErrorHandler, and the last it made. */
+/** The errors asked of the failing thread each time Xlib's global lock was let go, and the last it
+    made. */
 std::atomic<int> errorsAsked { 0 };
 std::atomic<int> errorsMade { 0 };
 std::atomic<Display*> failingConnection { nullptr };
+std::atomic<std::thread::id> failingThread {};
 std::atomic<int> errorsReachingTheHost { 0 };
+
+/** Xlib's own release of its locks, which the scene wraps. */
+void (*xlibsUnlock) (LockInfoPtr) = nullptr;
+
+/** Lets one of Xlib's locks go. When it is the global lock, the one under which the plug-in reads
+    and sets the process's error handler in one step (as XSetErrorHandler does), the failing
+    thread's next error arrives at once, right after the swap, and this returns once it was
+    handled (or after ten seconds). */
+void unlockAndAskForAnError (LockInfoPtr lock)
+{
+    xlibsUnlock (lock);
+    if (lock != _Xglobal_lock || ! injectsErrors.load() || std::this_thread::get_id() == failingThread.load())
+        return;
+
+    const int asked = ++errorsAsked;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (errorsMade.load() < asked && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+}
 
 int countingHostHandler (Display* display, XErrorEvent* event)
 {
@@ -453,6 +650,11 @@ int runErrorsMeanwhile()
         return 10;
     failingConnection = failing;
     replacedByTheHost = XSetErrorHandler (countingHostHandler);
+    // Xlib runs with its thread support (libX11 1.8 sets it up on load), so it has a lock to let go.
+    if (_XUnlockMutex_fn == nullptr || _Xglobal_lock == nullptr)
+        return 13;
+    xlibsUnlock = _XUnlockMutex_fn;
+    _XUnlockMutex_fn = unlockAndAskForAnError;
 
     LibraryCopy copy;
     copy.handle = dlopen (hosttest::deliverablePath (hosttest::Format::vst2).c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -468,7 +670,8 @@ int runErrorsMeanwhile()
     std::atomic<bool> fails { true };
     std::atomic<int> swallowed { 0 };
     std::atomic<int> made { 0 };
-    std::thread failingThread ([&] {
+    std::thread failingOne ([&] {
+        failingThread = std::this_thread::get_id();
         while (fails)
         {
             const int asked = errorsAsked.load();
@@ -489,34 +692,18 @@ int runErrorsMeanwhile()
     isDone = isDone && onAThreadOfItsOwn ([&copy] { return copy.makeEffect(); }) && onAThreadOfItsOwn ([&copy] { return copy.closeEffect(); });
     injectsErrors = false;
     fails = false;
-    failingThread.join();
+    failingOne.join();
 
     sayReady();
-    std::printf ("%d errors, %d swallowed\n", made.load(), swallowed.load());
+    // Each start and stop of the loop sets and puts back the handler once at least.
+    const int swaps = 2 * (20 + 1);
+    std::printf ("%d errors, %d of them at once after Xlib's global lock was let go, %d swallowed\n", made.load(), errorsAsked.load(), swallowed.load());
     std::fflush (stdout);
     if (! isDone)
         return 12;
-    return swallowed == 0 && made > 0 ? 0 : 8;
+    return swallowed == 0 && errorsAsked >= swaps ? 0 : 8;
 }
 } // namespace
-
-/** The host's XSetErrorHandler, which the plug-in's calls reach before Xlib's: in the
-    errors-meanwhile scene, the failing thread's next error arrives as soon as the swap is made,
-    and this returns once it was handled (or after ten seconds). */
-extern "C" __attribute__ ((visibility ("default"))) XErrorHandler XSetErrorHandler (XErrorHandler handler)
-{
-    using SetErrorHandler = XErrorHandler (*) (XErrorHandler);
-    static const auto xlibs = reinterpret_cast<SetErrorHandler> (dlsym (RTLD_NEXT, "XSetErrorHandler"));
-    const auto replaced = xlibs (handler);
-    if (injectsErrors.load())
-    {
-        const int asked = ++errorsAsked;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-        while (errorsMade.load() < asked && std::chrono::steady_clock::now() < end)
-            std::this_thread::yield();
-    }
-    return replaced;
-}
 
 int main (int argc, char** argv)
 {
@@ -529,6 +716,8 @@ int main (int argc, char** argv)
         return runErrorsMeanwhile();
     if (scene == "static-engine")
         return runStaticEngine (std::vector<std::string> (argv + 2, argv + argc));
+    if (scene == "fork-at-once")
+        return runForkAtOnce (argc > 2 ? std::atoi (argv[2]) : 20);
 
     std::string error;
     auto library = loadLibrary (Format::vst2, deliverablePath (Format::vst2), error);

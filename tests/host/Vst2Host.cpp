@@ -98,20 +98,26 @@ public:
 
     ~Vst2Instance() override
     {
-        if (audioThread.joinable())
-        {
-            stopAudioThread.store (true);
-            audioThread.join();
-        }
+        endTheAudioThread();
         closeEditorWindow();
         release();
         dispatch (vst2::effClose);
     }
 
+    /** Calls the plug-in's dispatcher; once the effect is closed, nothing (its memory is gone). */
     vst2::VstIntPtr dispatch (int opcode, int index = 0, vst2::VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
     {
+        if (isClosed)
+            return 0;
         const HostCall call (*this);
         return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+    }
+
+    void closeEffect() override
+    {
+        endTheAudioThread();
+        dispatch (vst2::effClose);
+        isClosed = true;
     }
 
     long long dispatchOpcode (int opcode, int index, long long value, void* ptr, float opt) override
@@ -519,6 +525,15 @@ private:
         }
     }
 
+    /** Stops the strict host's audio thread, if it runs. */
+    void endTheAudioThread()
+    {
+        if (! audioThread.joinable())
+            return;
+        stopAudioThread.store (true);
+        audioThread.join();
+    }
+
     /** The strict host's audio thread: effSetProgram every period, each call timed. */
     void runAudioThread()
     {
@@ -699,6 +714,8 @@ private:
     std::vector<double> audioCallMicroseconds;
     std::atomic<size_t> audioCalls { 0 };
     std::atomic<bool> stopAudioThread { false };
+    /** Set once the host closed the effect (closeEffect). */
+    bool isClosed = false;
     std::thread audioThread;
 };
 

@@ -51,6 +51,9 @@ public:
     /** The value the plug-in last reported for a parameter (audioMasterAutomate); empty when it
         reported none. */
     virtual std::optional<float> lastAutomatedValue (int index) = 0;
+    /** Closes the effect (effClose alone, whatever is open), as a host that deletes it; the host's
+        later calls reach nothing. */
+    virtual void closeEffect() = 0;
     /** Calls whileInside from inside the plug-in's next callback with opcode, on the thread that
         makes it, before the host answers it. */
     virtual void callInsideNextCallback (int opcode, std::function<void()> whileInside) = 0;
