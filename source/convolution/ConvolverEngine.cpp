@@ -319,14 +319,7 @@ void ConvolverEngine::prepareConvolvers (const juce::AudioBuffer<float>& buffer,
         built = false;
     }
 
-    busy.store (false);
-    if (built)
-    {
-        renderDone.store (true);
-        ready.store (true);
-        sendChangeMessage();
-    }
-    progress.store (10.0);
+    finishLoading (built);
 }
 
 void ConvolverEngine::prepareConvolvers (const juce::AudioBuffer<float>& buffer,
@@ -509,6 +502,11 @@ void ConvolverEngine::adoptPreparedResponse (std::shared_ptr<const PreparedImpul
         built = false;
     }
 
+    finishLoading (built);
+}
+
+void ConvolverEngine::finishLoading (bool built)
+{
     busy.store (false);
     if (built)
     {

@@ -279,6 +279,8 @@ private:
     void finishRender() noexcept;
     void renderFromSource();
     void installConvolvers (std::unique_ptr<Convolver> left, std::unique_ptr<Convolver> right);
+    /** Ends a load: no longer busy, ready and announced when the convolvers were built. */
+    void finishLoading (bool built);
     bool buildConvolvers();
     void prepareSource (const juce::AudioBuffer<float>& buffer, int fadeInSamples, double responseRate, double hostRate, double blockSize, float gain);
     /** The part of a preparation that follows the host: output gain ramp, block sizes, wet buffer,
