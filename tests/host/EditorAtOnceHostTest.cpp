@@ -1,6 +1,6 @@
 // The first organ of a process with its editor opened the moment the organ is made, while its skin
 // is still being decoded: the editor shows the whole skin, the very picture of the same editor
-// opened again once every image is in place; with stored brightness and a double-size window, the
+// opened again once every image is in place; with stored brightness and a larger window, the
 // adjusted skin. Writes editor-at-once-<format>[-stored].png to CANTIFLORA_SNAPSHOT_DIR for a
 // person to look at.
 #include "EditorOrganHostFixture.h"
@@ -69,8 +69,8 @@ protected:
     X11ScreenReader screen;
 };
 
-/** The same with a brighter, less contrasted skin and the window at twice its size stored in the
-    product settings before the organ is made. */
+/** The same with a brighter, less contrasted skin and the window at one and a half times its size
+    (all of it on the test display) stored in the product settings before the organ is made. */
 class EditorAtOnceStoredOptionsHostTest : public EditorAtOnceHostTest
 {
 protected:
@@ -79,7 +79,7 @@ protected:
         const auto settings = dataHome.path() / "Quillmoore" / "Settings";
         std::filesystem::create_directories (settings);
         std::ofstream (settings / "Cantiflora.qms") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                                       "<Cantiflora_GLOBAL_SETTINGS WindowSize=\"2\" Brightness=\"0.15\" Contrast=\"-0.1\"/>\n";
+                                                       "<Cantiflora_GLOBAL_SETTINGS WindowSize=\"1.5\" Brightness=\"0.15\" Contrast=\"-0.1\"/>\n";
         EditorAtOnceHostTest::SetUp();
     }
 };
@@ -92,7 +92,7 @@ TEST_P (EditorAtOnceHostTest, AnEditorOpenedAsTheFirstOrganIsMadeShowsTheWholeSk
 
 TEST_P (EditorAtOnceStoredOptionsHostTest, AnEditorOpenedAsTheFirstOrganIsMadeShowsTheWholeAdjustedSkin)
 {
-    showsTheWholeSkinAtOnce ("-stored", { 1800, 1252 });
+    showsTheWholeSkinAtOnce ("-stored", { 1350, 939 });
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, EditorAtOnceHostTest, testing::ValuesIn (editorFormats()), formatLabel);
