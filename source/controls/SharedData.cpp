@@ -66,6 +66,8 @@ juce::Image decode (const EmbeddedImage& source)
 SharedData::SharedData()
     : juce::Thread ("CantifloraGraphicUpdate")
 {
+    // Made here, on the host's thread, before any decoding thread needs it.
+    SkinImageDecoder::alphaPropertyName();
     ensureImagesFor (0.0f, 0.0f);
 }
 

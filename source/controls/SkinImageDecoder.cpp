@@ -141,6 +141,12 @@ juce::Image SkinImageDecoder::decode (const void* data, size_t size)
     return juce::ImageFileFormat::loadFrom (data, size);
 }
 
+const juce::Identifier& SkinImageDecoder::alphaPropertyName()
+{
+    static const auto* const name = new juce::Identifier ("originalImageHadAlpha");
+    return *name;
+}
+
 juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size)
 {
     if (size < sizeof (pngSignature) || std::memcmp (data, pngSignature, sizeof (pngSignature)) != 0)
@@ -249,7 +255,7 @@ juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size
                                                                                                        : juce::Image (format, width, height, false);
     if (! image.isValid())
         return {};
-    image.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
+    image.getProperties()->set (alphaPropertyName(), image.hasAlphaChannel());
     if (image.hasAlphaChannel() != hasAlpha)
         return {};
 

@@ -21,4 +21,10 @@ public:
 
     /** The fast path alone; an invalid image where decode hands the data to JUCE's reader. */
     static juce::Image decodeDirect (const juce::uint8* data, size_t size);
+
+    /** The name of the image property that tells whether the file had alpha, as JUCE's reader sets
+        it. Made on the first call and never destroyed: call it once on a thread that makes the
+        decoders' work, so that decoding threads still running while the process exits touch no
+        part of JUCE's string pool, which goes with the process's statics. */
+    static const juce::Identifier& alphaPropertyName();
 };
