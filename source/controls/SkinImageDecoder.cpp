@@ -1,5 +1,6 @@
 #include "SkinImageDecoder.h"
 
+#include "../core/KeptForTheProcess.h"
 #include "LargePagePixelData.h"
 
 #include <libdeflate.h>
@@ -143,7 +144,7 @@ juce::Image SkinImageDecoder::decode (const void* data, size_t size)
 
 const juce::Identifier& SkinImageDecoder::alphaPropertyName()
 {
-    static const auto* const name = new juce::Identifier ("originalImageHadAlpha");
+    static const auto* const name = torvel::keptForTheProcess (new juce::Identifier ("originalImageHadAlpha"));
     return *name;
 }
 

@@ -1,5 +1,7 @@
 #include "PreparedResponseCache.h"
 
+#include "../core/KeptForTheProcess.h"
+
 #include <map>
 #include <mutex>
 
@@ -45,7 +47,7 @@ struct Slots
 Slots& slots()
 {
     // Never destroyed: an engine may let go of its response during the process's exit.
-    static auto* const all = new Slots();
+    static auto* const all = torvel::keptForTheProcess (new Slots());
     return *all;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "CaseKnockSounds.h"
 
 #include "EmbeddedResources.h"
+#include "KeptForTheProcess.h"
 
 #include <limits>
 #include <mutex>
@@ -15,8 +16,8 @@ constexpr double unknownKnockRateHz = 44100.0;
 std::shared_ptr<const CaseKnockSounds> CaseKnockSounds::shared()
 {
     // Never destroyed: a processor may let go of its share during the process's exit.
-    static auto* const lock = new std::mutex();
-    static auto* const inUse = new std::weak_ptr<const CaseKnockSounds>();
+    static auto* const lock = torvel::keptForTheProcess (new std::mutex());
+    static auto* const inUse = torvel::keptForTheProcess (new std::weak_ptr<const CaseKnockSounds>());
 
     const std::lock_guard<std::mutex> guard (*lock);
     if (auto sounds = inUse->lock())
