@@ -1,39 +1,18 @@
 #include "LargePagePixelData.h"
 
-#include <cstdlib>
 #include <cstring>
-
-#include <sys/mman.h>
-
-bool LargePagePixelData::isLarge (size_t bytes) noexcept
-{
-    return bytes >= hugePageBytes;
-}
-
-LargePagePixelData::Block::Block (size_t count)
-{
-    void* memory = nullptr;
-    if (posix_memalign (&memory, hugePageBytes, juce::jmax (count, size_t { 1 })) != 0)
-        return;
-
-    bytes = static_cast<juce::uint8*> (memory);
-    // Only whole huge pages: the tail keeps small pages, so no memory is added. Where the kernel
-    // offers no huge pages the advice is ignored and nothing changes but speed.
-    if (const auto whole = count - count % hugePageBytes; whole > 0)
-        madvise (memory, whole, MADV_HUGEPAGE);
-}
-
-LargePagePixelData::Block::~Block()
-{
-    std::free (bytes);
-}
+#include <new>
 
 juce::Image LargePagePixelData::create (juce::Image::PixelFormat format, int imageWidth, int imageHeight)
 {
-    const juce::ReferenceCountedObjectPtr<LargePagePixelData> pixelData (new LargePagePixelData (format, imageWidth, imageHeight));
-    if (! pixelData->isValid())
+    try
+    {
+        return juce::Image (juce::ImagePixelData::Ptr (new LargePagePixelData (format, imageWidth, imageHeight)));
+    }
+    catch (const std::bad_alloc&)
+    {
         return {};
-    return juce::Image (juce::ImagePixelData::Ptr (pixelData.get()));
+    }
 }
 
 LargePagePixelData::LargePagePixelData (juce::Image::PixelFormat format, int imageWidth, int imageHeight)
@@ -55,7 +34,7 @@ std::unique_ptr<juce::LowLevelGraphicsContext> LargePagePixelData::createLowLeve
 void LargePagePixelData::initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode)
 {
     const auto offset = static_cast<size_t> (x) * static_cast<size_t> (pixelStride) + static_cast<size_t> (y) * static_cast<size_t> (lineStride);
-    bitmap.data = pixels.data() + offset;
+    bitmap.data = bytes() + offset;
     bitmap.size = static_cast<size_t> (height) * static_cast<size_t> (lineStride) - offset;
     bitmap.pixelFormat = pixelFormat;
     bitmap.lineStride = lineStride;
@@ -72,7 +51,7 @@ juce::ImagePixelData::Ptr LargePagePixelData::clone()
     juce::Image copyImage (copy);
     const juce::Image::BitmapData target (copyImage, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < height; ++y)
-        std::memcpy (target.getLinePointer (y), pixels.data() + static_cast<size_t> (y) * static_cast<size_t> (lineStride), static_cast<size_t> (width * pixelStride));
+        std::memcpy (target.getLinePointer (y), bytes() + static_cast<size_t> (y) * static_cast<size_t> (lineStride), static_cast<size_t> (width * pixelStride));
     return copy;
 }
 

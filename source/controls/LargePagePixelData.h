@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/HugePageBlock.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstddef>
@@ -13,35 +15,14 @@
 class LargePagePixelData : public juce::ImagePixelData
 {
 public:
-    /** Memory aligned to a huge page, advised for huge pages where it spans whole ones. */
-    class Block
-    {
-    public:
-        explicit Block (size_t bytes);
-        ~Block();
-
-        juce::uint8* data() const noexcept { return bytes; }
-        bool isValid() const noexcept { return bytes != nullptr; }
-
-        Block (const Block&) = delete;
-        Block& operator= (const Block&) = delete;
-
-    private:
-        juce::uint8* bytes = nullptr;
-    };
-
-    /** The size of a huge page: 2 MiB. */
-    static constexpr size_t hugePageBytes = size_t { 2 } << 20;
-
-    /** True for blocks of at least one huge page, which gain from them. */
-    static bool isLarge (size_t bytes) noexcept;
+    /** True for images of at least one huge page, which gain from them. */
+    static bool isLarge (size_t bytes) noexcept { return torvel::HugePageBlock::isLarge (bytes); }
 
     /** An uncleared image of format ARGB or RGB; an invalid image when memory ran out. */
     static juce::Image create (juce::Image::PixelFormat format, int imageWidth, int imageHeight);
 
+    /** Throws std::bad_alloc when the pixels' memory cannot be had. */
     LargePagePixelData (juce::Image::PixelFormat format, int imageWidth, int imageHeight);
-
-    bool isValid() const noexcept { return pixels.isValid(); }
 
     std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override;
     void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override;
@@ -49,7 +30,9 @@ public:
     std::unique_ptr<juce::ImageType> createType() const override;
 
 private:
+    juce::uint8* bytes() const noexcept { return static_cast<juce::uint8*> (pixels.data()); }
+
     const int pixelStride;
     const int lineStride;
-    Block pixels;
+    torvel::HugePageBlock pixels;
 };

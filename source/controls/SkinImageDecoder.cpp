@@ -222,19 +222,16 @@ juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size
     const size_t bytesPerPixel = header.colourType == colourTypeRgba ? 4 : 3;
     const size_t filteredSize = header.height * (header.width * bytesPerPixel + 1);
     // Large blocks in huge pages: fresh memory's page faults cost more than the inflating.
-    std::unique_ptr<juce::uint8[]> smallBuffer;
-    std::unique_ptr<LargePagePixelData::Block> largeBuffer;
-    juce::uint8* filtered = nullptr;
-    if (LargePagePixelData::isLarge (filteredSize))
+    torvel::HugePageBlock filteredBlock;
+    try
     {
-        largeBuffer = std::make_unique<LargePagePixelData::Block> (filteredSize);
-        filtered = largeBuffer->data();
+        filteredBlock = torvel::HugePageBlock (filteredSize);
     }
-    else
+    catch (const std::bad_alloc&)
     {
-        smallBuffer.reset (new juce::uint8[filteredSize]);
-        filtered = smallBuffer.get();
+        return {};
     }
+    auto* const filtered = static_cast<juce::uint8*> (filteredBlock.data());
     if (filtered == nullptr)
         return {};
 

@@ -1,21 +1,24 @@
 #pragma once
 
+#include "engine/HugePageBlock.h"
+
 #include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace torvel
 {
-/** An owned array of samples whose storage is aligned to 16 bytes, so that four-wide vector loads
-    and stores may be used on it. Sizing fills it with zeros; two buffers are exchanged by swapping
-    their storage, never their contents. Not thread-safe; allocation only in allocate(). */
+/** An owned array of samples whose storage is aligned to at least 16 bytes, so that four-wide vector
+    loads and stores may be used on it; arrays of 2 MiB and more lie in huge pages (HugePageBlock),
+    which makes a long convolution history quick to fill. Sizing fills it with zeros; two buffers
+    are exchanged by swapping their storage, never their contents. Not thread-safe; allocation only
+    in allocate(). */
 template <typename Sample>
 class Buffer
 {
 public:
-    static constexpr std::size_t alignmentBytes = 16;
-
     Buffer() = default;
     virtual ~Buffer() { release(); }
 
@@ -36,7 +39,8 @@ public:
                 if (n > std::numeric_limits<std::size_t>::max() / sizeof (Sample))
                     throw std::bad_alloc();
 
-                data = static_cast<Sample*> (::operator new (n * sizeof (Sample), std::align_val_t { alignmentBytes }));
+                storage = HugePageBlock (n * sizeof (Sample));
+                data = static_cast<Sample*> (storage.data());
                 size = n;
             }
         }
@@ -52,9 +56,7 @@ public:
 
     void release() noexcept
     {
-        if (size > 0)
-            ::operator delete (data, std::align_val_t { alignmentBytes });
-
+        storage = HugePageBlock();
         data = nullptr;
         size = 0;
     }
@@ -62,17 +64,17 @@ public:
     /** Exchanges storage and size with another buffer; no sample is copied. */
     void swapWith (Buffer& other) noexcept
     {
-        auto* const otherData = other.data;
-        const auto otherSize = other.size;
-        other.data = data;
-        other.size = size;
-        data = otherData;
-        size = otherSize;
+        std::swap (storage, other.storage);
+        std::swap (data, other.data);
+        std::swap (size, other.size);
     }
 
     bool isEmpty() const noexcept { return size == 0; }
 
     Sample* data = nullptr;
     std::size_t size = 0;
+
+private:
+    HugePageBlock storage;
 };
 } // namespace torvel

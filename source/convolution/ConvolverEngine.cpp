@@ -163,6 +163,7 @@ void ConvolverEngine::loadImpulseResponseFromMemory (const void* data,
             {
                 numSamples = static_cast<int> (std::clamp<juce::int64> (reader->lengthInSamples, 0, INT_MAX));
                 fileBuffer.setSize (static_cast<int> (reader->numChannels), numSamples);
+                responseshaping::bringIn (fileBuffer);
                 fileBuffer.clear();
                 reader->read (&fileBuffer, 0, numSamples, 0, true, true);
                 fileRate = reader->sampleRate;
@@ -375,6 +376,7 @@ void ConvolverEngine::prepareSource (const juce::AudioBuffer<float>& buffer, int
     responseSampleRate = responseRate;
 
     sourceBuffer.setSize (numChannels, numSamples);
+    responseshaping::bringIn (sourceBuffer);
     sourceBuffer.clear();
     progress.store (3.0);
 
@@ -488,11 +490,11 @@ void ConvolverEngine::adoptPreparedResponse (std::shared_ptr<const PreparedImpul
         renderedIsShared.store (true);
         progress.store (6.0);
 
-        installConvolvers (std::make_unique<Convolver>(), std::make_unique<Convolver>());
+        renewConvolvers();
         progress.store (7.0);
         renderedLength.store (sharedResponse->rendered.getNumSamples());
         const bool leftBuilt = convolvers[0]->init (sharedResponse->channels[0]);
-        const bool rightBuilt = convolvers[1]->init (sharedResponse->channels[1]);
+        const bool rightBuilt = convolvers[1]->init (firstChannelOnly ? DoubleConvolver::Response {} : sharedResponse->channels[1]);
         applySkippingToConvolvers();
         progress.store (8.0);
         built = leftBuilt && rightBuilt;
@@ -532,15 +534,17 @@ void ConvolverEngine::prepareChannels (const juce::AudioBuffer<float>& source, j
     if (std::abs (responseRate - hostRate) >= sameRateTolerance && hostRate > 0.0 && responseRate > 0.0)
         responseshaping::resample (interpolators, source, destination, responseRate / hostRate, numChannels > 1);
     else
-        destination.makeCopyOf (source);
+    {
+        destination.setSize (source.getNumChannels(), source.getNumSamples());
+        responseshaping::bringIn (destination);
+        for (int channel = 0; channel < source.getNumChannels(); ++channel)
+            destination.copyFrom (channel, 0, source, channel, 0, source.getNumSamples());
+    }
 }
 
 bool ConvolverEngine::buildConvolvers()
 {
-    // New convolvers first: when their construction fails, the old ones stay in place.
-    auto left = std::make_unique<Convolver>();
-    auto right = std::make_unique<Convolver>();
-    installConvolvers (std::move (left), std::move (right));
+    renewConvolvers();
     progress.store (7.0);
 
     const int length = numChannels > 0 ? renderedBuffer.getNumSamples() : 0;
@@ -550,10 +554,32 @@ bool ConvolverEngine::buildConvolvers()
     const float* second = length > 0 && numChannels > 1 ? renderedBuffer.getReadPointer (1) : first;
 
     const bool leftBuilt = convolvers[0]->init (headBlockSize, tailBlockSize, first, length);
-    const bool rightBuilt = convolvers[1]->init (headBlockSize, tailBlockSize, second, length);
+    bool rightBuilt = false;
+    if (numChannels > 1 || length == 0)
+        rightBuilt = convolvers[1]->init (headBlockSize, tailBlockSize, second, length);
+    else if (firstChannelOnly)
+        rightBuilt = convolvers[1]->init (DoubleConvolver::Response {}); // idle: neither spectra nor history
+    else
+        rightBuilt = leftBuilt && convolvers[1]->init (convolvers[0]->getResponse()); // a mono response: one set of spectra
     applySkippingToConvolvers();
     progress.store (8.0);
     return leftBuilt && rightBuilt;
+}
+
+void ConvolverEngine::renewConvolvers()
+{
+    // The pair the engine was made with has held no response yet: its first load builds on it, so
+    // that no background thread is stopped only to be started again (JUCE waits for a thread's
+    // end in steps of 2 ms, and every organ's first preparation would pay that four times).
+    const bool unused = convolversAreUnused && convolvers[0] != nullptr && convolvers[1] != nullptr;
+    convolversAreUnused = false;
+    if (unused)
+        return;
+
+    // New convolvers first: when their construction fails, the old ones stay in place.
+    auto left = std::make_unique<Convolver>();
+    auto right = std::make_unique<Convolver>();
+    installConvolvers (std::move (left), std::move (right));
 }
 
 void ConvolverEngine::installConvolvers (std::unique_ptr<Convolver> left, std::unique_ptr<Convolver> right)

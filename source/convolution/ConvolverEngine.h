@@ -184,6 +184,12 @@ public:
     /** Tests only; before the block steps run, or between them on the audio thread. */
     void setSkipping (Skipping newSkipping) noexcept;
 
+    /** For an engine played only through processReplacing, which convolves channel 0: a shared
+        response it takes up then gives only the first convolver a history, and the second, which
+        would never run, holds none (a long response's history is megabytes per organ). Set before
+        a load, on the thread that loads. */
+    void setFirstChannelOnly (bool onlyTheFirst) noexcept { firstChannelOnly = onlyTheFirst; }
+
     /** Acts on a reset request: the engine becomes not ready until its next preparation. Called by
         the block steps; frees nothing and builds nothing on the audio thread. */
     void resetConvolvers() noexcept;
@@ -278,6 +284,9 @@ private:
     bool renderShouldStop() const noexcept;
     void finishRender() noexcept;
     void renderFromSource();
+    /** Gives a load the convolvers to build on: the pair in place while it has never held a
+        response, a new pair otherwise. Throws std::bad_alloc, leaving the old pair in place. */
+    void renewConvolvers();
     void installConvolvers (std::unique_ptr<Convolver> left, std::unique_ptr<Convolver> right);
     /** Ends a load: no longer busy, ready and announced when the convolvers were built. */
     void finishLoading (bool built);
@@ -317,6 +326,9 @@ private:
     int hostBlockSize = 0;
     int numChannels = 0;
     int numSamples = 0;
+    bool firstChannelOnly = false;
+    /** True until a load first builds on the convolvers made with the engine. */
+    bool convolversAreUnused = true;
     int headBlockSize = 0;
     int tailBlockSize = 512;
     double responseGain = 1.0;

@@ -1,9 +1,13 @@
 #include "OouraFFT.h"
 
+#include "../core/KeptForTheProcess.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <immintrin.h>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace torvel::details
@@ -364,28 +368,53 @@ bool OouraFFT::init (std::uint64_t n)
     if (! isValidSize (n))
     {
         size = 0;
-        bitReversalWork.clear();
-        cosSinTable.clear();
+        tables.reset();
+        cosSinTable = nullptr;
         workBuffer.clear();
-        reversedIndex.clear();
-        exchangePairs.clear();
         return false;
     }
 
-    const auto count = static_cast<std::size_t> (n);
-    bitReversalWork.resize (2 + static_cast<std::size_t> (std::sqrt (static_cast<double> (count))));
-    cosSinTable.resize (count / 2);
-    workBuffer.resize (count);
+    auto shared = tablesFor (n);
+    workBuffer.resize (static_cast<std::size_t> (n));
+    tables = std::move (shared);
+    cosSinTable = tables->cosSinTable.data();
     size = n;
+    return true;
+}
 
-    double* const w = cosSinTable.data();
-    std::int32_t* const scratch = bitReversalWork.data() + 2;
+std::shared_ptr<const OouraFFT::Tables> OouraFFT::tablesFor (std::uint64_t n)
+{
+    struct Cache
+    {
+        std::mutex lock;
+        std::map<std::uint64_t, std::weak_ptr<const Tables>> bySize;
+    };
+    // Never destroyed: a convolver may let go of its transform during the process's exit.
+    static auto* const cache = torvel::keptForTheProcess (new Cache());
+
+    const std::lock_guard<std::mutex> guard (cache->lock);
+    auto& slot = cache->bySize[n];
+    if (auto existing = slot.lock())
+        return existing;
+
+    std::shared_ptr<const Tables> made = makeTables (n);
+    slot = made;
+    return made;
+}
+
+std::shared_ptr<OouraFFT::Tables> OouraFFT::makeTables (std::uint64_t n)
+{
+    auto made = std::make_shared<Tables>();
+    const auto count = static_cast<std::size_t> (n);
+    std::vector<std::int32_t> bitReversalWork (2 + static_cast<std::size_t> (std::sqrt (static_cast<double> (count))));
+    made->cosSinTable.resize (count / 2);
+
+    double* const w = made->cosSinTable.data();
+    std::int32_t* const scratch = bitReversalWork.data();
     const std::size_t nw = count / 4;
 
     // Twiddles of the complex stages: exp (i 2 pi k / (N/2)) for k < N/8, built from one octant
     // (cosine and sine swap roles in the second), then put in bit-reversed order.
-    bitReversalWork[0] = static_cast<std::int32_t> (nw);
-    bitReversalWork[1] = 1;
     if (nw > 2)
     {
         const std::size_t h = nw / 2;
@@ -412,8 +441,8 @@ bool OouraFFT::init (std::uint64_t n)
 
     // The permutation as a table: each index is sent through the same routine once.
     const std::size_t pairs = count / 2;
-    reversedIndex.assign (pairs, 0);
-    exchangePairs.clear();
+    made->reversedIndex.assign (pairs, 0);
+    made->exchangePairs.clear();
     if (pairs >= 2)
     {
         std::vector<double> indices (2 * pairs);
@@ -424,19 +453,18 @@ bool OouraFFT::init (std::uint64_t n)
         {
             // indices[2 r] now holds the m that moved to r.
             const auto from = static_cast<std::size_t> (indices[2 * m]);
-            reversedIndex[from] = static_cast<std::uint32_t> (m);
+            made->reversedIndex[from] = static_cast<std::uint32_t> (m);
         }
         for (std::size_t m = 0; m < pairs; ++m)
-            if (m < reversedIndex[m])
+            if (m < made->reversedIndex[m])
             {
-                exchangePairs.push_back (static_cast<std::uint32_t> (m));
-                exchangePairs.push_back (reversedIndex[m]);
+                made->exchangePairs.push_back (static_cast<std::uint32_t> (m));
+                made->exchangePairs.push_back (made->reversedIndex[m]);
             }
     }
 
     // Half-scaled cosines and sines of 2 pi k / N for the real-to-complex split.
     const std::size_t nc = nw;
-    bitReversalWork[1] = static_cast<std::int32_t> (nc);
     if (nc > 1)
     {
         double* const c = w + nw;
@@ -453,14 +481,14 @@ bool OouraFFT::init (std::uint64_t n)
         }
     }
 
-    return true;
+    return made;
 }
 
 void OouraFFT::complexTransform (bool conjugateResult) noexcept
 {
     double* const a = workBuffer.data();
     const std::size_t count = static_cast<std::size_t> (size) / 2;
-    const double* const table = cosSinTable.data();
+    const double* const table = cosSinTable;
 
     std::size_t q = 1;
     if (count > 4)
@@ -498,7 +526,7 @@ void OouraFFT::forwardFromReversed() noexcept
     if (n > 4)
     {
         complexTransform (false);
-        splitRealForward (a, n, n / 4, cosSinTable.data() + n / 4);
+        splitRealForward (a, n, n / 4, cosSinTable + n / 4);
     }
     else if (n == 4)
     {
@@ -513,8 +541,8 @@ void OouraFFT::forwardFromReversed() noexcept
 void OouraFFT::permuteByTable() noexcept
 {
     double* const a = workBuffer.data();
-    const std::uint32_t* const pairs = exchangePairs.data();
-    const std::size_t count = exchangePairs.size();
+    const std::uint32_t* const pairs = tables->exchangePairs.data();
+    const std::size_t count = tables->exchangePairs.size();
 
     for (std::size_t p = 0; p < count; p += 2)
     {
@@ -536,7 +564,7 @@ void OouraFFT::inverseInto (float* data) noexcept
 
     if (n > 4)
     {
-        splitRealInverse (a, n, nc, cosSinTable.data() + n / 4);
+        splitRealInverse (a, n, nc, cosSinTable + n / 4);
         permuteByTable();
         complexTransform (true);
     }
@@ -595,7 +623,7 @@ void OouraFFT::fftPacked (const float* data, std::uint64_t count, float* re, flo
     {
         // Loading and the bit-reversal permutation in one pass: sample pair m goes straight to
         // its reversed place, and the zero padding is written where it lands.
-        const std::uint32_t* const reversed = reversedIndex.data();
+        const std::uint32_t* const reversed = tables->reversedIndex.data();
         const std::size_t fullPairs = given / 2;
         for (std::size_t m = 0; m < fullPairs; ++m)
         {

@@ -58,18 +58,28 @@ private:
     void inverseInto (float* data) noexcept;
     void complexTransform (bool conjugateResult) noexcept;
 
+    /** What depends on the size alone, made once per size in the process and shared read-only
+        by every transform of that size while one holds it. */
+    struct Tables
+    {
+        /** N/4 twiddle factors of the complex stages (bit-reversed), then N/4 half-scaled cosines
+            and sines of the real-to-complex split. */
+        std::vector<double> cosSinTable;
+        /** reversedIndex[m]: where complex value m goes in bit-reversed order (N/2 entries), and
+            the exchanges of the in-place permutation as pairs (m, reversed m) with m < reversed m. */
+        std::vector<std::uint32_t> reversedIndex;
+        std::vector<std::uint32_t> exchangePairs;
+    };
+
+    /** The process's tables for size n, made now when nobody holds them. Locks; off the audio
+        thread. */
+    static std::shared_ptr<const Tables> tablesFor (std::uint64_t n);
+    static std::shared_ptr<Tables> makeTables (std::uint64_t n);
+
     std::uint64_t size = 0;
-    /** Entry 0: size of the sine table (N/4); entry 1: size of the cosine table (N/4); the rest is
-        the bit-reversal scratch (reversed indices of the low half of the index bits). */
-    std::vector<std::int32_t> bitReversalWork;
-    /** N/4 twiddle factors of the complex stages (bit-reversed), then N/4 half-scaled cosines and
-        sines of the real-to-complex split. */
-    std::vector<double> cosSinTable;
+    std::shared_ptr<const Tables> tables;
+    const double* cosSinTable = nullptr;
     std::vector<double> workBuffer;
-    /** reversedIndex[m]: where complex value m goes in bit-reversed order (N/2 entries), and the
-        exchanges of the in-place permutation as pairs (m, reversed m) with m < reversed m. */
-    std::vector<std::uint32_t> reversedIndex;
-    std::vector<std::uint32_t> exchangePairs;
 };
 
 /** The transform the convolvers use. */

@@ -1,5 +1,7 @@
 #include "ResponseShaping.h"
 
+#include "engine/HugePageBlock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -114,6 +116,13 @@ float lengthFactorForSpeed (float speed) noexcept
     return 1.0f;
 }
 
+void bringIn (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    // JUCE keeps a buffer's channels one after another in one allocation.
+    if (buffer.getNumChannels() > 0 && buffer.getNumSamples() > 0)
+        HugePageBlock::populate (buffer.getReadPointer (0), sizeof (float) * static_cast<std::size_t> (buffer.getNumChannels()) * static_cast<std::size_t> (buffer.getNumSamples()));
+}
+
 void resample (std::array<juce::LagrangeInterpolator, 2>& interpolators,
                const juce::AudioBuffer<float>& source,
                juce::AudioBuffer<float>& destination,
@@ -124,6 +133,7 @@ void resample (std::array<juce::LagrangeInterpolator, 2>& interpolators,
     const auto outputLength = static_cast<int> (std::ceil (static_cast<double> (sourceLength) / ratio));
 
     destination.setSize (source.getNumChannels(), std::max (outputLength, 0));
+    bringIn (destination);
     destination.clear();
 
     if (outputLength <= 0 || source.getNumChannels() < 1)

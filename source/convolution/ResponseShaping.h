@@ -15,6 +15,10 @@ namespace torvel::responseshaping
 /** Gain that gives channel 0 (and channel 1, when useSecondChannel, taking the smaller gain) unit
     energy, limited to 0.005 .. 2: squares formed in single precision and summed in double. A
     silent channel gives the upper limit. */
+/** Brings in the memory of a buffer just sized, before it is written, in one go and in huge pages
+    where it spans them (a long response's buffers are megabytes). Contents unchanged. */
+void bringIn (const juce::AudioBuffer<float>& buffer) noexcept;
+
 float normalisationGain (const juce::AudioBuffer<float>& buffer, bool useSecondChannel) noexcept;
 
 /** Multiplies samples 0 .. fadeInSamples - 1 of every channel by 0, 1/n, 2/n, ... (single

@@ -140,6 +140,8 @@ void CantifloraProcessor::loadImpulseResponses()
         engine.loadImpulseResponseFromMemory (data, static_cast<std::size_t> (size), 0, false, false, sampleRate, static_cast<double> (blockSize), -1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, false, 0, 20000.0f, 0.707f, false, 100, 20000.0f, torvel::ConvolverEngine::SourceLifetime::wholeProcess);
         engine.outputGain.setTarget (outputGain);
     };
+    // The reverb convolves its one channel (processReplacing): its second convolver stays idle.
+    reverbEngine.setFirstChannelOnly (true);
     load (reverbEngine, EmbeddedResources::reverb_wav, EmbeddedResources::reverb_wavSize, reverbOutputGain);
     load (speakerEngine, EmbeddedResources::speakers_wav, EmbeddedResources::speakers_wavSize, speakerOutputGain);
 }

@@ -24,11 +24,11 @@ double onePolePole (double hz, double sampleRate) noexcept
 } // namespace
 
 Echo::Echo()
-    : ring (2, lineLength)
+    : ring (2 * lineLength * sizeof (float))
 {
-    ring.clear();
-    ringLeft = ring.getWritePointer (0);
-    ringRight = ring.getWritePointer (1);
+    ringLeft = static_cast<float*> (ring.data());
+    ringRight = ringLeft + lineLength;
+    std::fill (ringLeft, ringLeft + 2 * lineLength, 0.0f);
 
     lowPass.setCutoff (6600.0f);
     highPass.setType (2);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HugePageBlock.h"
 #include "LfoTable.h"
 #include "LinearRamp.h"
 #include "SvfFilter.h"
@@ -70,7 +71,7 @@ public:
 private:
     void updateDelayTime (float value) noexcept;
 
-    juce::AudioBuffer<float> ring;
+    HugePageBlock ring; // both channels' lines, left then right
     float* ringLeft = nullptr;
     float* ringRight = nullptr;
     bool isRingClear = true;

@@ -416,9 +416,16 @@ TEST (ConvolverEngine, TwoEnginesRunFourBackgroundThreadsAndLeaveNoneBehind)
         auto cabinet = std::make_unique<torvel::ConvolverEngine>();
         EXPECT_EQ (countThreadsNamed ("ConvolutionBack", before + 4), before + 4);
 
+        // The first load builds on the convolvers, and threads, the engine was made with: an
+        // organ's first preparation stops and starts none.
+        const auto* const madeLeft = reverb->getConvolver (0);
+        const auto* const madeRight = reverb->getConvolver (1);
         loadLikeTheOrgan (*reverb, wav, 44100.0, 512);
         loadLikeTheOrgan (*cabinet, wav, 44100.0, 512);
         EXPECT_EQ (countThreadsNamed ("ConvolutionBack", before + 4), before + 4);
+        ASSERT_TRUE (reverb->isReady());
+        EXPECT_EQ (reverb->getConvolver (0), madeLeft) << "the first load replaced the convolvers it was made with";
+        EXPECT_EQ (reverb->getConvolver (1), madeRight);
 
         // A reload (new block size) replaces both convolvers and their threads.
         loadLikeTheOrgan (*reverb, wav, 44100.0, 256);

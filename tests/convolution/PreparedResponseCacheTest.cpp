@@ -115,6 +115,35 @@ TEST_P (PreparedResponseSharing, EnginesShareOnePreparationAndSoundAsOneThatPrep
     // The one that prepared and the one that took it over sound as the engine on its own.
     EXPECT_EQ (reverbOutput (second, total, c.block, c.rate), reference);
     EXPECT_EQ (reverbOutput (first, total, c.block, c.rate), reference);
+
+    // A reverb that takes the response up convolves only its first channel: the second convolver
+    // holds neither spectra nor history, and the sound is the same.
+    torvel::ConvolverEngine reverb;
+    reverb.setFirstChannelOnly (true);
+    loadLong (reverb, c.rate, c.block);
+    ASSERT_TRUE (reverb.isReady());
+    EXPECT_EQ (reverb.getSharedResponse(), first.getSharedResponse());
+    EXPECT_TRUE (reverb.getConvolver (0)->isReady());
+    EXPECT_FALSE (reverb.getConvolver (1)->isReady()) << "the idle convolver was given a history";
+    EXPECT_EQ (reverbOutput (reverb, total, c.block, c.rate), reference);
+}
+
+TEST (PreparedResponseCache, AMonoResponseIsTransformedOnceForBothChannels)
+{
+    // Both channels of a mono response play the same spectra: the second channel's are not made
+    // again, for the engine that prepares alone as for the one that prepares for all.
+    for (const auto lifetime : { Lifetime::untilNextLoad, Lifetime::wholeProcess })
+    {
+        torvel::ConvolverEngine engine;
+        loadLong (engine, 44100.0, 128, lifetime);
+        ASSERT_TRUE (engine.isReady());
+        const auto left = engine.getConvolver (0)->getResponse();
+        const auto right = engine.getConvolver (1)->getResponse();
+        ASSERT_NE (left.background.spectra, nullptr);
+        EXPECT_EQ (left.head.spectra, right.head.spectra) << "the second channel's head spectra were made again";
+        EXPECT_EQ (left.background.spectra, right.background.spectra) << "the second channel's tail spectra were made again";
+        EXPECT_TRUE (engine.getConvolver (1)->isReady());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates,
