@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -99,15 +100,17 @@ protected:
         return rect != nullptr ? Size (rect->right - rect->left, rect->bottom - rect->top) : Size (0, 0);
     }
 
-    /** Opens the editor in a host window of the size asked for, waits until it is on the screen and
-        its window has the size the plug-in told; that size as the X server has it. */
-    Size openAndMeasureOnScreen (Size told)
+    /** Opens the editor in a host window of the size asked for and waits until it is on the
+        screen; with awaited, also until its window has that size (or a generous bound passes).
+        The window's size as the X server has it. */
+    Size openAndMeasureOnScreen (std::optional<Size> awaited)
     {
         const auto window = openEditorOnScreen (*instance, probe);
         EXPECT_NE (window, 0u) << "the editor did not come on the screen";
         if (window == 0)
             return { 0, 0 };
-        idleUntil (*instance, [&] { return probe.sizeOf (window) == told; });
+        if (awaited.has_value())
+            idleUntil (*instance, [&] { return probe.sizeOf (window) == *awaited; });
         return probe.sizeOf (window);
     }
 
@@ -174,7 +177,7 @@ TEST_P (EditorSizeBeforeOpenHostTest, TheSizeToldBeforeOpeningIsTheOpenEditorsFo
             {
                 EXPECT_EQ (told, c.size);
             }
-            const auto onScreen = openAndMeasureOnScreen (told);
+            const auto onScreen = openAndMeasureOnScreen (c.isWhole ? std::optional<Size> (told) : std::nullopt);
             EXPECT_EQ (sizeOf (askForTheRect()), told);
             if (c.isWhole)
             {
