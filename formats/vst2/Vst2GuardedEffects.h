@@ -33,6 +33,10 @@ struct Vst2GuardedEffect
     Vst2::AEffectSetParameterProc setParameter = nullptr;
     Vst2HostHandOver handOver;
     std::shared_ptr<Vst2MessageLoop> messageLoop;
+    /** The editor's size told to a host that asked before the client made an editor; the host
+        keeps a pointer to it, which stays valid as long as the library is loaded. Under the
+        HostCallLock. */
+    Vst2::ERect editorRectWithoutEditor {};
 
     Vst2GuardedEffect* next = nullptr;
 };

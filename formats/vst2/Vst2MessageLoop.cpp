@@ -13,6 +13,7 @@
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -38,6 +39,18 @@ std::atomic<pid_t> loopProcess { 0 };
 std::mutex sleepsLock;
 std::condition_variable sleepBegins;
 unsigned long sleepsBegun = 0;
+
+/** An event counter among the descriptors the loop's thread sleeps on: a write wakes it at once.
+    -1 while no loop runs. Under sleepsLock, so that it is never written once closed. */
+int wakeDescriptor = -1;
+
+/** Has the loop's thread leave its sleep at once, or not begin the next one. Under sleepsLock. */
+void wakeTheThread()
+{
+    const eventfd_t one = 1;
+    if (wakeDescriptor >= 0)
+        static_cast<void> (eventfd_write (wakeDescriptor, one));
+}
 
 /** Counts one more sleep and wakes the threads that wait for one. The loop's thread. */
 void noteTheSleep()
@@ -65,8 +78,13 @@ public:
     // goes on under its creator's name.
     Thread()
         : juce::Thread ("Cantiflora VST2")
+        , wake (eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC))
     {
         loopProcess.store (getpid());
+        {
+            const std::lock_guard<std::mutex> guard (sleepsLock);
+            wakeDescriptor = wake;
+        }
         startThread (juce::Thread::Priority::high);
         started.wait (10000);
     }
@@ -75,6 +93,12 @@ public:
     {
         signalThreadShouldExit();
         stopThread (-1);
+        {
+            const std::lock_guard<std::mutex> guard (sleepsLock);
+            wakeDescriptor = -1;
+        }
+        if (wake >= 0)
+            close (wake);
     }
 
 private:
@@ -95,7 +119,7 @@ private:
             didWork = cantiflora::handleQueuedDisplayEvents() || didWork;
 
             if (! didWork)
-                sleepUntilSomethingArrives (watched);
+                sleepUntilSomethingArrives (watched, wake);
         }
 
         // The errors of the window's last requests (those naming windows that the host destroyed
@@ -107,17 +131,25 @@ private:
         loopThreadId.store (nullptr);
     }
 
-    /** Waits for one of JUCE's descriptors (its message queue, the display) to turn readable. */
-    static void sleepUntilSomethingArrives (std::vector<pollfd>& watched)
+    /** Waits for one of JUCE's descriptors (its message queue, the display) to turn readable, or
+        for a wake (wakeTheThread). */
+    static void sleepUntilSomethingArrives (std::vector<pollfd>& watched, int wakeFd)
     {
         watched.clear();
         for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
             watched.push_back ({ fd, POLLIN, 0 });
+        if (wakeFd >= 0)
+            watched.push_back ({ wakeFd, POLLIN, 0 });
         noteTheSleep();
-        poll (watched.data(), watched.size(), longestSleepMs);
+        if (poll (watched.data(), watched.size(), longestSleepMs) > 0 && wakeFd >= 0 && (watched.back().revents & POLLIN) != 0)
+        {
+            eventfd_t wakes = 0;
+            static_cast<void> (eventfd_read (wakeFd, &wakes));
+        }
     }
 
     juce::WaitableEvent started;
+    const int wake;
 };
 
 Vst2MessageLoop::Vst2MessageLoop()
@@ -183,9 +215,17 @@ void Vst2MessageLoop::waitForTheThreadToSettle()
     if (loopThreadId.load() == nullptr || isLoopThread())
         return;
 
+    // Each wake has the thread come round to its next sleep without waiting out the one it is in.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (1);
     std::unique_lock<std::mutex> guard (sleepsLock);
     const auto before = sleepsBegun;
-    sleepBegins.wait_for (guard, std::chrono::seconds (1), [before] { return sleepsBegun - before >= 2; });
+    while (sleepsBegun - before < 2)
+    {
+        const auto seen = sleepsBegun;
+        wakeTheThread();
+        if (! sleepBegins.wait_until (guard, giveUp, [seen] { return sleepsBegun != seen; }))
+            return;
+    }
 }
 
 bool Vst2MessageLoop::isLoopThread() noexcept

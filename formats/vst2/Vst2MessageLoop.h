@@ -44,12 +44,13 @@ public:
         std::unique_ptr<Held> held;
     };
 
-    /** Waits until the loop's thread has come to its sleep since this call began, for a second at
-        most (it comes there every few milliseconds unless a host call holds it). What it does
-        first after a host call that held it (the statics JUCE and Xlib make on first use, each of
-        which registers with the process's list of exit handlers) is then done, so that a child
-        the host forks at once after the call finds that list free when it calls exit(). Host
-        thread, without the HostCallLock; at once when no loop runs. */
+    /** Waits until the loop's thread has come to its sleep twice since this call began, for a
+        second at most; the call wakes it each time, so that it comes round at once unless a host
+        call holds it or it is busy. What it does first after a host call that held it (the
+        statics JUCE and Xlib make on first use, each of which registers with the process's list
+        of exit handlers) is then done, so that a child the host forks at once after the call
+        finds that list free when it calls exit(). Host thread, without the HostCallLock; at once
+        when no loop runs. */
     static void waitForTheThreadToSettle();
 
     /** True when the calling thread is the loop's thread. Any thread. */

@@ -35,6 +35,15 @@ bool waitsForTheLoop (int opcode, int index, Vst2::VstIntPtr value) noexcept
     }
 }
 
+/** Answers effEditGetRect with rect, as the client does: the host's pointer, whose address ptr
+    is, is set to rect, whose address is also the result. */
+Vst2::VstIntPtr answerEditorRect (Vst2::ERect& rect, void* ptr) noexcept
+{
+    if (ptr != nullptr)
+        *static_cast<Vst2::ERect**> (ptr) = &rect;
+    return reinterpret_cast<Vst2::VstIntPtr> (&rect);
+}
+
 template <typename Sample>
 void clearOutputs (const Vst2::AEffect* effect, Sample** outputs, int numSamples) noexcept
 {
@@ -175,7 +184,12 @@ Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, i
         const Vst2MessageLoop::HostCallLock lock;
         if (opcode == Vst2::effEditClose)
             deleteEditorNow (effect);
-        result = dispatcher (effect, opcode, index, value, ptr, opt);
+        // A host that asks for the size before it opens the editor (every plug-in scan) is told
+        // it without an editor being made for nothing; the client answers once one exists.
+        if (opcode == Vst2::effEditGetRect && editorRectWithoutEditor (effect, record->editorRectWithoutEditor))
+            result = answerEditorRect (record->editorRectWithoutEditor, ptr);
+        else
+            result = dispatcher (effect, opcode, index, value, ptr, opt);
     }
 
     if (handsOver)

@@ -73,6 +73,13 @@ private:
         client (Vst2Client.cpp), the only place that knows its type. Under the HostCallLock. */
     static void deleteEditorNow (Vst2::AEffect* effect);
 
+    /** When the client has no editor for effect (none opened, or the last one closed), sets rect
+        to the size of the one it would make now, exactly as the client would report it once made,
+        and returns true; makes no editor and touches nothing of the window's (skin, fonts,
+        display). False when the client has an editor, whose own answer holds, or would make none.
+        Defined beside the client. Under the HostCallLock. */
+    static bool editorRectWithoutEditor (Vst2::AEffect* effect, Vst2::ERect& rect);
+
     /** Deletes the editor of effect, if open, while the host still hears the effect: the end of a
         drag that the host's effClose cuts short reaches the host (on this thread, inside its
         call) before the close returns, as when the host closes the editor first. Host thread. */

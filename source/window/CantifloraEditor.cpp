@@ -21,7 +21,8 @@ CantifloraEditor::CantifloraEditor (CantifloraProcessor& owner, CantifloraWindow
     // The loader keeps the stored scale within its range.
     const double scale = processor.windowScale;
     savedScale = scale;
-    setSize (scaledLength (designWidth, scale), scaledLength (designHeight, scale));
+    const auto bounds = boundsAtScale (scale);
+    setSize (bounds.getWidth(), bounds.getHeight());
     setOpaque (true);
 
     window = std::make_unique<CantifloraPluginWindow> (processor, *this);
@@ -64,6 +65,11 @@ int CantifloraEditor::scaledLength (int designLength, double scale) noexcept
     // is the nearest one to 626 x scale: both reopen at the nearest pixel. An exact half goes down,
     // so the menu's sizes stay 675 x 469 and 1125 x 782.
     return static_cast<int> (std::ceil (static_cast<double> (designLength) * scale - 0.5));
+}
+
+juce::Rectangle<int> CantifloraEditor::boundsAtScale (double scale) noexcept
+{
+    return { scaledLength (designWidth, scale), scaledLength (designHeight, scale) };
 }
 
 void CantifloraEditor::mouseDown (const juce::MouseEvent& event)

@@ -45,6 +45,12 @@ public:
         host left it at reopens unchanged. */
     static int scaledLength (int designLength, double scale) noexcept;
 
+    /** The editor's bounds at a window scale (0.5 to 2), at the origin: the size it opens at for
+        that stored scale, before any content scale the host sets. A VST2 host that asks for the
+        editor's size before opening it is told this, with its content scale applied, without an
+        editor being made. Any thread. */
+    static juce::Rectangle<int> boundsAtScale (double scale) noexcept;
+
     CantifloraWindowHalf& getWindowHalf() const noexcept { return windowHalf; }
     CantifloraPluginWindow& getPluginWindow() const noexcept { return *window; }
 

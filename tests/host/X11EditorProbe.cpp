@@ -111,6 +111,14 @@ bool X11EditorProbe::isViewable (unsigned long window)
     return display != nullptr && window != 0 && XGetWindowAttributes (asDisplay (display), window, &attributes) && attributes.map_state == IsViewable;
 }
 
+std::pair<int, int> X11EditorProbe::sizeOf (unsigned long window)
+{
+    XWindowAttributes attributes {};
+    if (display == nullptr || window == 0 || ! XGetWindowAttributes (asDisplay (display), window, &attributes))
+        return { 0, 0 };
+    return { attributes.width, attributes.height };
+}
+
 void X11EditorProbe::watchPaints (unsigned long window)
 {
     if (! isValid())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 /** What a person would see of an editor on the (virtual) X display, looked at from outside the
@@ -28,6 +29,9 @@ public:
 
     /** True when window and all its ancestors are mapped, so it is on the screen. */
     bool isViewable (unsigned long window);
+
+    /** The width and height of window as the X server has it; (0, 0) when it could not be read. */
+    std::pair<int, int> sizeOf (unsigned long window);
 
     /** Starts counting the drawing done to window from now on (again when called again). */
     void watchPaints (unsigned long window);
