@@ -2,8 +2,9 @@
 // points (VST2: VSTPluginMain, effOpen, effMainsChanged; CLAP: clap_entry, create_plugin, init,
 // activate), at 48 kHz and 512 samples:
 // - FirstInstance: dlopen to the first instance activated, in a fresh process;
-// - FurtherInstance: one more instance made and activated while the first plays on, with the
-//   resident (RSS) and proportional (PSS) memory it adds;
+// - FurtherInstance: one more instance made and activated while the first plays on (its skin
+//   decoded: its editor was opened and closed), with the resident (RSS) and proportional (PSS)
+//   memory it adds;
 // - EightInstances: a project of eight organs, the library loaded to the eighth activated, with
 //   the memory the eight add to the process;
 // - EditorFirstOpen: the editor of a ready instance opened for the first time in the process;
@@ -125,6 +126,13 @@ bool measureInstances (Format format, std::ostream& out)
         return false;
     out << "first " << millisecondsSince (start) << "\n";
     playBlock (*instances.back());
+
+    // The skin is decoded once the first organ is prepared; an editor opened and closed waits for
+    // it, so that the further organs below are timed and weighed as one added to a project that
+    // plays, not beside that decoding (the project figure has them side by side).
+    if (! instances.back()->openEditorWindow())
+        return false;
+    instances.back()->closeEditorWindow();
 
     const auto before = memoryNow();
     std::vector<double> times;

@@ -6,6 +6,7 @@
 #include "SkinImageDecoder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -111,6 +112,7 @@ juce::Image SharedData::getPanelImage (int slot) const
     if (! juce::isPositiveAndBelow (slot, numPanelSlots))
         return {};
 
+    beginDecoding();
     const auto index = static_cast<size_t> (slot);
     std::unique_lock<std::mutex> lock (slotLock);
     slotFilled.wait (lock, [&] { return panelRequests[index] >= awaitedRequest; });
@@ -122,6 +124,7 @@ juce::Image SharedData::getExtraImage (int slot) const
     if (! juce::isPositiveAndBelow (slot, numExtraSlots))
         return {};
 
+    beginDecoding();
     const auto index = static_cast<size_t> (slot);
     std::unique_lock<std::mutex> lock (slotLock);
     slotFilled.wait (lock, [&] { return extraRequests[index] >= awaitedRequest; });
@@ -130,6 +133,7 @@ juce::Image SharedData::getExtraImage (int slot) const
 
 bool SharedData::holdsImagesFor (float brightness, float contrast) const
 {
+    beginDecoding();
     std::unique_lock<std::mutex> lock (slotLock);
     waitForAwaited (lock, panelRequests);
     waitForAwaited (lock, extraRequests);
@@ -157,6 +161,12 @@ void SharedData::ensureImagesFor (float brightness, float contrast)
         {
             awaited = requestCount.load() + 1;
             mustStart = queue ({ brightness, contrast, awaited });
+            // Until decoding is let begin, the queued request waits for it.
+            if (mustStart && isStartHeld)
+            {
+                isStartDue = true;
+                mustStart = false;
+            }
         }
 
         const std::lock_guard<std::mutex> slots (slotLock);
@@ -165,6 +175,22 @@ void SharedData::ensureImagesFor (float brightness, float contrast)
 
     if (mustStart)
         startWorker();
+}
+
+void SharedData::beginDecoding() const
+{
+    bool mustStart = false;
+    {
+        const std::lock_guard<std::mutex> scope (requestLock);
+        if (! isStartHeld)
+            return;
+        isStartHeld = false;
+        mustStart = std::exchange (isStartDue, false);
+    }
+
+    // The thread and the queue are the cache's own, whoever lets the decoding begin.
+    if (mustStart)
+        const_cast<SharedData*> (this)->startWorker();
 }
 
 bool SharedData::queue (Settings settings)
@@ -187,6 +213,7 @@ void SharedData::startWorker()
 
 void SharedData::updateImages (float brightness, float contrast)
 {
+    beginDecoding();
     juce::uint32 request = 0;
     {
         const std::lock_guard<std::mutex> scope (requestLock);
@@ -214,6 +241,7 @@ void SharedData::updateImages (float brightness, float contrast)
 
 void SharedData::requestRender (float brightness, float contrast, juce::Component& requester, std::function<void()> onDone)
 {
+    beginDecoding();
     bool mustStart = false;
     {
         const std::lock_guard<std::mutex> scope (requestLock);

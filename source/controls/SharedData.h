@@ -21,11 +21,14 @@
     decodes and adjusts its images on every core at once (EveryCore), largest first, through
     SkinImageDecoder.
 
-    Construction and ensureImagesFor only start a pass on the cache's thread and return at once;
+    Construction and ensureImagesFor only queue a pass for the cache's thread and return at once;
     the images they ask for are awaited by the readers instead: a slot is handed out only once it
-    holds an image from that pass or a later one. So a plug-in instance is ready before its skin
-    is, and an editor opened at once still shows the whole skin (it waits for the rest of the
-    pass, some tens of milliseconds). A pass that the interactive requestRender starts is not
+    holds an image from that pass or a later one. The first pass waits until beginDecoding lets it
+    start (the organ is prepared to play, or an editor is made) or a reader or a render asks for
+    images: a plug-in instance is ready before its skin is, decoding does not compete with its
+    preparation, a host's scan that never prepares it decodes nothing (and its close waits for no
+    pass), and an editor opened at once still shows the whole skin (it waits for the rest of the
+    pass). A pass that the interactive requestRender starts is not
     awaited: the window keeps the old images under its overlay until its completion runs.
 
     Passes never overlap: a request made while one runs waits for it, and the newest request is the
@@ -96,6 +99,11 @@ public:
         thread but the cache's own. */
     juce::Image getPanelImage (int slot) const;
     juce::Image getExtraImage (int slot) const;
+
+    /** Lets the first pass begin on the cache's thread; until then the requests of construction
+        and ensureImagesFor wait in the queue. Also done by every reader and render. Returns at
+        once. Any thread but the cache's own and the audio thread. */
+    void beginDecoding() const;
 
     /** Makes the images end up rendered for brightness and contrast, and readers wait for them:
         starts a pass on the cache's thread, unless the newest request (made or running) is for
@@ -179,6 +187,9 @@ private:
     std::optional<Settings> newest;
     std::vector<Completion> waiting;
     bool isWorkerActive = false;
+    /** True until beginDecoding; isStartDue says that a queued request waits for it. */
+    mutable bool isStartHeld = true;
+    mutable bool isStartDue = false;
     /** Synchronous updates waiting for the pass lock: each is newer than the pass that runs. */
     int waitingUpdates = 0;
     /** Numbers the requests, so that a pass can tell that a newer one has arrived. */

@@ -215,6 +215,10 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
 
     recomputeRequested.store (false);
     prepareRequested.store (false);
+
+    // Once, after the host's first preparation: a later one may be a block step's.
+    if (windowHalf != nullptr && ! windowHalfHeardOfPreparation.exchange (true))
+        windowHalf->processorPrepared();
 }
 
 void CantifloraProcessor::reset()

@@ -206,6 +206,9 @@ public:
     MidiLearnState midiLearn;
     juce::MidiKeyboardState keyboardState;
     OnScreenKeyboardQueue keyboardQueue { keyboardState };
+    /** Set once the window half has heard of the first preparation (the host's, never a block
+        step's re-preparation, which runs on the audio thread). */
+    std::atomic<bool> windowHalfHeardOfPreparation { false };
     /** Look-and-feel, skin cache, notification check and editor: set once by the plug-in factory,
         right after construction. Declared last, so that it goes first. */
     std::unique_ptr<ProcessorWindowHalf> windowHalf;

@@ -15,4 +15,8 @@ public:
 
     /** A new editor for processor; the host owns it. Message thread. */
     virtual juce::AudioProcessorEditor* createEditor (CantifloraProcessor& processor) = 0;
+
+    /** The processor is prepared to play: work the window half keeps for later may begin in the
+        background now. The thread that prepared it; never the audio thread. */
+    virtual void processorPrepared() {}
 };

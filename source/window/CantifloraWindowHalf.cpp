@@ -8,9 +8,10 @@ CantifloraWindowHalf::CantifloraWindowHalf (CantifloraProcessor& owner)
     : sharedData (SharedData::acquire())
     , notifications (juce::String::fromUTF8 ("\x43\x61\x6e\x74\x69\x66\x6c\x6f\x72\x61"))
 {
-    // Every instance of the process shares the cache: the first one with these options starts it
-    // rendering for them, the others find it done or under way. Nothing waits here; the editor's
-    // reads of the images wait for the rest of the pass.
+    // Every instance of the process shares the cache: the first one with these options asks it to
+    // render for them, the others find it done, under way or asked. Nothing waits here: the pass
+    // begins once an organ is prepared or an editor is made, and the editor's reads of the images
+    // wait for the rest of it.
     sharedData->ensureImagesFor (owner.brightness, owner.contrast);
 
     notifications.start();
@@ -20,5 +21,12 @@ CantifloraWindowHalf::~CantifloraWindowHalf() = default;
 
 juce::AudioProcessorEditor* CantifloraWindowHalf::createEditor (CantifloraProcessor& processor)
 {
+    sharedData->beginDecoding();
     return new CantifloraEditor (processor, *this);
+}
+
+void CantifloraWindowHalf::processorPrepared()
+{
+    // After the preparation, so that the skin's decoding on every core does not slow it down.
+    sharedData->beginDecoding();
 }

@@ -21,6 +21,7 @@ public:
     ~CantifloraWindowHalf() override;
 
     juce::AudioProcessorEditor* createEditor (CantifloraProcessor& processor) override;
+    void processorPrepared() override;
 
     std::shared_ptr<SharedData> sharedData;
     torvel::TorvelLookAndFeel lookAndFeel;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
@@ -243,4 +247,37 @@ TEST_F (SharedDataTest, AProcessorWithStoredSkinOptionsRendersTheSharedCache)
         processor.contrast = 0.0f;
         processor.saveGlobalOptions();
     }
+}
+
+namespace
+{
+/** Waits, up to a generous bound for a busy machine, until the cache has no pass queued or running. */
+bool settles (const SharedData& cache)
+{
+    for (int i = 0; i < 6000 && cache.isRenderPending(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    return ! cache.isRenderPending();
+}
+} // namespace
+
+TEST_F (SharedDataTest, TheFirstPassWaitsUntilDecodingMayBeginAndThenRunsWithoutAReader)
+{
+    SharedData cache;
+    EXPECT_TRUE (cache.isRenderPending()) << "the first pass is neither queued nor running";
+    cache.beginDecoding();
+    EXPECT_TRUE (settles (cache)) << "the pass did not run once decoding could begin";
+    EXPECT_TRUE (holdsTheDecodedImages (cache));
+}
+
+TEST_F (SharedDataTest, AnOrganPreparedToPlayLetsItsSkinBeDecoded)
+{
+    const auto cache = SharedData::acquire();
+    {
+        const std::unique_ptr<juce::AudioProcessor> organ (createPluginFilter());
+        EXPECT_TRUE (cache->isRenderPending());
+        organ->prepareToPlay (48000.0, 512);
+        EXPECT_TRUE (settles (*cache)) << "the skin was not decoded after the organ was prepared";
+        organ->releaseResources();
+    }
+    EXPECT_TRUE (holdsTheDecodedImages (*cache));
 }
