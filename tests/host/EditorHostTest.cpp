@@ -93,22 +93,10 @@ protected:
     void load()
     {
         std::string error;
-        library = loadLibrary (GetParam(), deliverablePath (GetParam()), error);
-        ASSERT_NE (library, nullptr) << error;
-        instance = library->createInstance();
-        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (loadWithInstance (GetParam(), library, instance, error)) << error;
     }
 
-    void unload()
-    {
-        if (instance != nullptr)
-        {
-            instance->closeEditorWindow();
-            EXPECT_EQ (instance->hostContractBreaches(), "");
-        }
-        instance.reset();
-        library.reset();
-    }
+    void unload() { EXPECT_EQ (unloadWithInstance (library, instance), ""); }
 
     /** A restart: the library unloaded and loaded again, a new instance made. */
     void restart()

@@ -66,22 +66,10 @@ protected:
     void load()
     {
         std::string error;
-        library = loadLibrary (GetParam(), deliverablePath (GetParam()), error);
-        ASSERT_NE (library, nullptr) << error;
-        instance = library->createInstance();
-        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (loadWithInstance (GetParam(), library, instance, error)) << error;
     }
 
-    void unload()
-    {
-        if (instance != nullptr)
-        {
-            instance->closeEditorWindow();
-            EXPECT_EQ (instance->hostContractBreaches(), "");
-        }
-        instance.reset();
-        library.reset();
-    }
+    void unload() { EXPECT_EQ (unloadWithInstance (library, instance), ""); }
 
     Vst2PluginInstance& vst2() { return dynamic_cast<Vst2PluginInstance&> (*instance); }
 

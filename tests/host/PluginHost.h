@@ -172,6 +172,14 @@ inline bool isVst2 (Format format)
 /** Path of the built deliverable, taken from the build (CANTIFLORA_VST2_PATH, CANTIFLORA_CLAP_PATH). */
 std::string deliverablePath (Format format);
 
+/** Loads format's deliverable into library and makes instance; false, explained in error, when
+    either fails. */
+bool loadWithInstance (Format format, std::unique_ptr<PluginLibrary>& library, std::unique_ptr<PluginInstance>& instance, std::string& error);
+
+/** Closes instance's editor, then lets instance and library go; returns the host-contract
+    breaches the instance saw (empty when there is no instance). */
+std::string unloadWithInstance (std::unique_ptr<PluginLibrary>& library, std::unique_ptr<PluginInstance>& instance);
+
 /** Loads a deliverable; returns null and explains in error when it cannot be loaded. */
 std::unique_ptr<PluginLibrary> loadLibrary (Format format, const std::string& path, std::string& error);
 } // namespace hosttest
