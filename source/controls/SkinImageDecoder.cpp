@@ -1,7 +1,7 @@
 #include "SkinImageDecoder.h"
 
-#include "../core/KeptForTheProcess.h"
 #include "LargePagePixelData.h"
+#include "engine/KeptForTheProcess.h"
 
 #include <libdeflate.h>
 

@@ -1,6 +1,6 @@
 #include "OouraFFT.h"
 
-#include "../core/KeptForTheProcess.h"
+#include "engine/KeptForTheProcess.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "PreparedResponseCache.h"
 
-#include "../core/KeptForTheProcess.h"
+#include "engine/KeptForTheProcess.h"
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "CaseKnockSounds.h"
 
 #include "EmbeddedResources.h"
-#include "KeptForTheProcess.h"
+#include "engine/KeptForTheProcess.h"
 
 #include <limits>
 #include <mutex>
