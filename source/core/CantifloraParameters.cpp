@@ -126,6 +126,19 @@ void CantifloraParameters::create (juce::AudioProcessor& owner, const torvel::Pa
     jassert (owner.getParameters().size() == count);
 }
 
+bool CantifloraParameters::hasLock (const juce::AudioProcessorParameter& parameter) const noexcept
+{
+    for (const auto* tuning : keyTuning)
+        if (&parameter == tuning)
+            return false;
+
+    const juce::AudioProcessorParameter* const withoutLock[] = { masterTune, driftRate, driftAmount, oversampling, bypass };
+    for (const auto* other : withoutLock)
+        if (&parameter == other)
+            return false;
+    return true;
+}
+
 void CantifloraParameters::resetRamps (double sampleRate, double seconds) noexcept
 {
     for (auto* ramp : ramps)

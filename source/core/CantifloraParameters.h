@@ -31,6 +31,12 @@ public:
         hands each to owner.addParameter. Call once, from the processor's constructor. */
     void create (juce::AudioProcessor& owner, const torvel::ParameterChangeCallback& changeCallback);
 
+    /** True when the window shows a lock for the parameter, so that a preset leaves it alone while
+        the user keeps it locked: every parameter but the tuning page's (the global tuning switch
+        keeps those from presets instead), "Oversampling" (a menu item) and "Bypass" (which a
+        preset never sets). Any thread. */
+    bool hasLock (const juce::AudioProcessorParameter& parameter) const noexcept;
+
     /** Resets every float and on/off parameter's ramp to floor (seconds * sampleRate) steps. Prepare step. */
     void resetRamps (double sampleRate, double seconds) noexcept;
 

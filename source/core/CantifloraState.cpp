@@ -60,7 +60,11 @@ bool isLegacyVersion (const juce::String& stateVersion)
 bool keptByPreset (const CantifloraProcessor& processor, const juce::AudioProcessorParameter& parameter)
 {
     const auto name = displayName (parameter);
-    if (name.removeCharacters (" ") == "Bypass" || processor.lockedParameters.contains (name))
+    if (name.removeCharacters (" ") == "Bypass")
+        return true;
+    // A locked parameter is kept only where the window shows its lock: a restored list may name
+    // one without (it stays in the list, and nothing on screen would tell why a preset left it).
+    if (processor.lockedParameters.contains (name) && processor.params.hasLock (parameter))
         return true;
 
     return processor.globalTuning && (name.containsIgnoreCase ("Tuning") || name.containsIgnoreCase ("Master Tune") || name.containsIgnoreCase ("Drift"));

@@ -50,7 +50,7 @@ juce::String TorvelParameterBool::boolToText (bool isOn) const
 
 bool TorvelParameterBool::textToBool (const juce::String& text) const
 {
-    const auto lowered = text.toLowerCase();
+    const auto lowered = text.trim().toLowerCase();
 
     // Exact matches only; the list entries themselves are compared as they are.
     for (const auto& word : onWords)
@@ -76,7 +76,7 @@ float TorvelParameterBool::getValueForText (const juce::String& text) const
 
 bool TorvelParameterBool::readsAsValue (const juce::String& text) const
 {
-    const auto lowered = text.toLowerCase();
+    const auto lowered = text.trim().toLowerCase();
     return onWords.contains (lowered) || offWords.contains (lowered) || startsWithNumber (text);
 }
 } // namespace torvel

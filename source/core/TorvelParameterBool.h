@@ -40,7 +40,8 @@ public:
     /** The text of on (entry 1) or off (entry 0); empty when the list is shorter. */
     juce::String boolToText (bool isOn) const;
     /** Reads the on/off words ("on", "yes", "true", "enable", "enabled", the on text, and the same
-        for off), else true for a leading non-zero whole number. Case-insensitive. */
+        for off), else true for a leading non-zero whole number. Case-insensitive; the white space
+        around a word is passed over. */
     bool textToBool (const juce::String& text) const;
 
     const juce::NormalisableRange<float> range { 0.0f, 1.0f, 1.0f };

@@ -79,7 +79,19 @@ juce::String TorvelParameterChoice::indexToText (int index) const
 
 int TorvelParameterChoice::textToIndex (const juce::String& text) const
 {
-    return choices.indexOf (text);
+    const auto typed = text.trim();
+    for (int index = 0; index < choices.size(); ++index)
+        if (choices[index].equalsIgnoreCase (typed))
+            return index;
+
+    // A number typed alone, without the unit the choices carry.
+    const auto number = readNumberAndUnit (typed);
+    if (! startsWithNumber (typed) || number.unit.isNotEmpty())
+        return -1;
+    for (int index = 0; index < choices.size(); ++index)
+        if (startsWithNumber (choices[index]) && readNumber (choices[index]) == number.number)
+            return index;
+    return -1;
 }
 
 juce::String TorvelParameterChoice::getText (float normalised, int) const
@@ -95,6 +107,6 @@ float TorvelParameterChoice::getValueForText (const juce::String& text) const
 
 bool TorvelParameterChoice::readsAsValue (const juce::String& text) const
 {
-    return textToIndex (text) >= 0 || startsWithNumber (text);
+    return textToIndex (text) >= 0;
 }
 } // namespace torvel

@@ -33,8 +33,7 @@ public:
     bool isBoolean() const override { return false; }
     juce::String getText (float normalised, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
-    /** A choice's text (case-sensitive), or a text that starts with a number (which, being no
-        choice, reads as the first). */
+    /** A text that names a choice (see textToIndex). */
     bool readsAsValue (const juce::String& text) const override;
     bool isAutomatable() const override { return automatable; }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
@@ -46,7 +45,9 @@ public:
 
     /** The choice text at an index; empty outside the list. */
     juce::String indexToText (int index) const;
-    /** Index of the first choice equal to text (case-sensitive), -1 when none is. */
+    /** Index of the first choice the text names, -1 when it names none. A text names a choice when,
+        without the white space around it, it equals the choice's text in any case ("4x" for "4X"),
+        or when it is a number alone and the choice's text starts with that number ("4" for "4X"). */
     int textToIndex (const juce::String& text) const;
 
     const juce::StringArray choices;

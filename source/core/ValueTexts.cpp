@@ -25,21 +25,24 @@ juce::String decimalForm (double value, int decimalPlaces)
 namespace
 {
 /** The text with the comma between the whole digits and the fraction digits of its leading number
-    made a decimal point; any other text as it is. */
+    made a decimal point; any other text as it is. One pass over the text: a long one is read in
+    time proportional to its length. */
 juce::String withDecimalPoint (const juce::String& text)
 {
-    int i = 0;
-    while (juce::CharacterFunctions::isWhitespace (text[i]))
-        ++i;
-    if (text[i] == '+' || text[i] == '-')
-        ++i;
-    const int digitsStart = i;
-    while (juce::CharacterFunctions::isDigit (text[i]))
-        ++i;
-    if (i == digitsStart || text[i] != ',' || ! juce::CharacterFunctions::isDigit (text[i + 1]))
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '+' || *p == '-')
+        ++p;
+    const auto digitsStart = p;
+    while (p.isDigit())
+        ++p;
+    if (p == digitsStart || *p != ',')
+        return text;
+    auto afterComma = p;
+    ++afterComma;
+    if (! afterComma.isDigit())
         return text;
 
-    return text.substring (0, i) + "." + text.substring (i + 1);
+    return juce::String (text.getCharPointer(), p) + "." + juce::String (afterComma);
 }
 } // namespace
 

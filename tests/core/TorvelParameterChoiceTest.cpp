@@ -74,7 +74,7 @@ class ChoiceFromText : public testing::TestWithParam<TextCase>
 {
 };
 
-TEST_P (ChoiceFromText, MatchesExactlyOrFallsToTheFirstChoice)
+TEST_P (ChoiceFromText, NamesAChoiceInAnyCaseOrFallsToTheFirstChoice)
 {
     const auto parameter = makeOversampling();
     EXPECT_FLOAT_EQ (parameter->getValueForText (GetParam().text), GetParam().normalised);
@@ -84,9 +84,28 @@ INSTANTIATE_TEST_SUITE_P (Texts,
                           ChoiceFromText,
                           testing::Values (TextCase { "8X", 0.75f },
                                            TextCase { "16X", 1.0f },
-                                           TextCase { "8x", 0.0f },
+                                           TextCase { "8x", 0.75f },
+                                           TextCase { " 4X ", 0.5f },
+                                           TextCase { "\t2x\n", 0.25f },
+                                           TextCase { "off", 0.0f },
+                                           TextCase { "16", 1.0f },
+                                           TextCase { " 2 ", 0.25f },
+                                           TextCase { "2,0", 0.25f },
+                                           TextCase { "3x", 0.0f },
+                                           TextCase { "3", 0.0f },
+                                           TextCase { "0", 0.0f },
+                                           TextCase { "4 times", 0.0f },
                                            TextCase { "", 0.0f },
                                            TextCase { "32X", 0.0f }));
+
+TEST (TorvelParameterChoice, ReadsAsAValueOnlyATextThatNamesAChoice)
+{
+    const auto parameter = makeOversampling();
+    for (const char* named : { "OFF", "off", "16x", " 4X ", "8", "2.0" })
+        EXPECT_TRUE (parameter->readsAsValue (named)) << named;
+    for (const char* unnamed : { "", "3x", "3", "0", "32X", "4 times", "x4" })
+        EXPECT_FALSE (parameter->readsAsValue (unnamed)) << unnamed;
+}
 
 TEST (TorvelParameterChoice, ConstructionCallsNothingAndSetValueReportsTheSnappedValue)
 {

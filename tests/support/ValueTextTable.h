@@ -197,6 +197,10 @@ struct TypedCase
 
 inline const std::vector<TypedCase>& typedCases()
 {
+    // Texts of 100,000 digits, as a value pasted by mistake: they read in time proportional to
+    // their length, as their short forms do.
+    static const std::string longPercent = std::string (99998, '0') + "53";
+    static const std::string longSeconds = std::string (99999, '0') + "1,5 sec";
     static const std::vector<TypedCase> cases {
         // Times in seconds or milliseconds, with or without a space before the unit; no unit is ms.
         { "Attack", false, "5 sec", "5 sec" },
@@ -282,10 +286,23 @@ inline const std::vector<TypedCase>& typedCases()
         { "Oscillators Drift Rate", false, "0,1 Hz", "0.10Hz" },
         { "Vibrato Rate", false, "5,5 Hz", "5.50Hz" },
         { "Echo Rate", true, "0,5 s", "500ms" },
+        // A long text reads as its short form.
+        { "Volume", false, longPercent.c_str(), "53%" },
+        { "Release", false, longSeconds.c_str(), "1.5sec" },
         // Choices and switches.
         { "Oversampling", false, "8X", "8X" },
         { "Oversampling", false, "OFF", "OFF" },
+        { "Oversampling", false, "2x", "2X" },
+        { "Oversampling", false, "4x", "4X" },
+        { "Oversampling", false, "8x", "8X" },
+        { "Oversampling", false, "16x", "16X" },
+        { "Oversampling", false, " 4X ", "4X" },
+        { "Oversampling", false, "16", "16X" },
+        { "Oversampling", false, "2", "2X" },
+        { "Oversampling", false, "off", "OFF" },
         { "Reverb", false, "on", "on" },
+        { "Vibrato", false, " on", "on" },
+        { "Vibrato", false, "ON ", "on" },
         { "Reverb", false, "yes", "on" },
         { "Reverb", false, "off", "off" },
     };
@@ -315,6 +332,8 @@ inline const std::vector<RefusedCase>& refusedCases()
         { "Echo Rate", false, "quarter" },
         { "Echo Rate", true, "slow" },
         { "Oversampling", false, "quarter" },
+        { "Oversampling", false, "3x" },
+        { "Oversampling", false, "3" },
         { "Reverb", false, "maybe" },
     };
     return cases;

@@ -7,6 +7,8 @@
 #include "controls/ControlCommand.h"
 #include "controls/MenuDescription.h"
 
+#include <set>
+
 namespace
 {
 using windowtest::PluginWindowTest;
@@ -157,6 +159,50 @@ TEST_F (WindowLearnTest, LockedControlsKeepTheirValuesOverAPresetLoad)
     EXPECT_DOUBLE_EQ (w.volumeKnob.getValue(), static_cast<double> (0.75f));
     EXPECT_TRUE (w.speakersSwitch.getToggleState());
     EXPECT_NEAR (w.vibratoAmountKnob.getValue(), 0.25, 0.01);
+}
+
+TEST_F (WindowLearnTest, APresetKeepsALockedParameterExactlyWhereTheWindowShowsItsLock)
+{
+    open();
+    auto& w = window();
+    std::set<const juce::AudioProcessorParameter*> shownWithLock;
+    for (const auto& knobs : { w.knobs, w.tuning.knobs })
+        for (auto* knob : knobs)
+            if (knob->commands.lockEnabled)
+                shownWithLock.insert (knob->parameter);
+    for (auto* button : w.buttons)
+        if (button->commands.lockEnabled)
+            shownWithLock.insert (button->parameter);
+
+    for (auto* parameter : organ.getParameters())
+        EXPECT_EQ (organ.params.hasLock (*parameter), shownWithLock.count (parameter) == 1) << parameter->getName (50);
+}
+
+TEST_F (WindowLearnTest, ARestoredLockTheWindowCannotShowHoldsNoPresetValueBackAndStaysListed)
+{
+    auto& p = organ.params;
+    p.masterTune->setValueNotifyingHost (0.9f);
+    p.volume->setValueNotifyingHost (0.25f);
+    const auto preset = data.root().getChildFile ("Tuned.qmp");
+    ASSERT_TRUE (organ.savePresetFile (preset.getFullPathName()).wasOk());
+    p.masterTune->setValueNotifyingHost (0.1f);
+    p.volume->setValueNotifyingHost (0.75f);
+
+    // A state saved elsewhere names Master Tune, which has no lock on screen, beside Volume.
+    organ.lockedParametersText = "Master Tune|Volume";
+    organ.lockedParameters = { "Master Tune", "Volume" };
+    juce::MemoryBlock chunk;
+    organ.getStateInformation (chunk);
+    organ.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+    open();
+    messagepump::drain();
+
+    ASSERT_TRUE (organ.loadPresetFile (preset.getFullPathName()));
+    EXPECT_FLOAT_EQ (p.masterTune->getValue(), 0.9f);
+    EXPECT_FLOAT_EQ (p.volume->getValue(), 0.75f);
+    messagepump::drain();
+    EXPECT_TRUE (window().volumeKnob.commands.locked);
+    EXPECT_EQ (organ.lockedParametersText, "Master Tune|Volume");
 }
 
 TEST_F (WindowLearnTest, LockAllListsKnobsThenSwitchesAndUnlockAllEmptiesTheList)
