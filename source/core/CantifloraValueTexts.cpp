@@ -152,7 +152,8 @@ float echoRateFromText (const juce::AudioProcessorParameter* echoSync, const juc
 {
     if (isSyncOn (echoSync))
     {
-        const int row = echoNoteTexts().indexOf (text);
+        // A note value names its row in any case and with spaces around it.
+        const int row = echoNoteTexts().indexOf (text.trim(), true);
         return row >= 0 ? echoNoteValues[static_cast<size_t> (row)] : 0.5f;
     }
 

@@ -182,6 +182,6 @@ float TorvelParameterFloat::getValueForText (const juce::String& text) const
 
 bool TorvelParameterFloat::readsAsValue (const juce::String& text) const
 {
-    return startsWithNumber (text) || getText (getValueForText (text), 0) == text.trim();
+    return startsWithNumber (text) || getText (getValueForText (text), 0).equalsIgnoreCase (text.trim());
 }
 } // namespace torvel

@@ -47,7 +47,7 @@ public:
     bool isBoolean() const override { return false; }
     juce::String getText (float normalised, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
-    /** A text that starts with a number, or one that this parameter shows ("off"). */
+    /** A text that starts with a number, or one that this parameter shows ("off"), in any case. */
     bool readsAsValue (const juce::String& text) const override;
     bool isMetaParameter() const override { return meta; }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }

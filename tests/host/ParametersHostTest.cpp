@@ -127,7 +127,7 @@ const TextCase textCases[] = {
     { "Echo Rate", "1/64T", 1.0, "1/64T" },
     { "Echo Rate", "2 BAR", 0.0, "2 BAR" },
     { "Oversampling", "8X", 0.75, "8X" },
-    { "Oversampling", "8x", 0.0, "OFF" },
+    { "Oversampling", "8x", 0.75, "8X" },
     { "Flanger Regen", "+50", 0.7500005, "+50" },
     { "Phaser Feedback", "off", 0.5, "off" },
     { "Volume", "25%", 0.25, "25%" },

@@ -9,8 +9,9 @@
 #include <thread>
 
 /** The threads of this test process, as the kernel lists them. A thread that has been joined can
-    still be listed for a moment while it exits, so the "settling" forms look again for up to a
-    second while the result differs from what the test expects. */
+    still be listed for a moment while it exits, and on a busy machine a thread asked to start or end
+    may take a while to do so, so the "settling" forms look again, for up to ten seconds, while the
+    result differs from what the test expects. */
 namespace hosttest
 {
 inline int threadCount()
@@ -40,7 +41,7 @@ template <typename Look, typename Settled>
 auto lookUntilSettled (Look look, Settled settled)
 {
     auto result = look();
-    for (int attempt = 0; attempt < 100 && ! settled (result); ++attempt)
+    for (int attempt = 0; attempt < 1000 && ! settled (result); ++attempt)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
         result = look();

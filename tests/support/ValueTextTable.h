@@ -278,6 +278,9 @@ inline const std::vector<TypedCase>& typedCases()
         { "Echo Rate", true, "53 ms", "53ms" },
         { "Echo Rate", false, "1/8", "1/8" },
         { "Echo Rate", false, "2 BAR", "2 BAR" },
+        { "Echo Rate", false, "2 bar", "2 BAR" },
+        { "Echo Rate", false, " 1/16t ", "1/16T" },
+        { "Phaser Feedback", false, " OFF ", "off" },
         // A comma between digits is a decimal point, as many keyboards write it.
         { "Release", false, "1,5 sec", "1.5sec" },
         { "Attack", false, "1,6 s", "1.6sec" },
