@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace
@@ -32,6 +33,15 @@ constexpr int maxRoundsPerBatch = 16;
 
 std::atomic<juce::Thread::ThreadID> loopThreadId { nullptr };
 std::atomic<int> heldHostCallLocks { 0 };
+/** The HostCallLocks that this thread holds or waits for: more than none inside a host call of
+    ours, where a host's callback made a call of its own (an effect made inside the callback of
+    another one's entry point). */
+thread_local int hostCallLocksOfThisThread = 0;
+/** A wait for the loop's thread to settle that this thread skipped while it held the loop: it is
+    made once this thread's outermost HostCallLock lets go. */
+thread_local bool isSettleOwed = false;
+/** The waits for the loop's thread to settle that gave up at their bound. */
+std::atomic<unsigned long> settleWaitsGivenUp { 0 };
 /** The process that started the loop's thread: a child that a host forks has no such thread. */
 std::atomic<pid_t> loopProcess { 0 };
 
@@ -215,6 +225,14 @@ void Vst2MessageLoop::waitForTheThreadToSettle()
     if (loopThreadId.load() == nullptr || isLoopThread())
         return;
 
+    // Inside a host call of ours the loop's thread stays held until that call ends: it could not
+    // come round before the bound. The outermost call settles it once it lets go.
+    if (hostCallLocksOfThisThread > 0)
+    {
+        isSettleOwed = true;
+        return;
+    }
+
     // Each wake has the thread come round to its next sleep without waiting out the one it is in.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (1);
     std::unique_lock<std::mutex> guard (sleepsLock);
@@ -224,8 +242,16 @@ void Vst2MessageLoop::waitForTheThreadToSettle()
         const auto seen = sleepsBegun;
         wakeTheThread();
         if (! sleepBegins.wait_until (guard, giveUp, [seen] { return sleepsBegun != seen; }))
+        {
+            ++settleWaitsGivenUp;
             return;
+        }
     }
+}
+
+unsigned long Vst2MessageLoop::settleWaitsThatGaveUp() noexcept
+{
+    return settleWaitsGivenUp.load();
 }
 
 bool Vst2MessageLoop::isLoopThread() noexcept
@@ -251,8 +277,17 @@ struct Vst2MessageLoop::HostCallLock::Held
         holds the loop's thread as surely as one that has it. */
     struct Count
     {
-        Count() noexcept { ++heldHostCallLocks; }
-        ~Count() { --heldHostCallLocks; }
+        Count() noexcept
+        {
+            ++heldHostCallLocks;
+            ++hostCallLocksOfThisThread;
+        }
+
+        ~Count()
+        {
+            --hostCallLocksOfThisThread;
+            --heldHostCallLocks;
+        }
 
         Count (const Count&) = delete;
         Count& operator= (const Count&) = delete;
@@ -267,9 +302,19 @@ Vst2MessageLoop::HostCallLock::HostCallLock()
 {
 }
 
-Vst2MessageLoop::HostCallLock::~HostCallLock() = default;
+Vst2MessageLoop::HostCallLock::~HostCallLock()
+{
+    held.reset();
+    if (hostCallLocksOfThisThread == 0 && std::exchange (isSettleOwed, false))
+        waitForTheThreadToSettle();
+}
 
 bool Vst2MessageLoop::HostCallLock::isHeldAnywhere() noexcept
 {
     return heldHostCallLocks.load() > 0;
+}
+
+extern "C" __attribute__ ((visibility ("default"))) unsigned long cantifloraVst2SettleWaitsGivenUp() noexcept
+{
+    return Vst2MessageLoop::settleWaitsThatGaveUp();
 }

@@ -26,7 +26,8 @@ public:
     static std::shared_ptr<Vst2MessageLoop> acquire();
 
     /** Keeps the loop's thread out of JUCE for as long as it lives. Nests; any thread but the
-        audio thread. */
+        audio thread. The outermost one of a thread waits for the loop's thread to settle as it
+        lets go when a call inside it skipped that wait (waitForTheThreadToSettle). */
     class HostCallLock
     {
     public:
@@ -49,9 +50,15 @@ public:
         call holds it or it is busy. What it does first after a host call that held it (the
         statics JUCE and Xlib make on first use, each of which registers with the process's list
         of exit handlers) is then done, so that a child the host forks at once after the call
-        finds that list free when it calls exit(). Host thread, without the HostCallLock; at once
-        when no loop runs. */
+        finds that list free when it calls exit(). Host thread; at once when no loop runs. A thread
+        that holds the HostCallLock (or waits for it), inside a host call of ours, returns at once
+        too: the loop's thread cannot come round before that call ends, and the thread's outermost
+        HostCallLock waits instead as it lets go. */
     static void waitForTheThreadToSettle();
+
+    /** How many waits for the thread to settle gave up at their bound in this process: a
+        diagnostic, exported as cantifloraVst2SettleWaitsGivenUp. Any thread. */
+    static unsigned long settleWaitsThatGaveUp() noexcept;
 
     /** True when the calling thread is the loop's thread. Any thread. */
     static bool isLoopThread() noexcept;

@@ -105,9 +105,11 @@ Vst2::AEffect* Vst2ProcessGuard::createOnTheLoop (EntryPoint clientEntry, Vst2::
     auto messageLoop = Vst2MessageLoop::acquire();
     const Vst2MessageLoop::HostCallLock lock;
 
-    hostOfEffectInTheMaking = hostCallback;
+    // A host may make another effect from inside the client's first call to it: that one's calls
+    // go to its own host, and this one's, once it is made, to this host again.
+    const auto hostOfTheOuterEffect = std::exchange (hostOfEffectInTheMaking, hostCallback);
     auto* effect = clientEntry (callHost);
-    hostOfEffectInTheMaking = nullptr;
+    hostOfEffectInTheMaking = hostOfTheOuterEffect;
     if (effect == nullptr)
         return nullptr;
 

@@ -61,8 +61,9 @@ public:
 
     /** Builds an effect through the client's entry point on the library's message loop and takes
         over its callbacks; null when the client built none. Returns once the loop's thread has
-        settled (Vst2MessageLoop::waitForTheThreadToSettle), as effOpen and effEditOpen do. The
-        thread that creates plug-ins. */
+        settled (Vst2MessageLoop::waitForTheThreadToSettle), as effOpen and effEditOpen do; made
+        inside a host call of ours (from the host's callback of another effect's entry point), at
+        once, and that call settles it as it ends. The thread that creates plug-ins. */
     static Vst2::AEffect* create (EntryPoint clientEntry, Vst2::audioMasterCallback hostCallback);
 
 private:

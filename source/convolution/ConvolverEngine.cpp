@@ -139,7 +139,11 @@ void ConvolverEngine::loadImpulseResponseFromMemory (const void* data,
             return publishPreparedResponse();
         });
 
-        if (prepared != nullptr && prepared != sharedResponse)
+        // Only an engine that plays this very preparation now keeps it as it is. One that holds it
+        // but plays nothing (reset, or about to be) or a response of its own (re-rendered from
+        // it) takes it up again, as asked.
+        const bool playsItNow = prepared == sharedResponse && renderedIsShared.load() && ready.load() && resetRequested.load() == 0;
+        if (prepared != nullptr && ! playsItNow)
             adoptPreparedResponse (std::move (prepared), hostRate, blockSize);
         return;
     }
@@ -272,6 +276,9 @@ void ConvolverEngine::prepareConvolvers (const juce::AudioBuffer<float>& buffer,
         return;
 
     ready.store (false);
+    // A reset asked for before the load (stopRendering) was for the response the load replaces:
+    // the block steps, which never run during a load, must not silence the new one.
+    resetRequested.store (0);
     progress.store (0.5);
 
     try
@@ -466,6 +473,9 @@ void ConvolverEngine::adoptPreparedResponse (std::shared_ptr<const PreparedImpul
         return;
 
     ready.store (false);
+    // A reset asked for before the load (stopRendering) was for the response the load replaces:
+    // the block steps, which never run during a load, must not silence the new one.
+    resetRequested.store (0);
     progress.store (0.5);
 
     bool built = false;

@@ -74,7 +74,10 @@ public:
         gain > 0 scales the response, 0 or less normalises it. With renderChain false the chain
         arguments have no effect. Waits up to 15 x 110 ms for an operation in progress and gives up
         after that. Never throws: an unreadable file or a failed allocation leaves the engine not
-        ready. */
+        ready. A shared load (SourceLifetime::wholeProcess) of the preparation the engine plays now
+        keeps it as it is; one of a preparation the engine holds but no longer plays (reset, or
+        re-rendered into a response of its own) takes it up again. A reset asked for before a load
+        (stopRendering) does not outlast it. */
     void loadImpulseResponseFromMemory (const void* data,
                                         std::size_t size,
                                         int fadeInSamples,

@@ -1,7 +1,7 @@
 // Engines that load the same read-only bytes the same way share one prepared response: the sharing,
 // the sound (bit for bit that of an engine that prepared the response alone), the order of
-// destruction, the re-render of a sharing engine, and engines loading side by side on several
-// threads.
+// destruction, the re-render of a sharing engine, a load of the response an engine already holds
+// but no longer plays, and engines loading side by side on several threads.
 #include "convolution/PreparedResponseCache.h"
 #include "convolution/ConvolverEngine.h"
 
@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,6 +62,24 @@ std::vector<float> reverbOutput (torvel::ConvolverEngine& engine, int total, int
         engine.processReplacing (b, n);
     });
     return signal[0];
+}
+
+/** The render chain's settings with the response reversed and everything else neutral: a render
+    that gives the engine a response of its own, audibly another. */
+torvel::ConvolverEngine::RenderSettings reversedChain()
+{
+    torvel::ConvolverEngine::RenderSettings reversed;
+    reversed.postGain = 1.0f;
+    reversed.speed = 0.5f;
+    reversed.trimStart = 0.0f;
+    reversed.trimEnd = 1.0f;
+    reversed.fadeIn = 0.0f;
+    reversed.fadeInCurve = 0.5f;
+    reversed.fadeOut = 1.0f;
+    reversed.fadeOutCurve = 0.5f;
+    reversed.filterMode = 0;
+    reversed.reverse = true;
+    return reversed;
 }
 
 /** The cabinet's stereo output (processBlended at full mix) for a noise burst, paced at rate. */
@@ -239,17 +260,7 @@ TEST (PreparedResponseCache, EnginesGoInAnyOrderAndTheLastOneFreesTheResponse)
 TEST (PreparedResponseCache, ARerenderOfASharingEngineChangesItsOwnResponseAlone)
 {
     constexpr int total = 50000;
-    torvel::ConvolverEngine::RenderSettings reversed;
-    reversed.postGain = 1.0f;
-    reversed.speed = 0.5f;
-    reversed.trimStart = 0.0f;
-    reversed.trimEnd = 1.0f;
-    reversed.fadeIn = 0.0f;
-    reversed.fadeInCurve = 0.5f;
-    reversed.fadeOut = 1.0f;
-    reversed.fadeOutCurve = 0.5f;
-    reversed.filterMode = 0;
-    reversed.reverse = true;
+    const auto reversed = reversedChain();
 
     torvel::ConvolverEngine alone, first, second;
     loadLong (alone, 48000.0, 512, Lifetime::untilNextLoad);
@@ -279,6 +290,97 @@ TEST (PreparedResponseCache, ARerenderOfASharingEngineChangesItsOwnResponseAlone
     EXPECT_EQ (third.getSharedResponse(), second.getSharedResponse());
     EXPECT_EQ (reverbOutput (third, total, 512, 48000.0), sharedSound);
 }
+
+namespace
+{
+/** What an engine that took a response up does before its host asks for the same one again. */
+struct ReloadCase
+{
+    const char* name;
+    Lifetime lifetime;
+    std::function<void (torvel::ConvolverEngine&)> meanwhile;
+};
+
+void PrintTo (const ReloadCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+std::string reloadLabel (const testing::TestParamInfo<ReloadCase>& info)
+{
+    return info.param.name;
+}
+
+constexpr int reloadBlock = 512;
+constexpr double reloadRate = 48000.0;
+
+void stopAndReset (torvel::ConvolverEngine& engine)
+{
+    engine.stopRendering();
+    std::vector<std::vector<float>> silence (1, std::vector<float> (reloadBlock, 0.0f));
+    runBlocks (silence, { reloadBlock }, [&] (juce::AudioBuffer<float>& b, int n) { engine.processReplacing (b, n); });
+    ASSERT_FALSE (engine.isReady());
+}
+
+void stopWithTheResetAsked (torvel::ConvolverEngine& engine)
+{
+    engine.stopRendering();
+    ASSERT_TRUE (engine.isResetRequested());
+}
+
+void rerenderItsOwn (torvel::ConvolverEngine& engine)
+{
+    const auto* shared = &engine.getRenderedBuffer();
+    engine.storeRenderSettings (reversedChain());
+    engine.renderImpulseResponse();
+    ASSERT_TRUE (engine.isReady());
+    ASSERT_NE (&engine.getRenderedBuffer(), shared) << "the render left the engine on the shared response";
+}
+
+class PreparedResponseReload : public testing::TestWithParam<ReloadCase>
+{
+};
+} // namespace
+
+TEST_P (PreparedResponseReload, ALoadOfTheResponseTheEngineHoldsButNoLongerPlaysSoundsIt)
+{
+    constexpr int total = 50000;
+    const auto& param = GetParam();
+    std::vector<float> reference;
+    {
+        torvel::ConvolverEngine alone;
+        loadLong (alone, reloadRate, reloadBlock, Lifetime::untilNextLoad);
+        reference = reverbOutput (alone, total, reloadBlock, reloadRate);
+    }
+    ASSERT_NE (reference, std::vector<float> (reference.size(), 0.0f));
+
+    // Another engine shares the response throughout, as a second organ does.
+    torvel::ConvolverEngine other, engine;
+    loadLong (other, reloadRate, reloadBlock);
+    loadLong (engine, reloadRate, reloadBlock, param.lifetime);
+    ASSERT_TRUE (engine.isReady());
+    param.meanwhile (engine);
+    ASSERT_FALSE (HasFatalFailure());
+
+    // The host prepares again at the same rate and block size.
+    loadLong (engine, reloadRate, reloadBlock, param.lifetime);
+    ASSERT_TRUE (engine.isReady());
+    EXPECT_FALSE (engine.isResetRequested());
+    if (param.lifetime == Lifetime::wholeProcess)
+    {
+        EXPECT_EQ (engine.getSharedResponse(), other.getSharedResponse());
+        EXPECT_EQ (&engine.getRenderedBuffer(), &other.getRenderedBuffer());
+    }
+    EXPECT_EQ (reverbOutput (engine, total, reloadBlock, reloadRate), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P (Reloads,
+                          PreparedResponseReload,
+                          testing::Values (ReloadCase { "SharedAfterStopRenderingAndTheReset", Lifetime::wholeProcess, stopAndReset },
+                                           ReloadCase { "SharedAfterStopRenderingWithTheResetStillAsked", Lifetime::wholeProcess, stopWithTheResetAsked },
+                                           ReloadCase { "SharedAfterARerenderOfItsOwn", Lifetime::wholeProcess, rerenderItsOwn },
+                                           ReloadCase { "OwnAfterStopRenderingWithTheResetStillAsked", Lifetime::untilNextLoad, stopWithTheResetAsked }),
+                          reloadLabel);
 
 TEST (PreparedResponseCache, EnginesLoadingOnSeveralThreadsAtOnceGetOnePreparation)
 {
