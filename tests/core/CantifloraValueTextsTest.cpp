@@ -137,7 +137,8 @@ TEST_F (EchoRateTexts, SyncedTextsCoverTheirRowsAndUnknownTextsGiveTheMiddle)
     EXPECT_EQ (echoRateToText (&echoSync, 0.5f), "1/8");
     EXPECT_EQ (echoRateToText (&echoSync, 0.549f), "1/8");
     EXPECT_EQ (echoRateToText (&echoSync, 1.0f), "1/64T");
-    EXPECT_FLOAT_EQ (echoRateFromText (&echoSync, "1 bar"), 0.5f); // case-sensitive
+    EXPECT_EQ (echoRateToText (&echoSync, echoRateFromText (&echoSync, " 1 bar ")), "1 BAR"); // any case, spaces around
+    EXPECT_FLOAT_EQ (echoRateFromText (&echoSync, "quarter"), 0.5f);
     EXPECT_FLOAT_EQ (echoRateFromText (&echoSync, "500"), 0.5f);
 }
 
