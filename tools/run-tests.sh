@@ -7,6 +7,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 builds="${CANTIFLORA_TEST_BUILD_DIR:-$root/build}"
 jobs="${CANTIFLORA_TEST_JOBS:-$(nproc)}"
+# The compiler cache keys on paths relative to the clone, so that clones in other folders share it.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 
 "$root/tools/install-deps.sh"
 
