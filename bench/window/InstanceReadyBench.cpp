@@ -6,10 +6,10 @@
 //   decoded: its editor was opened and closed), with the resident (RSS) and proportional (PSS)
 //   memory it adds;
 // - FurtherWhileDecoding: organs 2 to 4 made and activated at once after the first has played its
-//   first block, while the skin it let begin decoding is still being decoded, as a host that loads
-//   a project makes them; compare with FurtherInstance, made once the pass is over;
+//   first block, which lets the skin's first pass begin, as a host that loads a project makes
+//   them; compare with FurtherInstance, made once the pass is over;
 // - FurtherDuringThePass: the same, but only once a thread of the skin's pass ("CantifloraSkin")
-//   runs, so that the three are made beside the decoding whenever the pass begins;
+//   runs, so that the three are made beside the decoding wherever the pass begins;
 // - EightInstances: a project of eight organs, the library loaded to the eighth activated, with
 //   the memory the eight add to the process;
 // - EditorFirstOpen: the editor of a ready instance opened for the first time in the process;
@@ -18,7 +18,34 @@
 // Every sample runs in a child process of its own (this program started again with
 // --instance-ready-child), so that nothing of an earlier sample is warm but the disk cache; the
 // figure reported is the median over the repetitions. Run under an X server (xvfb-run), as the
-// window tests are.
+// window tests are. CANTIFLORA_BENCH_VST2 and CANTIFLORA_BENCH_CLAP name another build's
+// deliverables to measure instead, so that two builds can be measured in turns.
+//
+// The further organs also report where the host thread's time went (getrusage of the thread, per
+// organ): user and kernel time, preemptions and waits. What was measured to keep the skin's pass
+// from slowing organs made beside it (VST2, medians of 5 to 9 samples, 8-core virtual machine,
+// shared with other builds at loads of 2 to 13, so each against the after-pass figure of the same
+// run):
+// - the pass on all eight threads at the lowest priority (SCHED_IDLE): organs 2-4 took 29-41 ms
+//   against 12-15 ms after the pass, as at the host's priority (24-54 ms). The host thread was
+//   hardly preempted (under one preemption per organ) yet spent about twice the user time: the
+//   decoding slows it through what the cores share (caches, memory bandwidth, the sibling of a
+//   hyper-thread), which no priority gives back. Its kernel time (6-8 ms against about 6 ms) and
+//   its waits (4-7 against about 4.5) hardly grew: the page-fault lock is not the cost, and
+//   decoding into scratch memory kept per thread (no mmap and munmap per image) changed nothing
+//   measurable (19-34 ms against 24-25 ms). SCHED_IDLE also starved the pass on the busy machine:
+//   the editor's first open, waiting for it, took 580-950 ms;
+// - fewer threads, at a low priority: two made organs 2-4 about as quick as after the pass (15 and
+//   19 ms against 16 and 22 ms), four 1.1-1.8 times and eight 1.7-2.8 times as slow;
+// - the pass begun once the host has made or prepared no organ for 100 ms: organs made one after
+//   another never meet it (FurtherWhileDecoding as FurtherInstance, EightInstances with no pass
+//   beside it). Made while it runs (FurtherDuringThePass), they are 1.2-1.4 times as slow with two
+//   threads and 1.2-1.4 with one: its two largest images (75 ms each) are then being decoded, so
+//   pausing the threads between images while organs are made gained nothing either;
+// - what was kept: the quiet moment, a quarter of the cores at nice +10 (per thread: a tenth of a
+//   default thread's weight, low enough to leave the host its cores, high enough that a pass no
+//   one waits for still ends on a busy machine), and a reader that waits calls for every core and
+//   decodes jobs itself, so the editor's first open is as quick as before.
 #include "EditorBenchSupport.h"
 #include "PluginHost.h"
 

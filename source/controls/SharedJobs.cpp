@@ -65,8 +65,8 @@ bool SharedJobs::runNext()
         }
         else
         {
-            if (pthread_getcpuclockid (pthread_self(), &job.workerClock) != 0)
-                job.workerClock = CLOCK_THREAD_CPUTIME_ID;
+            // Without its clock, a job's thread is never taken for starved.
+            job.hasWorkerClock = pthread_getcpuclockid (pthread_self(), &job.workerClock) == 0;
             job.state = running;
             runJob (index);
             job.state = finished;
@@ -109,7 +109,8 @@ SharedJobs::Watch SharedJobs::watch() const
     for (size_t index = 0; index < claimed; ++index)
     {
         std::chrono::nanoseconds time {};
-        if (jobs[index].state.load() == running && cpuTimeOf (jobs[index].workerClock, time))
+        const auto& job = jobs[index];
+        if (job.state.load() == running && job.hasWorkerClock && cpuTimeOf (job.workerClock, time))
             result.cpuTimes.emplace_back (index, time);
     }
     return result;

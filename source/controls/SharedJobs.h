@@ -68,8 +68,10 @@ private:
     struct Job
     {
         std::atomic<int> state { unclaimed };
-        /** The CPU clock of the thread that claimed the job; set before state becomes running. */
+        /** The CPU clock of the thread that claimed the job, if it has one; both set before state
+            becomes running. */
         clockid_t workerClock {};
+        bool hasWorkerClock = false;
         std::atomic<bool> isRescued { false };
     };
 
