@@ -5,6 +5,11 @@
 // - FurtherInstance: one more instance made and activated while the first plays on (its skin
 //   decoded: its editor was opened and closed), with the resident (RSS) and proportional (PSS)
 //   memory it adds;
+// - FurtherWhileDecoding: organs 2 to 4 made and activated at once after the first has played its
+//   first block, which lets the skin's first pass begin, as a host that loads a project makes
+//   them; compare with FurtherInstance, made once the pass is over;
+// - FurtherDuringThePass: the same, but only once a thread of the skin's pass ("CantifloraSkin")
+//   runs, so that the three are made beside the decoding wherever the pass begins;
 // - EightInstances: a project of eight organs, the library loaded to the eighth activated, with
 //   the memory the eight add to the process;
 // - EditorFirstOpen: the editor of a ready instance opened for the first time in the process;
@@ -13,12 +18,40 @@
 // Every sample runs in a child process of its own (this program started again with
 // --instance-ready-child), so that nothing of an earlier sample is warm but the disk cache; the
 // figure reported is the median over the repetitions. Run under an X server (xvfb-run), as the
-// window tests are.
+// window tests are. CANTIFLORA_BENCH_VST2 and CANTIFLORA_BENCH_CLAP name another build's
+// deliverables to measure instead, so that two builds can be measured in turns.
+//
+// The further organs also report where the host thread's time went (getrusage of the thread, per
+// organ): user and kernel time, preemptions and waits. What was measured to keep the skin's pass
+// from slowing organs made beside it (VST2, medians of 5 to 9 samples, 8-core virtual machine,
+// shared with other builds at loads of 2 to 13, so each against the after-pass figure of the same
+// run):
+// - the pass on all eight threads at the lowest priority (SCHED_IDLE): organs 2-4 took 29-41 ms
+//   against 12-15 ms after the pass, as at the host's priority (24-54 ms). The host thread was
+//   hardly preempted (under one preemption per organ) yet spent about twice the user time: the
+//   decoding slows it through what the cores share (caches, memory bandwidth, the sibling of a
+//   hyper-thread), which no priority gives back. Its kernel time (6-8 ms against about 6 ms) and
+//   its waits (4-7 against about 4.5) hardly grew: the page-fault lock is not the cost, and
+//   decoding into scratch memory kept per thread (no mmap and munmap per image) changed nothing
+//   measurable (19-34 ms against 24-25 ms). SCHED_IDLE also starved the pass on the busy machine:
+//   the editor's first open, waiting for it, took 580-950 ms;
+// - fewer threads, at a low priority: two made organs 2-4 about as quick as after the pass (15 and
+//   19 ms against 16 and 22 ms), four 1.1-1.8 times and eight 1.7-2.8 times as slow;
+// - the pass begun once the host has made or prepared no organ for 100 ms: organs made one after
+//   another never meet it (FurtherWhileDecoding as FurtherInstance, EightInstances with no pass
+//   beside it). Made while it runs (FurtherDuringThePass), they are 1.2-1.4 times as slow with two
+//   threads and 1.2-1.4 with one: its two largest images (75 ms each) are then being decoded, so
+//   pausing the threads between images while organs are made gained nothing either;
+// - what was kept: the quiet moment, a quarter of the cores at nice +10 (per thread: a tenth of a
+//   default thread's weight, low enough to leave the host its cores, high enough that a pass no
+//   one waits for still ends on a busy machine), and a reader that waits calls for every core and
+//   decodes jobs itself, so the editor's first open is as quick as before.
 #include "EditorBenchSupport.h"
 #include "PluginHost.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,10 +60,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -42,6 +77,8 @@ constexpr double benchRate = 48000.0;
 constexpr int benchBlock = 512;
 /** Further instances made in one child; their median time is the child's figure. */
 constexpr int furtherInstances = 4;
+/** Organs 2 to 4 of a project, made while the first one's skin decodes. */
+constexpr int instancesWhileDecoding = 3;
 constexpr int projectInstances = 8;
 constexpr const char* childFlag = "--instance-ready-child=";
 
@@ -90,10 +127,18 @@ double median (std::vector<double> values)
 //==============================================================================
 // The child: one sample, written to the parent's pipe as "name value" lines.
 
+/** The deliverable of this build, or the one CANTIFLORA_BENCH_VST2 or CANTIFLORA_BENCH_CLAP names,
+    so that another build's can be measured beside it. */
+std::string deliverableToMeasure (Format format)
+{
+    const char* other = std::getenv (format == Format::clap ? "CANTIFLORA_BENCH_CLAP" : "CANTIFLORA_BENCH_VST2");
+    return other != nullptr && *other != '\0' ? std::string (other) : hosttest::deliverablePath (format);
+}
+
 std::unique_ptr<hosttest::PluginLibrary> loadDeliverable (Format format)
 {
     std::string error;
-    auto library = hosttest::loadLibrary (format, hosttest::deliverablePath (format), error);
+    auto library = hosttest::loadLibrary (format, deliverableToMeasure (format), error);
     if (library == nullptr)
         std::fprintf (stderr, "cannot load %s: %s\n", hosttest::formatName (format), error.c_str());
     return library;
@@ -112,6 +157,33 @@ void playBlock (hosttest::PluginInstance& instance)
 {
     std::vector<std::vector<float>> outputs (2, std::vector<float> (benchBlock));
     instance.process (outputs, benchBlock, {});
+}
+
+/** What the kernel counts of the calling thread (getrusage RUSAGE_THREAD). */
+struct ThreadUsage
+{
+    double userMs = 0.0;
+    double systemMs = 0.0;
+    double preemptions = 0.0;
+    double waits = 0.0;
+};
+
+ThreadUsage threadUsageNow()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    const auto ms = [] (const timeval& t) { return static_cast<double> (t.tv_sec) * 1000.0 + static_cast<double> (t.tv_usec) / 1000.0; };
+    return { ms (usage.ru_utime), ms (usage.ru_stime), static_cast<double> (usage.ru_nivcsw), static_cast<double> (usage.ru_nvcsw) };
+}
+
+/** The host thread's usage per organ made, as counters: its own work in user and kernel mode, and
+    how often it was preempted or had to wait (on a lock in the kernel, say). */
+void writeThreadUsage (std::ostream& out, const ThreadUsage& before, const ThreadUsage& after, int organs)
+{
+    out << "hostThreadUserMs " << (after.userMs - before.userMs) / organs << "\n";
+    out << "hostThreadSystemMs " << (after.systemMs - before.systemMs) / organs << "\n";
+    out << "hostThreadPreempted " << (after.preemptions - before.preemptions) / organs << "\n";
+    out << "hostThreadWaited " << (after.waits - before.waits) / organs << "\n";
 }
 
 bool measureInstances (Format format, std::ostream& out)
@@ -136,6 +208,7 @@ bool measureInstances (Format format, std::ostream& out)
 
     const auto before = memoryNow();
     std::vector<double> times;
+    const auto usageBefore = threadUsageNow();
     for (int i = 0; i < furtherInstances; ++i)
     {
         const auto further = Clock::now();
@@ -147,8 +220,57 @@ bool measureInstances (Format format, std::ostream& out)
     }
     const auto after = memoryNow();
     out << "further " << median (times) << "\n";
+    writeThreadUsage (out, usageBefore, threadUsageNow(), furtherInstances);
     out << "furtherRssMB " << (after.rssKb - before.rssKb) / furtherInstances / 1024.0 << "\n";
     out << "furtherPssMB " << (after.pssKb - before.pssKb) / furtherInstances / 1024.0 << "\n";
+    instances.clear();
+    return true;
+}
+
+/** True while a thread of the skin's pass ("CantifloraSkin") lives in this process. */
+bool isSkinDecoding()
+{
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream comm (task.path() / "comm");
+        std::string name;
+        std::getline (comm, name);
+        if (name == "CantifloraSkin")
+            return true;
+    }
+    return false;
+}
+
+/** Organs 2 to 4 made at once after the first one's first block; with untilThePassRuns, only once
+    its skin's pass has begun (or two seconds have passed). */
+bool measureWhileDecoding (Format format, bool untilThePassRuns, std::ostream& out)
+{
+    auto library = loadDeliverable (format);
+    if (library == nullptr)
+        return false;
+    std::vector<std::unique_ptr<hosttest::PluginInstance>> instances;
+    instances.push_back (readyInstance (*library));
+    if (instances.back() == nullptr)
+        return false;
+    // The first block follows the first preparation, which lets the skin's pass begin.
+    playBlock (*instances.back());
+    const auto firstPlayed = Clock::now();
+    while (untilThePassRuns && ! isSkinDecoding() && millisecondsSince (firstPlayed) < 2000.0)
+        std::this_thread::yield();
+
+    std::vector<double> times;
+    const auto usageBefore = threadUsageNow();
+    for (int i = 0; i < instancesWhileDecoding; ++i)
+    {
+        const auto further = Clock::now();
+        instances.push_back (readyInstance (*library));
+        if (instances.back() == nullptr)
+            return false;
+        times.push_back (millisecondsSince (further));
+        playBlock (*instances.back());
+    }
+    out << "during " << median (times) << "\n";
+    writeThreadUsage (out, usageBefore, threadUsageNow(), instancesWhileDecoding);
     instances.clear();
     return true;
 }
@@ -225,6 +347,10 @@ int runChild (const std::string& task, int resultFd)
     bool measured = false;
     if (what == "instances")
         measured = measureInstances (format, out);
+    else if (what == "during")
+        measured = measureWhileDecoding (format, false, out);
+    else if (what == "duringPass")
+        measured = measureWhileDecoding (format, true, out);
     else if (what == "project")
         measured = measureProject (format, out);
     else if (what == "editor")
@@ -307,7 +433,7 @@ void registerSample (const std::string& name, const std::string& task, const std
                                           {
                                               if (key == timeName)
                                                   state.SetIterationTime (value / 1000.0);
-                                              else if (key.find ("MB") != std::string::npos)
+                                              else if (key.find ("MB") != std::string::npos || key.rfind ("hostThread", 0) == 0)
                                                   state.counters[key] += value;
                                           }
                                       }
@@ -341,6 +467,8 @@ int main (int argc, char** argv)
         const std::string prefix = format == std::string ("vst2") ? "VST2" : "CLAP";
         registerSample ("FirstInstance/" + prefix, std::string (format) + ",instances", "first");
         registerSample ("FurtherInstance/" + prefix, std::string (format) + ",instances", "further");
+        registerSample ("FurtherWhileDecoding/" + prefix, std::string (format) + ",during", "during");
+        registerSample ("FurtherDuringThePass/" + prefix, std::string (format) + ",duringPass", "during");
         registerSample ("EightInstances/" + prefix, std::string (format) + ",project", "project");
         registerSample ("EditorFirstOpen/" + prefix, std::string (format) + ",editor", "editor");
         registerSample ("Scan/" + prefix, std::string (format) + ",scan", "scan");

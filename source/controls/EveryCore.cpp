@@ -1,9 +1,9 @@
 #include "EveryCore.h"
 
+#include "WorkerThreads.h"
+
 #include <algorithm>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 unsigned EveryCore::threadCount()
 {
@@ -12,22 +12,9 @@ unsigned EveryCore::threadCount()
 
 void EveryCore::run (const std::function<void()>& work)
 {
-    std::vector<std::thread> helpers;
-    helpers.reserve (threadCount() - 1);
-    for (unsigned i = 1; i < threadCount(); ++i)
-    {
-        try
-        {
-            helpers.emplace_back (work);
-        }
-        catch (const std::system_error&)
-        {
-            // Fewer threads share the same jobs.
-            break;
-        }
-    }
-
+    WorkerThreads helpers;
+    // Fewer threads share the same jobs when some cannot be started.
+    helpers.start (threadCount() - 1, work, WorkerThreads::Priority::starter);
     work();
-    for (auto& helper : helpers)
-        helper.join();
+    helpers.join();
 }

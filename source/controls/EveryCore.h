@@ -3,7 +3,7 @@
 #include <functional>
 
 /** Runs one piece of work on every core at once: on the calling thread and on one helper thread per
-    further core (std::thread::hardware_concurrency), returning when every copy has returned. The
+    further core (std::thread::hardware_concurrency, WorkerThreads), returning when every copy has returned. The
     work shares its jobs out itself (an atomic counter, say). Helpers that cannot be started are
     simply left out. Any thread but the audio thread: it starts and joins threads. */
 class EveryCore

@@ -2,11 +2,17 @@
 
 #include "../core/EmbeddedResources.h"
 #include "EveryCore.h"
+#include "SharedJobs.h"
 #include "SkinAdjustment.h"
 #include "SkinImageDecoder.h"
+#include "WorkerThreads.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <utility>
+
+#include <pthread.h>
 
 namespace
 {
@@ -57,12 +63,59 @@ const std::array<EmbeddedImage, SharedData::numExtraSlots> extraSources { {
     { &EmbeddedResources::logo_embossed_png, &EmbeddedResources::logo_embossed_pngSize },
 } };
 
-juce::Image decode (const EmbeddedImage& source)
-{
-    return SkinImageDecoder::decode (*source.data, static_cast<size_t> (*source.size));
-}
+/** How long a waiting reader lets the pass's threads run before it looks whether one of them is
+    left without a core. */
+constexpr auto starvationCheck = std::chrono::milliseconds (20);
 
+/** How long the host must have made and prepared no organ before a pass in the background begins:
+    a host loading a project makes its organs one after another, some 10 ms each, and decoding
+    beside them would slow every one. */
+constexpr auto quietMoment = std::chrono::milliseconds (100);
+
+/** The threads of a pass in the background: a quarter of the cores. On a machine of eight, two
+    low-priority threads leave an organ made meanwhile about as quick as one made after the pass,
+    where four made it some 1.5 times and eight some 2.5 times as slow: they share the cores' caches
+    and memory bandwidth with it, which no priority hands back (bench/window/InstanceReadyBench). */
+unsigned backgroundThreadCount()
+{
+    constexpr unsigned coresPerThread = 4;
+    return std::max (1u, EveryCore::threadCount() / coresPerThread);
+}
 } // namespace
+
+struct SharedData::Pass
+{
+    struct Job
+    {
+        /** The embedded PNG data and its size. */
+        const char* const* data;
+        const int* size;
+        juce::Image* slot;
+        juce::uint32* slotRequest;
+    };
+
+    Pass (SharedData& cache, Settings passSettings)
+        : settings (passSettings)
+        , adjustment (passSettings.brightness, passSettings.contrast)
+    {
+        jobs.reserve (numPanelSlots + numExtraSlots);
+        for (size_t slot = 0; slot < panelSources.size(); ++slot)
+            jobs.push_back ({ panelSources[slot].data, panelSources[slot].size, &cache.panelImages[slot], &cache.panelRequests[slot] });
+        for (size_t slot = 0; slot < extraSources.size(); ++slot)
+            jobs.push_back ({ extraSources[slot].data, extraSources[slot].size, &cache.extraImages[slot], &cache.extraRequests[slot] });
+
+        // The largest first: the long film strips start at once and the small images fill the
+        // gaps, so the pass takes little longer than the largest image alone.
+        std::stable_sort (jobs.begin(), jobs.end(), [] (const Job& a, const Job& b) { return *a.size > *b.size; });
+    }
+
+    const Settings settings;
+    const SkinAdjustment adjustment;
+    std::vector<Job> jobs;
+    /** Jobs whose image is in its slot; under slotLock. */
+    size_t filledJobs = 0;
+    std::unique_ptr<SharedJobs> shared;
+};
 
 SharedData::SharedData()
     : juce::Thread ("CantifloraGraphicUpdate")
@@ -102,9 +155,50 @@ void SharedData::waitForAwaited (std::unique_lock<std::mutex>& lock, const std::
 {
     // The awaited pass, or a later one that superseded it, fills every slot in the end: a pass
     // stops early only for a newer request or for the destructor, which no reader outlives.
-    slotFilled.wait (lock, [&] {
+    waitLendingAHand (lock, [&] {
         return std::all_of (requests.begin(), requests.end(), [this] (juce::uint32 request) { return request >= awaitedRequest; });
     });
+}
+
+template <typename Ready>
+void SharedData::waitLendingAHand (std::unique_lock<std::mutex>& lock, Ready isReady) const
+{
+    std::shared_ptr<Pass> watched;
+    std::optional<SharedJobs::Watch> watch;
+    while (! isReady())
+    {
+        const auto pass = runningPass;
+        if (pass == nullptr)
+        {
+            // The pass is about to begin on the cache's thread, which announces it.
+            slotFilled.wait (lock);
+            continue;
+        }
+
+        pass->shared->callForHelp();
+        if (pass->shared->hasUnclaimed())
+        {
+            lock.unlock();
+            pass->shared->runNext();
+            lock.lock();
+            continue;
+        }
+
+        // Every job is taken: wait for them, but take over one whose thread gets no core.
+        if (watched != pass)
+        {
+            watched = pass;
+            watch = pass->shared->watch();
+        }
+        slotFilled.wait_for (lock, starvationCheck);
+        if (watch.has_value() && std::chrono::steady_clock::now() - watch->start >= starvationCheck && ! isReady())
+        {
+            lock.unlock();
+            pass->shared->rescueStarved (*watch);
+            lock.lock();
+            watch = pass->shared->watch();
+        }
+    }
 }
 
 juce::Image SharedData::getPanelImage (int slot) const
@@ -112,10 +206,10 @@ juce::Image SharedData::getPanelImage (int slot) const
     if (! juce::isPositiveAndBelow (slot, numPanelSlots))
         return {};
 
-    beginDecoding();
+    decodeNow();
     const auto index = static_cast<size_t> (slot);
     std::unique_lock<std::mutex> lock (slotLock);
-    slotFilled.wait (lock, [&] { return panelRequests[index] >= awaitedRequest; });
+    waitLendingAHand (lock, [&] { return panelRequests[index] >= awaitedRequest; });
     return panelImages[index];
 }
 
@@ -124,16 +218,16 @@ juce::Image SharedData::getExtraImage (int slot) const
     if (! juce::isPositiveAndBelow (slot, numExtraSlots))
         return {};
 
-    beginDecoding();
+    decodeNow();
     const auto index = static_cast<size_t> (slot);
     std::unique_lock<std::mutex> lock (slotLock);
-    slotFilled.wait (lock, [&] { return extraRequests[index] >= awaitedRequest; });
+    waitLendingAHand (lock, [&] { return extraRequests[index] >= awaitedRequest; });
     return extraImages[index];
 }
 
 bool SharedData::holdsImagesFor (float brightness, float contrast) const
 {
-    beginDecoding();
+    decodeNow();
     std::unique_lock<std::mutex> lock (slotLock);
     waitForAwaited (lock, panelRequests);
     waitForAwaited (lock, extraRequests);
@@ -152,6 +246,7 @@ void SharedData::ensureImagesFor (float brightness, float contrast)
     bool mustStart = false;
     {
         const std::lock_guard<std::mutex> scope (requestLock);
+        lastOrganMade = std::chrono::steady_clock::now();
         juce::uint32 awaited = 0;
         if (newest.has_value() && newest->brightness == brightness && newest->contrast == contrast)
         {
@@ -160,7 +255,7 @@ void SharedData::ensureImagesFor (float brightness, float contrast)
         else
         {
             awaited = requestCount.load() + 1;
-            mustStart = queue ({ brightness, contrast, awaited });
+            mustStart = queue ({ brightness, contrast, awaited, true });
             // Until decoding is let begin, the queued request waits for it.
             if (mustStart && isStartHeld)
             {
@@ -179,18 +274,51 @@ void SharedData::ensureImagesFor (float brightness, float contrast)
 
 void SharedData::beginDecoding() const
 {
+    letDecodingBegin (false);
+}
+
+void SharedData::decodeNow() const
+{
+    letDecodingBegin (true);
+}
+
+void SharedData::letDecodingBegin (bool isWanted) const
+{
+    // The thread and the queue are the cache's own, whoever lets the decoding begin.
+    auto& cache = *const_cast<SharedData*> (this);
     bool mustStart = false;
     {
         const std::lock_guard<std::mutex> scope (requestLock);
-        if (! isStartHeld)
-            return;
+        if (isWanted)
+            isWantedNow = true;
+        else
+            lastOrganMade = std::chrono::steady_clock::now();
+        mustStart = std::exchange (isStartDue, false) && isStartHeld;
         isStartHeld = false;
-        mustStart = std::exchange (isStartDue, false);
     }
 
-    // The thread and the queue are the cache's own, whoever lets the decoding begin.
     if (mustStart)
-        const_cast<SharedData*> (this)->startWorker();
+        cache.startWorker();
+    else if (isWanted)
+        cache.notify();
+}
+
+void SharedData::waitForQuietMoment()
+{
+    for (;;)
+    {
+        std::chrono::steady_clock::duration left {};
+        {
+            const std::lock_guard<std::mutex> scope (requestLock);
+            if (! pending.has_value() || ! pending->isInBackground || isWantedNow || threadShouldExit())
+                return;
+            left = quietMoment - (std::chrono::steady_clock::now() - lastOrganMade);
+        }
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return;
+        // Woken early by a reader that wants the images and by the destructor.
+        wait (static_cast<int> (std::chrono::ceil<std::chrono::milliseconds> (left).count()));
+    }
 }
 
 bool SharedData::queue (Settings settings)
@@ -213,7 +341,7 @@ void SharedData::startWorker()
 
 void SharedData::updateImages (float brightness, float contrast)
 {
-    beginDecoding();
+    decodeNow();
     juce::uint32 request = 0;
     {
         const std::lock_guard<std::mutex> scope (requestLock);
@@ -241,7 +369,7 @@ void SharedData::updateImages (float brightness, float contrast)
 
 void SharedData::requestRender (float brightness, float contrast, juce::Component& requester, std::function<void()> onDone)
 {
-    beginDecoding();
+    decodeNow();
     bool mustStart = false;
     {
         const std::lock_guard<std::mutex> scope (requestLock);
@@ -261,8 +389,14 @@ bool SharedData::isRenderPending() const
 
 void SharedData::run()
 {
+    // The kernel keeps 15 characters of a thread's name, and JUCE's longer one is refused whole;
+    // never the host's thread, which runs this when no thread could be started.
+    if (juce::Thread::getCurrentThread() == this)
+        pthread_setname_np (pthread_self(), "CantifloraGraph");
+
     for (;;)
     {
+        waitForQuietMoment();
         const std::lock_guard<std::mutex> pass (passLock);
         Settings settings;
         std::vector<Completion> completions;
@@ -279,7 +413,7 @@ void SharedData::run()
             waiting.clear();
         }
 
-        renderPass (settings, [this, &settings] { return threadShouldExit() || requestCount.load() != settings.request; });
+        renderPass (settings, [this, request = settings.request] { return threadShouldExit() || requestCount.load() != request; });
         if (threadShouldExit())
             return;
 
@@ -287,68 +421,76 @@ void SharedData::run()
     }
 }
 
-bool SharedData::renderPass (Settings settings, const std::function<bool()>& isSuperseded)
+bool SharedData::renderPass (Settings settings, std::function<bool()> isSuperseded)
 {
-    const SkinAdjustment adjustment (settings.brightness, settings.contrast);
-
-    struct Job
-    {
-        const EmbeddedImage* source;
-        juce::Image* slot;
-        juce::uint32* slotRequest;
-    };
-
-    std::vector<Job> jobs;
-    jobs.reserve (numPanelSlots + numExtraSlots);
-    for (size_t slot = 0; slot < panelSources.size(); ++slot)
-        jobs.push_back ({ &panelSources[slot], &panelImages[slot], &panelRequests[slot] });
-    for (size_t slot = 0; slot < extraSources.size(); ++slot)
-        jobs.push_back ({ &extraSources[slot], &extraImages[slot], &extraRequests[slot] });
-
-    // The largest first: the long film strips start at once and the small images fill the gaps,
-    // so the pass takes little longer than the largest image alone.
-    std::stable_sort (jobs.begin(), jobs.end(), [] (const Job& a, const Job& b) { return *a.source->size > *b.source->size; });
+    const auto pass = std::make_shared<Pass> (*this, settings);
+    pass->shared = std::make_unique<SharedJobs> (
+        pass->jobs.size(),
+        [this, &job = *pass] (size_t index) { runJob (job, index); },
+        std::move (isSuperseded));
 
     {
         const std::lock_guard<std::mutex> scope (slotLock);
         slotSettings.reset();
+        runningPass = pass;
     }
+    slotFilled.notify_all();
 
-    std::atomic<size_t> nextJob { 0 };
-    std::atomic<bool> isStopped { false };
-    size_t filledJobs = 0;
-    EveryCore::run ([&] {
-        for (;;)
+    const auto work = [pass] {
+        while (pass->shared->runNext())
         {
-            const auto index = nextJob.fetch_add (1);
-            if (index >= jobs.size())
-                return;
-            if (isStopped.load() || isSuperseded())
-            {
-                isStopped = true;
-                return;
-            }
-
-            const auto& job = jobs[index];
-            auto image = decode (*job.source);
-            if (! adjustment.isIdentity())
-                adjustment.apply (image);
-
-            {
-                const std::lock_guard<std::mutex> scope (slotLock);
-                std::swap (*job.slot, image);
-                *job.slotRequest = settings.request;
-                // The last image and the settings land together, so that a reader woken by the
-                // one sees the other.
-                if (++filledJobs == jobs.size())
-                    slotSettings = std::make_pair (settings.brightness, settings.contrast);
-            }
-            slotFilled.notify_all();
-            // The old image goes when the last copy of its handle does, outside the lock.
         }
-    });
+    };
+    if (settings.isInBackground)
+    {
+        // A few threads at a low priority, which leave the host's threads the cores and the
+        // memory bandwidth they share; every core, this one too, once a reader waits.
+        WorkerThreads helpers;
+        helpers.start (backgroundThreadCount(), work, WorkerThreads::Priority::low);
+        if (pass->shared->waitForCallOrLastClaim())
+        {
+            helpers.start (EveryCore::threadCount() - 1, work, WorkerThreads::Priority::starter);
+            work();
+        }
+        helpers.join();
+    }
+    else
+    {
+        EveryCore::run (work);
+    }
+    // Readers may still run jobs of the pass, a second time even; its slots are theirs till then.
+    pass->shared->waitUntilNoneRuns();
 
-    return ! isStopped.load();
+    {
+        const std::lock_guard<std::mutex> scope (slotLock);
+        runningPass.reset();
+    }
+    return ! pass->shared->wasStopped();
+}
+
+void SharedData::runJob (Pass& pass, size_t index)
+{
+    const auto& job = pass.jobs[index];
+    auto image = SkinImageDecoder::decode (*job.data, static_cast<size_t> (*job.size));
+    if (! pass.adjustment.isIdentity())
+        pass.adjustment.apply (image);
+
+    {
+        const std::lock_guard<std::mutex> scope (slotLock);
+        // A second run of a job whose thread got no core may come in after the first; the first
+        // image stays.
+        if (*job.slotRequest < pass.settings.request)
+        {
+            std::swap (*job.slot, image);
+            *job.slotRequest = pass.settings.request;
+            // The last image and the settings land together, so that a reader woken by the one
+            // sees the other.
+            if (++pass.filledJobs == pass.jobs.size())
+                slotSettings = std::make_pair (pass.settings.brightness, pass.settings.contrast);
+        }
+    }
+    slotFilled.notify_all();
+    // The old image goes when the last copy of its handle does, outside the lock.
 }
 
 void SharedData::settle (std::vector<Completion> completions)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -30,6 +31,13 @@
     pass), and an editor opened at once still shows the whole skin (it waits for the rest of the
     pass). A pass that the interactive requestRender starts is not
     awaited: the window keeps the old images under its overlay until its completion runs.
+
+    The awaited passes decode in the background: once the host has made and prepared no organ for
+    a moment, on a quarter of the cores, in threads of a low priority (WorkerThreads), so that the
+    host makes its organs without the pass beside them, and one made during it is slowed little. A
+    reader that has to wait calls for every core and lends a hand (SharedJobs): it decodes the jobs
+    not yet taken, at its own priority, and runs again any job whose thread a busy machine leaves
+    without a core, so it never waits on work the scheduler does not run.
 
     Passes never overlap: a request made while one runs waits for it, and the newest request is the
     one whose settings the images end with (a running pass that a newer request supersedes stops at
@@ -100,8 +108,9 @@ public:
     juce::Image getPanelImage (int slot) const;
     juce::Image getExtraImage (int slot) const;
 
-    /** Lets the first pass begin on the cache's thread; until then the requests of construction
-        and ensureImagesFor wait in the queue. Also done by every reader and render. Returns at
+    /** Lets the first pass begin on the cache's thread, once no organ has been made or prepared
+        for a moment (a reader cuts that short); until then the requests of construction and
+        ensureImagesFor wait in the queue. Readers and renders let it begin at once. Returns at
         once. Any thread but the cache's own and the audio thread. */
     void beginDecoding() const;
 
@@ -137,7 +146,12 @@ private:
         float contrast = 0.0f;
         /** The request's number in requestCount. */
         juce::uint32 request = 0;
+        /** True for the passes readers wait for, which decode in the background. */
+        bool isInBackground = false;
     };
+
+    /** One pass's jobs and what they share; readers that wait lend a hand with them. */
+    struct Pass;
 
     /** A requester's completion, kept until the pass that settles its request has run. */
     struct Completion
@@ -151,15 +165,26 @@ private:
     /** Queues settings as the newest request for the cache's thread, with its number. Under
         requestLock; the caller starts the thread when this returns true. */
     bool queue (Settings settings);
+    /** beginDecoding for a reader, who wants the images now: no quiet moment is waited for. */
+    void decodeNow() const;
+    void letDecodingBegin (bool isWanted) const;
+    /** On the cache's thread, before a pass in the background: waits until no organ has been made
+        or prepared for a moment, unless a reader wants the images or the thread must stop. */
+    void waitForQuietMoment();
     /** Starts the cache's thread for the queued request; runs it here when no thread can start. */
     void startWorker();
     /** Waits until every slot in slots has an image from the awaited pass or a later one. */
     template <size_t count>
     void waitForAwaited (std::unique_lock<std::mutex>& lock, const std::array<juce::uint32, count>& requests) const;
+    /** Waits under slotLock until isReady, decoding the running pass's jobs meanwhile. */
+    template <typename Ready>
+    void waitLendingAHand (std::unique_lock<std::mutex>& lock, Ready isReady) const;
 
     /** Decodes and, unless the settings change nothing, adjusts every image, swapping each into its
         slot; stops early when isSuperseded says so and then returns false. Under passLock. */
-    bool renderPass (Settings settings, const std::function<bool()>& isSuperseded);
+    bool renderPass (Settings settings, std::function<bool()> isSuperseded);
+    /** Decodes a pass's job and swaps the image in, unless a run of the same job already has. */
+    void runJob (Pass& pass, size_t index);
     /** Hands completions to the message thread, or back to the queue when a newer request waits. */
     void settle (std::vector<Completion> completions);
     static void post (std::vector<Completion> completions);
@@ -172,8 +197,10 @@ private:
     std::array<juce::uint32, numExtraSlots> extraRequests {};
     /** The request whose images readers wait for: construction's or ensureImagesFor's. */
     juce::uint32 awaitedRequest = 0;
-    /** Signalled, under slotLock, whenever a slot receives an image. */
+    /** Signalled, under slotLock, whenever a slot receives an image or a pass begins. */
     mutable std::condition_variable slotFilled;
+    /** The pass under way, whose jobs waiting readers take on; none between passes. */
+    std::shared_ptr<Pass> runningPass;
     /** The settings every slot was rendered for; none while a pass has changed some slots only. */
     std::optional<std::pair<float, float>> slotSettings;
 
@@ -190,6 +217,9 @@ private:
     /** True until beginDecoding; isStartDue says that a queued request waits for it. */
     mutable bool isStartHeld = true;
     mutable bool isStartDue = false;
+    /** When an organ was last made or prepared, and whether a reader has asked for images. */
+    mutable std::chrono::steady_clock::time_point lastOrganMade {};
+    mutable bool isWantedNow = false;
     /** Synchronous updates waiting for the pass lock: each is newer than the pass that runs. */
     int waitingUpdates = 0;
     /** Numbers the requests, so that a pass can tell that a newer one has arrived. */

@@ -7,6 +7,7 @@
 
 #include "../controls/DesktopServices.h"
 #include "../controls/Dialogs.h"
+#include "../core/CantifloraProcessor.h"
 #include "../presets/PresetPathRules.h"
 
 #include <climits>

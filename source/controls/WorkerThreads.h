@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+/** The helper threads of a skin pass: started in batches, each running one piece of work, and
+    joined together. Each names itself "CantifloraSkin"; one asked to run at a low priority raises
+    its own nice value, and only its own (Linux keeps it per thread), so that a thread of the host
+    that shares its core gets nine tenths of it. Nothing process-wide changes: the host's threads
+    keep theirs. Threads that cannot be started are left out. One owner starts and joins them; any
+    thread but the audio thread. */
+class WorkerThreads
+{
+public:
+    enum class Priority
+    {
+        /** The priority of the thread that starts them. */
+        starter,
+        /** lowNice above the starter's. */
+        low
+    };
+
+    WorkerThreads() = default;
+    /** Joins every thread. */
+    ~WorkerThreads();
+
+    /** The nice value a low-priority thread adds to its own: at 10 its weight is a tenth of a
+        default thread's. Lower still (SCHED_IDLE, nice 19) a busy machine can leave it without a
+        core for minutes, and a pass that no reader waits for must still end. */
+    static constexpr int lowNice = 10;
+
+    /** Starts count threads running work at priority; returns how many could be started. */
+    unsigned start (unsigned count, const std::function<void()>& work, Priority priority);
+
+    /** Returns once every thread started has returned from its work. */
+    void join();
+
+    WorkerThreads (const WorkerThreads&) = delete;
+    WorkerThreads& operator= (const WorkerThreads&) = delete;
+
+private:
+    std::vector<std::thread> threads;
+};
