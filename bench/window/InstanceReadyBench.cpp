@@ -186,6 +186,21 @@ void writeThreadUsage (std::ostream& out, const ThreadUsage& before, const Threa
     out << "hostThreadWaited " << (after.waits - before.waits) / organs << "\n";
 }
 
+/** Makes count more organs beside instances, each played one block once ready, and adds the time
+    each took to be ready to times; false when one could not be made. */
+bool addTimedOrgans (hosttest::PluginLibrary& library, int count, std::vector<std::unique_ptr<hosttest::PluginInstance>>& instances, std::vector<double>& times)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto further = Clock::now();
+        instances.push_back (readyInstance (library));
+        if (instances.back() == nullptr)
+            return false;
+        times.push_back (millisecondsSince (further));
+        playBlock (*instances.back());
+    }
+    return true;
+}
 bool measureInstances (Format format, std::ostream& out)
 {
     const auto start = Clock::now();
@@ -209,15 +224,8 @@ bool measureInstances (Format format, std::ostream& out)
     const auto before = memoryNow();
     std::vector<double> times;
     const auto usageBefore = threadUsageNow();
-    for (int i = 0; i < furtherInstances; ++i)
-    {
-        const auto further = Clock::now();
-        instances.push_back (readyInstance (*library));
-        if (instances.back() == nullptr)
-            return false;
-        times.push_back (millisecondsSince (further));
-        playBlock (*instances.back());
-    }
+    if (! addTimedOrgans (*library, furtherInstances, instances, times))
+        return false;
     const auto after = memoryNow();
     out << "further " << median (times) << "\n";
     writeThreadUsage (out, usageBefore, threadUsageNow(), furtherInstances);
@@ -260,15 +268,8 @@ bool measureWhileDecoding (Format format, bool untilThePassRuns, std::ostream& o
 
     std::vector<double> times;
     const auto usageBefore = threadUsageNow();
-    for (int i = 0; i < instancesWhileDecoding; ++i)
-    {
-        const auto further = Clock::now();
-        instances.push_back (readyInstance (*library));
-        if (instances.back() == nullptr)
-            return false;
-        times.push_back (millisecondsSince (further));
-        playBlock (*instances.back());
-    }
+    if (! addTimedOrgans (*library, instancesWhileDecoding, instances, times))
+        return false;
     out << "during " << median (times) << "\n";
     writeThreadUsage (out, usageBefore, threadUsageNow(), instancesWhileDecoding);
     instances.clear();
