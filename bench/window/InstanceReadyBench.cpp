@@ -201,6 +201,7 @@ bool addTimedOrgans (hosttest::PluginLibrary& library, int count, std::vector<st
     }
     return true;
 }
+
 bool measureInstances (Format format, std::ostream& out)
 {
     const auto start = Clock::now();
