@@ -48,7 +48,11 @@ TEST_F (PluginWindowLinks, TheMenuHoldsTheSixPagesWithIconsAndOpensEachOnTheExam
     EXPECT_EQ (distinct.size(), 6);
 }
 
-TEST_F (PluginWindowLinks, AClickOnTheLinkAreaShowsTheMenu)
+/** Runs alone: a test program beside it that opens a window takes the X input focus, and JUCE
+    then closes this one's menu. */
+using PluginWindowLinksOnScreen = PluginWindowLinks;
+
+TEST_F (PluginWindowLinksOnScreen, AClickOnTheLinkAreaShowsTheMenu)
 {
     open();
     editor->addToDesktop (0);
