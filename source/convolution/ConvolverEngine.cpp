@@ -78,6 +78,19 @@ void ConvolverEngine::stopEngineThread()
     stopThread (engineStopTimeoutMs);
 }
 
+bool ConvolverEngine::claimForLoad()
+{
+    if (! claimBusy())
+        return false;
+
+    ready.store (false);
+    // A reset asked for before the load (stopRendering) was for the response the load replaces:
+    // the block steps, which never run during a load, must not silence the new one.
+    resetRequested.store (0);
+    progress.store (0.5);
+    return true;
+}
+
 bool ConvolverEngine::claimBusy()
 {
     for (int step = 0;; ++step)
@@ -272,14 +285,8 @@ void ConvolverEngine::prepareConvolvers (const juce::AudioBuffer<float>& buffer,
                                          int attackLength,
                                          float attackCutoff)
 {
-    if (! claimBusy())
+    if (! claimForLoad())
         return;
-
-    ready.store (false);
-    // A reset asked for before the load (stopRendering) was for the response the load replaces:
-    // the block steps, which never run during a load, must not silence the new one.
-    resetRequested.store (0);
-    progress.store (0.5);
 
     try
     {
@@ -469,14 +476,8 @@ std::shared_ptr<const PreparedImpulseResponse> ConvolverEngine::publishPreparedR
 
 void ConvolverEngine::adoptPreparedResponse (std::shared_ptr<const PreparedImpulseResponse> prepared, double hostRate, double blockSize)
 {
-    if (! claimBusy())
+    if (! claimForLoad())
         return;
-
-    ready.store (false);
-    // A reset asked for before the load (stopRendering) was for the response the load replaces:
-    // the block steps, which never run during a load, must not silence the new one.
-    resetRequested.store (0);
-    progress.store (0.5);
 
     bool built = false;
     try

@@ -284,6 +284,9 @@ public:
 
 private:
     bool claimBusy();
+    /** claimBusy for a load of a response, which the engine then plays nothing of until it is ready:
+        not ready, no reset pending, progress at its middle. */
+    bool claimForLoad();
     bool renderShouldStop() const noexcept;
     void finishRender() noexcept;
     void renderFromSource();
