@@ -27,8 +27,12 @@
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp>
 
+#include "core/CheckedValueText.h"
 #include "core/TorvelProcessor.h"
+#include "core/XmlStructureCheck.h"
 #include "window/CantifloraEditor.h"
+
+#include <cstring>
 
 void Vst2ProcessGuard::deleteEditorNow (Vst2::AEffect* effect)
 {
@@ -40,6 +44,16 @@ void Vst2ProcessGuard::deleteEditorNow (Vst2::AEffect* effect)
     // loop holds it stopped for as long as an effect lives, so this only shares that hold.
     juce::SharedResourcePointer<juce::HostDrivenEventLoop> hostDrivenEventLoop;
     client->deleteEditor (false);
+}
+
+bool Vst2ProcessGuard::readsAsValue (Vst2::AEffect* effect, int index, const char* text)
+{
+    auto* client = static_cast<JuceVSTWrapper*> (effect->object);
+    if (client == nullptr || text == nullptr || ! torvel::isStrictUtf8 (text, std::strlen (text)))
+        return false;
+
+    const auto* checked = dynamic_cast<const torvel::CheckedValueText*> (client->juceParameters.getParamForIndex (index));
+    return checked == nullptr || checked->readsAsValue (juce::String::fromUTF8 (text));
 }
 
 bool Vst2ProcessGuard::editorRectWithoutEditor (Vst2::AEffect* effect, Vst2::ERect& rect)

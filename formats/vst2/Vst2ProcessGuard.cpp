@@ -163,6 +163,10 @@ Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, i
             if (value == 0)
                 record->state.store (Vst2Switch::off);
             break;
+        case Vst2::effString2Parameter:
+            if (! readsAsValue (effect, index, static_cast<const char*> (ptr)))
+                return 0;
+            break;
         default:
             break;
     }

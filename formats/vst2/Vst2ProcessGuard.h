@@ -32,7 +32,8 @@ class Vst2HostHandOver;
     process call clears the host's output channels and touches nothing of the client (before the
     host switches it either way, the client switches itself on at the first process call, as some
     hosts need). A parameter value that is not finite never reaches the client; any other is
-    limited to 0..1.
+    limited to 0..1. A text for a parameter (effString2Parameter) in which the parameter finds no
+    value, or another value than the one written, is refused (0) and the parameter keeps its value.
 
     When the host closes the editor (effEditClose) the guard has the client delete it at once.
     The client itself, finding a question box or anything else modal open, only dismisses it and
@@ -80,6 +81,12 @@ private:
         display). False when the client has an editor, whose own answer holds, or would make none.
         Defined beside the client. Under the HostCallLock. */
     static bool editorRectWithoutEditor (Vst2::AEffect* effect, Vst2::ERect& rect);
+
+    /** Whether the client's parameter at index reads text, the host's NUL-terminated bytes, as a
+        value (torvel::CheckedValueText::readsAsValue), as a CLAP host's text_to_value is answered;
+        true for a parameter that cannot tell, which the client then reads its own way. False for
+        no text or bytes that are not UTF-8. Defined beside the client. Any host thread. */
+    static bool readsAsValue (Vst2::AEffect* effect, int index, const char* text);
 
     /** Deletes the editor of effect, if open, while the host still hears the effect: the end of a
         drag that the host's effClose cuts short reaches the host (on this thread, inside its

@@ -56,15 +56,24 @@ float echoMs (float u)
     return echoSeconds (u) * millisecondsPerSecond;
 }
 
+/** The units of a typed time, compared in lower case; a number without one is in milliseconds. */
+bool isSecondsUnit (const juce::String& unit)
+{
+    return unit == "s" || unit == "sec" || unit == "secs" || unit == "second" || unit == "seconds";
+}
+
+bool isMillisecondsUnit (const juce::String& unit)
+{
+    return unit.isEmpty() || unit == "ms" || unit == "msec" || unit == "msecs" || unit == "millisecond" || unit == "milliseconds";
+}
+
 /** A typed time in milliseconds: a number followed by "s", "sec" or "seconds" is in seconds, any
     other unit or none in milliseconds ("800", "800ms", "0.8 s" and "0.8sec" are the same time).
     Units are compared without regard to case. */
 float typedMilliseconds (const juce::String& text)
 {
     const auto read = torvel::readNumberAndUnit (text);
-    const auto unit = read.unit.toLowerCase();
-    const bool isSeconds = unit == "s" || unit == "sec" || unit == "secs" || unit == "second" || unit == "seconds";
-    return isSeconds ? read.number * millisecondsPerSecond : read.number;
+    return isSecondsUnit (read.unit.toLowerCase()) ? read.number * millisecondsPerSecond : read.number;
 }
 } // namespace
 
@@ -90,6 +99,12 @@ float envelopeTimeFromText (const juce::String& text)
     // rounding step short of the one typed.
     const float u = torvel::limitToUnit (std::pow (ms / envelopeMaxMs, 0.5f));
     return nudgedUntil (u, infinity, [ms] (float candidate) { return envelopeMs (candidate) >= ms; });
+}
+
+bool isTimeText (const juce::String& text)
+{
+    const auto unit = torvel::readNumberAndUnit (text).unit.toLowerCase();
+    return isSecondsUnit (unit) || isMillisecondsUnit (unit);
 }
 
 juce::String masterTuneToText (float u)
@@ -164,4 +179,12 @@ float echoRateFromText (const juce::AudioProcessorParameter* echoSync, const juc
         return u;
 
     return nudgedUntil (u, -infinity, [ms] (float candidate) { return echoMs (candidate) >= ms; });
+}
+
+bool isEchoRateText (const juce::AudioProcessorParameter* echoSync, const juce::String& text)
+{
+    if (isSyncOn (echoSync))
+        return echoNoteTexts().indexOf (text.trim(), true) >= 0;
+
+    return isTimeText (text);
 }

@@ -9,6 +9,9 @@
 juce::String envelopeTimeToText (float u);
 /** Milliseconds to the normalised envelope time, limited to 0..1. */
 float envelopeTimeFromText (const juce::String& text);
+/** True when a text that starts with a number is a time: the number alone (milliseconds) or with
+    a unit of milliseconds or seconds ("ms", "msec", "s", "sec", "seconds"...), in any case. */
+bool isTimeText (const juce::String& text);
 
 /** "Master Tune": 420..460 Hz, as "440.0Hz". */
 juce::String masterTuneToText (float u);
@@ -30,3 +33,7 @@ juce::String echoRateToText (const juce::AudioProcessorParameter* echoSync, floa
 
 /** A note value text while echoSync is on (no match gives 0.5), else milliseconds. */
 float echoRateFromText (const juce::AudioProcessorParameter* echoSync, const juce::String& text);
+
+/** True when echoRateFromText reads a text that starts with a number as written: a note value
+    text while echoSync is on (no number alone is one), else a time (isTimeText). */
+bool isEchoRateText (const juce::AudioProcessorParameter* echoSync, const juce::String& text);

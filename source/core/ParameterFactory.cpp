@@ -43,7 +43,8 @@ std::unique_ptr<TorvelParameterFloat> makeTextParameter (const juce::ParameterID
                                                          juce::NormalisableRange<float> range,
                                                          ValueToText valueToText,
                                                          TextToValue textToValue,
-                                                         ParameterChangeCallback changeCallback)
+                                                         ParameterChangeCallback changeCallback,
+                                                         TextCheck textCheck)
 {
     return std::make_unique<TorvelParameterFloat> (id,
                                                    0.5f,
@@ -51,6 +52,7 @@ std::unique_ptr<TorvelParameterFloat> makeTextParameter (const juce::ParameterID
                                                    std::move (valueToText),
                                                    std::move (textToValue),
                                                    std::move (changeCallback),
-                                                   false);
+                                                   false,
+                                                   std::move (textCheck));
 }
 } // namespace torvel

@@ -3,9 +3,37 @@
 #include "ValueTexts.h"
 
 #include <cmath>
+#include <limits>
 
 namespace torvel
 {
+namespace
+{
+/** True when a text starts with a number whose whole part getIntValue, which textToBool reads
+    numbers with, reads as written: within the 32-bit range, beyond which its reading wraps
+    (4294967296 reads as 0). */
+bool startsWithWholeNumberAsWritten (const juce::String& text)
+{
+    if (! startsWithNumber (text))
+        return false;
+
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool isNegative = *p == '-';
+    if (isNegative || *p == '+')
+        ++p;
+
+    const auto limit = isNegative ? -static_cast<juce::int64> (std::numeric_limits<int>::min()) : static_cast<juce::int64> (std::numeric_limits<int>::max());
+    juce::int64 whole = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        whole = whole * 10 + static_cast<juce::int64> (*p - '0');
+        if (whole > limit)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 TorvelParameterBool::TorvelParameterBool (const juce::ParameterID& id,
                                           const juce::String& displayName,
                                           bool defaultOn,
@@ -77,6 +105,6 @@ float TorvelParameterBool::getValueForText (const juce::String& text) const
 bool TorvelParameterBool::readsAsValue (const juce::String& text) const
 {
     const auto lowered = text.trim().toLowerCase();
-    return onWords.contains (lowered) || offWords.contains (lowered) || startsWithNumber (text);
+    return onWords.contains (lowered) || offWords.contains (lowered) || startsWithWholeNumberAsWritten (text);
 }
 } // namespace torvel

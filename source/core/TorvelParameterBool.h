@@ -33,7 +33,8 @@ public:
     bool isBoolean() const override { return true; }
     juce::String getText (float normalised, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
-    /** One of the on and off words, or a text that starts with a number. */
+    /** One of the on and off words, or a text that starts with a number whose whole part the
+        switch reads as written: within the 32-bit range. */
     bool readsAsValue (const juce::String& text) const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 

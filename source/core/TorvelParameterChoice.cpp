@@ -84,9 +84,10 @@ int TorvelParameterChoice::textToIndex (const juce::String& text) const
         if (choices[index].equalsIgnoreCase (typed))
             return index;
 
-    // A number typed alone, without the unit the choices carry.
+    // A number typed alone, without the unit the choices carry. One with grouped digits names
+    // none, as it did before such numbers were read whole: a stored "0.016,0" stays no choice.
     const auto number = readNumberAndUnit (typed);
-    if (! startsWithNumber (typed) || number.unit.isNotEmpty())
+    if (! startsWithNumber (typed) || number.unit.isNotEmpty() || number.isGrouped)
         return -1;
     for (int index = 0; index < choices.size(); ++index)
         if (startsWithNumber (choices[index]) && readNumber (choices[index]) == number.number)

@@ -12,11 +12,13 @@ TorvelParameterFloat::TorvelParameterFloat (const juce::ParameterID& id,
                                             ValueToText newValueToText,
                                             TextToValue newTextToValue,
                                             ParameterChangeCallback newChangeCallback,
-                                            bool isMeta)
+                                            bool isMeta,
+                                            TextCheck newTextCheck)
     : juce::RangedAudioParameter (juce::ParameterID (parameterIdFromName (id.getParamID()), id.getVersionHint()), id.getParamID())
     , range (std::move (newRange))
     , valueToText (std::move (newValueToText))
     , textToValue (std::move (newTextToValue))
+    , textCheck (std::move (newTextCheck))
     , changeCallback (std::move (newChangeCallback))
     , meta (isMeta)
 {
@@ -182,6 +184,11 @@ float TorvelParameterFloat::getValueForText (const juce::String& text) const
 
 bool TorvelParameterFloat::readsAsValue (const juce::String& text) const
 {
-    return startsWithNumber (text) || getText (getValueForText (text), 0).equalsIgnoreCase (text.trim());
+    if (getText (getValueForText (text), 0).equalsIgnoreCase (text.trim()))
+        return true;
+
+    // A number that reads as another than the one written ("1 000", "1e39", a time in bars) is no
+    // value of the parameter, though getValueForText gives it one.
+    return startsWithReadableNumber (text) && (! textCheck || textCheck (text)) && std::isfinite (textToValue (text));
 }
 } // namespace torvel

@@ -27,14 +27,16 @@ class TorvelParameterFloat : public juce::RangedAudioParameter, public CheckedVa
 {
 public:
     /** id: display name (with spaces) and version hint. normalisedDefault: 0..1. An empty
-        valueToText or textToValue is replaced by the class default (decimal number). */
+        valueToText or textToValue is replaced by the class default (decimal number). textCheck,
+        when given, tells the numbers that textToValue reads as written (see readsAsValue). */
     TorvelParameterFloat (const juce::ParameterID& id,
                           float normalisedDefault,
                           juce::NormalisableRange<float> range,
                           ValueToText valueToText,
                           TextToValue textToValue,
                           ParameterChangeCallback changeCallback,
-                          bool meta);
+                          bool meta,
+                          TextCheck textCheck = {});
     ~TorvelParameterFloat() override = default;
 
     float getValue() const override;
@@ -47,7 +49,9 @@ public:
     bool isBoolean() const override { return false; }
     juce::String getText (float normalised, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
-    /** A text that starts with a number, or one that this parameter shows ("off"), in any case. */
+    /** A text that this parameter shows ("off"), in any case, or one that starts with a number
+        read as written (startsWithReadableNumber) that the text check, if any, accepts and that
+        gives a finite value. */
     bool readsAsValue (const juce::String& text) const override;
     bool isMetaParameter() const override { return meta; }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
@@ -85,6 +89,7 @@ private:
 
     ValueToText valueToText;
     TextToValue textToValue;
+    TextCheck textCheck;
     ParameterChangeCallback changeCallback;
     const bool meta;
 

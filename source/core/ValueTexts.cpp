@@ -1,7 +1,10 @@
 #include "ValueTexts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace torvel
 {
@@ -24,31 +27,102 @@ juce::String decimalForm (double value, int decimalPlaces)
 
 namespace
 {
-/** The text with the comma between the whole digits and the fraction digits of its leading number
-    made a decimal point; any other text as it is. One pass over the text: a long one is read in
-    time proportional to its length. */
-juce::String withDecimalPoint (const juce::String& text)
+/** A text made readable by getFloatValue: its leading number with a decimal point for its
+    decimal mark and without the marks that group its digits, the rest of the text as it was. */
+struct ReadableText
+{
+    juce::String text;
+    bool isGrouped = false;
+    bool hasWellFormedGroups = true;
+};
+
+bool isDecimalMark (juce::juce_wchar c)
+{
+    return c == ',' || c == '.';
+}
+
+bool isAsciiDigit (juce::juce_wchar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/** True when the first `end` of the digit groups that a number's marks separate are grouped in
+    threes: a first group of one to three digits, then groups of three. */
+bool areGroupsOfThree (const std::vector<std::string>& groups, std::size_t end)
+{
+    constexpr std::size_t groupSize = 3;
+    if (groups[0].empty() || groups[0].size() > groupSize)
+        return false;
+    for (std::size_t group = 1; group < end; ++group)
+        if (groups[group].size() != groupSize)
+            return false;
+    return true;
+}
+
+/** The text's leading number made readable. One pass over the text: a long one is read in time
+    proportional to its length. */
+ReadableText readable (const juce::String& text)
 {
     auto p = text.getCharPointer().findEndOfWhitespace();
     if (*p == '+' || *p == '-')
         ++p;
     const auto digitsStart = p;
-    while (p.isDigit())
-        ++p;
-    if (p == digitsStart || *p != ',')
-        return text;
-    auto afterComma = p;
-    ++afterComma;
-    if (! afterComma.isDigit())
-        return text;
 
-    return juce::String (text.getCharPointer(), p) + "." + juce::String (afterComma);
+    // The digit groups, split at the marks between two digits.
+    std::vector<std::string> groups (1);
+    std::vector<char> marks;
+    auto firstMark = p;
+    for (;; ++p)
+    {
+        const auto c = *p;
+        if (isAsciiDigit (c))
+        {
+            groups.back() += static_cast<char> (c);
+            continue;
+        }
+        auto next = p;
+        ++next;
+        if (! isDecimalMark (c) || groups.back().empty() || ! isAsciiDigit (*next))
+            break;
+        if (marks.empty())
+            firstMark = p;
+        marks.push_back (static_cast<char> (c));
+        groups.emplace_back();
+    }
+
+    // No mark, or one: a decimal point, or a decimal comma made one. So too a number grouped
+    // otherwise than in threes, which then reads up to its second mark.
+    const auto withDecimalComma = [&] (bool isWellFormed) {
+        if (marks.empty() || marks.front() != ',')
+            return ReadableText { text, false, isWellFormed };
+        auto afterComma = firstMark;
+        ++afterComma;
+        return ReadableText { juce::String (text.getCharPointer(), firstMark) + "." + juce::String (afterComma), false, isWellFormed };
+    };
+    if (marks.size() < 2)
+        return withDecimalComma (true);
+
+    // Every mark but the last is the grouping one; the last is the decimal mark when it differs.
+    const auto groupMark = marks.front();
+    const bool hasOneGroupMark = std::all_of (marks.begin(), marks.end() - 1, [groupMark] (char mark) { return mark == groupMark; });
+    const bool hasDecimalMark = marks.back() != groupMark;
+    const auto wholeGroups = hasDecimalMark ? groups.size() - 1 : groups.size();
+    if (! hasOneGroupMark || ! areGroupsOfThree (groups, wholeGroups))
+        return withDecimalComma (false);
+
+    std::string number;
+    for (std::size_t group = 0; group < wholeGroups; ++group)
+        number += groups[group];
+    if (hasDecimalMark)
+        number += "." + groups.back();
+
+    return { juce::String (text.getCharPointer(), digitsStart) + juce::String (number) + juce::String (p), true, true };
 }
 } // namespace
 
 float readNumber (const juce::String& text)
 {
-    return withDecimalPoint (text).getFloatValue();
+    return readable (text).text.getFloatValue();
 }
 
 bool startsWithNumber (const juce::String& text)
@@ -63,10 +137,19 @@ NumberAndUnit readNumberAndUnit (const juce::String& text)
 {
     // The same reader as getFloatValue, which leaves the pointer after the number (at the start of
     // the text when there is none).
-    const auto readable = withDecimalPoint (text);
-    auto rest = readable.getCharPointer();
+    const auto read = readable (text);
+    auto rest = read.text.getCharPointer();
     const auto number = juce::CharacterFunctions::readDoubleValue (rest);
-    return { static_cast<float> (number), juce::String (rest).trim() };
+    return { static_cast<float> (number), juce::String (rest).trim(), read.isGrouped, read.hasWellFormedGroups };
+}
+
+bool startsWithReadableNumber (const juce::String& text)
+{
+    if (! startsWithNumber (text))
+        return false;
+
+    const auto read = readNumberAndUnit (text);
+    return read.hasWellFormedGroups && std::isfinite (read.number) && ! isAsciiDigit (read.unit[0]);
 }
 
 juce::juce_wchar signBeforeNumber (const juce::String& text)

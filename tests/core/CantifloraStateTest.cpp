@@ -231,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P (
         RuleCase { "choice by its text", "Oversampling", "Oversampling", "8X", false, false, false, 0.0f, 0.75f },
         RuleCase { "choice text in another case", "Oversampling", "Oversampling", "8x", false, false, false, 0.0f, 0.75f },
         RuleCase { "choice text outside the list gives the first", "Oversampling", "Oversampling", "32X", false, false, false, 0.5f, 0.0f },
+        RuleCase { "choice text of a grouped number gives the first", "Oversampling", "Oversampling", "0.016,0", false, false, false, 0.5f, 0.0f },
         RuleCase { "not a number gives the default", "Volume", "Volume", "nan", false, false, false, 0.2f, itsDefault },
         RuleCase { "infinity gives the default", "Volume", "Volume", "inf", false, false, false, 0.2f, itsDefault },
         RuleCase { "minus infinity gives the default", "Volume", "Volume", "-inf", false, false, false, 0.2f, itsDefault },

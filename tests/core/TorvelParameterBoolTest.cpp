@@ -85,6 +85,16 @@ INSTANTIATE_TEST_SUITE_P (Texts,
                                            TextCase { "maybe", 0.0f },
                                            TextCase { "", 0.0f }));
 
+TEST (TorvelParameterBool, ReadsAWholeNumberAsAValueOnlyWithinThirtyTwoBits)
+{
+    // Beyond them the whole number that the switch reads wraps: 4294967296 would read as 0.
+    const auto parameter = makeSwitch();
+    for (const char* read : { "2147483647", "-2147483648", "+1", " 0.7", "00000000000000000001" })
+        EXPECT_TRUE (parameter->readsAsValue (read)) << read;
+    for (const char* wraps : { "2147483648", "-2147483649", "4294967296", "99999999999999999999" })
+        EXPECT_FALSE (parameter->readsAsValue (wraps)) << wraps;
+}
+
 TEST (TorvelParameterBool, ConstructionSetsTheDefaultWithoutCallingBack)
 {
     int calls = 0;

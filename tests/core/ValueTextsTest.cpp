@@ -182,7 +182,28 @@ INSTANTIATE_TEST_SUITE_P (Texts,
                                            NumberAndUnitCase { "1e3ms", 1000.0f, "ms" },
                                            NumberAndUnitCase { "440", 440.0f, "" },
                                            NumberAndUnitCase { "fast", 0.0f, "fast" },
-                                           NumberAndUnitCase { "", 0.0f, "" }));
+                                           NumberAndUnitCase { "", 0.0f, "" },
+                                           // Grouped digits: with both marks the last is the decimal one.
+                                           NumberAndUnitCase { "1,000.5 ms", 1000.5f, "ms" },
+                                           NumberAndUnitCase { "1.000,5", 1000.5f, "" },
+                                           NumberAndUnitCase { "-1,234,567.25%", -1234567.25f, "%" },
+                                           NumberAndUnitCase { "1.000.000 sec", 1.0e6f, "sec" },
+                                           NumberAndUnitCase { "1,000.5e3", 1000500.0f, "" },
+                                           // A lone comma is a decimal comma, whatever follows it.
+                                           NumberAndUnitCase { "1,000", 1.0f, "" },
+                                           NumberAndUnitCase { "1,5 sec", 1.5f, "sec" },
+                                           // Groups not of three read up to the second mark.
+                                           NumberAndUnitCase { "1,00.5", 1.0f, ".5" },
+                                           NumberAndUnitCase { "1.5,3", 1.5f, ",3" },
+                                           NumberAndUnitCase { "1,000,5", 1.0f, ",5" }));
+
+TEST (ValueTexts, AReadableNumberIsOneReadAsWritten)
+{
+    for (const char* readable : { "5", " -3e2 ms", ".5", "1,5 sec", "1,000.5", "1.000,5 sec", "1,234,567", "0,001.5", "1e38", "5 sec 3" })
+        EXPECT_TRUE (startsWithReadableNumber (readable)) << readable;
+    for (const char* unreadable : { "1 000", "1,00.5", "1,000,5", "12,34,567.5", "1.000,000.5", "1234,567.5", "1e39", "1e309", "-1e309", "inf", "nan", "loud", "" })
+        EXPECT_FALSE (startsWithReadableNumber (unreadable)) << unreadable;
+}
 
 TEST (ValueTexts, SignBeforeNumberIsOnlyASignFollowedByDigits)
 {

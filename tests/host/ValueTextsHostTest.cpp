@@ -1,8 +1,8 @@
 // The value texts as a host meets them in its value field: every text that each of the 52
 // parameters shows reads back, through the format's own text calls (CLAP text_to_value and
 // value_to_text; VST2 effString2Parameter and effGetParamDisplay), as the value it shows, and
-// the forms a person types read as they mean. Through CLAP, which lets the plug-in refuse a text,
-// a slip in which a parameter finds no value is refused and changes nothing.
+// the forms a person types read as they mean. A slip in which a parameter finds no value, or
+// finds another value than the one typed, is refused through both and changes nothing.
 #include "HostFixture.h"
 
 #include "support/ValueTextTable.h"
@@ -83,11 +83,8 @@ TEST_P (ValueTextsHostTest, TypedFormsReadAsTheyMean)
     }
 }
 
-TEST_P (ValueTextsHostTest, ATextWithoutAValueIsRefusedWhereTheFormatLetsThePluginRefuse)
+TEST_P (ValueTextsHostTest, ATextWithoutTheValueTypedIsRefusedAndChangesNothing)
 {
-    if (GetParam() != Format::clap)
-        GTEST_SKIP() << "VST2's effString2Parameter sets the value itself and cannot refuse a text";
-
     for (const auto& refused : valuetexttable::refusedCases())
     {
         SCOPED_TRACE (std::string (refused.name) + " \"" + refused.typed + "\"");

@@ -289,6 +289,10 @@ inline const std::vector<TypedCase>& typedCases()
         { "Oscillators Drift Rate", false, "0,1 Hz", "0.10Hz" },
         { "Vibrato Rate", false, "5,5 Hz", "5.50Hz" },
         { "Echo Rate", true, "0,5 s", "500ms" },
+        // With both a comma and a point the last is the decimal mark, the others group thousands.
+        { "Release", false, "1,000.5", "1.0sec" },
+        { "Release", false, "1.000,5", "1.0sec" },
+        { "Release", false, "1,000", "1ms" },
         // A long text reads as its short form.
         { "Volume", false, longPercent.c_str(), "53%" },
         { "Release", false, longSeconds.c_str(), "1.5sec" },
@@ -334,6 +338,24 @@ inline const std::vector<RefusedCase>& refusedCases()
         { "Phaser Feedback", false, "none" },
         { "Echo Rate", false, "quarter" },
         { "Echo Rate", true, "slow" },
+        // Numbers that read as another value than the one typed: a note value or number that
+        // "Echo Rate" does not show while "Echo Sync" is on, a time in another unit, digits grouped
+        // by a space or in groups other than three, numbers beyond what the parameter holds.
+        { "Echo Rate", false, "3/4" },
+        { "Echo Rate", false, "1/5" },
+        { "Echo Rate", false, "500ms" },
+        { "Echo Rate", false, "4" },
+        { "Echo Rate", false, "1/4 D" },
+        { "Echo Rate", false, "-3" },
+        { "Echo Rate", false, "0x10" },
+        { "Echo Rate", true, "1/4" },
+        { "Echo Rate", true, "1 bar" },
+        { "Release", false, "1 000" },
+        { "Release", false, "1,00.5" },
+        { "Release", false, "1,000,5" },
+        { "Vibrato", false, "4294967296" },
+        { "Volume", false, "1e309" },
+        { "Volume", false, "1e39" },
         { "Oversampling", false, "quarter" },
         { "Oversampling", false, "3x" },
         { "Oversampling", false, "3" },
