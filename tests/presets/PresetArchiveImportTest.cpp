@@ -1,6 +1,9 @@
 #include "ArchiveTestSupport.h"
 #include "presets/PresetArchiveReader.h"
 
+#include <filesystem>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -336,6 +339,56 @@ TEST_F (ArchiveImportFixture, NamesInAnOlderEncodingAreReadInTheEncodingOfTheSys
             listed.add (entry.file.getFileNameWithoutExtension());
     listed.sort (false);
     EXPECT_EQ (listed.joinIntoString ("|"), juce::String (juce::CharPointer_UTF8 ("Cl\xc3\xa9 de sol|D\xc3\xa9j\xc3\xa0 en UTF-8|Orgue \xc3\xa0 tirettes, registration de base")));
+}
+
+/** The import button with the desktop's own dialog: a stand-in "zenity" on $PATH gives the answer
+    a user picks in it. */
+struct ArchiveDialogFixture : presetstest::PresetLibraryFixture
+{
+    juce::File bin = data.root().getChildFile ("bin");
+    testsupport::ScopedEnvironment path { "PATH", bin.getFullPathName().toRawUTF8() };
+    testsupport::ScopedEnvironment kde { "KDE_FULL_SESSION", nullptr };
+    std::unique_ptr<torvel::PresetBrowser> browser = makeBrowser();
+
+    /** The dialog's answer: these bytes, then a new line. */
+    void dialogAnswers (const std::string& pathBytes) const
+    {
+        bin.createDirectory();
+        const std::string script = "#!/bin/sh\nexec /bin/cat '" + bin.getChildFile ("answer").getFullPathName().toStdString() + "'\n";
+        bin.getChildFile ("zenity").replaceWithData (script.data(), script.size());
+        bin.getChildFile ("answer").replaceWithData (pathBytes.data(), pathBytes.size());
+        ::chmod (bin.getChildFile ("zenity").getFullPathName().toRawUTF8(), 0755);
+    }
+};
+
+TEST_F (ArchiveDialogFixture, AnArchiveChosenInTheDesktopsDialogIsImported)
+{
+    scan (*browser);
+    const auto archive = data.root().getChildFile (juce::CharPointer_UTF8 ("Archives/R\xc3\xa9glages.zip"));
+    writeZip (archive, { { "Anches/Cromorne.qmp", presetstest::presetXml().toStdString() } });
+    dialogAnswers (archive.getFullPathName().toStdString() + "\n");
+
+    browser->choosePresetArchiveToImport();
+    ASSERT_TRUE (messagepump::until ([&] { return root.getChildFile ("Anches/Cromorne.qmp").existsAsFile(); }));
+    EXPECT_TRUE (desktop.boxes.empty());
+}
+
+TEST_F (ArchiveDialogFixture, AnArchiveWhosePathIsNotUtf8IsToldToTheUserAndNothingIsImported)
+{
+    scan (*browser);
+    // A folder named in Latin-1 by an old archive tool ("é" is the one byte 0xE9).
+    const auto folderBytes = data.root().getFullPathName().toStdString() + "/R\xe9glages";
+    ASSERT_EQ (::mkdir (folderBytes.c_str(), 0755), 0);
+    dialogAnswers (folderBytes + "/Anches.zip\n");
+    const auto treeBefore = presetstest::treeOf (root);
+
+    browser->choosePresetArchiveToImport();
+    ASSERT_TRUE (messagepump::until ([&] { return ! desktop.boxes.empty(); }));
+    EXPECT_EQ (desktop.boxes.front().box.title, "Import Presets");
+    EXPECT_EQ (desktop.boxes.front().box.text, juce::String (torvel::PresetArchiveChooser::pathNotUtf8Text));
+    EXPECT_EQ (presetstest::treeOf (root), treeBefore);
+    std::error_code ignored;
+    std::filesystem::remove_all (folderBytes, ignored);
 }
 
 TEST_F (ArchiveImportFixture, PresetsAtThePresetReadersLimitsAreImportedAndRead)
