@@ -1,6 +1,7 @@
 // The environment as the product reads it: a variable that is not UTF-8 counts as unset, a folder
 // that is not absolute as none, and each folder falls back as the desktop's conventions say.
 #include "core/OutsideEnvironment.h"
+#include "core/ProductInfo.h"
 #include "core/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,13 @@ TEST_F (EnvironmentFolders, DataHomeFollowsXdgThenHome)
         ScopedEnvironment xdg ("XDG_DATA_HOME", value);
         EXPECT_EQ (OutsideEnvironment::dataHome(), home.getChildFile (".local/share")) << value;
     }
+}
+
+TEST_F (EnvironmentFolders, TheProductsDataFolderTakesNoVariableThatIsNotUtf8)
+{
+    ScopedEnvironment homeVariable ("HOME", homePath.toRawUTF8());
+    ScopedEnvironment xdg ("XDG_DATA_HOME", "/tmp/R\xe9glages \xe0 l'ancienne");
+    EXPECT_EQ (ProductInfo().getDataFolder(), home.getChildFile (".local/share/Quillmoore"));
 }
 
 TEST_F (EnvironmentFolders, TheTemporaryFolderIsTmpUnlessTmpdirNamesAnother)
