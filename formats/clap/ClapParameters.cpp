@@ -1,6 +1,7 @@
 #include "ClapParameters.h"
 
 #include "core/CheckedValueText.h"
+#include "core/OutsideText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,14 +179,18 @@ bool ClapParameters::textToValue (clapabi::clap_id id, const char* text, double&
     if (index < 0 || text == nullptr)
         return false;
 
-    // A text the parameter reads as no value at all ("loud", an empty field) is refused, and the
-    // host keeps the value it had, instead of taking the number 0 or the first choice.
-    const auto* parameter = entries[static_cast<std::size_t> (index)].parameter;
-    const auto typed = juce::String::fromUTF8 (text);
-    if (const auto* checked = dynamic_cast<const torvel::CheckedValueText*> (parameter); checked != nullptr && ! checked->readsAsValue (typed))
+    // A text that is not UTF-8 (bytes of another encoding) is refused before it becomes a string,
+    // and so is a text the parameter reads as no value at all ("loud", an empty field): the host
+    // keeps the value it had, instead of taking the number 0 or the first choice.
+    const auto typed = torvel::OutsideText::fromUtf8 (text);
+    if (! typed.has_value())
         return false;
 
-    const float normalised = parameter->getValueForText (typed);
+    const auto* parameter = entries[static_cast<std::size_t> (index)].parameter;
+    if (const auto* checked = dynamic_cast<const torvel::CheckedValueText*> (parameter); checked != nullptr && ! checked->readsAsValue (*typed))
+        return false;
+
+    const float normalised = parameter->getValueForText (*typed);
     if (! std::isfinite (normalised))
         return false;
 

@@ -29,8 +29,8 @@ public:
     bool getInfo (std::uint32_t index, clapabi::clap_param_info& info) const;
     bool getValue (clapabi::clap_id id, double& value) const noexcept;
     bool valueToText (clapabi::clap_id id, double value, char* buffer, std::uint32_t capacity) const;
-    /** False, changing nothing, for a text the parameter reads as no value (see
-        torvel::CheckedValueText). */
+    /** False, changing nothing, for a text that is not UTF-8 (torvel::OutsideText) or that the
+        parameter reads as no value (see torvel::CheckedValueText). */
     bool textToValue (clapabi::clap_id id, const char* text, double& value) const;
 
     /** Applies a host value event (a change of the parameter without notifying the host back).

@@ -1,11 +1,14 @@
 // The standalone application: one window with the instrument, its audio device and MIDI inputs
 // chosen in the audio and MIDI settings and kept in the product's settings folder.
 // "--audio-settings" on the command line opens those settings at start.
+#include "core/OutsideText.h"
 #include "core/ProductInfo.h"
 #include "standalone/StandaloneAccess.h"
 #include "standalone/TorvelStandaloneFilterWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -53,4 +56,21 @@ private:
 };
 } // namespace
 
-START_JUCE_APPLICATION (StandaloneApplication)
+JUCE_CREATE_APPLICATION_DEFINE (StandaloneApplication)
+
+// The framework makes a string of every argument unchecked (its command-line parameters), which
+// overruns that string's buffer on an argument that is not UTF-8 (torvel::OutsideText): such an
+// argument is left out, and a program path that is not UTF-8 gives way to the application's name.
+extern "C" int main (int argc, char* argv[])
+{
+    static std::vector<const char*> arguments;
+    arguments.push_back (argc > 0 && torvel::OutsideText::isStrictUtf8 (argv[0]) ? argv[0] : CANTIFLORA_APPLICATION_NAME);
+    for (int i = 1; i < argc; ++i)
+        if (torvel::OutsideText::isStrictUtf8 (argv[i]))
+            arguments.push_back (argv[i]);
+    const int numArguments = static_cast<int> (arguments.size());
+    arguments.push_back (nullptr);
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (numArguments, arguments.data());
+}

@@ -28,6 +28,7 @@
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST2.cpp>
 
 #include "core/CheckedValueText.h"
+#include "core/OutsideText.h"
 #include "core/TorvelProcessor.h"
 #include "core/XmlStructureCheck.h"
 #include "window/CantifloraEditor.h"
@@ -49,7 +50,7 @@ void Vst2ProcessGuard::deleteEditorNow (Vst2::AEffect* effect)
 bool Vst2ProcessGuard::readsAsValue (Vst2::AEffect* effect, int index, const char* text)
 {
     auto* client = static_cast<JuceVSTWrapper*> (effect->object);
-    if (client == nullptr || text == nullptr || ! torvel::isStrictUtf8 (text, std::strlen (text)))
+    if (client == nullptr || text == nullptr || ! torvel::OutsideText::isStrictUtf8 (text))
         return false;
 
     const auto* checked = dynamic_cast<const torvel::CheckedValueText*> (client->juceParameters.getParamForIndex (index));

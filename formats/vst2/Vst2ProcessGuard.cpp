@@ -3,6 +3,9 @@
 #include "Vst2GuardedEffects.h"
 #include "Vst2MessageLoop.h"
 
+#include "core/OutsideEnvironment.h"
+#include "core/OutsideText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -33,6 +36,17 @@ bool waitsForTheLoop (int opcode, int index, Vst2::VstIntPtr value) noexcept
         default:
             return false;
     }
+}
+
+/** True for a call that hands the client a text of the host's that is not UTF-8: a typed value
+    (effString2Parameter) or a program name. The client makes a string of it unchecked, which
+    overruns that string's buffer (torvel::OutsideText); such a text never reaches it, and the
+    parameter or program keeps what it had. */
+bool carriesTextThatIsNotUtf8 (int opcode, const void* ptr) noexcept
+{
+    if (opcode != Vst2::effString2Parameter && opcode != Vst2::effSetProgramName)
+        return false;
+    return ptr != nullptr && ! torvel::OutsideText::isStrictUtf8 (static_cast<const char*> (ptr));
 }
 
 /** Answers effEditGetRect with rect, as the client does: the host's pointer, whose address ptr
@@ -90,6 +104,11 @@ Vst2::AEffect* Vst2ProcessGuard::create (EntryPoint clientEntry, Vst2::audioMast
 {
     if (Vst2GuardedEffects::hasExitBegun())
         return nullptr;
+    // The client reads the host program's path unchecked when the host switches an effect on (to
+    // tell which host it runs in), which overruns on a path that is not UTF-8: such a host gets
+    // no effect rather than a damaged heap.
+    if (! torvel::OutsideEnvironment::isProgramPathText())
+        return nullptr;
 
     const Vst2HostHandOver::HostCallScope hostCall;
     Vst2GuardedEffects::watchForExitOnTheMainThread();
@@ -139,6 +158,8 @@ Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, i
     // From here on the calls that would wait for the loop's thread, or reach JUCE, return at once.
     if (Vst2GuardedEffects::hasExitBegun())
         return opcode == Vst2::effClose ? closeAtExit (*record) : 0;
+    if (carriesTextThatIsNotUtf8 (opcode, ptr))
+        return 0;
 
     const Vst2HostHandOver::HostCallScope hostCall;
     auto& handOver = record->handOver;

@@ -33,7 +33,9 @@ class Vst2HostHandOver;
     host switches it either way, the client switches itself on at the first process call, as some
     hosts need). A parameter value that is not finite never reaches the client; any other is
     limited to 0..1. A text for a parameter (effString2Parameter) in which the parameter finds no
-    value, or another value than the one written, is refused (0) and the parameter keeps its value.
+    value, or another value than the one written, is refused (0) and the parameter keeps its value;
+    so is a typed value or a program name that is not UTF-8: the client would copy it past the end
+    of its string (torvel::OutsideText).
 
     When the host closes the editor (effEditClose) the guard has the client delete it at once.
     The client itself, finding a question box or anything else modal open, only dismisses it and
@@ -61,7 +63,8 @@ public:
     using EntryPoint = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
 
     /** Builds an effect through the client's entry point on the library's message loop and takes
-        over its callbacks; null when the client built none. Returns once the loop's thread has
+        over its callbacks; null when the client built none, or when the host program's path is
+        not UTF-8 (torvel::OutsideEnvironment::isProgramPathText). Returns once the loop's thread has
         settled (Vst2MessageLoop::waitForTheThreadToSettle), as effOpen and effEditOpen do; made
         inside a host call of ours (from the host's callback of another effect's entry point), at
         once, and that call settles it as it ends. The thread that creates plug-ins. */

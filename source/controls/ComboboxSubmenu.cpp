@@ -1,5 +1,6 @@
 #include "ComboboxSubmenu.h"
 
+#include "../core/DiskPaths.h"
 #include "DesktopServices.h"
 #include "PresetFolderWalk.h"
 
@@ -45,7 +46,7 @@ void ComboboxSubmenu::showLabel (const juce::String& text)
 
 juce::File ComboboxSubmenu::rootToList() const
 {
-    if (rootFolder.isNotEmpty() && juce::File::isAbsolutePath (rootFolder))
+    if (rootFolder.isNotEmpty() && DiskPaths::isAbsolute (rootFolder))
         return juce::File (rootFolder);
     return productInfo.getPresetsFolder();
 }
@@ -67,7 +68,7 @@ void ComboboxSubmenu::buildMenu()
     else
     {
         for (const auto& folder : folders)
-            if (juce::File::isAbsolutePath (folder))
+            if (DiskPaths::isAbsolute (folder))
                 walk.addFolderContents (juce::File (folder), menu, itemFiles);
     }
 
@@ -137,7 +138,7 @@ void ComboboxSubmenu::setText (const juce::String& text, bool showAsIs, bool ref
         path = path.replace (juce::String::charToString (drive) + ":", {});
 
     showLabel (presetNameOf (path));
-    if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+    if (DiskPaths::isAbsolute (path) && juce::File (path).existsAsFile())
         selectedItemId = itemFiles.indexOf (path) + 1;
 
     if (! menuBuilt)

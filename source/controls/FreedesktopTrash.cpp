@@ -1,5 +1,7 @@
 #include "FreedesktopTrash.h"
 
+#include "../core/OutsideEnvironment.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -60,10 +62,7 @@ bool writeAll (int descriptor, const juce::String& text)
 
 juce::File FreedesktopTrash::dataHome()
 {
-    const auto xdgDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    if (juce::File::isAbsolutePath (xdgDataHome))
-        return juce::File (xdgDataHome);
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    return OutsideEnvironment::dataHome();
 }
 
 juce::String FreedesktopTrash::encodePath (const juce::String& absolutePath)

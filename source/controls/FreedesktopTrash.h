@@ -15,7 +15,8 @@ class FreedesktopTrash
 public:
     FreedesktopTrash() = delete;
 
-    /** $XDG_DATA_HOME when it holds an absolute path, else ~/.local/share. */
+    /** $XDG_DATA_HOME when it holds an absolute path, else ~/.local/share (read through
+        OutsideEnvironment). */
     static juce::File dataHome();
 
     /** Moves file (a regular file or a link, which moves as a link) into the trash below home.

@@ -1,5 +1,8 @@
 #include "PresetFolderWalk.h"
 
+#include "../core/DiskPaths.h"
+#include "../core/FolderListing.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -17,9 +20,14 @@ std::string realPathOf (const juce::File& folder)
     return error ? std::string() : real.string();
 }
 
-juce::Array<juce::File> sortedChildren (const juce::File& folder, int kinds, const juce::String& pattern)
+/** folder's subfolders (wantFolders) or other entries whose names match pattern, letter case
+    ignored; links count as what they point at. A name that is not UTF-8 is left out. */
+juce::Array<juce::File> sortedChildren (const juce::File& folder, bool wantFolders, const juce::String& pattern)
 {
-    auto children = folder.findChildFiles (kinds, false, pattern, juce::File::FollowSymlinks::yes);
+    juce::Array<juce::File> children;
+    for (const auto& entry : FolderListing (folder).getEntries())
+        if (entry.isFolder == wantFolders && entry.name.matchesWildcard (pattern, true))
+            children.add (entry.file);
     std::sort (children.begin(), children.end(), PresetFolderWalk::comesBefore);
     return children;
 }
@@ -57,15 +65,15 @@ void PresetFolderWalk::addFolderContents (const juce::File& folder, juce::PopupM
 
 bool PresetFolderWalk::holdsPresets (const juce::File& folder) const
 {
-    return ! folder.findChildFiles (juce::File::findFilesAndDirectories, false, presetPattern, juce::File::FollowSymlinks::yes).isEmpty();
+    const auto entries = FolderListing (folder).getEntries();
+    return std::any_of (entries.begin(), entries.end(), [] (const auto& entry) { return entry.name.matchesWildcard (presetPattern, true); });
 }
 
 void PresetFolderWalk::addSubfolders (const juce::File& folder, juce::PopupMenu& menu, juce::StringArray& files)
 {
-    for (auto subfolder : sortedChildren (folder, juce::File::findDirectories, "*"))
+    for (auto subfolder : sortedChildren (folder, true, "*"))
     {
-        if (subfolder.isSymbolicLink() && subfolder.getLinkedTarget().isDirectory())
-            subfolder = subfolder.getLinkedTarget();
+        subfolder = DiskPaths::linkTarget (subfolder);
 
         if (! subfolder.isDirectory() || excludedFolderNames.contains (subfolder.getFileName()))
             continue;
@@ -88,7 +96,7 @@ void PresetFolderWalk::addSubfolders (const juce::File& folder, juce::PopupMenu&
 
 void PresetFolderWalk::addPresetFiles (const juce::File& folder, juce::PopupMenu& menu, juce::StringArray& files)
 {
-    for (const auto& file : sortedChildren (folder, juce::File::findFiles, presetPattern))
+    for (const auto& file : sortedChildren (folder, false, presetPattern))
     {
         if (! file.existsAsFile() || ! takeEntry())
             continue;

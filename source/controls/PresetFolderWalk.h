@@ -14,7 +14,8 @@ namespace torvel
 
     The folders are outside input: a symbolic link to a folder stands for its target, a link back
     to a folder the walk is already inside is left out (no loop), vanished or unreadable folders
-    add nothing, and the walk stops adding once it has made maxEntries entries (folders and
+    add nothing, a file or folder whose name is not UTF-8 is left out (FolderListing: no text
+    could name it), and the walk stops adding once it has made maxEntries entries (folders and
     presets together), so item numbers stay below any id the owner reserves above maxEntries. */
 class PresetFolderWalk
 {

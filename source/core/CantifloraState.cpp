@@ -1,6 +1,7 @@
 #include "CantifloraState.h"
 
 #include "CantifloraProcessor.h"
+#include "DiskPaths.h"
 #include "GuardedXmlReader.h"
 #include "PresetFileCheck.h"
 #include "RegularFileReader.h"
@@ -235,7 +236,7 @@ bool readHostChunk (CantifloraProcessor& processor, const void* data, int sizeIn
 
 juce::Result savePreset (CantifloraProcessor& processor, const juce::String& path)
 {
-    if (! juce::File::isAbsolutePath (path))
+    if (! torvel::DiskPaths::isAbsolute (path))
         return juce::Result::fail (saveFailedMessage());
 
     const juce::File file (path);
@@ -256,7 +257,7 @@ juce::Result savePreset (CantifloraProcessor& processor, const juce::String& pat
 
 bool loadPreset (CantifloraProcessor& processor, const juce::String& path)
 {
-    if (! juce::File::isAbsolutePath (path))
+    if (! torvel::DiskPaths::isAbsolute (path))
         return false;
 
     // Read once, never from a FIFO or device and never beyond the limit; the check and the parse

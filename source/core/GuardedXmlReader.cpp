@@ -3,6 +3,7 @@
 #include "RegularFileReader.h"
 #include "XmlStructureCheck.h"
 
+#include <cstring>
 #include <limits>
 
 namespace torvel
@@ -43,11 +44,15 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::parse (const void* utf8, std
 
 std::unique_ptr<juce::XmlElement> GuardedXmlReader::parse (const juce::String& text, Limits limits)
 {
-    const auto numBytes = text.getNumBytesAsUTF8();
+    // The bytes the text holds, counted as bytes: text that JUCE took in unchecked (the X11
+    // clipboard's, say) may hold malformed UTF-8, which its own count (getNumBytesAsUTF8) decodes
+    // short, so that the check below would see only a part of it.
+    const auto* bytes = text.toRawUTF8();
+    const auto numBytes = std::strlen (bytes);
     if (numBytes > limits.maxBytes)
         return {};
 
-    return parse (text.toRawUTF8(), numBytes, limits);
+    return parse (bytes, numBytes, limits);
 }
 
 std::unique_ptr<juce::XmlElement> GuardedXmlReader::readFile (const juce::File& file, Limits limits)

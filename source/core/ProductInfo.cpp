@@ -1,9 +1,11 @@
 #include "ProductInfo.h"
 
+#include "DiskPaths.h"
+#include "OutsideEnvironment.h"
+#include "OutsideText.h"
 #include "ScrambledText.h"
 
-#include <pwd.h>
-#include <unistd.h>
+#include <dlfcn.h>
 
 namespace
 {
@@ -11,7 +13,7 @@ namespace
     the folder when it does not exist. */
 juce::File resolvedFolder (const juce::File& folder)
 {
-    const auto target = folder.isSymbolicLink() ? folder.getLinkedTarget() : folder;
+    const auto target = torvel::DiskPaths::linkTarget (folder);
     if (! target.exists())
         target.createDirectory();
 
@@ -24,20 +26,6 @@ juce::File createdFolder (const juce::File& folder)
         folder.createDirectory();
 
     return folder;
-}
-
-bool hasVisibleCharacter (const juce::String& text)
-{
-    return text.trim().isNotEmpty();
-}
-
-/** The account's home folder from the password database, independent of $HOME. */
-juce::String accountHomeFolder()
-{
-    if (const auto* entry = getpwuid (getuid()); entry != nullptr && entry->pw_dir != nullptr)
-        return juce::String::fromUTF8 (entry->pw_dir);
-
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
 }
 
 const juce::String& presetsFolderText()
@@ -74,16 +62,7 @@ ProductInfo::~ProductInfo() = default;
 
 juce::File ProductInfo::getDataFolder() const
 {
-    // XDG base directories must be absolute; a relative XDG_DATA_HOME is ignored.
-    const auto xdgDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    if (hasVisibleCharacter (xdgDataHome) && juce::File::isAbsolutePath (xdgDataHome))
-        return resolvedFolder (juce::File (xdgDataHome + "/" + companyName));
-
-    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    if (hasVisibleCharacter (home))
-        return resolvedFolder (juce::File (home + "/.local/share/" + companyName));
-
-    return resolvedFolder (juce::File (accountHomeFolder() + "/.local/share/" + companyName));
+    return resolvedFolder (juce::File (torvel::OutsideEnvironment::dataHome().getFullPathName() + "/" + companyName));
 }
 
 juce::File ProductInfo::getPresetsFolder() const
@@ -98,7 +77,7 @@ juce::File ProductInfo::getPatternsFolder() const
 
 juce::File ProductInfo::getRecordingsFolder()
 {
-    return createdFolder (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Recordings"));
+    return createdFolder (torvel::OutsideEnvironment::documentsFolder().getChildFile ("Recordings"));
 }
 
 juce::String ProductInfo::getDefaultSamplesFolder() const
@@ -110,11 +89,8 @@ juce::String ProductInfo::getDefaultSamplesFolder() const
 juce::File ProductInfo::getSamplesFolder()
 {
     const auto custom = getCustomSamplesPath();
-    if (custom.isNotEmpty() && juce::File::isAbsolutePath (custom))
-    {
-        const juce::File folder (custom);
-        return folder.isSymbolicLink() ? folder.getLinkedTarget() : folder;
-    }
+    if (torvel::DiskPaths::isAbsolute (custom))
+        return torvel::DiskPaths::linkTarget (juce::File (custom));
 
     return resolvedFolder (juce::File (getDefaultSamplesFolder()));
 }
@@ -155,8 +131,14 @@ juce::File ProductInfo::getNewsFolder() const
 
 juce::File ProductInfo::getPluginBinaryFile()
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    return file.isSymbolicLink() ? file.getLinkedTarget() : file;
+    // The file that holds this code, as the loader named it.
+    Dl_info info {};
+    if (::dladdr (reinterpret_cast<void*> (&ProductInfo::getPluginBinaryFile), &info) == 0)
+        return {};
+    const auto path = torvel::OutsideText::fromUtf8 (info.dli_fname);
+    if (! path.has_value() || ! torvel::DiskPaths::isAbsolute (*path))
+        return {};
+    return torvel::DiskPaths::linkTarget (juce::File (*path));
 }
 
 juce::String ProductInfo::getProductSettingsFile() const

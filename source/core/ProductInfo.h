@@ -8,8 +8,9 @@
     stores: the product store (this product's options) and the shared store (the maker's "QM-" keys).
 
     The data folder is $XDG_DATA_HOME/<company> when that variable holds an absolute path, else
-    $HOME/.local/share/<company>, else the account's home folder + /.local/share/<company>; a folder
-    that is a symbolic link is replaced by its target. Folders are created when asked for.
+    $HOME/.local/share/<company>, else the account's home folder + /.local/share/<company>
+    (torvel::OutsideEnvironment: a variable that is not UTF-8 counts as unset); a folder that is a
+    symbolic link is replaced by its target. Folders are created when asked for.
 
     Every holder owns its record and its own in-memory copies of the stores; records are never
     copied. No lock: each record is used from its holder's threads one at a time. */

@@ -1,8 +1,7 @@
 #include "TorvelProcessor.h"
 
 TorvelProcessor::TorvelProcessor (const juce::String& productName, const juce::String& companyName)
-    : hostType (juce::PluginHostType().type)
-    , productInfo (productName, companyName)
+    : productInfo (productName, companyName)
     , productDisplayName (productName)
 {
 }

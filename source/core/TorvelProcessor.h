@@ -58,7 +58,6 @@ public:
     int refreshIntervalMs = 55;
     bool leftHandedMouse = false;
     bool accelerateGui = false;
-    juce::PluginHostType::HostType hostType;
     ProductInfo productInfo;
 
 private:

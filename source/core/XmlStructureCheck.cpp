@@ -1,5 +1,7 @@
 #include "XmlStructureCheck.h"
 
+#include "OutsideText.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -53,58 +55,6 @@ int hexDigitValue (char c) noexcept
     return -1;
 }
 
-/** Strict UTF-8: no overlong forms, no surrogates, nothing above the last code point. */
-bool isValidUtf8 (const unsigned char* p, const unsigned char* end) noexcept
-{
-    while (p != end)
-    {
-        const unsigned lead = *p++;
-        if (lead < 0x80)
-            continue;
-
-        int extra = 0;
-        long codePoint = 0;
-        long smallest = 0;
-        if ((lead & 0xE0) == 0xC0)
-        {
-            extra = 1;
-            codePoint = lead & 0x1F;
-            smallest = 0x80;
-        }
-        else if ((lead & 0xF0) == 0xE0)
-        {
-            extra = 2;
-            codePoint = lead & 0x0F;
-            smallest = 0x800;
-        }
-        else if ((lead & 0xF8) == 0xF0)
-        {
-            extra = 3;
-            codePoint = lead & 0x07;
-            smallest = 0x10000;
-        }
-        else
-        {
-            return false;
-        }
-
-        if (end - p < extra)
-            return false;
-
-        for (; extra > 0; --extra, ++p)
-        {
-            if ((*p & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (*p & 0x3F);
-        }
-
-        if (codePoint < smallest || codePoint > lastCodePoint || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-    }
-
-    return true;
-}
-
 class Scanner
 {
 public:
@@ -117,7 +67,7 @@ public:
 
     bool document()
     {
-        if (maxDepth < 1 || std::any_of (p, end, isControl) || ! isValidUtf8 (reinterpret_cast<const unsigned char*> (p), reinterpret_cast<const unsigned char*> (end)))
+        if (maxDepth < 1 || std::any_of (p, end, isControl) || ! OutsideText::isStrictUtf8 (p, static_cast<std::size_t> (end - p)))
             return false;
 
         if (! skipMisc() || ! startsWith ("<") || ! isNameStart (at (1)))
@@ -366,15 +316,6 @@ private:
     const int maxDepth;
 };
 } // namespace
-
-bool isStrictUtf8 (const char* bytes, std::size_t numBytes) noexcept
-{
-    if (bytes == nullptr)
-        return numBytes == 0;
-
-    const auto* start = reinterpret_cast<const unsigned char*> (bytes);
-    return isValidUtf8 (start, start + numBytes);
-}
 
 bool isPlainXmlDocument (const char* utf8, std::size_t numBytes, int maxDepth)
 {

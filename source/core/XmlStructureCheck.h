@@ -19,9 +19,4 @@ namespace torvel
     the text once, from start to end, without recursion, so neither a deep nor a long document
     can exhaust the stack here. Any thread. */
 bool isPlainXmlDocument (const char* utf8, std::size_t numBytes, int maxDepth);
-
-/** Whether bytes are strict UTF-8: no overlong forms (which JUCE would read as other characters,
-    a NUL or "/" among them), no surrogates, nothing above the last code point, no cut sequence.
-    Any thread. */
-bool isStrictUtf8 (const char* bytes, std::size_t numBytes) noexcept;
 } // namespace torvel

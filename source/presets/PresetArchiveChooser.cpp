@@ -1,5 +1,7 @@
 #include "PresetArchiveChooser.h"
 
+#include "../controls/DesktopServices.h"
+
 namespace torvel
 {
 namespace
@@ -18,7 +20,7 @@ PresetArchiveChooser::StandIn::~StandIn()
     standInInForce = previous;
 }
 
-void PresetArchiveChooser::launch (std::unique_ptr<juce::FileChooser>& slot, const Request& request, Completion completion)
+void PresetArchiveChooser::launch (std::unique_ptr<DesktopFileDialog>& slot, const Request& request, Completion completion)
 {
     slot.reset();
     if (standInInForce != nullptr)
@@ -27,16 +29,20 @@ void PresetArchiveChooser::launch (std::unique_ptr<juce::FileChooser>& slot, con
         return;
     }
 
-    constexpr bool useNativeDialog = true;
-    constexpr bool treatPackagesAsFolders = false;
-    slot = std::make_unique<juce::FileChooser> (request.title, request.initialFileOrFolder, request.filePatterns, useNativeDialog, treatPackagesAsFolders, request.parent);
-
     // No overwrite warning: the caller asks itself, after it has settled the final name.
-    const int flags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectDirectories | juce::FileBrowserComponent::filenameBoxIsReadOnly
-                                     : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    slot->launchAsync (flags, [completion = std::move (completion)] (const juce::FileChooser& chooser) {
+    const DesktopFileDialog::Options options { request.title, request.initialFileOrFolder, request.filePatterns, request.saving, request.parent };
+    slot = DesktopFileDialog::launch (options, [completion = std::move (completion), title = request.title, parent = juce::Component::SafePointer<juce::Component> (request.parent)] (DesktopFileDialog::Outcome outcome, const juce::File& file) {
+        if (outcome == DesktopFileDialog::Outcome::pathNotUtf8 || outcome == DesktopFileDialog::Outcome::noDialogProgram)
+        {
+            DesktopServices::MessageBox box;
+            box.icon = juce::MessageBoxIconType::WarningIcon;
+            box.title = title;
+            box.text = outcome == DesktopFileDialog::Outcome::pathNotUtf8 ? pathNotUtf8Text : noDialogText;
+            box.associatedComponent = parent.getComponent();
+            DesktopServices::current().showMessageBox (box, nullptr);
+        }
         if (completion)
-            completion (chooser.getResult());
+            completion (outcome == DesktopFileDialog::Outcome::chosen ? file : juce::File());
     });
 }
 } // namespace torvel

@@ -1,7 +1,7 @@
 #include "PresetArchiveReader.h"
 
-#include "../core/XmlStructureCheck.h"
 #include "PresetPathRules.h"
+#include "ZipEntryName.h"
 
 #include <array>
 #include <cstring>
@@ -12,8 +12,10 @@ namespace
 {
 constexpr juce::uint32 endOfDirectorySignature = 0x06054b50;
 constexpr juce::uint32 directoryEntrySignature = 0x02014b50;
+constexpr juce::uint32 localHeaderSignature = 0x04034b50;
 constexpr int endOfDirectoryBytes = 22;
 constexpr int directoryEntryBytes = 46;
+constexpr int localHeaderBytes = 30;
 // The end record sits within its maximal comment length of the file's end.
 constexpr juce::int64 maxCommentBytes = 65535;
 constexpr juce::uint16 storedMethod = 0;
@@ -69,24 +71,24 @@ private:
 
     juce::uint32 value = 0xffffffffu;
 };
-/** Whether the framework holds an entry's name exactly: no NUL (where its text would end) and
-    strict UTF-8 (an overlong or otherwise broken form would be read as other characters, or
-    as none). */
-bool isWholeName (const std::string& name)
+/** The time of an entry's MS-DOS time and date fields, in local time. */
+juce::Time dosTime (juce::uint16 time, juce::uint16 date)
 {
-    return std::memchr (name.data(), 0, name.size()) == nullptr && isStrictUtf8 (name.data(), name.size());
+    constexpr int dosEpochYear = 1980;
+    return { dosEpochYear + (date >> 9), ((date >> 5) & 15) - 1, date & 31, time >> 11, (time >> 5) & 63, (time & 31) << 1 };
 }
 } // namespace
 
 struct PresetArchiveReader::RawEntry
 {
     std::string name;
-    juce::uint16 madeBy = 0, flags = 0, method = 0;
+    juce::uint16 madeBy = 0, flags = 0, method = 0, time = 0, date = 0;
     juce::uint32 checksum = 0, externalAttributes = 0;
-    juce::int64 compressedSize = 0, size = 0;
+    juce::int64 compressedSize = 0, size = 0, headerOffset = 0;
 };
 
 PresetArchiveReader::PresetArchiveReader (const juce::File& archive)
+    : archiveFile (archive)
 {
     if (! archive.existsAsFile())
         return;
@@ -97,7 +99,7 @@ PresetArchiveReader::PresetArchiveReader (const juce::File& archive)
     }
 
     std::vector<RawEntry> entries;
-    if (! readDirectory (archive, entries))
+    if (! readDirectory (entries))
         return;
     if (numEntries > maxEntries)
     {
@@ -105,20 +107,15 @@ PresetArchiveReader::PresetArchiveReader (const juce::File& archive)
         return;
     }
 
-    zip = std::make_unique<juce::ZipFile> (archive);
-    if (! agreesWithZipReader (entries))
-    {
-        zip.reset();
-        return;
-    }
+    readable = true;
     classify (entries);
 }
 
 PresetArchiveReader::~PresetArchiveReader() = default;
 
-bool PresetArchiveReader::readDirectory (const juce::File& archive, std::vector<RawEntry>& entries)
+bool PresetArchiveReader::readDirectory (std::vector<RawEntry>& entries)
 {
-    juce::FileInputStream in (archive);
+    juce::FileInputStream in (archiveFile);
     const auto fileSize = in.openedOk() ? in.getTotalLength() : 0;
     if (fileSize < endOfDirectoryBytes)
         return false;
@@ -151,8 +148,8 @@ bool PresetArchiveReader::readDirectory (const juce::File& archive, std::vector<
         return false;
     const auto* bytes = static_cast<const juce::uint8*> (directory.getData());
     auto position = static_cast<size_t> (directoryStart - readFrom);
-    // Some writers store the offset just past the first entry's signature; the framework's reader
-    // accepts that, so this one does too.
+    // Some writers store the offset just past the first entry's signature; zip readers accept
+    // that, so this one does too.
     if (numEntries > 0 && (position + 4 > directory.getSize() || read32 (bytes + position) != directoryEntrySignature) && position >= 4 && read32 (bytes + position - 4) == directoryEntrySignature)
         position -= 4;
 
@@ -170,31 +167,16 @@ bool PresetArchiveReader::readDirectory (const juce::File& archive, std::vector<
         raw.madeBy = read16 (entry + 4);
         raw.flags = read16 (entry + 8);
         raw.method = read16 (entry + 10);
+        raw.time = read16 (entry + 12);
+        raw.date = read16 (entry + 14);
         raw.checksum = read32 (entry + 16);
         raw.compressedSize = read32 (entry + 20);
         raw.size = read32 (entry + 24);
         raw.externalAttributes = read32 (entry + 38);
+        raw.headerOffset = read32 (entry + 42);
         raw.name.assign (reinterpret_cast<const char*> (entry + directoryEntryBytes), nameBytes);
         entries.push_back (std::move (raw));
         position += entryBytes;
-    }
-    return true;
-}
-
-bool PresetArchiveReader::agreesWithZipReader (const std::vector<RawEntry>& entries) const
-{
-    if (zip->getNumEntries() != static_cast<int> (entries.size()))
-        return false;
-    for (int i = 0; i < zip->getNumEntries(); ++i)
-    {
-        const auto* entry = zip->getEntry (i);
-        const auto& raw = entries[static_cast<size_t> (i)];
-        if (entry == nullptr || entry->uncompressedSize != raw.size)
-            return false;
-        // A name the framework cannot hold whole (cut at a NUL, not UTF-8) is refused later.
-        const bool wholeName = isWholeName (raw.name);
-        if (wholeName && entry->filename != juce::String::fromUTF8 (raw.name.data(), static_cast<int> (raw.name.size())))
-            return false;
     }
     return true;
 }
@@ -209,17 +191,18 @@ void PresetArchiveReader::classify (const std::vector<RawEntry>& entries)
             continue;
 
         const auto unixType = (raw.madeBy >> 8) == unixHost ? (raw.externalAttributes >> 16) & unixTypeMask : 0u;
-        // The framework's reader takes the top four attribute bits as the type whatever the host.
-        const bool frameworkLink = ((raw.externalAttributes >> 28) & 0xfu) == (unixLink >> 12);
+        // Some readers (the framework's among them) take the top four attribute bits as the type
+        // whatever the system that made the entry: such a link is refused too.
+        const bool linkToSomeReader = ((raw.externalAttributes >> 28) & 0xfu) == (unixLink >> 12);
         const bool plainType = unixType == 0 || unixType == unixRegularFile || unixType == unixFolder;
-        const bool wholeName = isWholeName (raw.name);
-        if (frameworkLink || ! plainType || ! wholeName)
+        const auto readName = ZipEntryName::read (raw.name, raw.flags, raw.madeBy);
+        if (linkToSomeReader || ! plainType || ! readName.has_value())
         {
             refusal = unsafeEntriesText;
             break;
         }
 
-        const auto name = juce::String::fromUTF8 (raw.name.data(), static_cast<int> (raw.name.size())).replaceCharacter ('\\', '/');
+        const auto name = readName->replaceCharacter ('\\', '/');
         const bool driveLetter = name.length() >= 2 && name[1] == ':' && juce::CharacterFunctions::isLetter (name[0]);
         if (name.startsWithChar ('/') || driveLetter)
         {
@@ -264,7 +247,10 @@ void PresetArchiveReader::classify (const std::vector<RawEntry>& entries)
         preset.parts = parts;
         preset.size = raw.size;
         preset.checksum = raw.checksum;
-        preset.modificationTime = zip->getEntry (preset.index)->fileTime;
+        preset.modificationTime = dosTime (raw.time, raw.date);
+        preset.headerOffset = raw.headerOffset;
+        preset.storedSize = raw.compressedSize;
+        preset.isDeflated = raw.method == deflatedMethod;
         presets.push_back (std::move (preset));
     }
 
@@ -283,11 +269,27 @@ juce::String PresetArchiveReader::numberedName (const juce::String& name, int nu
     return name.substring (0, fileStart) + stem + separator + juce::String (number) + extension;
 }
 
+std::unique_ptr<juce::InputStream> PresetArchiveReader::openPreset (const Preset& preset) const
+{
+    auto file = std::make_unique<juce::FileInputStream> (archiveFile);
+    std::array<juce::uint8, localHeaderBytes> header {};
+    if (! file->openedOk() || ! file->setPosition (preset.headerOffset) || file->read (header.data(), localHeaderBytes) != localHeaderBytes || read32 (header.data()) != localHeaderSignature)
+        return {};
+
+    // The data follows the local header's own name and extra field, whose lengths may differ
+    // from the directory's.
+    const auto dataStart = preset.headerOffset + localHeaderBytes + read16 (header.data() + 26) + read16 (header.data() + 28);
+    auto stored = std::make_unique<juce::SubregionStream> (file.release(), dataStart, preset.storedSize, true);
+    if (! preset.isDeflated)
+        return stored;
+    return std::make_unique<juce::GZIPDecompressorInputStream> (stored.release(), true, juce::GZIPDecompressorInputStream::deflateFormat);
+}
+
 bool PresetArchiveReader::copyPreset (const Preset& preset, juce::OutputStream& out)
 {
-    if (zip == nullptr)
+    if (! readable)
         return false;
-    const std::unique_ptr<juce::InputStream> in (zip->createStreamForEntry (preset.index));
+    const auto in = openPreset (preset);
     if (in == nullptr)
         return false;
 

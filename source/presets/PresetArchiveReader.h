@@ -13,8 +13,10 @@ namespace torvel
     the whole archive and refuses it when any entry could reach outside the folder it is unpacked
     into or could be more than a preset.
 
-    Refused (getRefusal names why): an entry whose name is absolute, holds a NUL or is not UTF-8,
-    or has a path part that is not one literal component ("." or "..", starting with "~" or with
+    Entry names are read by ZipEntryName: UTF-8, or for an entry not flagged as UTF-8 whose name
+    is not, code page 437 or ISO 8859-1 by the system that made it (so an old archive's "é" stays
+    an "é"). Refused (getRefusal names why): an entry whose name is absolute, holds a NUL or is
+    flagged as UTF-8 without being UTF-8, or has a path part that is not one literal component ("." or "..", starting with "~" or with
     the library's working prefix); a symbolic link or any other entry that is neither a plain file
     nor a folder; more than maxEntries entries; a preset declaring more than maxPresetBytes (the
     preset reader's own limit, so that every imported preset can be read), or presets declaring
@@ -22,11 +24,11 @@ namespace torvel
     stored or deflated and not encrypted, outside a "__MACOSX" folder; everything else (folders,
     other files) is passed over.
 
-    The central directory is read twice, by the framework's zip reader (which unpacks) and here
-    from the raw bytes (which it alone sees whole: a name cut at a NUL, the file type); an archive
-    on which the two disagree counts as no zip at all. Unpacking checks each preset's length and
-    checksum as it goes, so an entry can never write more than it declared. Message thread or any
-    one thread at a time. */
+    The central directory is read here from the raw bytes (each name is checked before it becomes
+    text; the framework's zip reader would make every name a string unchecked), and each preset
+    is unpacked from its local header on, stored or through the framework's inflater. Unpacking
+    checks each preset's length and checksum as it goes, so an entry can never write more than
+    it declared. Message thread or any one thread at a time. */
 class PresetArchiveReader
 {
 public:
@@ -46,13 +48,17 @@ public:
         juce::int64 size = 0;
         juce::uint32 checksum = 0;
         juce::Time modificationTime;
+        /** Where its local header starts in the archive, and how many bytes it takes there. */
+        juce::int64 headerOffset = 0;
+        juce::int64 storedSize = 0;
+        bool isDeflated = false;
     };
 
     explicit PresetArchiveReader (const juce::File& archive);
     ~PresetArchiveReader();
 
     /** True when the file is a readable zip archive (perhaps with no entry at all). */
-    bool isZip() const noexcept { return zip != nullptr; }
+    bool isZip() const noexcept { return readable; }
     int getNumEntries() const noexcept { return numEntries; }
     /** Empty, or the message telling the user why the whole archive is refused. */
     const juce::String& getRefusal() const noexcept { return refusal; }
@@ -76,11 +82,14 @@ public:
 
 private:
     struct RawEntry;
-    bool readDirectory (const juce::File& archive, std::vector<RawEntry>& entries);
-    bool agreesWithZipReader (const std::vector<RawEntry>& entries) const;
+    bool readDirectory (std::vector<RawEntry>& entries);
     void classify (const std::vector<RawEntry>& entries);
+    /** The preset's unpacked bytes as a stream; null when its local header is not where the
+        directory says. */
+    std::unique_ptr<juce::InputStream> openPreset (const Preset& preset) const;
 
-    std::unique_ptr<juce::ZipFile> zip;
+    const juce::File archiveFile;
+    bool readable = false;
     int numEntries = 0;
     juce::String refusal;
     std::vector<Preset> presets;

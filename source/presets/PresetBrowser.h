@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../controls/ComboboxSubmenu.h"
+#include "../controls/DesktopFileDialog.h"
 #include "../core/ProductInfo.h"
 #include "PresetBrowserCloseButton.h"
 #include "PresetBrowserIconButton.h"
@@ -681,7 +682,7 @@ private:
     juce::ListBox bankList { {}, &bankModel }, categoryList { {}, &categoryModel }, presetList { {}, &presetModel };
 
     // Preset archives: the one file dialog the browser keeps open.
-    std::unique_ptr<juce::FileChooser> archiveChooser;
+    std::unique_ptr<DesktopFileDialog> archiveChooser;
 
     //==============================================================================
     //==============================================================================

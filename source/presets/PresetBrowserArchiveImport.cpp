@@ -3,7 +3,10 @@
 #include "PresetBrowser.h"
 
 #include "../controls/Dialogs.h"
+#include "../core/DiskPaths.h"
+#include "../core/FolderListing.h"
 #include "../core/GuardedXmlReader.h"
+#include "../core/OutsideEnvironment.h"
 #include "ExclusiveFileOutputStream.h"
 #include "NoReplaceMove.h"
 #include "PresetArchiveChooser.h"
@@ -43,7 +46,7 @@ void PresetBrowser::choosePresetArchiveToImport()
 
     PresetArchiveChooser::Request request;
     request.title = "Import Presets";
-    request.initialFileOrFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    request.initialFileOrFolder = OutsideEnvironment::documentsFolder();
     request.filePatterns = "*.zip";
     request.parent = getParentComponent() != nullptr ? getParentComponent() : this;
 
@@ -163,7 +166,7 @@ juce::Result PresetBrowser::importPresetArchive (const juce::File& archive, cons
         return juce::Result::fail ("Could not create temporary preset bank");
 
     const auto fail = [&staging] (const char* text) {
-        staging.deleteRecursively();
+        DiskPaths::removeTree (staging);
         return juce::Result::fail (text);
     };
 
@@ -225,12 +228,12 @@ juce::Result PresetBrowser::installImportedBank (const juce::File& staging, cons
         droppedFavourites = favouriteKeysInFolder (target);
         if (PresetPathRules::somethingExistsAt (backup))
         {
-            staging.deleteRecursively();
+            DiskPaths::removeTree (staging);
             return juce::Result::fail ("Could not prepare existing preset bank for replacement: an earlier backup of it is kept at " + backup.getFullPathName());
         }
         if (NoReplaceMove::move (target, backup) != NoReplaceMove::Outcome::moved)
         {
-            staging.deleteRecursively();
+            DiskPaths::removeTree (staging);
             return juce::Result::fail ("Could not prepare existing preset bank for replacement");
         }
     }
@@ -238,7 +241,7 @@ juce::Result PresetBrowser::installImportedBank (const juce::File& staging, cons
     if (NoReplaceMove::move (staging, target) != NoReplaceMove::Outcome::moved)
     {
         const bool restored = existed && NoReplaceMove::move (backup, target) == NoReplaceMove::Outcome::moved;
-        staging.deleteRecursively();
+        DiskPaths::removeTree (staging);
         if (! existed || restored)
             return juce::Result::fail ("Could not install imported preset bank");
         return juce::Result::fail ("Could not install imported preset bank or restore the previous bank at " + backup.getFullPathName());
@@ -246,7 +249,7 @@ juce::Result PresetBrowser::installImportedBank (const juce::File& staging, cons
 
     if (existed)
     {
-        backup.deleteRecursively();
+        DiskPaths::removeTree (backup);
         for (const auto& key : droppedFavourites)
             removeFavourite (key);
         const auto targetPath = withForwardSlashes (target.getFullPathName()) + "/";
@@ -272,12 +275,11 @@ juce::StringArray PresetBrowser::favouriteKeysInFolder (const juce::File& folder
     juce::StringArray keys;
     if (folder.isSymbolicLink() || ! folder.isDirectory())
         return keys;
-    for (const auto& item : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+    for (const auto& entry : FolderListing::filesBelow (folder))
     {
-        const auto file = item.getFile();
-        if (! file.hasFileExtension ("qmp"))
+        if (! entry.file.hasFileExtension ("qmp"))
             continue;
-        const auto key = favouriteKey (file);
+        const auto key = favouriteKey (entry.file);
         if (favourites.contains (key))
             keys.addIfNotAlreadyThere (key);
     }

@@ -2,6 +2,8 @@
 // the search, and the orderings the library uses everywhere.
 #include "PresetBrowser.h"
 
+#include "../core/DiskPaths.h"
+
 #include <algorithm>
 
 namespace torvel
@@ -69,7 +71,7 @@ void PresetBrowser::rebuildBankRows()
         return;
 
     // The processor's "(Init)" state names no file and so no bank.
-    if (juce::File::isAbsolutePath (currentPresetFile))
+    if (DiskPaths::isAbsolute (currentPresetFile))
     {
         PresetEntry current;
         current.file = juce::File (currentPresetFile);

@@ -3,6 +3,8 @@
 #include "PresetBrowser.h"
 
 #include "../controls/Dialogs.h"
+#include "../core/DiskPaths.h"
+#include "../core/FolderListing.h"
 #include "PresetFavouritesFile.h"
 #include "PresetPathRules.h"
 
@@ -18,8 +20,9 @@ constexpr int newCategoryMode = 2;
 juce::Array<juce::File> presetFilesBelow (const juce::File& folder)
 {
     juce::Array<juce::File> files;
-    for (const auto& item : juce::RangedDirectoryIterator (folder, true, "*.qmp", juce::File::findFiles, juce::File::FollowSymlinks::no))
-        files.add (item.getFile());
+    for (const auto& entry : FolderListing::filesBelow (folder))
+        if (entry.name.matchesWildcard ("*.qmp", false))
+            files.add (entry.file);
     return files;
 }
 } // namespace
@@ -206,7 +209,8 @@ void PresetBrowser::confirmDeletePresetLocation (const PresetLocation& location,
         return;
     }
 
-    const int entries = location.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+    const FolderListing listing (location.folder);
+    const auto entries = listing.getEntries().size() + static_cast<std::size_t> (listing.getNumNamesLeftOut());
     if (entries == 0 || skipEmptyCheck)
     {
         const auto message = juce::String (entries == 0 ? "Delete empty " : "Delete ") + kind.toLowerCase() + " \"" + name + "\"?";
@@ -245,7 +249,7 @@ juce::Result PresetBrowser::deletePresetLocation (const PresetLocation& location
     const auto folderPath = location.folder.getFullPathName().replaceCharacter ('\\', '/') + "/";
     const bool currentInside = currentPresetFile.isNotEmpty() && currentPresetFile.replaceCharacter ('\\', '/').startsWithIgnoreCase (folderPath);
 
-    const bool deleted = location.folder.deleteRecursively (false);
+    const bool deleted = DiskPaths::removeTree (location.folder);
 
     // Whatever went, its favourites go too, also when only part of the folder could be deleted.
     if (currentInside && ! juce::File (currentPresetFile).existsAsFile())

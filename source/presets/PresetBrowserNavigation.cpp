@@ -3,6 +3,8 @@
 // follows the owner's current preset every 100 ms.
 #include "PresetBrowser.h"
 
+#include "../core/DiskPaths.h"
+
 namespace torvel
 {
 namespace
@@ -36,7 +38,7 @@ void PresetBrowser::bindPresetBox (ComboboxSubmenu& box, std::function<juce::Str
 
 void PresetBrowser::takeCurrentPresetPath (const juce::String& path)
 {
-    if (juce::File::isAbsolutePath (path))
+    if (DiskPaths::isAbsolute (path))
     {
         setCurrentPresetFile (juce::File (path));
     }

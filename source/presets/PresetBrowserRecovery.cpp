@@ -1,6 +1,7 @@
 // Recovery of what an interrupted bank replacement leaves behind, run before each scan.
 #include "PresetBrowser.h"
 
+#include "../core/FolderListing.h"
 #include "PresetPathRules.h"
 
 #include <cstdio>
@@ -23,13 +24,14 @@ void PresetBrowser::restoreLeftBackups()
         if (root.isBank || ! root.editable || ! root.folder.isDirectory())
             continue;
 
-        for (const auto& item : juce::RangedDirectoryIterator (root.folder, false, juce::String (PresetPathRules::workingPrefix) + "*" + backupSuffix, juce::File::findDirectories))
+        const auto backupPattern = juce::String (PresetPathRules::workingPrefix) + "*" + backupSuffix;
+        for (const auto& entry : FolderListing (root.folder).getEntries())
         {
-            const auto backup = item.getFile();
-            if (backup.isSymbolicLink())
+            if (! entry.isFolder || entry.isLink || ! entry.name.matchesWildcard (backupPattern, true))
                 continue;
 
-            const auto fileName = backup.getFileName();
+            const auto& backup = entry.file;
+            const auto& fileName = entry.name;
             const auto bankName = fileName.substring (juce::String (PresetPathRules::workingPrefix).length(), fileName.length() - juce::String (backupSuffix).length());
             const auto bankFolder = root.folder.getChildFile (bankName);
             if (PresetPathRules::isSinglePathComponent (bankName) && PresetPathRules::isDirectChildOf (bankFolder, root.folder) && ! PresetPathRules::somethingExistsAt (bankFolder) && std::rename (backup.getFullPathName().toRawUTF8(), bankFolder.getFullPathName().toRawUTF8()) == 0)

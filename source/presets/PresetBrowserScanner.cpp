@@ -3,6 +3,8 @@
 // results to the message thread in batches under one lock.
 #include "PresetBrowser.h"
 
+#include "../core/DiskPaths.h"
+#include "../core/FolderListing.h"
 #include "PresetFavouritesFile.h"
 #include "PresetPathRules.h"
 
@@ -246,26 +248,24 @@ void PresetBrowser::refreshStampsAfterWrite (const juce::File& presetFile)
 
 bool PresetBrowser::scanFolder (const juce::File& folder, juce::Array<juce::File>& presetFiles, juce::Array<juce::File>& folders, int& namesLeftOut)
 {
-    // JUCE reads every name as text. One that is not UTF-8 either keeps its bytes, which later
-    // text operations on the path garble, or comes back as the name of nothing on the disk: a bank
-    // without presets, a preset that cannot be opened. Such entries are left out, and counted for
-    // the user from the folder's own bytes.
-    namesLeftOut += PresetPathRules::countNamesThatAreNotUtf8 (folder);
-    for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    // A name that is not UTF-8 can be held as no path, so nothing could open, move or delete the
+    // entry: the listing leaves it out (without ever making it text), and it is counted for the user.
+    const FolderListing listing (folder);
+    namesLeftOut += listing.getNumNamesLeftOut();
+    for (const auto& entry : listing.getEntries())
     {
         if (threadShouldExit())
             return false;
 
-        const auto file = item.getFile();
-        const auto name = file.getFileName();
-        if (isOnlyDots (name) || PresetPathRules::isWorkingName (name) || ! PresetPathRules::isListableEntry (folder, file))
+        const auto& file = entry.file;
+        if (isOnlyDots (entry.name) || PresetPathRules::isWorkingName (entry.name) || ! PresetPathRules::somethingExistsAt (file))
             continue;
 
         // Links to folders are never followed: a link could lead out of the library or round in
         // a loop. A link to a file is listed like the file.
-        if (item.isDirectory())
+        if (entry.isFolder)
         {
-            if (file.isSymbolicLink())
+            if (entry.isLink)
                 continue;
             folders.add (file);
             if (! scanFolder (file, presetFiles, folders, namesLeftOut))
@@ -404,7 +404,7 @@ void PresetBrowser::handleAsyncUpdate()
             reloadLibrary();
             return;
         }
-        if (juce::File::isAbsolutePath (currentPresetFile) && ! juce::File (currentPresetFile).existsAsFile())
+        if (DiskPaths::isAbsolute (currentPresetFile) && ! juce::File (currentPresetFile).existsAsFile())
             setCurrentPresetFile ({});
     }
 

@@ -1,24 +1,14 @@
 #include "PresetPathRules.h"
 
-#include "../core/XmlStructureCheck.h"
+#include "../core/DiskPaths.h"
+#include "../core/OutsideText.h"
 
-#include <cstring>
 #include <filesystem>
-
-#include <dirent.h>
 
 namespace torvel
 {
 namespace
 {
-/** The path with every link resolved, or empty when it cannot be resolved. */
-juce::String resolvedPath (const juce::File& file)
-{
-    std::error_code error;
-    const auto real = std::filesystem::canonical (file.getFullPathName().toStdString(), error);
-    return error ? juce::String() : juce::String (real.string());
-}
-
 bool pathLiesBelow (const juce::String& path, const juce::String& folderPath)
 {
     return folderPath.isNotEmpty() && path.startsWith (folderPath + "/") && path.length() > folderPath.length() + 1;
@@ -39,12 +29,10 @@ bool PresetPathRules::isSinglePathComponent (const void* utf8, std::size_t numBy
     // No file system takes a name component above 255 bytes; 1024 leaves room and keeps the
     // length far inside an int.
     constexpr std::size_t maxNameBytes = 1024;
-    if (utf8 == nullptr || numBytes == 0 || numBytes > maxNameBytes || std::memchr (utf8, 0, numBytes) != nullptr)
+    if (utf8 == nullptr || numBytes == 0 || numBytes > maxNameBytes)
         return false;
-    const auto* text = static_cast<const char*> (utf8);
-    if (! isStrictUtf8 (text, numBytes))
-        return false;
-    return isSinglePathComponent (juce::String::fromUTF8 (text, static_cast<int> (numBytes)));
+    const auto name = OutsideText::fromUtf8 (static_cast<const char*> (utf8), numBytes);
+    return name.has_value() && isSinglePathComponent (*name);
 }
 
 bool PresetPathRules::isWorkingName (const juce::String& name)
@@ -69,36 +57,11 @@ bool PresetPathRules::liesInside (const juce::File& file, const juce::File& fold
 
     // The file itself may not exist yet (or may be a link that a rename replaces); its folder
     // must, and must resolve to a place inside the resolved library folder.
-    const auto realFolder = resolvedPath (folder);
-    const auto realParent = resolvedPath (file.getParentDirectory());
+    const auto realFolder = DiskPaths::resolved (folder);
+    const auto realParent = DiskPaths::resolved (file.getParentDirectory());
     if (realFolder.isEmpty() || realParent.isEmpty())
         return false;
     return realParent == realFolder || pathLiesBelow (realParent, realFolder);
-}
-
-int PresetPathRules::countNamesThatAreNotUtf8 (const juce::File& folder)
-{
-    DIR* const listing = ::opendir (folder.getFullPathName().toRawUTF8());
-    if (listing == nullptr)
-        return 0;
-
-    int count = 0;
-    while (const auto* entry = ::readdir (listing))
-        count += isStrictUtf8 (entry->d_name, std::strlen (entry->d_name)) ? 0 : 1;
-    ::closedir (listing);
-    return count;
-}
-
-bool PresetPathRules::isListableEntry (const juce::File& folder, const juce::File& entry)
-{
-    // The paths' own bytes, never their characters.
-    const auto path = entry.getFullPathName().toStdString();
-    const auto prefix = folder.getFullPathName().toStdString() + "/";
-    if (path.size() <= prefix.size() || path.compare (0, prefix.size(), prefix) != 0)
-        return false;
-    const auto* name = path.data() + prefix.size();
-    const auto nameBytes = path.size() - prefix.size();
-    return std::memchr (name, '/', nameBytes) == nullptr && isStrictUtf8 (name, nameBytes) && somethingExistsAt (entry);
 }
 
 bool PresetPathRules::somethingExistsAt (const juce::File& file)

@@ -28,17 +28,6 @@ public:
         valid UTF-8, are refused. */
     static bool isSinglePathComponent (const void* utf8, std::size_t numBytes);
 
-    /** How many entries of folder have a name that is not strict UTF-8. JUCE holds names as
-        text, and its text of such a name names nothing on the disk (or something else), so the
-        library cannot list them. Any thread. */
-    static int countNamesThatAreNotUtf8 (const juce::File& folder);
-
-    /** True when entry, as a folder listing gave it, is folder's path plus "/" plus one name of
-        strict UTF-8 bytes that names something on the disk. Text operations on a name that is
-        not UTF-8 read its bytes as other characters (an overlong "/", a lead byte that swallows
-        what follows), so such an entry cannot be listed. Any thread. */
-    static bool isListableEntry (const juce::File& folder, const juce::File& entry);
-
     /** True when the name starts with the working prefix (case-sensitive). */
     static bool isWorkingName (const juce::String& name);
 

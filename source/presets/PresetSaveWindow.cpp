@@ -2,6 +2,7 @@
 // filled in PresetSaveWindowBoxes.cpp, the save itself runs in PresetSaveWindowSaving.cpp.
 #include "PresetSaveWindow.h"
 
+#include "../core/DiskPaths.h"
 #include "PresetBrowser.h"
 
 namespace torvel
@@ -133,7 +134,7 @@ void PresetSaveWindow::open (juce::Component*, const juce::String& currentPreset
     ++openCount;
     saveCallback = std::move (callback);
 
-    currentPresetFile = currentPresetPath.isNotEmpty() && juce::File::isAbsolutePath (currentPresetPath) ? juce::File (currentPresetPath) : juce::File();
+    currentPresetFile = currentPresetPath.isNotEmpty() && DiskPaths::isAbsolute (currentPresetPath) ? juce::File (currentPresetPath) : juce::File();
     const auto metadata = currentPresetFile.existsAsFile() ? PresetBrowser::readPresetMetadata (currentPresetFile) : PresetBrowser::PresetMetadata();
     prefillRating = metadata.rating;
     prefillTags = metadata.tags;

@@ -2,6 +2,7 @@
 // give.
 #include "PresetSaveWindow.h"
 
+#include "../core/FolderListing.h"
 #include "PresetBrowser.h"
 #include "PresetPathRules.h"
 
@@ -16,7 +17,10 @@ juce::StringArray subfolderNames (const juce::File& folder)
     juce::StringArray names;
     if (! folder.isDirectory())
         return names;
-    auto folders = folder.findChildFiles (juce::File::findDirectories, false);
+    juce::Array<juce::File> folders;
+    for (const auto& entry : FolderListing (folder).getEntries())
+        if (entry.isFolder)
+            folders.add (entry.file);
     PresetBrowser::sortFilesByName (folders);
     for (const auto& child : folders)
     {

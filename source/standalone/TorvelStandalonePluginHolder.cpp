@@ -1,5 +1,7 @@
 #include "TorvelStandalonePluginHolder.h"
 
+#include "../core/GuardedXmlReader.h"
+
 namespace torvel
 {
 namespace
@@ -54,7 +56,8 @@ std::unique_ptr<juce::XmlElement> TorvelStandalonePluginHolder::loadSettings() c
     if (! settingsFile.existsAsFile())
         return nullptr;
 
-    auto xml = juce::parseXML (settingsFile);
+    // Outside input like the other settings files: checked (UTF-8 among the rest) before parsing.
+    auto xml = torvel::GuardedXmlReader::readFile (settingsFile, torvel::GuardedXmlReader::settingsStore);
     if (xml == nullptr || ! xml->hasTagName (settingsTag.toString()))
         return nullptr;
     return xml;

@@ -8,28 +8,25 @@
 #include "../controls/DesktopServices.h"
 #include "../controls/Dialogs.h"
 #include "../core/CantifloraProcessor.h"
+#include "../core/DiskPaths.h"
 #include "../presets/PresetPathRules.h"
-
-#include <climits>
-#include <cstdlib>
 
 namespace
 {
 constexpr const char* deleteTitle = "Delete Preset";
 
-/** The path with every link resolved, or an empty File when it does not resolve. */
+/** The path with every link resolved, or an empty File when it does not resolve (or resolves to
+    a path that is not UTF-8). */
 juce::File resolved (const juce::File& file)
 {
-    char buffer[PATH_MAX];
-    if (::realpath (file.getFullPathName().toRawUTF8(), buffer) == nullptr)
-        return {};
-    return juce::File (juce::String::fromUTF8 (buffer));
+    const auto path = torvel::DiskPaths::resolved (file);
+    return path.isEmpty() ? juce::File() : juce::File (path);
 }
 } // namespace
 
 juce::File CantifloraPluginWindow::deletablePresetFile (const juce::String& path) const
 {
-    if (! juce::File::isAbsolutePath (path))
+    if (! torvel::DiskPaths::isAbsolute (path))
         return {};
 
     const juce::File file (path);
@@ -68,7 +65,7 @@ void CantifloraPluginWindow::trashPresetFile (const juce::File& file)
     }
     // The trashed preset is no longer the current one: the box, which shows the processor's
     // preset, then shows none (and a host saving the project keeps no path to a file in the trash).
-    if (juce::File::isAbsolutePath (processor.currentPreset) && juce::File (processor.currentPreset) == file)
+    if (torvel::DiskPaths::isAbsolute (processor.currentPreset) && juce::File (processor.currentPreset) == file)
     {
         const SavedStateWatch watch (processor);
         processor.currentPreset = {};

@@ -3,6 +3,7 @@
 #include "../controls/DesktopServices.h"
 #include "../core/CantifloraState.h"
 #include "../core/GuardedXmlReader.h"
+#include "../core/OutsideText.h"
 
 namespace torvel
 {
@@ -67,9 +68,10 @@ void PluginNotifications::run()
     if (threadShouldExit() || ! reply.has_value())
         return;
 
-    // A server reports its failures as text containing "error"; such a reply keeps the cache.
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (reply->getData()), static_cast<int> (reply->getSize()));
-    if (text.containsIgnoreCase ("error"))
+    // A server reports its failures as text containing "error"; such a reply keeps the cache, and
+    // so does one that is not UTF-8, which no notification document is.
+    const auto text = OutsideText::fromUtf8 (static_cast<const char*> (reply->getData()), reply->getSize());
+    if (! text.has_value() || text->containsIgnoreCase ("error"))
         return;
 
     const auto document = GuardedXmlReader::parse (reply->getData(), reply->getSize(), GuardedXmlReader::notificationDocument);

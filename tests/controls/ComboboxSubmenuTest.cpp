@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using controlstest::describe;
@@ -81,6 +86,27 @@ TEST_F (PresetBoxFixture, SymbolicLinksShowTheirTargetButNeverLeadTheWalkRoundIn
     makeLink (root, "User/gone.qmp", "/nonexistent/file.qmp");
     box->rebuildMenu (false);
     EXPECT_EQ (describe (box->getMenu()), "Factory[Bass[a10:1,b:2],(Init):3],User[Bass[a10:4,b:5],x:6],-,Open presets folder:99999");
+}
+
+TEST_F (PresetBoxFixture, NamesThatAreNotUtf8AreLeftOutAndALinkToOneStillLeadsThere)
+{
+    // Written with the system's calls: a preset and a bank named in Latin-1, and a link (named in
+    // UTF-8) to that bank.
+    const auto rootBytes = root.getFullPathName().toStdString();
+    const auto writeRaw = [] (const std::string& path) {
+        FILE* file = std::fopen (path.c_str(), "wb");
+        ASSERT_NE (file, nullptr) << path;
+        std::fputs ("<CANTIFLORA_SETTINGS/>", file);
+        std::fclose (file);
+    };
+    writeRaw (rootBytes + "/User/Orgue \xe0 tirettes, registration de base.qmp");
+    ASSERT_EQ (::mkdir ((rootBytes + "/R\xe9glages").c_str(), 0755), 0);
+    writeRaw (rootBytes + "/R\xe9glages/Cromorne.qmp");
+    ASSERT_EQ (::symlink ("../R\xe9glages", (rootBytes + "/User/Anciens").c_str()), 0);
+
+    box->rebuildMenu (false);
+    EXPECT_EQ (describe (box->getMenu()), "Factory[Bass[a10:1,b:2],(Init):3],User[Anciens[Cromorne:4],x:5],-,Open presets folder:99999");
+    EXPECT_EQ (box->getItemFiles()[3], root.getChildFile ("User/Anciens/Cromorne.qmp").getFullPathName());
 }
 
 TEST (PresetFolderWalk, StopsBeforeItsEntryLimitSoItemsNeverReachAReservedId)

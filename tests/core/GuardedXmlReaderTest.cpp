@@ -183,6 +183,16 @@ TEST (GuardedXmlReader, RefusesBytesThatAreNotOneUtf8Document)
     EXPECT_EQ (GuardedXmlReader::parse (nullptr, 0, GuardedXmlReader::hostChunk), nullptr);
 }
 
+TEST (GuardedXmlReader, TextThatTheFrameworkTookInUncheckedIsCheckedByItsBytes)
+{
+    // As JUCE hands on the X clipboard's text: the bytes as they came, a whole document and then
+    // Latin-1. JUCE's own count of its bytes decodes "\xe0" before ASCII as the end of the text,
+    // so that only the document before it would be checked.
+    const std::string bytes = "<Cantiflora_SETTINGS Volume=\"0.3\"/>\xe0 tirettes";
+    const auto text = juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+    EXPECT_EQ (GuardedXmlReader::parse (text, GuardedXmlReader::clipboardText), nullptr);
+}
+
 class OutsideXmlFile : public testing::TestWithParam<outsidefiles::Kind>
 {
 protected:

@@ -6,10 +6,19 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 
 namespace
 {
 std::atomic<int> nextFolderNumber { 0 };
+
+/** Removes folder and everything below it by the system's own calls: a test may leave names that
+    are not UTF-8 there, which JUCE's listing (File::deleteRecursively) would overrun on. */
+void removeTree (const juce::File& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
+}
 } // namespace
 
 namespace testsupport
@@ -20,7 +29,7 @@ ScopedDataFolder::ScopedDataFolder()
     // TestMain gives the process a temporary XDG_DATA_HOME; each test gets a fresh folder inside it.
     const juce::File processFolder (previousValue);
     folder = processFolder.getChildFile ("case-" + juce::String (nextFolderNumber++));
-    folder.deleteRecursively();
+    removeTree (folder);
     folder.createDirectory();
     setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
 }
@@ -28,7 +37,7 @@ ScopedDataFolder::ScopedDataFolder()
 ScopedDataFolder::~ScopedDataFolder()
 {
     setenv ("XDG_DATA_HOME", previousValue.toRawUTF8(), 1);
-    folder.deleteRecursively();
+    removeTree (folder);
 }
 
 ScopedEnvironment::ScopedEnvironment (const char* name, const char* value)

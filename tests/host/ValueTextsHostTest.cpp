@@ -2,7 +2,9 @@
 // parameters shows reads back, through the format's own text calls (CLAP text_to_value and
 // value_to_text; VST2 effString2Parameter and effGetParamDisplay), as the value it shows, and
 // the forms a person types read as they mean. A slip in which a parameter finds no value, or
-// finds another value than the one typed, is refused through both and changes nothing.
+// finds another value than the one typed, is refused through both and changes nothing. Through
+// both, bytes that are not UTF-8 are refused and change nothing (the AddressSanitizer run shows
+// that nothing reads or writes past them).
 #include "HostFixture.h"
 
 #include "support/ValueTextTable.h"
@@ -95,6 +97,22 @@ TEST_P (ValueTextsHostTest, ATextWithoutTheValueTypedIsRefusedAndChangesNothing)
 
         const auto value = instance->parameterFromText (index, refused.typed);
         EXPECT_FALSE (value.has_value()) << "read as " << *value << ", which shows \"" << instance->parameterText (index, *value) << "\"";
+        EXPECT_EQ (instance->parameterNormalised (index), before);
+    }
+}
+
+TEST_P (ValueTextsHostTest, BytesThatAreNotUtf8AreRefusedAndChangeNothing)
+{
+    for (const auto& row : valuetexttable::malformedUtf8Cases())
+    {
+        SCOPED_TRACE (std::string (row.name) + ": " + row.what);
+        const int index = valuetexttable::indexNamed (row.name);
+        ASSERT_GE (index, 0);
+        instance->setParameterNormalised (index, 0.75);
+        const auto before = instance->parameterNormalised (index);
+
+        const auto value = instance->parameterFromText (index, row.typed);
+        EXPECT_FALSE (value.has_value()) << "read as " << *value;
         EXPECT_EQ (instance->parameterNormalised (index), before);
     }
 }

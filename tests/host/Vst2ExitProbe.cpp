@@ -57,6 +57,10 @@
 //                         a thread of its own with "exit-from-a-worker". The destructor writes
 //                         "engine closed" once its effClose has returned, in each process.
 //                         "no-display" ends with 9 at once when a display can be opened.
+//   switch-on             makes an effect and switches it on (where JUCE's client reads the path of
+//                         the host's program to tell which host it runs in), without an editor;
+//                         writes "switched on", or "no effect" when the library made none. Ends
+//                         with 0 either way, 2 when the library does not load.
 //   fork-at-once N        N times for each of the entry point, effOpen and effEditOpen: a fresh
 //                         host process makes an effect, opens it and opens its editor, as far as
 //                         that call, and forks at once after it; the child calls exit (127).
@@ -703,6 +707,26 @@ int runErrorsMeanwhile()
         return 12;
     return swallowed == 0 && errorsAsked >= swaps ? 0 : 8;
 }
+
+/** The switch-on scene. */
+int runSwitchOn()
+{
+    std::string error;
+    auto library = hosttest::loadLibrary (hosttest::Format::vst2, hosttest::deliverablePath (hosttest::Format::vst2), error);
+    if (library == nullptr)
+    {
+        std::fprintf (stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    auto instance = library->createInstance();
+    const bool switchedOn = instance != nullptr && instance->prepare (44100.0, 256);
+    std::fputs (instance == nullptr ? "no effect\n" : switchedOn ? "switched on\n"
+                                                                 : "not switched on\n",
+                stdout);
+    std::fflush (stdout);
+    instance.reset();
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -718,6 +742,8 @@ int main (int argc, char** argv)
         return runStaticEngine (std::vector<std::string> (argv + 2, argv + argc));
     if (scene == "fork-at-once")
         return runForkAtOnce (argc > 2 ? std::atoi (argv[2]) : 20);
+    if (scene == "switch-on")
+        return runSwitchOn();
 
     std::string error;
     auto library = loadLibrary (Format::vst2, deliverablePath (Format::vst2), error);

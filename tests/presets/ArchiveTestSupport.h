@@ -20,6 +20,10 @@ struct ZipEntryBytes
     /** The declared length when unpacked; -1 for the true one. */
     juce::int64 declaredSize = -1;
     bool deflated = false;
+    /** The general purpose flag that says the name is UTF-8. */
+    bool flaggedUtf8 = true;
+    /** The system that made the entry, in the upper byte of "version made by" (3 Unix, 0 MS-DOS). */
+    int madeBySystem = 3;
 };
 
 inline juce::uint32 crc32Of (const std::string& bytes)
@@ -34,13 +38,13 @@ inline juce::uint32 crc32Of (const std::string& bytes)
     return crc ^ 0xffffffffu;
 }
 
-/** Writes entries as a zip archive at file (made by Unix, stored or deflated, no data descriptors). */
+/** Writes entries as a zip archive at file (stored or deflated, no data descriptors). */
 inline void writeZip (const juce::File& file, const std::vector<ZipEntryBytes>& entries)
 {
     juce::MemoryOutputStream out, directory;
     const auto put16 = [] (juce::OutputStream& s, int value) { s.writeShort (static_cast<short> (value)); };
     const auto put32 = [] (juce::OutputStream& s, juce::int64 value) { s.writeInt (static_cast<int> (static_cast<juce::uint32> (value))); };
-    constexpr int madeByUnix = 0x031e;
+    constexpr int madeByVersion = 0x1e;
     constexpr int version = 20;
     constexpr int utf8Flag = 1 << 11;
     constexpr int dosTime = 0x6000, dosDate = 0x5a21;
@@ -65,7 +69,7 @@ inline void writeZip (const juce::File& file, const std::vector<ZipEntryBytes>& 
         // needed to the (empty) extra field's length.
         const auto putSharedFields = [&] (juce::OutputStream& s) {
             put16 (s, version);
-            put16 (s, utf8Flag);
+            put16 (s, entry.flaggedUtf8 ? utf8Flag : 0);
             put16 (s, entry.deflated ? 8 : 0);
             put16 (s, dosTime);
             put16 (s, dosDate);
@@ -82,7 +86,7 @@ inline void writeZip (const juce::File& file, const std::vector<ZipEntryBytes>& 
         out.write (stored.data(), stored.size());
 
         put32 (directory, 0x02014b50);
-        put16 (directory, madeByUnix);
+        put16 (directory, (entry.madeBySystem << 8) | madeByVersion);
         putSharedFields (directory);
         put16 (directory, 0);
         put16 (directory, 0);

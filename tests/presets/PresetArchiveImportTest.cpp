@@ -1,6 +1,9 @@
 #include "ArchiveTestSupport.h"
 #include "presets/PresetArchiveReader.h"
 
+#include <filesystem>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -234,6 +237,8 @@ const HostileCase hostileCases[] = {
     { "working_prefix", [] (const juce::File&) { return withGood ({ ".torvel-Bank.backup/Sneak.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
     { "nul_in_name", [] (const juce::File&) { return withGood ({ std::string ("Bank/Cut.qmp\0/../../Nul.qmp", sizeof ("Bank/Cut.qmp\0/../../Nul.qmp") - 1), "x" }); }, PresetArchiveReader::unsafeEntriesText },
     { "not_utf8", [] (const juce::File&) { return withGood ({ "Bank/\xff\xfe.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
+    // Flagged as UTF-8, named in Latin-1: the flag is taken at its word.
+    { "latin1_flagged_utf8", [] (const juce::File&) { return withGood ({ "Bank/Orgue \xe0 tirettes, registration de base.qmp", "x" }); }, PresetArchiveReader::unsafeEntriesText },
     { "not_utf8_bank_alone", [] (const juce::File&) { return std::vector<ZipEntryBytes> { { "Bad\xff"
                                                                                             "Bank/",
                                                                                             "",
@@ -305,6 +310,85 @@ TEST_F (ArchiveImportFixture, EntriesOfOneNameAreAllKept)
     EXPECT_EQ (root.getChildFile ("Twice/Pads/Pad1_2.qmp").loadFileAsString(), "b");
     EXPECT_FALSE (root.getChildFile ("Twice/readme.txt").exists());
     EXPECT_EQ (browser->getStatusText(), "Imported 4 presets");
+}
+
+TEST_F (ArchiveImportFixture, NamesInAnOlderEncodingAreReadInTheEncodingOfTheSystemThatMadeThem)
+{
+    scan (*browser);
+    const auto preset = presetstest::presetXml().toStdString();
+    const auto archive = archives.getChildFile ("Ancien.zip");
+    // One bank named three ways, none flagged as UTF-8: in Latin-1 by a Unix tool, in code page
+    // 437 by an MS-DOS one (with its archive attribute), and in UTF-8 all the same.
+    constexpr juce::uint32 unixFile = 0100644u << 16;
+    constexpr juce::uint32 dosArchiveAttribute = 0x20;
+    writeZip (archive, { { "R\xe9glages \xe0 l'ancienne/Orgue \xe0 tirettes, registration de base.qmp", preset, unixFile, -1, false, false, 3 }, { "R\x82glages \x85 l'ancienne/Cl\x82 de sol.qmp", preset, dosArchiveAttribute, -1, true, false, 0 }, { "R\xc3\xa9glages \xc3\xa0 l'ancienne/D\xc3\xa9j\xc3\xa0 en UTF-8.qmp", preset, unixFile, -1, false, false, 3 } });
+
+    importThroughDialog (archive);
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+    EXPECT_EQ (browser->getStatusText(), "Imported 3 presets");
+    const auto bank = root.getChildFile (juce::CharPointer_UTF8 ("R\xc3\xa9glages \xc3\xa0 l'ancienne"));
+    for (const char* name : { "Orgue \xc3\xa0 tirettes, registration de base.qmp", "Cl\xc3\xa9 de sol.qmp", "D\xc3\xa9j\xc3\xa0 en UTF-8.qmp" })
+        EXPECT_EQ (presetstest::bytesOf (bank.getChildFile (juce::CharPointer_UTF8 (name))), preset) << name;
+
+    // The library lists them under their names, none left out.
+    ASSERT_TRUE (messagepump::until ([&] { return browser->isScanComplete(); }));
+    EXPECT_EQ (browser->getNamesLeftOut(), 0);
+    juce::StringArray listed;
+    for (const auto& entry : browser->getPresetEntries())
+        if (entry.file.isAChildOf (bank))
+            listed.add (entry.file.getFileNameWithoutExtension());
+    listed.sort (false);
+    EXPECT_EQ (listed.joinIntoString ("|"), juce::String (juce::CharPointer_UTF8 ("Cl\xc3\xa9 de sol|D\xc3\xa9j\xc3\xa0 en UTF-8|Orgue \xc3\xa0 tirettes, registration de base")));
+}
+
+/** The import button with the desktop's own dialog: a stand-in "zenity" on $PATH gives the answer
+    a user picks in it. */
+struct ArchiveDialogFixture : presetstest::PresetLibraryFixture
+{
+    juce::File bin = data.root().getChildFile ("bin");
+    testsupport::ScopedEnvironment path { "PATH", bin.getFullPathName().toRawUTF8() };
+    testsupport::ScopedEnvironment kde { "KDE_FULL_SESSION", nullptr };
+    std::unique_ptr<torvel::PresetBrowser> browser = makeBrowser();
+
+    /** The dialog's answer: these bytes, then a new line. */
+    void dialogAnswers (const std::string& pathBytes) const
+    {
+        bin.createDirectory();
+        const std::string script = "#!/bin/sh\nexec /bin/cat '" + bin.getChildFile ("answer").getFullPathName().toStdString() + "'\n";
+        bin.getChildFile ("zenity").replaceWithData (script.data(), script.size());
+        bin.getChildFile ("answer").replaceWithData (pathBytes.data(), pathBytes.size());
+        ::chmod (bin.getChildFile ("zenity").getFullPathName().toRawUTF8(), 0755);
+    }
+};
+
+TEST_F (ArchiveDialogFixture, AnArchiveChosenInTheDesktopsDialogIsImported)
+{
+    scan (*browser);
+    const auto archive = data.root().getChildFile (juce::CharPointer_UTF8 ("Archives/R\xc3\xa9glages.zip"));
+    writeZip (archive, { { "Anches/Cromorne.qmp", presetstest::presetXml().toStdString() } });
+    dialogAnswers (archive.getFullPathName().toStdString() + "\n");
+
+    browser->choosePresetArchiveToImport();
+    ASSERT_TRUE (messagepump::until ([&] { return root.getChildFile ("Anches/Cromorne.qmp").existsAsFile(); }));
+    EXPECT_TRUE (desktop.boxes.empty());
+}
+
+TEST_F (ArchiveDialogFixture, AnArchiveWhosePathIsNotUtf8IsToldToTheUserAndNothingIsImported)
+{
+    scan (*browser);
+    // A folder named in Latin-1 by an old archive tool ("é" is the one byte 0xE9).
+    const auto folderBytes = data.root().getFullPathName().toStdString() + "/R\xe9glages";
+    ASSERT_EQ (::mkdir (folderBytes.c_str(), 0755), 0);
+    dialogAnswers (folderBytes + "/Anches.zip\n");
+    const auto treeBefore = presetstest::treeOf (root);
+
+    browser->choosePresetArchiveToImport();
+    ASSERT_TRUE (messagepump::until ([&] { return ! desktop.boxes.empty(); }));
+    EXPECT_EQ (desktop.boxes.front().box.title, "Import Presets");
+    EXPECT_EQ (desktop.boxes.front().box.text, juce::String (torvel::PresetArchiveChooser::pathNotUtf8Text));
+    EXPECT_EQ (presetstest::treeOf (root), treeBefore);
+    std::error_code ignored;
+    std::filesystem::remove_all (folderBytes, ignored);
 }
 
 TEST_F (ArchiveImportFixture, PresetsAtThePresetReadersLimitsAreImportedAndRead)

@@ -3,9 +3,12 @@
 // beside "Jazz1", links inside a removed bank, and favourites and the current preset following.
 #include "PresetTestSupport.h"
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -237,6 +240,32 @@ TEST_F (PresetLocationsFixture, AnEmptyCategoryIsRemovedAfterOneQuestionAndAVani
     root.getChildFile ("User/Pads").deleteRecursively();
     desktop.answer (1);
     EXPECT_EQ (browser->getStatusText(), "Preset location does not exist");
+}
+
+TEST_F (PresetLocationsFixture, ACategoryHoldingOnlyNamesThatAreNotUtf8IsNotEmptyAndGoesWithThem)
+{
+    // Written with the system's calls: a preset and a folder named in Latin-1, as an old archive
+    // tool unpacks them.
+    ASSERT_TRUE (root.getChildFile ("User/Anciens").createDirectory());
+    const auto category = root.getChildFile ("User/Anciens").getFullPathName().toStdString();
+    ASSERT_EQ (::mkdir ((category + "/R\xe9glages").c_str(), 0755), 0);
+    for (const auto& name : { std::string ("/Orgue \xe0 tirettes, registration de base.qmp"), std::string ("/R\xe9glages/Cromorne.qmp") })
+    {
+        const int fd = ::open ((category + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE (fd, 0) << name;
+        ::close (fd);
+    }
+    scan (*browser);
+    browser->setSelectedBank ("User");
+    browser->setSelectedCategory ("Anciens");
+
+    browser->removeSelectedCategory();
+    ASSERT_EQ (desktop.boxes.size(), 1u);
+    EXPECT_EQ (desktop.boxes[0].box.title, "Category Not Empty");
+    desktop.answer (1);
+    desktop.answer (1);
+    EXPECT_FALSE (std::filesystem::exists (category));
+    EXPECT_TRUE (pad.existsAsFile());
 }
 
 TEST_F (PresetLocationsFixture, APartlyFailedDeleteReloadsAndPrunesOnlyTheFavouritesThatWent)

@@ -76,6 +76,8 @@ TEST_F (NonUtf8Names, AreLeftOutAndTheBrowserSaysSo)
                           "Bank/Inside.qmp");
     writeRaw (rootBytes + "/Good/Caf\xe9.qmp");
     writeRaw (rootBytes + "/Good/Over\xc0\xaflong.qmp");
+    // As an old archive tool unpacks it: JUCE's own listing copied the 35 bytes after "\xe0" past its string.
+    writeRaw (rootBytes + "/Good/Orgue \xe0 tirettes, registration de base.qmp");
 
     const auto browser = makeBrowser();
     scan (*browser);
@@ -84,8 +86,8 @@ TEST_F (NonUtf8Names, AreLeftOutAndTheBrowserSaysSo)
     for (const auto& entry : browser->getFolderEntries())
         banks.add (entry.bank);
     EXPECT_EQ (banks.joinIntoString (","), "Good");
-    EXPECT_EQ (browser->getNamesLeftOut(), 3);
-    EXPECT_EQ (browser->getStatusText(), "1 presets (3 files or folders left out: their names are not valid UTF-8)");
+    EXPECT_EQ (browser->getNamesLeftOut(), 4);
+    EXPECT_EQ (browser->getStatusText(), "1 presets (4 files or folders left out: their names are not valid UTF-8)");
 }
 
 struct EntryCase

@@ -48,7 +48,7 @@ std::string billionLaughsText (const std::string& rootTag)
 
 std::vector<Kind> allKinds()
 {
-    return { Kind::fifo, Kind::linkToDevZero, Kind::linkToDevUrandom, Kind::hugeSparseFile, Kind::folder, Kind::deepNesting, Kind::selfReferencingEntity, Kind::billionLaughs, Kind::garbage };
+    return { Kind::fifo, Kind::linkToDevZero, Kind::linkToDevUrandom, Kind::hugeSparseFile, Kind::folder, Kind::deepNesting, Kind::selfReferencingEntity, Kind::billionLaughs, Kind::garbage, Kind::latin1Text };
 }
 
 std::string nameOf (Kind kind)
@@ -73,6 +73,8 @@ std::string nameOf (Kind kind)
             return "BillionLaughs";
         case Kind::garbage:
             return "Garbage";
+        case Kind::latin1Text:
+            return "Latin1Text";
     }
     return "Unknown";
 }
@@ -125,6 +127,9 @@ void make (Kind kind, const std::filesystem::path& path, const std::string& root
             writeText (path, bytes);
             break;
         }
+        case Kind::latin1Text:
+            writeText (path, std::string (declaration) + "<" + rootTag + telltaleAttributes + " Name=\"Orgue \xe0 tirettes" + std::string (2000, 'A') + "\"/>\n");
+            break;
     }
 }
 } // namespace outsidefiles

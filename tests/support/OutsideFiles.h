@@ -19,7 +19,8 @@ enum class Kind
     deepNesting,
     selfReferencingEntity,
     billionLaughs,
-    garbage
+    garbage,
+    latin1Text // plain XML with a value written in Latin-1 (a letter before 2,000 others)
 };
 
 /** Every kind, for tables of cases. */

@@ -364,6 +364,50 @@ inline const std::vector<RefusedCase>& refusedCases()
     return cases;
 }
 
+/** Typed bytes that are not UTF-8, as a host hands on the text of a field in another encoding
+    (Latin-1 letters), a stray or cut sequence, or forms that strict UTF-8 forbids. */
+struct MalformedCase
+{
+    const char* what;
+    const char* name;
+    std::string typed;
+};
+
+/** Malformed texts of several lengths for a parameter of each kind. A lead byte that JUCE
+    decodes to nothing (0x80, or 0xE0, 0xC0, 0xF0 before ASCII) followed by 2,000 letters is what
+    overran its strings by 2,000 bytes; shorter and longer tails, and the other forms, show that
+    no length or form gets through. Every way in refuses them all and changes nothing. */
+inline const std::vector<MalformedCase>& malformedUtf8Cases()
+{
+    static const std::vector<MalformedCase> cases = [] {
+        const std::string letters (2000, 'A');
+        std::vector<MalformedCase> rows {
+            { "stray continuation byte, 2000 letters", "Volume", "\x80" + letters },
+            { "Latin-1 a grave, 2000 letters", "Volume", "\xe0" + letters },
+            { "Latin-1 A grave, 2000 letters", "Volume", "\xc0" + letters },
+            { "Latin-1 eth, 2000 letters", "Volume", "\xf0" + letters },
+            { "Latin-1 e acute, 2000 letters", "Volume", "\xe9" + letters },
+            { "stray continuation byte alone", "Volume", "\x80" },
+            { "Latin-1 a grave alone", "Volume", "\xe0" },
+            { "a number, then Latin-1", "Volume", "50 \xe0 peu pr\xe8s" },
+            { "a percentage cut in a sequence", "Volume", "50%\xe2\x82" },
+            { "Latin-1 a grave, 15 letters", "Volume", "\xe0" + std::string (15, 'A') },
+            { "Latin-1 a grave, 200 letters", "Volume", "\xe0" + std::string (200, 'A') },
+            { "Latin-1 a grave, 70000 letters", "Volume", "\xe0" + std::string (70000, 'A') },
+            { "Latin-1 a grave before a time", "Release", "\xe0" + std::string (500, '5') + " ms" },
+            { "Latin-1 a grave before a choice", "Oversampling", "\xe0" + std::string (500, ' ') + "4X" },
+            { "Latin-1 a grave before a switch word", "Reverb", "\xe0" + std::string (500, ' ') + "on" },
+            { "overlong slash", "Volume", "5\xc0\xaf" + letters },
+            { "overlong NUL", "Volume", "5\xc0\x80" + letters },
+            { "surrogate", "Volume", "5\xed\xa0\x80" + letters },
+            { "beyond the last code point", "Volume", "5\xf4\x90\x80\x80" + letters },
+            { "byte 0xFF", "Volume", "\xff" + letters },
+        };
+        return rows;
+    }();
+    return cases;
+}
+
 /** The round trips that failed, by parameter, for a failure message that shows every parameter
     that fails, how often, and its first cases. */
 class Failures
