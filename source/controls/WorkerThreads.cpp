@@ -1,6 +1,8 @@
 #include "WorkerThreads.h"
 
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include <cerrno>
 
@@ -30,6 +32,62 @@ void settleCallingThread (WorkerThreads::Priority priority)
 }
 } // namespace
 
+/** The threads left to finish on their own, of every owner. Each is joined once it is found to
+    have ended, and every one when the static objects of the library that holds this code go (the
+    host unloads it, or the process exits): no thread of ours then still runs its code. A child that
+    a host forked joins none: they are its parent's. */
+class WorkerThreads::LeftBehind
+{
+public:
+    static LeftBehind& get()
+    {
+        static LeftBehind threads;
+        return threads;
+    }
+
+    void add (std::vector<Worker>& workers)
+    {
+        std::vector<Worker> ended;
+        {
+            const std::lock_guard<std::mutex> scope (lock);
+            for (auto& worker : workers)
+                left.push_back (std::move (worker));
+            for (auto it = left.begin(); it != left.end();)
+            {
+                if (! it->hasEnded->load())
+                {
+                    ++it;
+                    continue;
+                }
+                ended.push_back (std::move (*it));
+                it = left.erase (it);
+            }
+        }
+        // Their work is done: each has only to return.
+        for (auto& worker : ended)
+            worker.thread.join();
+    }
+
+    ~LeftBehind()
+    {
+        const bool isOwnProcess = getpid() == process;
+        for (auto& worker : left)
+        {
+            if (isOwnProcess)
+                worker.thread.join();
+            else
+                worker.thread.detach();
+        }
+    }
+
+private:
+    LeftBehind() = default;
+
+    std::mutex lock;
+    std::vector<Worker> left;
+    const pid_t process = getpid();
+};
+
 WorkerThreads::~WorkerThreads()
 {
     join();
@@ -37,15 +95,20 @@ WorkerThreads::~WorkerThreads()
 
 unsigned WorkerThreads::start (unsigned count, const std::function<void()>& work, Priority priority)
 {
+    // Room first: a thread once started must find its place.
+    threads.reserve (threads.size() + count);
     unsigned started = 0;
     for (; started < count; ++started)
     {
         try
         {
-            threads.emplace_back ([work, priority] {
+            auto hasEnded = std::make_shared<std::atomic<bool>> (false);
+            std::thread thread ([work, priority, hasEnded] {
                 settleCallingThread (priority);
                 work();
+                hasEnded->store (true);
             });
+            threads.push_back ({ std::move (thread), std::move (hasEnded) });
         }
         catch (const std::system_error&)
         {
@@ -57,7 +120,16 @@ unsigned WorkerThreads::start (unsigned count, const std::function<void()>& work
 
 void WorkerThreads::join()
 {
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& worker : threads)
+        worker.thread.join();
+    threads.clear();
+}
+
+void WorkerThreads::leaveBehind()
+{
+    if (threads.empty())
+        return;
+
+    LeftBehind::get().add (threads);
     threads.clear();
 }
