@@ -85,5 +85,5 @@ TEST_P (EditorWithoutThreadsHostTest, TheEditorOfAnOrganGivenNoThreadsShowsItsWh
     library.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, EditorWithoutThreadsHostTest, testing::ValuesIn (allFormats()), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, EditorWithoutThreadsHostTest, testing::ValuesIn (editorFormats()), formatLabel);
 } // namespace hosttest
