@@ -1,5 +1,7 @@
 #include "WorkerThreads.h"
 
+#include "engine/KeptForTheProcess.h"
+
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -32,26 +34,29 @@ void settleCallingThread (WorkerThreads::Priority priority)
 }
 } // namespace
 
+namespace
+{
 /** The threads left to finish on their own, of every owner. Each is joined once it is found to
-    have ended, and every one when the static objects of the library that holds this code go (the
-    host unloads it, or the process exits): no thread of ours then still runs its code. A child that
-    a host forked joins none: they are its parent's. */
-class WorkerThreads::LeftBehind
+    have ended, and every one as the library that holds this code is unloaded, before any of its
+    static objects goes (joinEveryThreadLeftBehind), so that none still runs its code or uses its
+    objects then. A child that a host forked joins none: they are its parent's. Kept for the
+    process, so that it outlives every static object. */
+class ThreadsLeftBehind
 {
 public:
-    static LeftBehind& get()
+    static ThreadsLeftBehind& get()
     {
-        static LeftBehind threads;
-        return threads;
+        static auto* const threads = torvel::keptForTheProcess (new ThreadsLeftBehind());
+        return *threads;
     }
 
-    void add (std::vector<Worker>& workers)
+    /** Takes thread, which sets hasEnded once its work is done, and joins those that have ended. */
+    void add (std::thread thread, std::shared_ptr<std::atomic<bool>> hasEnded)
     {
-        std::vector<Worker> ended;
+        std::vector<std::thread> ended;
         {
             const std::lock_guard<std::mutex> scope (lock);
-            for (auto& worker : workers)
-                left.push_back (std::move (worker));
+            left.push_back ({ std::move (thread), std::move (hasEnded) });
             for (auto it = left.begin(); it != left.end();)
             {
                 if (! it->hasEnded->load())
@@ -59,34 +64,54 @@ public:
                     ++it;
                     continue;
                 }
-                ended.push_back (std::move (*it));
+                ended.push_back (std::move (it->thread));
                 it = left.erase (it);
             }
         }
         // Their work is done: each has only to return.
-        for (auto& worker : ended)
-            worker.thread.join();
+        for (auto& endedThread : ended)
+            endedThread.join();
     }
 
-    ~LeftBehind()
+    void joinEvery()
     {
+        std::vector<Left> all;
+        {
+            const std::lock_guard<std::mutex> scope (lock);
+            all.swap (left);
+        }
         const bool isOwnProcess = getpid() == process;
-        for (auto& worker : left)
+        for (auto& each : all)
         {
             if (isOwnProcess)
-                worker.thread.join();
+                each.thread.join();
             else
-                worker.thread.detach();
+                each.thread.detach();
         }
     }
 
 private:
-    LeftBehind() = default;
+    struct Left
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> hasEnded;
+    };
+
+    ThreadsLeftBehind() = default;
 
     std::mutex lock;
-    std::vector<Worker> left;
+    std::vector<Left> left;
     const pid_t process = getpid();
 };
+
+/** Run by the loader as it unloads the library, before the library's static objects go (the
+    compiler's own function that destroys them comes first in the library's list of finalisers, and
+    the list runs from its end); at the very end of the process otherwise. */
+__attribute__ ((destructor)) void joinEveryThreadLeftBehind()
+{
+    ThreadsLeftBehind::get().joinEvery();
+}
+} // namespace
 
 WorkerThreads::~WorkerThreads()
 {
@@ -127,9 +152,7 @@ void WorkerThreads::join()
 
 void WorkerThreads::leaveBehind()
 {
-    if (threads.empty())
-        return;
-
-    LeftBehind::get().add (threads);
+    for (auto& worker : threads)
+        ThreadsLeftBehind::get().add (std::move (worker.thread), std::move (worker.hasEnded));
     threads.clear();
 }

@@ -40,8 +40,9 @@ public:
 
     /** Lets every thread started finish its work on its own, unwaited for; the work must own all
         it touches by then. Such a thread is joined later: by a later leaveBehind once it has
-        ended, and at the latest when the static objects of the library that holds this code go
-        (the host unloads it or the process exits), so that none runs code that is being unloaded. */
+        ended, and at the latest as the library that holds this code is unloaded, before its
+        static objects go, so that none runs code that is being unloaded; in a process that ends
+        with the library loaded, as the very last thing. */
     void leaveBehind();
 
     WorkerThreads (const WorkerThreads&) = delete;
@@ -54,7 +55,6 @@ private:
         /** Set once the thread has returned from its work. */
         std::shared_ptr<std::atomic<bool>> hasEnded;
     };
-    class LeftBehind;
 
     std::vector<Worker> threads;
 };
