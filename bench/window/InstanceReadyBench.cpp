@@ -13,6 +13,13 @@
 // - EightInstances: a project of eight organs, the library loaded to the eighth activated, with
 //   the memory the eight add to the process;
 // - EditorFirstOpen: the editor of a ready instance opened for the first time in the process;
+// - CloseDuringThePass: the first and only organ destroyed (effClose; destroy) as soon as a thread
+//   of its skin's pass ("CantifloraSkin") runs, so in the middle of the pass's largest images: run
+//   it beside a load of one "yes > /dev/null" per core, or more, to see what a busy machine does to
+//   the close. Medians of 7, two interleaved runs each, the same 8-core machine shared with other
+//   builds (a load of about 11 before the eight "yes" were added): before the close left a decoding
+//   thread without a core behind, 560-701 ms (VST2) and 609-829 ms (CLAP); since, 87-104 ms and
+//   63-80 ms. Without the eight "yes", both took 90-150 ms;
 // - Scan: what a host's plug-in scan does: load, instantiate, read the identity, the parameters,
 //   the editor's size and the state, close and unload.
 // Every sample runs in a child process of its own (this program started again with
@@ -320,6 +327,28 @@ bool measureEditor (Format format, std::ostream& out)
     return true;
 }
 
+bool measureCloseDuringThePass (Format format, std::ostream& out)
+{
+    auto library = loadDeliverable (format);
+    if (library == nullptr)
+        return false;
+    auto instance = readyInstance (*library);
+    if (instance == nullptr)
+        return false;
+    // The first block follows the preparation, which lets the skin's pass begin.
+    playBlock (*instance);
+    const auto played = Clock::now();
+    while (! isSkinDecoding() && millisecondsSince (played) < 5000.0)
+        std::this_thread::yield();
+    if (! isSkinDecoding())
+        return false;
+
+    const auto start = Clock::now();
+    instance.reset();
+    out << "close " << millisecondsSince (start) << "\n";
+    return true;
+}
+
 bool measureScan (Format format, std::ostream& out)
 {
     const auto start = Clock::now();
@@ -359,6 +388,8 @@ int runChild (const std::string& task, int resultFd)
         measured = measureEditor (format, out);
     else if (what == "scan")
         measured = measureScan (format, out);
+    else if (what == "close")
+        measured = measureCloseDuringThePass (format, out);
 
     const auto text = out.str();
     if (! measured || write (resultFd, text.data(), text.size()) != static_cast<ssize_t> (text.size()))
@@ -474,6 +505,7 @@ int main (int argc, char** argv)
         registerSample ("EightInstances/" + prefix, std::string (format) + ",project", "project");
         registerSample ("EditorFirstOpen/" + prefix, std::string (format) + ",editor", "editor");
         registerSample ("Scan/" + prefix, std::string (format) + ",scan", "scan");
+        registerSample ("CloseDuringThePass/" + prefix, std::string (format) + ",close", "close");
     }
 
     benchmark::Initialize (&argc, argv);

@@ -7,6 +7,8 @@
 // JUCE's Linux run loop: fd callbacks and the function that runs one round of the queue.
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <utility>
+
 namespace juce
 {
 // Defined by juce_events on Linux: runs the callbacks of every ready file descriptor once;
@@ -39,8 +41,10 @@ public:
 
     void start()
     {
-        if (! isThreadRunning())
-            startThread (juce::Thread::Priority::normal);
+        // Without the thread (none could be started), JUCE's queue runs in the host's calls, and
+        // each later call that needs the thread tries again.
+        if (! isThreadRunning() && ! startThread (juce::Thread::Priority::normal) && ! std::exchange (hasToldOfRefusal, true))
+            juce::Logger::writeToLog ("Cantiflora: the CLAP plug-in's message thread could not be started; its window follows the host's calls");
     }
 
     void stop()
@@ -53,6 +57,8 @@ public:
     bool isRunning() const noexcept { return isThreadRunning(); }
 
 private:
+    bool hasToldOfRefusal = false;
+
     void run() override
     {
         makeCallingThreadTheMessageThread();

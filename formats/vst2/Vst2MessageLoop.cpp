@@ -95,8 +95,12 @@ public:
             const std::lock_guard<std::mutex> guard (sleepsLock);
             wakeDescriptor = wake;
         }
-        startThread (juce::Thread::Priority::high);
-        started.wait (10000);
+        // A thread that cannot be started is waited for by nothing: the host's idle calls run
+        // JUCE's queue instead (Vst2ProcessGuard).
+        if (startThread (juce::Thread::Priority::high))
+            started.wait (10000);
+        else
+            juce::Logger::writeToLog ("Cantiflora: the VST2 plug-in's message thread could not be started; its window follows the host's idle calls");
     }
 
     ~Thread() override
@@ -257,6 +261,11 @@ unsigned long Vst2MessageLoop::settleWaitsThatGaveUp() noexcept
 bool Vst2MessageLoop::isLoopThread() noexcept
 {
     return loopThreadId.load() == juce::Thread::getCurrentThreadId();
+}
+
+bool Vst2MessageLoop::isLoopRunning() noexcept
+{
+    return loopThreadId.load() != nullptr;
 }
 
 void Vst2MessageLoop::letGoAtExit (std::vector<std::shared_ptr<Vst2MessageLoop>> loops)

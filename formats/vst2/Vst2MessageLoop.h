@@ -11,7 +11,8 @@
     effect, one thread of ours ("Cantiflora VST2") is JUCE's message thread. It dispatches JUCE's
     queue and the display's events as they come, those already in Xlib's own queue included, and
     JUCE's own message thread and host-driven loop are held stopped meanwhile. While it runs, the X
-    errors of JUCE's display connection end nothing (DisplayErrorHandler).
+    errors of JUCE's display connection end nothing (DisplayErrorHandler). When the thread cannot be
+    started, nothing waits for it: the host's calls to the editor run JUCE's queue instead.
 
     The host's calls that reach JUCE's message-thread state (the editor, the state) run under a
     HostCallLock: JUCE's message manager lock, which holds the thread between two
@@ -62,6 +63,11 @@ public:
 
     /** True when the calling thread is the loop's thread. Any thread. */
     static bool isLoopThread() noexcept;
+
+    /** True while the loop's thread runs; false when it could not be started (a machine out of
+        threads), when JUCE's queue runs only in the host's idle calls, as in JUCE's own client.
+        Any thread. */
+    static bool isLoopRunning() noexcept;
 
     /** Lets the loops of effects still alive go when the process exits with them (a static
         destructor). A loop that can stop (exit called on a host thread while no HostCallLock is

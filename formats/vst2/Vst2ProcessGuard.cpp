@@ -169,7 +169,12 @@ Vst2::VstIntPtr Vst2ProcessGuard::dispatch (Vst2::AEffect* effect, int opcode, i
     {
         case Vst2::effEditIdle:
             // The loop's thread runs the client's loop; the host's idle call brings what it kept.
+            // Without that thread, the idle call runs the client's loop, as JUCE's client does.
             handOver.noteEditorThread();
+            handOver.deliver (effect);
+            if (Vst2MessageLoop::isLoopRunning())
+                return 0;
+            dispatcher (effect, opcode, index, value, ptr, opt);
             handOver.deliver (effect);
             return 0;
         case Vst2::effClose:

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <functional>
-
-/** Runs one piece of work on every core at once: on the calling thread and on one helper thread per
-    further core (std::thread::hardware_concurrency, WorkerThreads), returning when every copy has returned. The
-    work shares its jobs out itself (an atomic counter, say). Helpers that cannot be started are
-    simply left out. Any thread but the audio thread: it starts and joins threads. */
+/** The cores a skin pass may run its decoding on: those the calling thread may run on (its CPU
+    affinity, which the threads it starts inherit), not the machine's, so that a process pinned to
+    some cores (taskset, a container's CPU set) starts no more threads than it has cores for. Any
+    thread. */
 class EveryCore
 {
 public:
-    static void run (const std::function<void()>& work);
-
-    /** How many threads run the work: the cores, at least one. */
+    /** How many threads decode on every core: the cores the calling thread may run on, at least
+        one. */
     static unsigned threadCount();
 };

@@ -97,6 +97,7 @@ struct SharedData::Pass
     Pass (SharedData& cache, Settings passSettings)
         : settings (passSettings)
         , adjustment (passSettings.brightness, passSettings.contrast)
+        , landsIn (&cache)
     {
         jobs.reserve (numPanelSlots + numExtraSlots);
         for (size_t slot = 0; slot < panelSources.size(); ++slot)
@@ -115,6 +116,12 @@ struct SharedData::Pass
     /** Jobs whose image is in its slot; under slotLock. */
     size_t filledJobs = 0;
     std::unique_ptr<SharedJobs> shared;
+
+    /** Held while an image lands in the cache. */
+    std::mutex landingLock;
+    /** The cache the images land in; null once the pass has left its threads behind, whose images
+        then go nowhere. Under landingLock. */
+    SharedData* landsIn;
 };
 
 SharedData::SharedData()
@@ -132,7 +139,16 @@ SharedData::~SharedData()
         pending.reset();
         waiting.clear();
     }
-    // The pass checks for this before every image; the images go only once the thread has ended.
+    // The pass checks for this before every image. A running pass is stopped at once as well, so
+    // that the cache's thread need not wait for a helper's next claim: it waits only for the images
+    // under way, and leaves behind a helper that the scheduler gives no core (renderPass). A pass
+    // that begins after this look stops itself. The images go only once the thread has ended.
+    signalThreadShouldExit();
+    {
+        const std::lock_guard<std::mutex> scope (slotLock);
+        if (runningPass != nullptr)
+            runningPass->shared->stop();
+    }
     stopThread (-1);
 }
 
@@ -170,8 +186,13 @@ void SharedData::waitLendingAHand (std::unique_lock<std::mutex>& lock, Ready isR
         const auto pass = runningPass;
         if (pass == nullptr)
         {
-            // The pass is about to begin on the cache's thread, which announces it.
-            slotFilled.wait (lock);
+            // The pass is about to begin on the cache's thread, which announces it; when that
+            // thread could not be started, it runs here.
+            lock.unlock();
+            const bool ranHere = const_cast<SharedData*> (this)->runQueuedWithoutWorker();
+            lock.lock();
+            if (! ranHere && runningPass == nullptr && ! isReady())
+                slotFilled.wait (lock);
             continue;
         }
 
@@ -269,7 +290,7 @@ void SharedData::ensureImagesFor (float brightness, float contrast)
     }
 
     if (mustStart)
-        startWorker();
+        startWorker (false);
 }
 
 void SharedData::beginDecoding() const
@@ -298,7 +319,7 @@ void SharedData::letDecodingBegin (bool isWanted) const
     }
 
     if (mustStart)
-        cache.startWorker();
+        cache.startWorker (isWanted);
     else if (isWanted)
         cache.notify();
 }
@@ -331,12 +352,37 @@ bool SharedData::queue (Settings settings)
     return mustStart;
 }
 
-void SharedData::startWorker()
+void SharedData::startWorker (bool mayRunHere)
 {
     // A worker that found the queue empty has already left its loop; it only has to finish.
     waitForThreadToExit (-1);
-    if (! startThread())
-        run();
+    if (startThread())
+        return;
+
+    // No thread could be started: nothing may wait for one. The caller that wants the pass runs
+    // it; otherwise the first reader that needs its images does (waitLendingAHand).
+    if (mayRunHere)
+    {
+        runQueued();
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> scope (requestLock);
+        isWorkerActive = false;
+    }
+    slotFilled.notify_all();
+}
+
+bool SharedData::runQueuedWithoutWorker()
+{
+    {
+        const std::lock_guard<std::mutex> scope (requestLock);
+        if (isWorkerActive || ! pending.has_value())
+            return false;
+        isWorkerActive = true;
+    }
+    runQueued();
+    return true;
 }
 
 void SharedData::updateImages (float brightness, float contrast)
@@ -378,7 +424,7 @@ void SharedData::requestRender (float brightness, float contrast, juce::Componen
     }
 
     if (mustStart)
-        startWorker();
+        startWorker (true);
 }
 
 bool SharedData::isRenderPending() const
@@ -387,13 +433,20 @@ bool SharedData::isRenderPending() const
     return isWorkerActive || pending.has_value();
 }
 
+bool SharedData::isCacheThread() const
+{
+    return juce::Thread::getCurrentThread() == this;
+}
+
 void SharedData::run()
 {
-    // The kernel keeps 15 characters of a thread's name, and JUCE's longer one is refused whole;
-    // never the host's thread, which runs this when no thread could be started.
-    if (juce::Thread::getCurrentThread() == this)
-        pthread_setname_np (pthread_self(), "CantifloraGraph");
+    // The kernel keeps 15 characters of a thread's name, and JUCE's longer one is refused whole.
+    pthread_setname_np (pthread_self(), "CantifloraGraph");
+    runQueued();
+}
 
+void SharedData::runQueued()
+{
     for (;;)
     {
         waitForQuietMoment();
@@ -426,7 +479,7 @@ bool SharedData::renderPass (Settings settings, std::function<bool()> isSupersed
     const auto pass = std::make_shared<Pass> (*this, settings);
     pass->shared = std::make_unique<SharedJobs> (
         pass->jobs.size(),
-        [this, &job = *pass] (size_t index) { runJob (job, index); },
+        [&job = *pass] (size_t index) { runJob (job, index); },
         std::move (isSuperseded));
 
     {
@@ -435,31 +488,54 @@ bool SharedData::renderPass (Settings settings, std::function<bool()> isSupersed
         runningPass = pass;
     }
     slotFilled.notify_all();
+    // The destructor stops the pass it finds running; one that begins after its look stops here.
+    if (threadShouldExit())
+        pass->shared->stop();
 
     const auto work = [pass] {
         while (pass->shared->runNext())
         {
         }
     };
-    if (settings.isInBackground)
+    WorkerThreads helpers;
+    if (settings.isInBackground && isCacheThread())
     {
         // A few threads at a low priority, which leave the host's threads the cores and the
-        // memory bandwidth they share; every core, this one too, once a reader waits.
-        WorkerThreads helpers;
-        helpers.start (backgroundThreadCount(), work, WorkerThreads::Priority::low);
-        if (pass->shared->waitForCallOrLastClaim())
+        // memory bandwidth they share; every core, this one too, once a reader waits. When none
+        // can be started, this thread decodes the pass alone.
+        if (helpers.start (backgroundThreadCount(), work, WorkerThreads::Priority::low) == 0)
+        {
+            work();
+        }
+        else if (pass->shared->waitForCallOrLastClaim())
         {
             helpers.start (EveryCore::threadCount() - 1, work, WorkerThreads::Priority::starter);
             work();
         }
+    }
+    else
+    {
+        helpers.start (EveryCore::threadCount() - 1, work, WorkerThreads::Priority::starter);
+        work();
+    }
+
+    // Readers may still run jobs of the pass, a second time even; its slots are theirs till then.
+    // Once every image is in (or the pass has stopped), a thread that the scheduler leaves without
+    // a core is waited for no longer than a reader would wait for it: its image would go unused,
+    // so it goes nowhere, and the thread is left to finish on its own.
+    if (pass->shared->waitUntilNoneRunsOrOnlyStarved (starvationCheck))
+    {
         helpers.join();
     }
     else
     {
-        EveryCore::run (work);
+        pass->shared->stop();
+        {
+            const std::lock_guard<std::mutex> landing (pass->landingLock);
+            pass->landsIn = nullptr;
+        }
+        helpers.leaveBehind();
     }
-    // Readers may still run jobs of the pass, a second time even; its slots are theirs till then.
-    pass->shared->waitUntilNoneRuns();
 
     {
         const std::lock_guard<std::mutex> scope (slotLock);
@@ -475,6 +551,15 @@ void SharedData::runJob (Pass& pass, size_t index)
     if (! pass.adjustment.isIdentity())
         pass.adjustment.apply (image);
 
+    const std::lock_guard<std::mutex> landing (pass.landingLock);
+    if (pass.landsIn != nullptr)
+        pass.landsIn->land (pass, index, image);
+    // The image that goes, new or old, goes when the last copy of its handle does.
+}
+
+void SharedData::land (Pass& pass, size_t index, juce::Image& image)
+{
+    const auto& job = pass.jobs[index];
     {
         const std::lock_guard<std::mutex> scope (slotLock);
         // A second run of a job whose thread got no core may come in after the first; the first
@@ -490,7 +575,6 @@ void SharedData::runJob (Pass& pass, size_t index)
         }
     }
     slotFilled.notify_all();
-    // The old image goes when the last copy of its handle does, outside the lock.
 }
 
 void SharedData::settle (std::vector<Completion> completions)

@@ -33,11 +33,19 @@
     awaited: the window keeps the old images under its overlay until its completion runs.
 
     The awaited passes decode in the background: once the host has made and prepared no organ for
-    a moment, on a quarter of the cores, in threads of a low priority (WorkerThreads), so that the
-    host makes its organs without the pass beside them, and one made during it is slowed little. A
-    reader that has to wait calls for every core and lends a hand (SharedJobs): it decodes the jobs
-    not yet taken, at its own priority, and runs again any job whose thread a busy machine leaves
-    without a core, so it never waits on work the scheduler does not run.
+    a moment, on a quarter of the cores (those the process may run on), in threads of a low
+    priority (WorkerThreads), so that the host makes its organs without the pass beside them, and
+    one made during it is slowed little. A reader that has to wait calls for every core and lends a
+    hand (SharedJobs): it decodes the jobs not yet taken, at its own priority, and runs again any
+    job whose thread a busy machine leaves without a core, so it never waits on work the scheduler
+    does not run. Nor does the cache's thread, once every image is in or the cache goes: a thread
+    still decoding without a core is left to finish on its own, and its image goes nowhere.
+
+    Threads that cannot be started (a machine out of threads or memory) are done without: a pass
+    whose helpers cannot start is decoded by the cache's thread alone, and when the cache's thread
+    itself cannot start, the queue waits for the first reader that needs its images, which runs the
+    pass on its own thread (requestRender runs it on the calling thread). Nothing then waits for a
+    thread that never started, the destructor least of all.
 
     Passes never overlap: a request made while one runs waits for it, and the newest request is the
     one whose settings the images end with (a running pass that a newer request supersedes stops at
@@ -171,8 +179,16 @@ private:
     /** On the cache's thread, before a pass in the background: waits until no organ has been made
         or prepared for a moment, unless a reader wants the images or the thread must stop. */
     void waitForQuietMoment();
-    /** Starts the cache's thread for the queued request; runs it here when no thread can start. */
-    void startWorker();
+    /** Starts the cache's thread for the queued request. When no thread can start, runs the queue
+        here if mayRunHere, and otherwise leaves it to the first reader that needs its images. */
+    void startWorker (bool mayRunHere);
+    /** Runs the queued requests here when the cache's thread could not be started for them: true
+        when it did, false when a worker is under way or nothing is queued. */
+    bool runQueuedWithoutWorker();
+    /** The worker's loop: renders the queued requests until none is left. On the cache's thread, or
+        on the thread that runs the queue because that thread could not be started. */
+    void runQueued();
+    bool isCacheThread() const;
     /** Waits until every slot in slots has an image from the awaited pass or a later one. */
     template <size_t count>
     void waitForAwaited (std::unique_lock<std::mutex>& lock, const std::array<juce::uint32, count>& requests) const;
@@ -181,10 +197,13 @@ private:
     void waitLendingAHand (std::unique_lock<std::mutex>& lock, Ready isReady) const;
 
     /** Decodes and, unless the settings change nothing, adjusts every image, swapping each into its
-        slot; stops early when isSuperseded says so and then returns false. Under passLock. */
+        slot; stops early when isSuperseded says so, or when the cache is destroyed, and then
+        returns false. Under passLock. */
     bool renderPass (Settings settings, std::function<bool()> isSuperseded);
-    /** Decodes a pass's job and swaps the image in, unless a run of the same job already has. */
-    void runJob (Pass& pass, size_t index);
+    /** Decodes a pass's job and lands the image, unless the pass has left its threads behind. */
+    static void runJob (Pass& pass, size_t index);
+    /** Swaps a job's image into its slot, unless a run of the same job already has. */
+    void land (Pass& pass, size_t index, juce::Image& image);
     /** Hands completions to the message thread, or back to the queue when a newer request waits. */
     void settle (std::vector<Completion> completions);
     static void post (std::vector<Completion> completions);

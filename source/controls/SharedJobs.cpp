@@ -68,7 +68,7 @@ bool SharedJobs::runNext()
             // Without its clock, a job's thread is never taken for starved.
             job.hasWorkerClock = pthread_getcpuclockid (pthread_self(), &job.workerClock) == 0;
             job.state = running;
-            runJob (index);
+            runAndMark (index);
             job.state = finished;
             didRun = true;
         }
@@ -77,10 +77,45 @@ bool SharedJobs::runNext()
     return didRun;
 }
 
-void SharedJobs::waitUntilNoneRuns()
+void SharedJobs::runAndMark (size_t index)
+{
+    runJob (index);
+    if (! jobs[index].hasRun.exchange (true))
+        ++jobsRun;
+}
+
+void SharedJobs::stop()
+{
+    {
+        const std::lock_guard<std::mutex> scope (runnersLock);
+        isStopped = true;
+    }
+    changes.notify_all();
+}
+
+bool SharedJobs::waitUntilNoneRunsOrOnlyStarved (std::chrono::milliseconds look)
 {
     std::unique_lock<std::mutex> lock (runnersLock);
-    changes.wait (lock, [this] { return runners == 0; });
+    for (;;)
+    {
+        // Until every job has run, a runner's result is still wanted: wait for it. The last run
+        // to end, and a stop, signal as they come.
+        changes.wait (lock, [this] { return runners == 0 || haveAllRun() || isStopped.load(); });
+        if (runners == 0)
+            return true;
+
+        lock.unlock();
+        const auto earlier = watch();
+        lock.lock();
+        if (changes.wait_for (lock, look, [this] { return runners == 0; }))
+            return true;
+
+        lock.unlock();
+        const bool starved = areAllRunningStarved (earlier);
+        lock.lock();
+        if (starved)
+            return false;
+    }
 }
 
 void SharedJobs::callForHelp()
@@ -95,7 +130,8 @@ void SharedJobs::callForHelp()
 
 bool SharedJobs::waitForCallOrLastClaim()
 {
-    // The last claim, or a stop, is made by a runner, which signals when it leaves.
+    // The last claim is made by a runner, which signals when it leaves; so is a stop, whether a
+    // runner finds it or stop makes it.
     std::unique_lock<std::mutex> lock (runnersLock);
     changes.wait (lock, [this] { return isHelpCalled || ! hasUnclaimed(); });
     return isHelpCalled;
@@ -116,22 +152,43 @@ SharedJobs::Watch SharedJobs::watch() const
     return result;
 }
 
+bool SharedJobs::isStarved (const Job& job, std::chrono::nanoseconds cpuTimeThen, std::chrono::steady_clock::duration elapsed)
+{
+    std::chrono::nanoseconds cpuTimeNow {};
+    if (! cpuTimeOf (job.workerClock, cpuTimeNow))
+        return false;
+    return (cpuTimeNow - cpuTimeThen) * starvedShareDivisor < elapsed;
+}
+
+bool SharedJobs::areAllRunningStarved (const Watch& earlier) const
+{
+    const auto elapsed = std::chrono::steady_clock::now() - earlier.start;
+    bool isAnyRunning = false;
+    for (const auto& [index, cpuTimeThen] : earlier.cpuTimes)
+    {
+        const auto& job = jobs[index];
+        if (job.state.load() != running)
+            continue;
+        if (! isStarved (job, cpuTimeThen, elapsed))
+            return false;
+        isAnyRunning = true;
+    }
+    return isAnyRunning;
+}
+
 bool SharedJobs::rescueStarved (const Watch& earlier)
 {
     const auto elapsed = std::chrono::steady_clock::now() - earlier.start;
     for (const auto& [index, cpuTimeThen] : earlier.cpuTimes)
     {
         auto& job = jobs[index];
-        std::chrono::nanoseconds cpuTimeNow {};
-        if (job.state.load() != running || ! cpuTimeOf (job.workerClock, cpuTimeNow))
-            continue;
-        if ((cpuTimeNow - cpuTimeThen) * starvedShareDivisor >= elapsed || job.isRescued.exchange (true))
+        if (job.state.load() != running || ! isStarved (job, cpuTimeThen, elapsed) || job.isRescued.exchange (true))
             continue;
 
         // Counted in first: once the job is seen still running, the pass cannot have ended.
         enter();
         if (job.state.load() == running)
-            runJob (index);
+            runAndMark (index);
         leave();
         return true;
     }

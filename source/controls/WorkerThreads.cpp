@@ -1,6 +1,10 @@
 #include "WorkerThreads.h"
 
+#include "engine/KeptForTheProcess.h"
+
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include <cerrno>
 
@@ -30,6 +34,85 @@ void settleCallingThread (WorkerThreads::Priority priority)
 }
 } // namespace
 
+namespace
+{
+/** The threads left to finish on their own, of every owner. Each is joined once it is found to
+    have ended, and every one as the library that holds this code is unloaded, before any of its
+    static objects goes (joinEveryThreadLeftBehind), so that none still runs its code or uses its
+    objects then. A child that a host forked joins none: they are its parent's. Kept for the
+    process, so that it outlives every static object. */
+class ThreadsLeftBehind
+{
+public:
+    static ThreadsLeftBehind& get()
+    {
+        static auto* const threads = torvel::keptForTheProcess (new ThreadsLeftBehind());
+        return *threads;
+    }
+
+    /** Takes thread, which sets hasEnded once its work is done, and joins those that have ended. */
+    void add (std::thread thread, std::shared_ptr<std::atomic<bool>> hasEnded)
+    {
+        std::vector<std::thread> ended;
+        {
+            const std::lock_guard<std::mutex> scope (lock);
+            left.push_back ({ std::move (thread), std::move (hasEnded) });
+            for (auto it = left.begin(); it != left.end();)
+            {
+                if (! it->hasEnded->load())
+                {
+                    ++it;
+                    continue;
+                }
+                ended.push_back (std::move (it->thread));
+                it = left.erase (it);
+            }
+        }
+        // Their work is done: each has only to return.
+        for (auto& endedThread : ended)
+            endedThread.join();
+    }
+
+    void joinEvery()
+    {
+        std::vector<Left> all;
+        {
+            const std::lock_guard<std::mutex> scope (lock);
+            all.swap (left);
+        }
+        const bool isOwnProcess = getpid() == process;
+        for (auto& each : all)
+        {
+            if (isOwnProcess)
+                each.thread.join();
+            else
+                each.thread.detach();
+        }
+    }
+
+private:
+    struct Left
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> hasEnded;
+    };
+
+    ThreadsLeftBehind() = default;
+
+    std::mutex lock;
+    std::vector<Left> left;
+    const pid_t process = getpid();
+};
+
+/** Run by the loader as it unloads the library, before the library's static objects go (the
+    compiler's own function that destroys them comes first in the library's list of finalisers, and
+    the list runs from its end); at the very end of the process otherwise. */
+__attribute__ ((destructor)) void joinEveryThreadLeftBehind()
+{
+    ThreadsLeftBehind::get().joinEvery();
+}
+} // namespace
+
 WorkerThreads::~WorkerThreads()
 {
     join();
@@ -37,15 +120,20 @@ WorkerThreads::~WorkerThreads()
 
 unsigned WorkerThreads::start (unsigned count, const std::function<void()>& work, Priority priority)
 {
+    // Room first: a thread once started must find its place.
+    threads.reserve (threads.size() + count);
     unsigned started = 0;
     for (; started < count; ++started)
     {
         try
         {
-            threads.emplace_back ([work, priority] {
+            auto hasEnded = std::make_shared<std::atomic<bool>> (false);
+            std::thread thread ([work, priority, hasEnded] {
                 settleCallingThread (priority);
                 work();
+                hasEnded->store (true);
             });
+            threads.push_back ({ std::move (thread), std::move (hasEnded) });
         }
         catch (const std::system_error&)
         {
@@ -57,7 +145,14 @@ unsigned WorkerThreads::start (unsigned count, const std::function<void()>& work
 
 void WorkerThreads::join()
 {
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& worker : threads)
+        worker.thread.join();
+    threads.clear();
+}
+
+void WorkerThreads::leaveBehind()
+{
+    for (auto& worker : threads)
+        ThreadsLeftBehind::get().add (std::move (worker.thread), std::move (worker.hasEnded));
     threads.clear();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -8,8 +10,8 @@
     joined together. Each names itself "CantifloraSkin"; one asked to run at a low priority raises
     its own nice value, and only its own (Linux keeps it per thread), so that a thread of the host
     that shares its core gets nine tenths of it. Nothing process-wide changes: the host's threads
-    keep theirs. Threads that cannot be started are left out. One owner starts and joins them; any
-    thread but the audio thread. */
+    keep theirs. Threads that cannot be started are left out (start says how many could). One owner
+    starts and joins them, or leaves them behind; any thread but the audio thread. */
 class WorkerThreads
 {
 public:
@@ -36,9 +38,23 @@ public:
     /** Returns once every thread started has returned from its work. */
     void join();
 
+    /** Lets every thread started finish its work on its own, unwaited for; the work must own all
+        it touches by then. Such a thread is joined later: by a later leaveBehind once it has
+        ended, and at the latest as the library that holds this code is unloaded, before its
+        static objects go, so that none runs code that is being unloaded; in a process that ends
+        with the library loaded, as the very last thing. */
+    void leaveBehind();
+
     WorkerThreads (const WorkerThreads&) = delete;
     WorkerThreads& operator= (const WorkerThreads&) = delete;
 
 private:
-    std::vector<std::thread> threads;
+    struct Worker
+    {
+        std::thread thread;
+        /** Set once the thread has returned from its work. */
+        std::shared_ptr<std::atomic<bool>> hasEnded;
+    };
+
+    std::vector<Worker> threads;
 };

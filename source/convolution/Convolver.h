@@ -13,7 +13,9 @@ class ConvolverBackgroundThread;
 /** The per-channel convolver of an engine: a DoubleConvolver whose background step runs on a
     "ConvolutionBackground" thread of its own, from construction to destruction. The audio thread
     hands a tail block over with a lock-free wake-up and collects the result one tail block later;
-    only a late step makes it wait, and that wait is bounded (DoubleConvolver::backgroundWaitLimitMs). */
+    only a late step makes it wait, and that wait is bounded (DoubleConvolver::backgroundWaitLimitMs).
+    When the thread cannot be started, the convolver plays the head and the first tail block of
+    its response and leaves the rest out, waiting for nothing (playsWithoutItsTail). */
 class Convolver final : public DoubleConvolver
 {
 public:
@@ -23,6 +25,10 @@ public:
     ~Convolver() override;
 
     bool isBackgroundThreadRunning() const noexcept;
+
+    /** True when the convolver is ready with a response whose rest needs the background step, and
+        its thread could not be started: that rest is left out (silence in its place). */
+    bool playsWithoutItsTail() const noexcept { return isReady() && hasBackgroundStage() && ! isBackgroundThreadRunning(); }
 
 protected:
     void startBackgroundProcessing() noexcept override;

@@ -152,10 +152,10 @@ void ConvolverEngine::loadImpulseResponseFromMemory (const void* data,
             return publishPreparedResponse();
         });
 
-        // Only an engine that plays this very preparation now keeps it as it is. One that holds it
-        // but plays nothing (reset, or about to be) or a response of its own (re-rendered from
-        // it) takes it up again, as asked.
-        const bool playsItNow = prepared == sharedResponse && renderedIsShared.load() && ready.load() && resetRequested.load() == 0;
+        // Only an engine that plays this very preparation now, whole, keeps it as it is. One that
+        // holds it but plays nothing (reset, or about to be), a response of its own (re-rendered
+        // from it) or only its start (no thread for the rest) takes it up again, as asked.
+        const bool playsItNow = prepared == sharedResponse && renderedIsShared.load() && ready.load() && resetRequested.load() == 0 && ! playsWithoutItsTail();
         if (prepared != nullptr && ! playsItNow)
             adoptPreparedResponse (std::move (prepared), hostRate, blockSize);
         return;
@@ -520,6 +520,7 @@ void ConvolverEngine::adoptPreparedResponse (std::shared_ptr<const PreparedImpul
 
 void ConvolverEngine::finishLoading (bool built)
 {
+    noteMissingTailThreads (built);
     busy.store (false);
     if (built)
     {
@@ -528,6 +529,11 @@ void ConvolverEngine::finishLoading (bool built)
         sendChangeMessage();
     }
     progress.store (10.0);
+}
+
+void ConvolverEngine::noteMissingTailThreads (bool built) noexcept
+{
+    tailThreadMissing.store (built && std::any_of (convolvers.begin(), convolvers.end(), [] (const auto& convolver) { return convolver != nullptr && convolver->playsWithoutItsTail(); }));
 }
 
 const juce::AudioBuffer<float>& ConvolverEngine::getRenderedBuffer() const noexcept
@@ -582,7 +588,7 @@ void ConvolverEngine::renewConvolvers()
     // The pair the engine was made with has held no response yet: its first load builds on it, so
     // that no background thread is stopped only to be started again (JUCE waits for a thread's
     // end in steps of 2 ms, and every organ's first preparation would pay that four times).
-    const bool unused = convolversAreUnused && convolvers[0] != nullptr && convolvers[1] != nullptr;
+    const bool unused = convolversAreUnused && convolvers[0] != nullptr && convolvers[1] != nullptr && convolvers[0]->isBackgroundThreadRunning() && convolvers[1]->isBackgroundThreadRunning();
     convolversAreUnused = false;
     if (unused)
         return;

@@ -76,7 +76,7 @@ public:
         after that. Never throws: an unreadable file or a failed allocation leaves the engine not
         ready. A shared load (SourceLifetime::wholeProcess) of the preparation the engine plays now
         keeps it as it is; one of a preparation the engine holds but no longer plays (reset, or
-        re-rendered into a response of its own) takes it up again. A reset asked for before a load
+        re-rendered into a response of its own), or plays without its tail, takes it up again. A reset asked for before a load
         (stopRendering) does not outlast it. */
     void loadImpulseResponseFromMemory (const void* data,
                                         std::size_t size,
@@ -269,6 +269,11 @@ public:
     FadeEnvelope& getFadeEnvelope() noexcept { return fadeEnvelope; }
     /** Tail blocks the channel convolvers dropped because a background step was late. */
     int getMissedTailBlocks() const noexcept;
+    /** True when the last load left a convolver without the thread its response's tail needs
+        (none could be started): the engine plays only the first two tail blocks of the response
+        (at least 16,384 samples), silence in place of the rest. The next load that builds new convolvers
+        tries again. Any thread. */
+    bool playsWithoutItsTail() const noexcept { return tailThreadMissing.load(); }
     /** Tests only: the convolver of channel 0 or 1, nullptr for another channel or before the
         first load. What the audio thread waits for when a background step is late lies inside it. */
     const Convolver* getConvolver (int channel) const noexcept { return juce::isPositiveAndBelow (channel, static_cast<int> (convolvers.size())) ? convolvers[static_cast<std::size_t> (channel)].get() : nullptr; }
@@ -291,11 +296,14 @@ private:
     void finishRender() noexcept;
     void renderFromSource();
     /** Gives a load the convolvers to build on: the pair in place while it has never held a
-        response, a new pair otherwise. Throws std::bad_alloc, leaving the old pair in place. */
+        response and has its threads, a new pair otherwise (which tries to start the threads the
+        old pair could not). Throws std::bad_alloc, leaving the old pair in place. */
     void renewConvolvers();
     void installConvolvers (std::unique_ptr<Convolver> left, std::unique_ptr<Convolver> right);
     /** Ends a load: no longer busy, ready and announced when the convolvers were built. */
     void finishLoading (bool built);
+    /** Sets what playsWithoutItsTail says, once the convolvers of a load or render are built. */
+    void noteMissingTailThreads (bool built) noexcept;
     bool buildConvolvers();
     void prepareSource (const juce::AudioBuffer<float>& buffer, int fadeInSamples, double responseRate, double hostRate, double blockSize, float gain);
     /** The part of a preparation that follows the host: output gain ramp, block sizes, wet buffer,
@@ -349,6 +357,7 @@ private:
         engine's own, or a reset, replaces it. */
     std::atomic<bool> renderedIsShared { false };
     std::atomic<bool> ready { false };
+    std::atomic<bool> tailThreadMissing { false };
     std::atomic<bool> renderDone { false };
     std::atomic<bool> settingsChanged { true };
     std::array<std::unique_ptr<Convolver>, 2> convolvers;

@@ -204,6 +204,7 @@ void ConvolverEngine::renderFromSource()
     if (renderShouldStop() || ! built)
         return finishRender();
 
+    noteMissingTailThreads (built);
     busy.store (false);
     progress.store (9.0);
     ready.store (true);

@@ -88,6 +88,9 @@ public:
     void releaseStages() noexcept;
 
     bool isReady() const noexcept { return ready.load (std::memory_order_acquire); }
+    /** True when the response reaches past the first tail block, so that a background step plays
+        its rest. Not while the convolver is being initialised. */
+    bool hasBackgroundStage() const noexcept { return ! tailInput.isEmpty(); }
     int getHeadBlockSize() const noexcept { return headBlockSize; }
     int getTailBlockSize() const noexcept { return tailBlockSize; }
     int getResponseLength() const noexcept { return irLength; }

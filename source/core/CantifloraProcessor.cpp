@@ -144,6 +144,11 @@ void CantifloraProcessor::loadImpulseResponses()
     reverbEngine.setFirstChannelOnly (true);
     load (reverbEngine, EmbeddedResources::reverb_wav, EmbeddedResources::reverb_wavSize, reverbOutputGain);
     load (speakerEngine, EmbeddedResources::speakers_wav, EmbeddedResources::speakers_wavSize, speakerOutputGain);
+
+    // The window says so as well (its bell).
+    for (const auto* engine : { &reverbEngine, &speakerEngine })
+        if (engine->playsWithoutItsTail())
+            juce::Logger::writeToLog (juce::String ("Cantiflora: the ") + (engine == &reverbEngine ? "reverb" : "speaker cabinet") + " plays only the start of its response: no thread could be started to convolve the rest");
 }
 
 void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
@@ -155,7 +160,8 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
     resizeWorkBuffers (blockSize);
     params.resetRamps (sampleRate, parameterRampSeconds);
 
-    if (! juce::approximatelyEqual (sampleRate, loadedSampleRate) || blockSize != loadedBlockSize)
+    // A reverb or cabinet that plays short for want of a thread tries for one again.
+    if (! juce::approximatelyEqual (sampleRate, loadedSampleRate) || blockSize != loadedBlockSize || playsWithoutConvolutionTails())
     {
         loadedSampleRate = sampleRate;
         loadedBlockSize = blockSize;

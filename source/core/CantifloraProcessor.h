@@ -54,6 +54,11 @@ public:
         display update. The CLAP adapter asks its host to rescan the values once the state is in. */
     bool restoreStateInformation (const void* data, int sizeInBytes) override;
 
+    /** True when the reverb or the speaker cabinet plays without the rest of its response, as its
+        last prepare could start no thread to convolve it (ConvolverEngine::playsWithoutItsTail).
+        Any thread. */
+    bool playsWithoutConvolutionTails() const noexcept { return reverbEngine.playsWithoutItsTail() || speakerEngine.playsWithoutItsTail(); }
+
     /** A changed "Oversampling" then takes effect, with its latency, at the next prepareToPlay;
         until then the audio callback keeps the oversampler of the last prepare. */
     void holdLatencyChangesUntilPrepare() noexcept override { holdsOversamplingUntilPrepare.store (true); }

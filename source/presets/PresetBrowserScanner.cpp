@@ -122,7 +122,10 @@ void PresetBrowser::reloadLibrary()
     }
 
     refreshLists();
-    startThread (juce::Thread::Priority::low);
+    // Without a thread (none could be started), the scan runs here and the browser fills all the
+    // same, after it.
+    if (! startThread (juce::Thread::Priority::low))
+        run();
 }
 
 void PresetBrowser::run()

@@ -243,6 +243,8 @@ public:
     /** The logo's menu of web links, rebuilt by every top-bar run and before every showing. */
     juce::PopupMenu linkMenu;
     ProductInfo productInfo;
+    /** True once the bell has shown the window's own warning. */
+    bool isWarningSeen = false;
     torvel::TorvelMidiKeyboardComponent keyboard;
 
 private:
@@ -274,8 +276,13 @@ private:
 
     /** The bell's click: fills the notifications window from the fetcher and shows it. */
     void showNotificationList();
-    /** Follows the fetcher's unread count and the notifications window on the refresh timer. */
+    /** Follows the unread count and the notifications window on the refresh timer. */
     void refreshNotificationBell();
+    /** True while the organ plays with a part left out for want of a thread (its reverb and
+        speakers short) and the bell has not shown the warning yet. */
+    bool hasUnseenWarning() const;
+    /** What the badge counts: the fetcher's unread notice and an unseen warning. */
+    int unreadCount() const;
     /** Parts of initMorePopupMenu. */
     void addStandaloneItems();
     void addSoundItems();

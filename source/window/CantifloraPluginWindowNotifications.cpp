@@ -1,4 +1,6 @@
-// The top bar's bell: the notifications window it opens and the badge with the unread count.
+// The top bar's bell: the notifications window it opens and the badge with the unread count. The
+// window's own warning about the organ (its reverb and speakers playing short) comes first, whether
+// the maker's notifications are on or off, and the badge counts it until the bell has shown it.
 #include "CantifloraPluginWindow.h"
 
 #include "../core/ScrambledText.h"
@@ -24,6 +26,14 @@ const OwnEntry& switchedOffEntry()
     return entry;
 }
 
+const OwnEntry& shortTailsEntry()
+{
+    static constexpr torvel::ScrambledText title ("Reverb and speakers play short");
+    static constexpr torvel::ScrambledText text ("No thread could be started for the end of their sound, so it is left out. Switch the organ off and on again to try once more.");
+    static const OwnEntry entry { title.text(), text.text() };
+    return entry;
+}
+
 const OwnEntry& nothingNewEntry()
 {
     static constexpr torvel::ScrambledText title ("No new notifications");
@@ -41,19 +51,25 @@ void CantifloraPluginWindow::showNotificationList()
     };
 
     notificationWindow.clearNotifications();
+    const bool hasWarning = processor.playsWithoutConvolutionTails();
+    if (hasWarning)
+        addOwnEntry (shortTailsEntry());
+    isWarningSeen = true;
     productInfo.loadGlobalSettings (true);
     if (! productInfo.getGlobalBool (torvel::PluginNotifications::showNotificationsKey, true))
     {
-        // The badge keeps its count: nothing was shown.
+        // The badge keeps the notice's count: nothing of it was shown.
         addOwnEntry (switchedOffEntry());
         notificationWindow.showPanel (1);
+        notificationBadge.amount = unreadCount();
+        notificationBadge.repaint();
         return;
     }
 
     const auto entries = fetcher.getCurrentEntries();
     for (const auto& entry : *entries)
         notificationWindow.addNotification (entry.title, entry.text, entry.link, entry.kind);
-    if (entries->empty())
+    if (entries->empty() && ! hasWarning)
         addOwnEntry (nothingNewEntry());
     notificationWindow.showPanel (1);
 
@@ -68,10 +84,20 @@ void CantifloraPluginWindow::refreshNotificationBell()
     notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
 
     // A fetch that ends while the window is open shows its count at once.
-    const auto unread = editor.getWindowHalf().notifications.getUnreadCount();
+    const auto unread = unreadCount();
     if (unread != notificationBadge.amount)
     {
         notificationBadge.amount = unread;
         notificationBadge.repaint();
     }
+}
+
+bool CantifloraPluginWindow::hasUnseenWarning() const
+{
+    return ! isWarningSeen && processor.playsWithoutConvolutionTails();
+}
+
+int CantifloraPluginWindow::unreadCount() const
+{
+    return editor.getWindowHalf().notifications.getUnreadCount() + (hasUnseenWarning() ? 1 : 0);
 }

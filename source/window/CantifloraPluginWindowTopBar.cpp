@@ -166,7 +166,7 @@ void CantifloraPluginWindow::initRightButtons()
     addAndMakeVisible (notificationBadge);
     notificationBadge.setBounds (notificationsButton.getX() + 12, notificationsButton.getY() - 3, 10, 20);
     notificationBadge.setSize (11, 16);
-    notificationBadge.amount = editor.getWindowHalf().notifications.getUnreadCount();
+    notificationBadge.amount = unreadCount();
     notificationBadge.repaint();
     notificationWindow.setAnchor (notificationsButton.getX() + 19, notificationsButton.getY() + 3);
 

@@ -21,6 +21,10 @@ CantifloraWindowHalf::~CantifloraWindowHalf() = default;
 
 juce::AudioProcessorEditor* CantifloraWindowHalf::createEditor (CantifloraProcessor& processor)
 {
+    // JUCE starts its timer thread once, when the first timer of the process starts, and never
+    // again: on a machine that had no thread to give then, no timer would ever run, nor would the
+    // window paint. Each editor made tries again (and runs the timers that are due).
+    juce::Timer::callPendingTimersSynchronously();
     sharedData->beginDecoding();
     return new CantifloraEditor (processor, *this);
 }

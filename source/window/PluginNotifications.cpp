@@ -58,8 +58,9 @@ void PluginNotifications::start()
     }
 
     requestAddress = requestAddressFor (productInfo.getGlobalString (serverAddressKey, {}));
-    if (requestAddress.isNotEmpty())
-        startThread();
+    // Without a thread the cached notice stays; the next load of the plug-in asks again.
+    if (requestAddress.isNotEmpty() && ! startThread())
+        juce::Logger::writeToLog ("Cantiflora: no thread could be started to ask for notifications");
 }
 
 void PluginNotifications::run()

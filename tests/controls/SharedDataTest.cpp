@@ -22,57 +22,6 @@ protected:
     juce::ScopedJuceInitialiser_GUI juce;
 };
 
-/** Every slot of cache equals the image decoded from its embedded PNG, byte for byte. */
-::testing::AssertionResult holdsTheDecodedImages (const SharedData& cache)
-{
-    const std::pair<const char*, int> panel[] = {
-        { EmbeddedResources::background_png, EmbeddedResources::background_pngSize },
-        { EmbeddedResources::knob_big_png, EmbeddedResources::knob_big_pngSize },
-        { EmbeddedResources::knob_small_png, EmbeddedResources::knob_small_pngSize },
-        { EmbeddedResources::small_knob3_png, EmbeddedResources::small_knob3_pngSize },
-        { EmbeddedResources::knob_bare_png, EmbeddedResources::knob_bare_pngSize },
-        { EmbeddedResources::button_red_on_png, EmbeddedResources::button_red_on_pngSize },
-        { EmbeddedResources::button_red_off_png, EmbeddedResources::button_red_off_pngSize },
-        { EmbeddedResources::button_bottom_on_png, EmbeddedResources::button_bottom_on_pngSize },
-        { EmbeddedResources::button_top_on_png, EmbeddedResources::button_top_on_pngSize },
-        { EmbeddedResources::switch_on_png, EmbeddedResources::switch_on_pngSize },
-        { EmbeddedResources::switch_off_png, EmbeddedResources::switch_off_pngSize },
-        { EmbeddedResources::button_on_png, EmbeddedResources::button_on_pngSize },
-        { EmbeddedResources::button_off_png, EmbeddedResources::button_off_pngSize },
-    };
-    const std::pair<const char*, int> extra[] = {
-        { EmbeddedResources::screw1_png, EmbeddedResources::screw1_pngSize },
-        { EmbeddedResources::screw2_png, EmbeddedResources::screw2_pngSize },
-        { EmbeddedResources::screw3_png, EmbeddedResources::screw3_pngSize },
-        { EmbeddedResources::screw4_png, EmbeddedResources::screw4_pngSize },
-        { EmbeddedResources::flange_png, EmbeddedResources::flange_pngSize },
-        { EmbeddedResources::phaser_png, EmbeddedResources::phaser_pngSize },
-        { EmbeddedResources::echo_png, EmbeddedResources::echo_pngSize },
-        { EmbeddedResources::flange_knob_png, EmbeddedResources::flange_knob_pngSize },
-        { EmbeddedResources::phase_knob_png, EmbeddedResources::phase_knob_pngSize },
-        { EmbeddedResources::echo_knob_png, EmbeddedResources::echo_knob_pngSize },
-        { EmbeddedResources::stomp_on_png, EmbeddedResources::stomp_on_pngSize },
-        { EmbeddedResources::stomp_off_png, EmbeddedResources::stomp_off_pngSize },
-        { EmbeddedResources::fx_on_png, EmbeddedResources::fx_on_pngSize },
-        { EmbeddedResources::fx_off_png, EmbeddedResources::fx_off_pngSize },
-        { EmbeddedResources::indent_png, EmbeddedResources::indent_pngSize },
-        { EmbeddedResources::sync_on_png, EmbeddedResources::sync_on_pngSize },
-        { EmbeddedResources::sync_off_png, EmbeddedResources::sync_off_pngSize },
-        { EmbeddedResources::keys_on_png, EmbeddedResources::keys_on_pngSize },
-        { EmbeddedResources::keys_off_png, EmbeddedResources::keys_off_pngSize },
-        { EmbeddedResources::logo_embossed_png, EmbeddedResources::logo_embossed_pngSize },
-    };
-
-    static_assert (std::size (panel) == SharedData::numPanelSlots && std::size (extra) == SharedData::numExtraSlots);
-    for (int slot = 0; slot < SharedData::numPanelSlots; ++slot)
-        if (! skinimages::sameBytes (cache.getPanelImage (slot), skinimages::decode (panel[slot].first, panel[slot].second)))
-            return ::testing::AssertionFailure() << "panel slot " << slot;
-    for (int slot = 0; slot < SharedData::numExtraSlots; ++slot)
-        if (! skinimages::sameBytes (cache.getExtraImage (slot), skinimages::decode (extra[slot].first, extra[slot].second)))
-            return ::testing::AssertionFailure() << "extra slot " << slot;
-    return ::testing::AssertionSuccess();
-}
-
 /** The channel transform written out from its formula. */
 int expectedChannel (int v, float brightness, float contrast)
 {
@@ -87,7 +36,7 @@ int expectedChannel (int v, float brightness, float contrast)
 TEST_F (SharedDataTest, SlotsHoldTheDecodedSkin)
 {
     SharedData cache;
-    EXPECT_TRUE (holdsTheDecodedImages (cache));
+    EXPECT_TRUE (skinimages::holdsTheDecodedImages (cache));
 
     struct Case
     {
@@ -130,7 +79,7 @@ TEST_F (SharedDataTest, OwnersShareOneCacheAndANewOneIsBuiltAfterTheLast)
     const auto c = SharedData::acquire();
     ASSERT_NE (c, nullptr);
     EXPECT_TRUE (first.expired());
-    EXPECT_TRUE (holdsTheDecodedImages (*c));
+    EXPECT_TRUE (skinimages::holdsTheDecodedImages (*c));
 }
 
 TEST_F (SharedDataTest, PlugInInstancesShareTheCacheOfTheProcess)
@@ -180,7 +129,7 @@ TEST_F (SharedDataTest, APassAdjustsEveryImageAndZeroRestoresTheDecodedSkin)
     EXPECT_TRUE (skinimages::sameBytes (cache.getPanelImage (SharedData::buttonOff), firstPass));
 
     cache.updateImages (0.0f, 0.0f);
-    EXPECT_TRUE (holdsTheDecodedImages (cache));
+    EXPECT_TRUE (skinimages::holdsTheDecodedImages (cache));
 }
 
 TEST_F (SharedDataTest, APassLeavesCopiesTakenBeforeItAlone)
@@ -232,7 +181,7 @@ TEST_F (SharedDataTest, AProcessorWithStoredSkinOptionsRendersTheSharedCache)
     }
 
     const auto cache = SharedData::acquire();
-    ASSERT_TRUE (holdsTheDecodedImages (*cache));
+    ASSERT_TRUE (skinimages::holdsTheDecodedImages (*cache));
     {
         const std::unique_ptr<juce::AudioProcessor> reader (createPluginFilter());
         const auto rendered = cache->getPanelImage (SharedData::switchOn);
@@ -266,7 +215,7 @@ TEST_F (SharedDataTest, TheFirstPassWaitsUntilDecodingMayBeginAndThenRunsWithout
     EXPECT_TRUE (cache.isRenderPending()) << "the first pass is neither queued nor running";
     cache.beginDecoding();
     EXPECT_TRUE (settles (cache)) << "the pass did not run once decoding could begin";
-    EXPECT_TRUE (holdsTheDecodedImages (cache));
+    EXPECT_TRUE (skinimages::holdsTheDecodedImages (cache));
 }
 
 TEST_F (SharedDataTest, AnOrganPreparedToPlayLetsItsSkinBeDecoded)
@@ -279,5 +228,5 @@ TEST_F (SharedDataTest, AnOrganPreparedToPlayLetsItsSkinBeDecoded)
         EXPECT_TRUE (settles (*cache)) << "the skin was not decoded after the organ was prepared";
         organ->releaseResources();
     }
-    EXPECT_TRUE (holdsTheDecodedImages (*cache));
+    EXPECT_TRUE (skinimages::holdsTheDecodedImages (*cache));
 }

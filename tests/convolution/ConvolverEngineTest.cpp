@@ -4,6 +4,7 @@
 #include "ThreadCount.h"
 #include "support/AllocationProbe.h"
 #include "support/SoundCardPace.h"
+#include "support/ThreadStarts.h"
 
 #include <gtest/gtest.h>
 
@@ -436,6 +437,67 @@ TEST (ConvolverEngine, TwoEnginesRunFourBackgroundThreadsAndLeaveNoneBehind)
         EXPECT_EQ (countThreadsNamed ("ConvolverEngine"), 0);
     }
     EXPECT_EQ (countThreadsNamed ("ConvolutionBack", before), before);
+}
+
+TEST (ConvolverEngine, WithoutThreadsForItsTailItPlaysTheStartSaysSoAndTheNextLoadTriesAgain)
+{
+    // The organ's engines share their preparation (a whole-process load); an engine of its own
+    // prepares alone. Either way, a load that finds the tail's threads missing plays the start of
+    // the response, says so, and the next load (threads to be had again) plays it whole.
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    constexpr int twoTailBlocks = 2 * 8192;
+    constexpr int total = 40000;
+    const auto wav = wavdata::makeMonoWav (sampledSmoothResponse (total, 300.0, 20000.0));
+    const auto load = [&] (torvel::ConvolverEngine& engine, torvel::ConvolverEngine::SourceLifetime lifetime) {
+        engine.loadImpulseResponseFromMemory (wav.getData(), wav.getSize(), 0, false, false, rate, block, -1.0f, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 1.0f, 0.5f, false, false, 0, 20000.0f, 0.707f, false, 100, 20000.0f, lifetime);
+    };
+    /** What an impulse gives through the reverb path. */
+    const auto impulseThrough = [&] (torvel::ConvolverEngine& engine) {
+        std::vector<std::vector<float>> signal (1, std::vector<float> (total, 0.0f));
+        signal[0][0] = 1.0f;
+        runBlocks (signal, fixedLengths (total, block), [&] (juce::AudioBuffer<float>& b, int n) { engine.processReplacing (b, n); });
+        return signal[0];
+    };
+    const auto peakFrom = [] (const std::vector<float>& output, int begin) {
+        float peak = 0.0f;
+        for (auto i = static_cast<std::size_t> (begin); i < output.size(); ++i)
+            peak = std::max (peak, std::abs (output[i]));
+        return peak;
+    };
+
+    for (const auto lifetime : { torvel::ConvolverEngine::SourceLifetime::untilNextLoad, torvel::ConvolverEngine::SourceLifetime::wholeProcess })
+    {
+        SCOPED_TRACE (lifetime == torvel::ConvolverEngine::SourceLifetime::wholeProcess ? "shared" : "its own");
+        std::unique_ptr<torvel::ConvolverEngine> engine;
+        {
+            const threadstarts::Refusal refusal (threadstarts::Refused::everyStart);
+            engine = std::make_unique<torvel::ConvolverEngine>();
+            load (*engine, lifetime);
+            EXPECT_GT (refusal.refused(), 0u);
+        }
+        ASSERT_TRUE (engine->isReady());
+        EXPECT_TRUE (engine->playsWithoutItsTail());
+        const auto shortened = impulseThrough (*engine);
+        EXPECT_GT (peakFrom (shortened, 0), 0.01f) << "the start of the response is played";
+        EXPECT_LT (peakFrom (shortened, twoTailBlocks), 1.0e-5f) << "the rest is left out";
+
+        load (*engine, lifetime);
+        ASSERT_TRUE (engine->isReady());
+        EXPECT_FALSE (engine->playsWithoutItsTail());
+        EXPECT_GT (peakFrom (impulseThrough (*engine), twoTailBlocks), 1.0e-3f) << "the whole response is played";
+
+        // An engine made without threads and loaded once they can be had again plays it whole
+        // from its first load.
+        {
+            const threadstarts::Refusal refusal (threadstarts::Refused::everyStart);
+            engine = std::make_unique<torvel::ConvolverEngine>();
+        }
+        load (*engine, lifetime);
+        ASSERT_TRUE (engine->isReady());
+        EXPECT_FALSE (engine->playsWithoutItsTail());
+        EXPECT_GT (peakFrom (impulseThrough (*engine), twoTailBlocks), 1.0e-3f) << "the whole response is played";
+    }
 }
 
 TEST (ConvolverEngine, AFailedAllocationAnywhereInLoadingLeavesItNotReadyAndNotBusy)

@@ -3,6 +3,7 @@
 #include "ThreadCount.h"
 #include "convolution/ConvolutionReference.h"
 #include "support/SoundCardPace.h"
+#include "support/ThreadStarts.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +72,37 @@ TEST (Convolver, EachConvolverRunsOneBackgroundThreadUntilItIsDestroyed)
         first->process (in.data(), out.data(), 8192 * 2);
     }
     EXPECT_EQ (countThreadsNamed ("ConvolutionBack", before), before);
+}
+
+TEST (Convolver, WithoutItsThreadItPlaysTheHeadAndFirstTailBlockAndLeavesTheRestOut)
+{
+    // A machine out of threads refuses the convolver's: the audio thread then waits for no step,
+    // and the output is the convolution with the response's first two tail blocks alone.
+    constexpr int head = 512;
+    constexpr int tail = 8192;
+    constexpr int length = 30000;
+    constexpr int total = 70000;
+    const auto h = randomResponse (length, 110u, 0.0001);
+    const auto x = sparseImpulses (total, 40, 111u);
+
+    std::unique_ptr<torvel::Convolver> convolver;
+    {
+        const threadstarts::Refusal refusal (threadstarts::Refused::everyStart);
+        convolver = std::make_unique<torvel::Convolver>();
+        EXPECT_EQ (refusal.refused(), 1u);
+    }
+    EXPECT_FALSE (convolver->isBackgroundThreadRunning());
+    ASSERT_TRUE (convolver->init (head, tail, h.data(), length));
+    EXPECT_TRUE (convolver->playsWithoutItsTail());
+
+    const auto y = runInBlocks (x, fixedBlockLengths (total, head), [&] (const float* in, float* out, int n) { convolver->process (in, out, n); });
+    const std::vector<float> start (h.begin(), h.begin() + 2 * tail);
+    const auto mismatch = compare (y, directConvolution (x, start));
+    EXPECT_LT (mismatch.worst, 5e-5) << "at sample " << mismatch.at;
+    EXPECT_GT (convolver->getMissedTailBlocks(), 0);
+
+    // With a thread, the same response plays whole.
+    torvel::Convolver whole;
+    ASSERT_TRUE (whole.init (head, tail, h.data(), length));
+    EXPECT_FALSE (whole.playsWithoutItsTail());
 }

@@ -1,12 +1,13 @@
 // A host's plug-in scan loads the deliverable, makes an instance, reads its identity, parameters,
 // editor size and state, closes it and unloads the library: it never prepares the organ nor makes
 // an editor, so nothing of the skin may be decoded. The skin's pass runs on the cache's thread
-// ("CantifloraGraphicUpdate") and its decoding threads ("CantifloraDecode"), which live from the
-// pass's start to its end; none of them may appear at any step of the scan, and so the close has
-// no pass to wait for.
+// ("CantifloraGraph", as the kernel keeps it) and its decoding threads ("CantifloraSkin"), which
+// live from the pass's start to its end; none of them may appear at any step of the scan, nor end
+// between two steps, and so the close has no pass to wait for.
 #include "HostFixture.h"
 #include "ProcessThreads.h"
 #include "ScopedDataHome.h"
+#include "support/ThreadStarts.h"
 
 #include <string>
 
@@ -15,22 +16,28 @@ namespace hosttest
 namespace
 {
 /** The names, as the kernel keeps them (15 characters at most), of the threads a skin pass runs on. */
-const char* const skinPassThreads[] = { "CantifloraGraph", "CantifloraDecod" };
-
-/** The skin-pass threads living now, by name and kernel id; empty when there are none. */
-std::string skinPassThreadsNow()
-{
-    std::string found;
-    for (const auto* name : skinPassThreads)
-        for (const auto& id : threadIdsNamed (name))
-            found += std::string (name) + " " + id + "; ";
-    return found;
-}
+const char* const skinPassThreads[] = { "CantifloraGraph", "CantifloraSkin" };
 
 class ScanDecodesNoSkinHostTest : public testing::TestWithParam<Format>
 {
 protected:
+    /** The skin-pass threads living now, by name and kernel id, and those that ended since the
+        test began, by name; empty when there are none. */
+    std::string skinPassThreadsNow() const
+    {
+        std::string found;
+        for (const auto* name : skinPassThreads)
+            for (const auto& id : threadIdsNamed (name))
+                found += std::string (name) + " " + id + "; ";
+        for (const auto& name : ended.names())
+            for (const auto* passThread : skinPassThreads)
+                if (name == passThread)
+                    found += name + " (ended); ";
+        return found;
+    }
+
     ScopedDataHome dataHome { "scan-decodes-no-skin" };
+    threadstarts::EndedThreads ended;
 };
 } // namespace
 

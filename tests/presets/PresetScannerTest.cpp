@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 #include "presets/PresetMetadataFile.h"
+#include "support/ThreadStarts.h"
 
 #include <cstdio>
 
@@ -51,6 +52,21 @@ TEST_F (PresetTreeFixture, TheScanListsPresetsWithoutWorkingFilesOrLinkedFolders
                "$(touch x)/Odd.qmp,.old/Old.qmp,Factory/(Init).qmp,Jazz#1/Swing.qmp,Loose.qmp,ReadOnly/Kept.qmp,"
                "User/Pads/Pad.qmp,User/Pads/Sub/Deep.qmp,User/Shortcut.qmp,User/Warm.qmp,User/WARM2.QMP");
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("x").exists());
+}
+
+TEST_F (PresetTreeFixture, WithoutAThreadForTheScanTheBrowserScansOnTheMessageThread)
+{
+    // A machine out of threads refuses the scanner's: the browser fills all the same.
+    const auto browser = makeBrowser();
+    {
+        const threadstarts::Refusal refusal (threadstarts::Refused::everyStart);
+        browser->reloadLibrary();
+        EXPECT_EQ (refusal.refused(), 1u);
+    }
+    waitUntilScanned (*browser);
+    EXPECT_EQ (listedPresets (*browser),
+               "$(touch x)/Odd.qmp,.old/Old.qmp,Factory/(Init).qmp,Jazz#1/Swing.qmp,Loose.qmp,ReadOnly/Kept.qmp,"
+               "User/Pads/Pad.qmp,User/Pads/Sub/Deep.qmp,User/Shortcut.qmp,User/Warm.qmp,User/WARM2.QMP");
 }
 
 using NonUtf8Names = presetstest::PresetLibraryFixture;

@@ -1,14 +1,16 @@
 // The top bar's bell in the plug-in window the factory makes: the badge with the fetcher's unread
 // count, the rows the bell's click shows (the fetched notice, or the window's own entry when there
-// is nothing or notifications are off), their links through the desktop layer, and the about panel
-// that the options menu opens.
+// is nothing or notifications are off, or its warning when the organ plays short for want of a
+// thread), their links through the desktop layer, and the about panel that the options menu opens.
 #include "controls/DesktopRecorder.h"
 #include "controls/MessagePump.h"
 #include "controls/MouseEvents.h"
 #include "controls/Snapshot.h"
 #include "controls/VirtualDisplay.h"
+#include "core/CantifloraProcessor.h"
 #include "core/ProductInfo.h"
 #include "core/TestSupport.h"
+#include "support/ThreadStarts.h"
 #include "window/CantifloraEditor.h"
 #include "window/CantifloraPluginWindow.h"
 #include "window/CantifloraWindowHalf.h"
@@ -136,6 +138,47 @@ TEST_F (NotificationBellTest, AProcessorMadeWhileSwitchedOffShowsNoBadge)
     open (newerDocument);
     EXPECT_EQ (window().notificationBadge.amount, 0);
     EXPECT_EQ (fetcher().getNumEntries(), 0);
+}
+
+TEST_F (NotificationBellTest, AnOrganThatPlaysShortForWantOfAThreadSaysSoAtTheBellUntilItIsShown)
+{
+    // A machine out of threads while the organ is made and prepared: its reverb's tail has no
+    // thread to run on. Whether the maker's notifications are on or off, the bell says so first.
+    for (const bool notificationsOn : { true, false })
+    {
+        SCOPED_TRACE (notificationsOn ? "notifications on" : "notifications off");
+        setNotificationsSwitch (notificationsOn);
+        ProductInfo info;
+        ASSERT_TRUE (juce::File (info.getNotificationsFile()).replaceWithText (R"(<QuillmooreNews latestVersion="1.2.1" noticeKind="update"/>)"));
+        {
+            const threadstarts::Refusal refusal (threadstarts::Refused::everyStart);
+            processor.reset (createPluginFilter());
+            processor->prepareToPlay (48000.0, 512);
+            EXPECT_GT (refusal.refused(), 0u);
+        }
+        auto& organ = dynamic_cast<CantifloraProcessor&> (*processor);
+        ASSERT_TRUE (organ.playsWithoutConvolutionTails());
+        editor.reset (dynamic_cast<CantifloraEditor*> (processor->createEditor()));
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (window().notificationBadge.amount, 1);
+
+        clickBell();
+        ASSERT_GT (rowTitles().size(), 0);
+        EXPECT_EQ (rowTitles()[0], "Reverb and speakers play short");
+        EXPECT_EQ (rowTitles().size(), notificationsOn ? 1 : 2) << rowTitles().joinIntoString (", ");
+        EXPECT_EQ (window().notificationBadge.amount, 0);
+
+        // Prepared again, with threads to be had, it plays whole and the bell has nothing to say.
+        editor.reset();
+        processor->prepareToPlay (48000.0, 512);
+        EXPECT_FALSE (organ.playsWithoutConvolutionTails());
+        editor.reset (dynamic_cast<CantifloraEditor*> (processor->createEditor()));
+        EXPECT_EQ (window().notificationBadge.amount, 0);
+        clickBell();
+        EXPECT_EQ (rowTitles(), juce::StringArray (notificationsOn ? "No new notifications" : "Notifications are switched off"));
+        editor.reset();
+        processor.reset();
+    }
 }
 
 TEST_F (NotificationBellTest, TheAboutPanelOpensOverTheWindowAndClosesOnAClick)
