@@ -834,6 +834,34 @@ TEST_P (KeysAfterAStateLoad, ShowWhatSounds)
     EXPECT_TRUE (renderUntilSilent());
 }
 
+TEST_P (KeysAfterAStateLoad, ShowWhatSoundsWhenTheLoadComesBeforeAPressOrAReleaseReachesTheOrgan)
+{
+    // The host holds E4 on channel 2; the user presses C4, and the state loads before a block has
+    // taken the press: the load lets go of E4, and C4, pressed after it, sounds and shows.
+    renderBlock ({ juce::MidiMessage::noteOn (2, 64, static_cast<juce::uint8> (100)) });
+    processor.keyboardState.noteOn (1, 60, 1.0f);
+    GetParam().load (processor, fixture.data.root());
+    float peak = 0.0f;
+    for (int block = 0; block < 40; ++block)
+        peak = renderBlock();
+    processor.keyboardQueue.showHostNotes();
+    EXPECT_EQ (keysDown(), 1);
+    EXPECT_EQ (keysLit(), 1);
+    EXPECT_TRUE (processor.keyboardState.isNoteOn (1, 60));
+    EXPECT_GT (peak, 0.01f);
+
+    // The user lets go of C4, and the state loads again before a block has taken the release: the
+    // key is out, and nothing is left sounding, however faintly.
+    processor.keyboardState.noteOff (1, 60, 0.0f);
+    GetParam().load (processor, fixture.data.root());
+    for (int block = 0; block < 40; ++block)
+        renderBlock();
+    processor.keyboardQueue.showHostNotes();
+    EXPECT_EQ (keysLit(), 0);
+    EXPECT_EQ (keysDown(), 0);
+    EXPECT_LT (renderBlock(), silence / 100.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P (
     OnScreenKeyboard,
     KeysAfterAStateLoad,

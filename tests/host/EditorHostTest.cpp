@@ -153,17 +153,32 @@ protected:
         return hosttest::idleUntil (*instance, ready);
     }
 
-    /** Runs the host until the editor has painted nothing for a while (or a generous bound
-        passes): what it does on opening is over. */
-    void idleUntilQuiet()
+    /** Runs the host until the editor has drawn all it owes since it opened (the paint it asked
+        for when it was shown, and the one the X server asks for when its window comes on the
+        screen), however long a busy machine keeps it from them. The test exposes a small area of
+        the editor's window, as the X server exposes an uncovered one, and looks at what the
+        editor draws: the editor draws every area it owes in one paint, an exposed one together
+        with all the others, so a paint of that area alone shows that nothing older was owed. Each
+        round exposes an area of its own, so that a paint left from an earlier round is not taken
+        for it, and two such rounds must pass running: an owed area drawn in the same paint as an
+        exposed one can reach the screen after it, and then shows in the next round. */
+    void idleUntilDrawn()
     {
         probe.watchPaints (editorWindow);
-        for (int i = 0; i < 60; ++i)
+        int roundsDrawnAlone = 0;
+        for (int round = 0; round < 100 && roundsDrawnAlone < 2; ++round)
         {
-            instance->idle (300);
-            if (probe.takePaintCount() == 0)
-                return;
+            const X11EditorProbe::Area exposed { 16 * (round % 50), 16 * (round / 50), 8, 8 };
+            probe.exposeArea (editorWindow, exposed);
+            std::vector<X11EditorProbe::Area> paints;
+            ASSERT_TRUE (idleUntil ([&] {
+                const auto more = probe.takePaints();
+                paints.insert (paints.end(), more.begin(), more.end());
+                return std::any_of (paints.begin(), paints.end(), [&exposed] (const X11EditorProbe::Area& area) { return area.contains (exposed); });
+            })) << "the editor did not draw an area exposed to it";
+            roundsDrawnAlone = paints.size() == 1 && paints.front() == exposed ? roundsDrawnAlone + 1 : 0;
         }
+        ASSERT_EQ (roundsDrawnAlone, 2) << "the editor kept drawing more than the areas exposed to it";
     }
 
     /** The events the CLAP plug-in sends the host from now until a gesture has ended or a
@@ -296,7 +311,8 @@ TEST_P (EditorHostTest, ADoubleClickOnTheGripReturnsToFullSizeAndStoresIt)
 TEST_P (EditorHostTest, AnIdleEditorPaintsNothing)
 {
     openEditor();
-    idleUntilQuiet(); // past the first paints
+    idleUntilDrawn();
+    ASSERT_FALSE (HasFatalFailure());
 
     const auto folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR");
     if (folder != nullptr)
@@ -321,7 +337,8 @@ TEST_P (EditorHostTest, AtDoubleScaleThePanelIsDrawnAndAnIdleEditorPaintsNothing
     dataHome.writeSettings ("WindowSize=\"2\"");
     load();
     openEditor();
-    idleUntilQuiet();
+    idleUntilDrawn();
+    ASSERT_FALSE (HasFatalFailure());
     ASSERT_EQ (instance->editorSize(), Size (1800, 1252));
 
     const auto folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR");

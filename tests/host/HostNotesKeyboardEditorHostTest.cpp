@@ -51,16 +51,20 @@ protected:
     std::vector<std::uint32_t> keyRow() { return screen.pixels (editorWindow, keyboardX, whiteKeyRow, keyboardWidth, 1); }
 
     /** Runs the host, rendering a block now and then as a playing host does, until ready() holds
-        or a generous bound passes; returns ready(). */
+        or a generous bound passes; true when it held. ready() may render a block of its own, so
+        it is asked once a round and its answer kept: asked again, it would judge a newer block
+        (a release's tail can be a hair below a level in one block and above it in the next). */
     template <typename Condition>
     bool playUntil (Condition ready)
     {
-        for (int i = 0; i < 1000 && ! ready(); ++i)
+        for (int i = 0; i < 1000; ++i)
         {
+            if (ready())
+                return true;
             render (1, blockSize);
             instance->idle (10);
         }
-        return ready();
+        return false;
     }
 
     /** A plain organ playing, its editor open on the KEYS page (the first), which shows the
@@ -207,6 +211,15 @@ TEST_P (HostNotesKeyboardEditorHostTest, AfterAStateLoadWhileKeysAreHeldTheKeysS
     })) << lit.size()
         << " keys lit, the organ's peak "
         << blockPeak;
+    if (lit.empty())
+    {
+        // Nothing sounds that the keys do not show: the release's tail dies away (it can still
+        // touch the silence's level in the next block or two), and no voice is left sounding
+        // faintly.
+        render (20, blockSize);
+        const auto later = render (100, blockSize);
+        EXPECT_LT (std::max (peak (later[0]), peak (later[1])), 1.0e-5f) << "a voice sounds on with its key out";
+    }
     if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
     {
         EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/editor-host-keys-after-state-" + formatName (GetParam()) + ".png"));

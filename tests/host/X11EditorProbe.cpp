@@ -132,20 +132,46 @@ void X11EditorProbe::watchPaints (unsigned long window)
 
 int X11EditorProbe::takePaintCount()
 {
+    return static_cast<int> (takePaints().size());
+}
+
+std::vector<X11EditorProbe::Area> X11EditorProbe::takePaints()
+{
+    std::vector<Area> paints;
     if (! isValid())
-        return 0;
+        return paints;
 
     auto* connection = asDisplay (display);
     XSync (connection, False);
-    int count = 0;
     while (XPending (connection) > 0)
     {
         XEvent event;
         XNextEvent (connection, &event);
-        if (event.type == damageEventBase + XDamageNotify)
-            ++count;
+        if (event.type != damageEventBase + XDamageNotify)
+            continue;
+        const auto& area = reinterpret_cast<const XDamageNotifyEvent&> (event).area;
+        paints.push_back ({ area.x, area.y, area.width, area.height });
     }
-    return count;
+    return paints;
+}
+
+void X11EditorProbe::exposeArea (unsigned long window, const Area& area)
+{
+    if (display == nullptr || window == 0)
+        return;
+
+    auto* connection = asDisplay (display);
+    XEvent event {};
+    event.xexpose.type = Expose;
+    event.xexpose.display = connection;
+    event.xexpose.window = window;
+    event.xexpose.x = area.x;
+    event.xexpose.y = area.y;
+    event.xexpose.width = area.width;
+    event.xexpose.height = area.height;
+    event.xexpose.count = 0;
+    XSendEvent (connection, window, False, ExposureMask, &event);
+    XFlush (connection);
 }
 
 X11EditorProbe::Picture X11EditorProbe::grab (unsigned long window, bool onScreen)

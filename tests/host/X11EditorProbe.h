@@ -33,10 +33,29 @@ public:
     /** The width and height of window as the X server has it; (0, 0) when it could not be read. */
     std::pair<int, int> sizeOf (unsigned long window);
 
+    /** An area of a window, in its pixels from its top-left corner. */
+    struct Area
+    {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+
+        bool operator== (const Area& other) const { return x == other.x && y == other.y && width == other.width && height == other.height; }
+        bool contains (const Area& other) const { return x <= other.x && y <= other.y && other.x + other.width <= x + width && other.y + other.height <= y + height; }
+    };
+
     /** Starts counting the drawing done to window from now on (again when called again). */
     void watchPaints (unsigned long window);
-    /** Drawing operations that reached the watched window since watchPaints or the last call. */
+    /** Drawing operations that reached the watched window since watchPaints or the last take. */
     int takePaintCount();
+    /** The areas those drawing operations covered, in the order they reached the window. */
+    std::vector<Area> takePaints();
+
+    /** Tells window's owner that area of it has come into view and must be drawn again, as the X
+        server does when it uncovers part of a window (an Expose event); the window's pixels stay
+        as they are until the owner draws them. */
+    void exposeArea (unsigned long window, const Area& area);
 
     /** What a window shows: width by height pixels of three bytes (red, green, blue), row by row. */
     struct Picture
