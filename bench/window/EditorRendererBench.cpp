@@ -18,16 +18,33 @@
 // per figure (7 unless set). Run under an X server (xvfb-run -a), as the window tests are; the
 // virtual display's GLX is Mesa's, drawn in software (llvmpipe).
 //
-// Medians of 7 samples on Xvfb with Mesa's GLX (llvmpipe, LLVM 15), the 8-core development
-// machine shared with other builds (load 3-6), before this change (the option attaching OpenGL on
-// any display that offers it) and after (the option kept, OpenGL left out where it is drawn in
-// software), option off / option on:
+// Medians over five runs of the run medians (7 samples each) on Xvfb with Mesa's GLX (llvmpipe,
+// LLVM 15), the 8-core development machine shared with other builds at a load of 30-40, the two
+// builds measured in turns: before the option was kept from a software renderer (it attached
+// OpenGL wherever the display offered GLX) and after. With the option off both builds paint
+// with the framework's renderer, so that row shows how far the machine moves the figures.
 //
-// |                             | VST2 before   | VST2 after    | CLAP before   | CLAP after    |
-// |-----------------------------|---------------|---------------|---------------|---------------|
-// | first open, skin decoded    | see README    |               |               |               |
+// |                                       | VST2 off before | after | VST2 on before | after |
+// |---------------------------------------|----------------:|------:|---------------:|------:|
+// | first open, skin decoded (ms)         |             147 |   150 |           1168 |   158 |
+// | firstPictureMs                        |             259 |   243 |           1289 |   255 |
+// | idleCpuMsPerS                         |              36 |    40 |             44 |    43 |
+// | openGLWindow                          |               0 |     0 |              1 |     0 |
+// | first open at once after the organ    |             440 |   460 |           1280 |   434 |
 //
-// (figures filled in below by the run recorded in the report)
+// |                                       | CLAP off before | after | CLAP on before | after |
+// |---------------------------------------|----------------:|------:|---------------:|------:|
+// | first open, skin decoded (ms)         |             135 |   135 |            490 |   123 |
+// | firstPictureMs                        |             224 |   216 |           1020 |   201 |
+// | idleCpuMsPerS                         |              48 |    49 |             52 |    44 |
+// | openGLWindow                          |               0 |     0 |              1 |     0 |
+// | first open at once after the organ    |             409 |   423 |            759 |   409 |
+//
+// idleDrawings was 0 everywhere: an idle editor draws nothing with either renderer, and the idle
+// second's processor time is the process's own (the host's idle calls, the organ's threads), the
+// same with either. What OpenGL on llvmpipe cost: loading the driver (LLVM) for the probe and
+// again on the framework's connection, making the context and compiling its shaders before the
+// first frame. PluginWindowRendererBench compares the two renderers themselves.
 #include "EditorBenchSupport.h"
 #include "PluginHost.h"
 #include "ScreenDamage.h"

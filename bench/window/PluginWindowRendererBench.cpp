@@ -12,7 +12,18 @@
 //   second with nothing moving, once the window has settled, and idleDrawings, the drawings that
 //   reached the screen meanwhile.
 // Under xvfb-run, whose GLX is Mesa's llvmpipe, the OpenGL figures are those of a renderer drawn
-// in software.
+// in software. Medians of 7 repetitions (10 paints each) on the 8-core development machine shared
+// with other builds, two runs at a load of about 8 and three at 30-40:
+//
+// |                    | framework, load 8 | OpenGL, load 8 | framework, load 30-40 | OpenGL, load 30-40 |
+// |--------------------|------------------:|---------------:|----------------------:|-------------------:|
+// | one full paint     |        19.3-20.0 ms |   23.4-31.2 ms |          20.5-21.5 ms |       41.6-51.5 ms |
+// | firstPictureMs     |             44-48 |        402-606 |                 70-87 |          1021-1162 |
+// | idleCpuMsPerS      |             20-24 |          20-36 |                 28-33 |              29-39 |
+// | idleDrawings       |                 0 |              0 |                     0 |                  0 |
+//
+// So on a software OpenGL the framework's renderer paints the whole window faster, shows the first
+// picture an order of magnitude sooner and costs no more while idle.
 #include "BenchDataFolder.h"
 #include "controls/VirtualDisplay.h"
 #include "window/CantifloraEditor.h"
