@@ -16,7 +16,9 @@ CantifloraPluginWindow::CantifloraPluginWindow (CantifloraProcessor& owner, Cant
     shownSwitchStates.fill (-1);
     loadingOverlay.setAlwaysOnTop (true);
 
-    if (productInfo.getGlobalBool ("QM-AccelerateGUI", false) && OpenGLAvailability::canCreateContext())
+    // The option asks for OpenGL; a display that draws it in software gets the framework's
+    // renderer, which paints faster there, and the option stays as the user left it.
+    if (productInfo.getGlobalBool ("QM-AccelerateGUI", false) && OpenGLAvailability::canPaintInHardware())
     {
         openGLContext.setRenderer (this);
         openGLContext.setMultisamplingEnabled (true);

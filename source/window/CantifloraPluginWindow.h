@@ -162,7 +162,8 @@ public:
     /** The link area's click: rebuilds the link menu and shows it under the area; returns at once. */
     void showLinkMenu();
 
-    /** True when the OpenGL context is attached to the window (the "QM-AccelerateGUI" option). */
+    /** True when the OpenGL context is attached to the window: the "QM-AccelerateGUI" option is on
+        and the display draws OpenGL in hardware (OpenGLAvailability). */
     bool isOpenGLAttached() const noexcept { return openGLContext.getTargetComponent() == this; }
 
     void newOpenGLContextCreated() override {}

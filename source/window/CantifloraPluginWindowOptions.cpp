@@ -221,9 +221,10 @@ void CantifloraPluginWindow::setAcceleratedGui (bool isAccelerated)
     productInfo.setGlobalInt (accelerationKey.text(), isAccelerated ? 1 : 0, false);
     productInfo.saveGlobalSettings();
 
-    // A display without OpenGL keeps the option for a machine that has it, and draws in software.
+    // A display without OpenGL, or whose OpenGL is drawn in software, keeps the option for a
+    // machine that draws it in hardware, and paints with the framework's renderer.
     openGLContext.detach();
-    if (isAccelerated && OpenGLAvailability::canCreateContext())
+    if (isAccelerated && OpenGLAvailability::canPaintInHardware())
     {
         openGLContext.setRenderer (this);
         openGLContext.setMultisamplingEnabled (true);

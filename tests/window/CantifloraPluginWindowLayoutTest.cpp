@@ -309,16 +309,18 @@ TEST_F (PluginWindowTest, NoOpenGLContextByDefault)
     EXPECT_FALSE (window().isOpenGLAttached());
 }
 
-TEST_F (PluginWindowTest, WithTheOptionOnAnOpenGLContextIsAttachedWhereOneCanBeMade)
+TEST_F (PluginWindowTest, WithTheOptionOnASoftwareOpenGLLeavesThePaintingToTheFramework)
 {
+    // The test display's OpenGL is Mesa's, drawn by llvmpipe.
+    ASSERT_EQ (OpenGLAvailability::displayRenderer(), OpenGLAvailability::Renderer::software);
     ASSERT_TRUE (data.settingsFolder().createDirectory());
     ASSERT_TRUE (data.settingsFolder().getChildFile ("Quillmoore.qms").replaceWithText ("<QUILLMOORE_GLOBAL_SETTINGS QM-AccelerateGUI=\"1\"/>\n"));
     open();
+    EXPECT_FALSE (window().isOpenGLAttached());
     EXPECT_TRUE (window().productInfo.getGlobalBool ("QM-AccelerateGUI", false));
-    const bool possible = OpenGLAvailability::canCreateContext();
-    EXPECT_EQ (window().isOpenGLAttached(), possible) << "OpenGL possible: " << possible;
+    EXPECT_TRUE (organ.accelerateGui);
 
-    // Shown for a moment on the display, painting through the context when there is one.
+    // Shown for a moment on the display, painting with the framework's renderer.
     editor->addToDesktop (0);
     editor->setVisible (true);
     pumpFor (500);

@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 
 #include "controls/DesktopRecorder.h"
+#include "window/OpenGLAvailability.h"
 
 namespace
 {
@@ -181,6 +182,23 @@ TEST_F (WindowOptionsTest, EachItemWritesItsOptionAtOnce)
     EXPECT_TRUE (restarted.leftHandedMouse);
     EXPECT_TRUE (restarted.accelerateGui);
     EXPECT_DOUBLE_EQ (restarted.windowScale, 1.0);
+}
+
+TEST_F (WindowOptionsTest, AccelerationSwitchedOnWhereOpenGLIsDrawnInSoftwareIsKeptButAttachesNoContext)
+{
+    // The test display's OpenGL is Mesa's, drawn by llvmpipe.
+    ASSERT_EQ (OpenGLAvailability::displayRenderer(), OpenGLAvailability::Renderer::software);
+    open();
+    pick ({ "GUI Acceleration (OpenGL)" });
+    EXPECT_EQ (stored ("Quillmoore.qms", "QM-AccelerateGUI"), "1");
+    EXPECT_TRUE (isTicked ({ "GUI Acceleration (OpenGL)" }));
+    EXPECT_TRUE (organ.accelerateGui);
+    EXPECT_FALSE (window().isOpenGLAttached());
+
+    pick ({ "GUI Acceleration (OpenGL)" });
+    EXPECT_EQ (stored ("Quillmoore.qms", "QM-AccelerateGUI"), "0");
+    EXPECT_FALSE (isTicked ({ "GUI Acceleration (OpenGL)" }));
+    EXPECT_FALSE (window().isOpenGLAttached());
 }
 
 TEST_F (WindowOptionsTest, TheSoundTogglesReachTheAudioThreadThroughItsRequests)
