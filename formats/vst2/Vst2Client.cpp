@@ -33,7 +33,6 @@
 #include "core/XmlStructureCheck.h"
 #include "window/CantifloraEditor.h"
 
-#include <cstring>
 
 void Vst2ProcessGuard::deleteEditorNow (Vst2::AEffect* effect)
 {
