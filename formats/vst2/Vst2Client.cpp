@@ -30,9 +30,7 @@
 #include "core/CheckedValueText.h"
 #include "core/OutsideText.h"
 #include "core/TorvelProcessor.h"
-#include "core/XmlStructureCheck.h"
 #include "window/CantifloraEditor.h"
-
 
 void Vst2ProcessGuard::deleteEditorNow (Vst2::AEffect* effect)
 {
