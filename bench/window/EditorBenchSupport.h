@@ -1,8 +1,8 @@
 #pragma once
 
 // What the editor benchmarks that drive a deliverable's window from outside share: a temporary
-// data folder, and a user at the X display (XTest input, screen grabs). Header-only: the programs
-// that include it link no JUCE.
+// data folder, a user at the X display (XTest input, screen grabs), and a look for the skin's
+// pass among the process's threads. Header-only: the programs that include it link no JUCE.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,20 @@ inline double quantile (std::vector<double> values, double q)
     std::sort (values.begin(), values.end());
     const auto index = static_cast<size_t> (q * static_cast<double> (values.size() - 1) + 0.5);
     return values[index];
+}
+
+/** True while a thread of the skin's pass ("CantifloraSkin") lives in this process. */
+inline bool isSkinDecoding()
+{
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream comm (task.path() / "comm");
+        std::string name;
+        std::getline (comm, name);
+        if (name == "CantifloraSkin")
+            return true;
+    }
+    return false;
 }
 
 } // namespace editorbench

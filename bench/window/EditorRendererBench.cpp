@@ -45,6 +45,7 @@
 // same with either. What OpenGL on llvmpipe cost: loading the driver (LLVM) for the probe and
 // again on the framework's connection, making the context and compiling its shaders before the
 // first frame. PluginWindowRendererBench compares the two renderers themselves.
+#include "ChildSamples.h"
 #include "EditorBenchSupport.h"
 #include "PluginHost.h"
 #include "ScreenDamage.h"
@@ -52,13 +53,10 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -75,7 +73,6 @@ using hosttest::Format;
 
 constexpr double benchRate = 48000.0;
 constexpr int benchBlock = 512;
-constexpr const char* childFlag = "--editor-renderer-child=";
 constexpr int pauseBetweenGrabsMs = 8;
 
 double millisecondsSince (Clock::time_point start)
@@ -107,28 +104,14 @@ std::string deliverableToMeasure (Format format)
     return other != nullptr && *other != '\0' ? std::string (other) : hosttest::deliverablePath (format);
 }
 
-/** True while a thread of the skin's pass ("CantifloraSkin") lives in this process. */
-bool isSkinDecoding()
-{
-    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
-    {
-        std::ifstream comm (task.path() / "comm");
-        std::string name;
-        std::getline (comm, name);
-        if (name == "CantifloraSkin")
-            return true;
-    }
-    return false;
-}
-
 /** Waits until the skin's pass, which the first organ's preparation lets begin, has begun and
     ended (each wait bounded). */
 void waitForTheSkinsPass()
 {
     const auto start = Clock::now();
-    while (! isSkinDecoding() && millisecondsSince (start) < 3000.0)
+    while (! editorbench::isSkinDecoding() && millisecondsSince (start) < 3000.0)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    while (isSkinDecoding() && millisecondsSince (start) < 20000.0)
+    while (editorbench::isSkinDecoding() && millisecondsSince (start) < 20000.0)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
@@ -251,110 +234,26 @@ bool measureEditor (Format format, bool isOptionOn, bool afterThePass, std::ostr
     return true;
 }
 
-int runChild (const std::string& task, int resultFd)
+/** Measures task, "<format>,<on|off>,<pass|atOnce>", in this child. */
+bool measureTask (const std::string& task, std::ostream& out)
 {
-    // "<format>,<on|off>,<pass|atOnce>"
     std::istringstream fields (task);
     std::string format, option, when;
     std::getline (fields, format, ',');
     std::getline (fields, option, ',');
     std::getline (fields, when, ',');
-    std::ostringstream out;
-    const bool measured = measureEditor (format == "clap" ? Format::clap : Format::vst2, option == "on", when == "pass", out);
-
-    const auto text = out.str();
-    if (! measured || write (resultFd, text.data(), text.size()) != static_cast<ssize_t> (text.size()))
-        return 1;
-    return 0;
-}
-
-//==============================================================================
-// The parent: one child per sample.
-
-std::vector<std::pair<std::string, double>> runSample (const std::string& task)
-{
-    int fds[2];
-    if (pipe (fds) != 0)
-        return {};
-
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        close (fds[0]);
-        const auto flag = std::string (childFlag) + task + "," + std::to_string (fds[1]);
-        execl ("/proc/self/exe", "cantiflora-bench-editor-renderer", flag.c_str(), static_cast<char*> (nullptr));
-        _exit (127);
-    }
-    close (fds[1]);
-
-    std::string text;
-    char chunk[256];
-    ssize_t got = 0;
-    while ((got = read (fds[0], chunk, sizeof (chunk))) > 0)
-        text.append (chunk, static_cast<std::size_t> (got));
-    close (fds[0]);
-
-    int status = 0;
-    waitpid (child, &status, 0);
-    if (child < 0 || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        return {};
-
-    std::vector<std::pair<std::string, double>> values;
-    std::istringstream lines (text);
-    std::string name;
-    double value = 0.0;
-    while (lines >> name >> value)
-        values.emplace_back (name, value);
-    return values;
-}
-
-int repetitions()
-{
-    const char* text = std::getenv ("CANTIFLORA_BENCH_SAMPLES");
-    const int samples = text != nullptr ? std::atoi (text) : 0;
-    return samples > 0 ? samples : 7;
-}
-
-/** One benchmark: per iteration one child for task; "open" is the figure timed, the other
-    figures become counters (whose median the aggregates give). */
-void registerSample (const std::string& name, const std::string& task)
-{
-    benchmark::RegisterBenchmark (name.c_str(),
-                                  [task] (benchmark::State& state) {
-                                      for (auto _ : state)
-                                      {
-                                          const auto values = runSample (task);
-                                          if (values.empty())
-                                          {
-                                              state.SkipWithError ("the child process failed");
-                                              return;
-                                          }
-                                          for (const auto& [key, value] : values)
-                                          {
-                                              if (key == "open")
-                                                  state.SetIterationTime (value / 1000.0);
-                                              else
-                                                  state.counters[key] = value;
-                                          }
-                                      }
-                                  })
-        ->UseManualTime()
-        ->Unit (benchmark::kMillisecond)
-        ->Iterations (1)
-        ->Repetitions (repetitions())
-        ->ReportAggregatesOnly (true);
+    return measureEditor (format == "clap" ? Format::clap : Format::vst2, option == "on", when == "pass", out);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp (argv[i], childFlag, std::strlen (childFlag)) == 0)
-        {
-            const std::string spec = argv[i] + std::strlen (childFlag);
-            const auto lastComma = spec.rfind (',');
-            return runChild (spec.substr (0, lastComma), std::atoi (spec.c_str() + lastComma + 1));
-        }
+    // Every sample in a child of its own; "open" is the figure timed, the other figures become
+    // counters (whose median the aggregates give).
+    const editorbench::ChildSamples samples ("cantiflora-bench-editor-renderer", "--editor-renderer-child=");
+    if (int status = 0; samples.runChildIfAsked (argc, argv, measureTask, status))
+        return status;
+    const auto everyFigure = [] (const std::string&) { return true; };
 
     // Settings go to a temporary data folder, which the children inherit.
     editorbench::DataFolder dataFolder;
@@ -365,8 +264,8 @@ int main (int argc, char** argv)
         for (const char* option : { "off", "on" })
         {
             const auto suffix = prefix + "/option:" + option;
-            registerSample ("EditorFirstOpen/" + suffix, std::string (format) + "," + option + ",pass");
-            registerSample ("EditorOpenAtOnce/" + suffix, std::string (format) + "," + option + ",atOnce");
+            samples.registerSample ("EditorFirstOpen/" + suffix, std::string (format) + "," + option + ",pass", "open", everyFigure);
+            samples.registerSample ("EditorOpenAtOnce/" + suffix, std::string (format) + "," + option + ",atOnce", "open", everyFigure);
         }
     }
 

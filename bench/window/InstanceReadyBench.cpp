@@ -53,20 +53,18 @@
 //   default thread's weight, low enough to leave the host its cores, high enough that a pass no
 //   one waits for still ends on a busy machine), and a reader that waits calls for every core and
 //   decodes jobs itself, so the editor's first open is as quick as before.
+#include "ChildSamples.h"
 #include "EditorBenchSupport.h"
 #include "PluginHost.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -87,7 +85,6 @@ constexpr int furtherInstances = 4;
 /** Organs 2 to 4 of a project, made while the first one's skin decodes. */
 constexpr int instancesWhileDecoding = 3;
 constexpr int projectInstances = 8;
-constexpr const char* childFlag = "--instance-ready-child=";
 
 double millisecondsSince (Clock::time_point start)
 {
@@ -243,20 +240,6 @@ bool measureInstances (Format format, std::ostream& out)
     return true;
 }
 
-/** True while a thread of the skin's pass ("CantifloraSkin") lives in this process. */
-bool isSkinDecoding()
-{
-    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
-    {
-        std::ifstream comm (task.path() / "comm");
-        std::string name;
-        std::getline (comm, name);
-        if (name == "CantifloraSkin")
-            return true;
-    }
-    return false;
-}
-
 /** Organs 2 to 4 made at once after the first one's first block; with untilThePassRuns, only once
     its skin's pass has begun (or two seconds have passed). */
 bool measureWhileDecoding (Format format, bool untilThePassRuns, std::ostream& out)
@@ -271,7 +254,7 @@ bool measureWhileDecoding (Format format, bool untilThePassRuns, std::ostream& o
     // The first block follows the first preparation, which lets the skin's pass begin.
     playBlock (*instances.back());
     const auto firstPlayed = Clock::now();
-    while (untilThePassRuns && ! isSkinDecoding() && millisecondsSince (firstPlayed) < 2000.0)
+    while (untilThePassRuns && ! editorbench::isSkinDecoding() && millisecondsSince (firstPlayed) < 2000.0)
         std::this_thread::yield();
 
     std::vector<double> times;
@@ -308,43 +291,54 @@ bool measureProject (Format format, std::ostream& out)
     return true;
 }
 
+/** A deliverable's library and one ready organ of it that has played its first block, which lets
+    the skin's pass begin; the organ goes before the library. */
+struct PlayingOrgan
+{
+    std::unique_ptr<hosttest::PluginLibrary> library;
+    std::unique_ptr<hosttest::PluginInstance> instance;
+};
+
+/** The organ, or one with a null instance when the library or the organ could not be made. */
+PlayingOrgan playingOrgan (Format format)
+{
+    PlayingOrgan organ;
+    organ.library = loadDeliverable (format);
+    if (organ.library != nullptr)
+        organ.instance = readyInstance (*organ.library);
+    if (organ.instance != nullptr)
+        playBlock (*organ.instance);
+    return organ;
+}
+
 bool measureEditor (Format format, std::ostream& out)
 {
-    auto library = loadDeliverable (format);
-    if (library == nullptr)
+    auto organ = playingOrgan (format);
+    if (organ.instance == nullptr)
         return false;
-    auto instance = readyInstance (*library);
-    if (instance == nullptr)
-        return false;
-    playBlock (*instance);
 
     const auto start = Clock::now();
-    if (! instance->openEditorWindow())
+    if (! organ.instance->openEditorWindow())
         return false;
     out << "editor " << millisecondsSince (start) << "\n";
-    instance->closeEditorWindow();
-    instance.reset();
+    organ.instance->closeEditorWindow();
+    organ.instance.reset();
     return true;
 }
 
 bool measureCloseDuringThePass (Format format, std::ostream& out)
 {
-    auto library = loadDeliverable (format);
-    if (library == nullptr)
+    auto organ = playingOrgan (format);
+    if (organ.instance == nullptr)
         return false;
-    auto instance = readyInstance (*library);
-    if (instance == nullptr)
-        return false;
-    // The first block follows the preparation, which lets the skin's pass begin.
-    playBlock (*instance);
     const auto played = Clock::now();
-    while (! isSkinDecoding() && millisecondsSince (played) < 5000.0)
+    while (! editorbench::isSkinDecoding() && millisecondsSince (played) < 5000.0)
         std::this_thread::yield();
-    if (! isSkinDecoding())
+    if (! editorbench::isSkinDecoding())
         return false;
 
     const auto start = Clock::now();
-    instance.reset();
+    organ.instance.reset();
     out << "close " << millisecondsSince (start) << "\n";
     return true;
 }
@@ -370,127 +364,40 @@ bool measureScan (Format format, std::ostream& out)
     return true;
 }
 
-int runChild (const std::string& task, int resultFd)
+/** Measures task, "<format>,<what>", in this child. */
+bool measureTask (const std::string& task, std::ostream& out)
 {
     const Format format = task.rfind ("clap", 0) == 0 ? Format::clap : Format::vst2;
     const auto what = task.substr (task.find (',') + 1);
-    std::ostringstream out;
-    bool measured = false;
     if (what == "instances")
-        measured = measureInstances (format, out);
-    else if (what == "during")
-        measured = measureWhileDecoding (format, false, out);
-    else if (what == "duringPass")
-        measured = measureWhileDecoding (format, true, out);
-    else if (what == "project")
-        measured = measureProject (format, out);
-    else if (what == "editor")
-        measured = measureEditor (format, out);
-    else if (what == "scan")
-        measured = measureScan (format, out);
-    else if (what == "close")
-        measured = measureCloseDuringThePass (format, out);
-
-    const auto text = out.str();
-    if (! measured || write (resultFd, text.data(), text.size()) != static_cast<ssize_t> (text.size()))
-        return 1;
-    return 0;
-}
-
-//==============================================================================
-// The parent: one child per sample.
-
-/** Runs this program again as a child for task and returns its "name value" lines; empty when the
-    child failed. */
-std::vector<std::pair<std::string, double>> runSample (const std::string& task)
-{
-    int fds[2];
-    if (pipe (fds) != 0)
-        return {};
-
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        close (fds[0]);
-        const auto flag = std::string (childFlag) + task + "," + std::to_string (fds[1]);
-        execl ("/proc/self/exe", "cantiflora-bench-instance-ready", flag.c_str(), static_cast<char*> (nullptr));
-        _exit (127);
-    }
-    close (fds[1]);
-
-    std::string text;
-    char chunk[256];
-    ssize_t got = 0;
-    while ((got = read (fds[0], chunk, sizeof (chunk))) > 0)
-        text.append (chunk, static_cast<std::size_t> (got));
-    close (fds[0]);
-
-    int status = 0;
-    waitpid (child, &status, 0);
-    if (child < 0 || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        return {};
-
-    std::vector<std::pair<std::string, double>> values;
-    std::istringstream lines (text);
-    std::string name;
-    double value = 0.0;
-    while (lines >> name >> value)
-        values.emplace_back (name, value);
-    return values;
-}
-
-/** Samples per figure: CANTIFLORA_BENCH_SAMPLES, 7 unless set. */
-int repetitions()
-{
-    const char* text = std::getenv ("CANTIFLORA_BENCH_SAMPLES");
-    const int samples = text != nullptr ? std::atoi (text) : 0;
-    return samples > 0 ? samples : 7;
-}
-
-/** One benchmark: per iteration one child for task; timeName is the figure timed, the other
-    figures become counters (averaged over the iterations). */
-void registerSample (const std::string& name, const std::string& task, const std::string& timeName)
-{
-    benchmark::RegisterBenchmark (name.c_str(),
-                                  [task, timeName] (benchmark::State& state) {
-                                      std::vector<std::pair<std::string, double>> totals;
-                                      for (auto _ : state)
-                                      {
-                                          const auto values = runSample (task);
-                                          if (values.empty())
-                                          {
-                                              state.SkipWithError ("the child process failed");
-                                              return;
-                                          }
-                                          for (const auto& [key, value] : values)
-                                          {
-                                              if (key == timeName)
-                                                  state.SetIterationTime (value / 1000.0);
-                                              else if (key.find ("MB") != std::string::npos || key.rfind ("hostThread", 0) == 0)
-                                                  state.counters[key] += value;
-                                          }
-                                      }
-                                      for (auto& [key, counter] : state.counters)
-                                          counter = counter.value / static_cast<double> (state.iterations());
-                                  })
-        ->UseManualTime()
-        ->Unit (benchmark::kMillisecond)
-        ->Iterations (1)
-        ->Repetitions (repetitions())
-        ->ReportAggregatesOnly (true);
+        return measureInstances (format, out);
+    if (what == "during")
+        return measureWhileDecoding (format, false, out);
+    if (what == "duringPass")
+        return measureWhileDecoding (format, true, out);
+    if (what == "project")
+        return measureProject (format, out);
+    if (what == "editor")
+        return measureEditor (format, out);
+    if (what == "scan")
+        return measureScan (format, out);
+    if (what == "close")
+        return measureCloseDuringThePass (format, out);
+    return false;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp (argv[i], childFlag, std::strlen (childFlag)) == 0)
-        {
-            // "<format>,<what>,<fd>"
-            const std::string spec = argv[i] + std::strlen (childFlag);
-            const auto lastComma = spec.rfind (',');
-            return runChild (spec.substr (0, lastComma), std::atoi (spec.c_str() + lastComma + 1));
-        }
+    // Every sample in a child of its own; the figure named at registration is the one timed, the
+    // memory and host-thread figures become counters (averaged over the iterations).
+    const editorbench::ChildSamples samples ("cantiflora-bench-instance-ready", "--instance-ready-child=");
+    if (int status = 0; samples.runChildIfAsked (argc, argv, measureTask, status))
+        return status;
+    const auto memoryOrHostThread = [] (const std::string& key) { return key.find ("MB") != std::string::npos || key.rfind ("hostThread", 0) == 0; };
+    const auto registerSample = [&] (const std::string& name, const std::string& task, const std::string& timeName) {
+        samples.registerSample (name, task, timeName, memoryOrHostThread);
+    };
 
     // Settings and presets go to a temporary data folder, which the children inherit.
     editorbench::DataFolder dataFolder;
