@@ -3,10 +3,9 @@
 // renderer (no OpenGL context's window inside its own), shows the very picture it shows with the
 // option off, and the option stays saved as the user left it. Writes editor-accelerated-<format>.png
 // to CANTIFLORA_SNAPSHOT_DIR for a person to look at.
-#include "EditorOrganHostFixture.h"
 #include "ScopedDataHome.h"
 #include "ScreenPixels.h"
-#include "X11ScreenReader.h"
+#include "SettledEditorHostFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,14 +17,14 @@ namespace hosttest
 {
 namespace
 {
-class AccelerationEditorHostTest : public EditorOrganHostTest
+class AccelerationEditorHostTest : public SettledEditorHostTest
 {
 protected:
     void SetUp() override
     {
         // Saved before the organ is made, as a user who switched it on in an earlier session.
         writeSharedSettings ("1");
-        EditorOrganHostTest::SetUp();
+        SettledEditorHostTest::SetUp();
     }
 
     std::filesystem::path sharedSettings() const { return dataHome.path() / "Quillmoore" / "Settings" / "Quillmoore.qms"; }
@@ -44,29 +43,7 @@ protected:
         return text.str();
     }
 
-    std::vector<std::uint32_t> editorPixels()
-    {
-        const auto [width, height] = instance->editorSize();
-        return screen.pixels (editorWindow, 0, 0, width, height);
-    }
-
-    /** Runs the host until the editor shows the same painted picture twice in a row; that picture. */
-    std::vector<std::uint32_t> settledPicture()
-    {
-        std::vector<std::uint32_t> previous;
-        std::vector<std::uint32_t> now;
-        const bool settled = idleUntil ([&] {
-            now = editorPixels();
-            const bool same = isPainted (now) && now == previous;
-            previous = now;
-            return same;
-        });
-        EXPECT_TRUE (settled) << "the editor's picture never settled";
-        return now;
-    }
-
     ScopedDataHome dataHome { "editor-acceleration" };
-    X11ScreenReader screen;
 };
 } // namespace
 

@@ -3,10 +3,9 @@
 // opened again once every image is in place; with stored brightness and a larger window, the
 // adjusted skin. Writes editor-at-once-<format>[-stored].png to CANTIFLORA_SNAPSHOT_DIR for a
 // person to look at.
-#include "EditorOrganHostFixture.h"
 #include "ScopedDataHome.h"
 #include "ScreenPixels.h"
-#include "X11ScreenReader.h"
+#include "SettledEditorHostFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,30 +16,9 @@ namespace hosttest
 {
 namespace
 {
-class EditorAtOnceHostTest : public EditorOrganHostTest
+class EditorAtOnceHostTest : public SettledEditorHostTest
 {
 protected:
-    std::vector<std::uint32_t> editorPixels()
-    {
-        const auto [width, height] = instance->editorSize();
-        return screen.pixels (editorWindow, 0, 0, width, height);
-    }
-
-    /** Runs the host until the editor shows the same painted picture twice in a row; that picture. */
-    std::vector<std::uint32_t> settledPicture()
-    {
-        std::vector<std::uint32_t> previous;
-        std::vector<std::uint32_t> now;
-        const bool settled = idleUntil ([&] {
-            now = editorPixels();
-            const bool same = isPainted (now) && now == previous;
-            previous = now;
-            return same;
-        });
-        EXPECT_TRUE (settled) << "the editor's picture never settled";
-        return now;
-    }
-
     void showsTheWholeSkinAtOnce (const std::string& snapshotName, std::pair<int, int> size)
     {
         ASSERT_TRUE (screen.isValid());
@@ -66,7 +44,6 @@ protected:
     }
 
     ScopedDataHome dataHome { "editor-at-once" };
-    X11ScreenReader screen;
 };
 
 /** The same with a brighter, less contrasted skin and the window at one and a half times its size
