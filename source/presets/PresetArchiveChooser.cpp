@@ -30,8 +30,7 @@ void PresetArchiveChooser::launch (std::unique_ptr<DesktopFileDialog>& slot, con
     }
 
     // No overwrite warning: the caller asks itself, after it has settled the final name.
-    const DesktopFileDialog::Options options { request.title, request.initialFileOrFolder, request.filePatterns, request.saving, request.parent };
-    slot = DesktopFileDialog::launch (options, [completion = std::move (completion), title = request.title, parent = juce::Component::SafePointer<juce::Component> (request.parent)] (DesktopFileDialog::Outcome outcome, const juce::File& file) {
+    slot = DesktopFileDialog::launch (request, [completion = std::move (completion), title = request.title, parent = juce::Component::SafePointer<juce::Component> (request.parent)] (DesktopFileDialog::Outcome outcome, const juce::File& file) {
         if (outcome == DesktopFileDialog::Outcome::pathNotUtf8 || outcome == DesktopFileDialog::Outcome::noDialogProgram)
         {
             DesktopServices::MessageBox box;

@@ -21,18 +21,9 @@ class PresetArchiveChooser
 public:
     PresetArchiveChooser() = delete;
 
-    /** What the caller asks for. */
-    struct Request
-    {
-        juce::String title;
-        juce::File initialFileOrFolder;
-        /** Wildcards such as "*.zip"; empty for every file. */
-        juce::String filePatterns;
-        /** Save mode (a file name box, folders selectable too) rather than opening one file. */
-        bool saving = false;
-        /** The component the dialog belongs to; may be deleted while it is open. */
-        juce::Component* parent = nullptr;
-    };
+    /** What the caller asks for: the desktop dialog's own options. In save mode folders are
+        selectable too; the parent may be deleted while the dialog is open. */
+    using Request = DesktopFileDialog::Options;
 
     using Completion = std::function<void (const juce::File& chosen)>;
 
