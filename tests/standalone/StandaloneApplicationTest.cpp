@@ -1,5 +1,6 @@
 // The built standalone application on a display without any sound card: it opens its window, shows
-// the audio and MIDI settings when asked at start, and quits cleanly when its window is closed.
+// the audio and MIDI settings when asked at start, and quits cleanly when its window is closed; an
+// argument that is not UTF-8 is left out and harms nothing.
 #include "X11CloseRequest.h"
 #include "controls/VirtualDisplay.h"
 
@@ -79,9 +80,11 @@ juce::StringArray waitForWindows (const juce::String& name, juce::ChildProcess& 
     }
     return {};
 }
-} // namespace
 
-TEST (StandaloneApplication, StartsWithoutASoundCardShowsItsSettingsAndQuitsCleanly)
+/** Starts the application by command (the program itself, or a shell that execs it) and checks
+    that it shows its settings and main window, quits cleanly when its window is closed and saves
+    its device choices on the way out. */
+void startsShowsItsSettingsAndQuitsCleanly (const juce::StringArray& command)
 {
     // The application opens its windows on the display this process prepares (and keeps alive).
     controlstest::VirtualDisplay display;
@@ -92,7 +95,7 @@ TEST (StandaloneApplication, StartsWithoutASoundCardShowsItsSettingsAndQuitsClea
 
     const juce::File program (CANTIFLORA_STANDALONE_PATH);
     juce::ChildProcess app;
-    const auto started = app.start (juce::StringArray { program.getFullPathName(), "--audio-settings" }, 0);
+    const auto started = app.start (command, 0);
     setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
     ASSERT_TRUE (started);
 
@@ -120,5 +123,21 @@ TEST (StandaloneApplication, StartsWithoutASoundCardShowsItsSettingsAndQuitsClea
     const auto settings = dataHome.getChildFile ("Quillmoore/Settings/CantifloraStandalone.xml");
     EXPECT_TRUE (settings.existsAsFile()) << "the device choices were not saved on the way out";
     dataHome.deleteRecursively();
+}
+} // namespace
+
+TEST (StandaloneApplication, StartsWithoutASoundCardShowsItsSettingsAndQuitsCleanly)
+{
+    startsShowsItsSettingsAndQuitsCleanly ({ CANTIFLORA_STANDALONE_PATH, "--audio-settings" });
+}
+
+TEST (StandaloneApplication, AnArgumentThatIsNotUtf8IsLeftOutAndTheOthersStillCount)
+{
+    // A long Latin-1 argument ("Á©" over and over, bytes C1 A9) before "--audio-settings": a string
+    // made of it unchecked decodes each pair to one byte yet copies both, past its buffer. The
+    // shell makes the raw bytes (a juce::String cannot hold them) and execs the application in its
+    // own process, so the application is this process's child as the other test's is.
+    const juce::String latin1Argument = "\"$(printf '%s' --x=; printf '\\301\\251%.0s' $(seq 4000))\"";
+    startsShowsItsSettingsAndQuitsCleanly ({ "/bin/sh", "-c", "exec \"$0\" " + latin1Argument + " --audio-settings", CANTIFLORA_STANDALONE_PATH });
 }
 } // namespace standalonetest
