@@ -127,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P (
                      RefusedReply { "500", { 500, newerDocument } },
                      RefusedReply { "not a notification document", { 200, "<html><body>hello</body></html>" } },
                      RefusedReply { "empty", { 200, "" } },
+                     RefusedReply { "Latin-1 inside a document", { 200, "<QuillmooreNews latestVersion=\"2.0\" noticeKind=\"update\" note=\"caf\xe9 cr\xe8me\"/>" } },
+                     RefusedReply { "cut inside a character", { 200, newerDocument + "<!-- caf\xc3 -->" } },
                      RefusedReply { "huge announced", { 200, hugeDocument(), true } },
                      RefusedReply { "huge unannounced", { 200, hugeDocument(), false } },
                      RefusedReply { "cut by the time-out", { 200, newerDocument, true, Behaviour::answerHalfThenStall } }),
