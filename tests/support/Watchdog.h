@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SanitizerBuild.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -18,8 +20,9 @@
 class Watchdog
 {
 public:
-    /** A bound no healthy wait of a test comes near, on the busiest machine. */
-    static constexpr std::chrono::seconds generousBound { 60 };
+    /** A bound no healthy wait of a test comes near, on the busiest machine; a sanitizer build,
+        which decodes the skin on one thread many times slower, waits five times as long. */
+    static constexpr std::chrono::seconds generousBound { sanitizerbuild::active ? 300 : 60 };
 
     /** Aborts the program, naming what, unless destroyed within bound. */
     explicit Watchdog (std::string what, std::chrono::seconds bound = generousBound)
