@@ -4,30 +4,50 @@
 // reports there when a deliverable is unloaded.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <unistd.h>
 
 namespace hosttest
 {
-/** What the process writes to stderr while it lives, kept in a file instead. */
+/** What the process writes to stderr while it lives, kept in a file instead. The file has a name,
+    told on the real stderr at the start: a process that dies while capturing (a sanitizer's report,
+    an X server lost) leaves what it wrote there. A capture that finishes removes it.
+*/
 class StderrCapture
 {
 public:
     StderrCapture()
     {
         std::fflush (stderr);
+        const char* folder = std::getenv ("TMPDIR");
+        path = std::string (folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/cantiflora-stderr-XXXXXX";
+        const int fd = mkstemp (path.data());
+        if (fd < 0)
+            return;
+        file = fdopen (fd, "w+");
+        if (file == nullptr)
+        {
+            close (fd);
+            unlink (path.c_str());
+            return;
+        }
+        std::fprintf (stderr, "stderr is kept in %s until the capture ends\n", path.c_str());
+        std::fflush (stderr);
         saved = dup (STDERR_FILENO);
-        file = std::tmpfile();
-        if (saved >= 0 && file != nullptr)
-            dup2 (fileno (file), STDERR_FILENO);
+        if (saved >= 0)
+            dup2 (fd, STDERR_FILENO);
     }
 
     ~StderrCapture()
     {
         restore();
         if (file != nullptr)
+        {
             std::fclose (file);
+            unlink (path.c_str());
+        }
     }
 
     /** Stops capturing and returns what was written. */
@@ -44,6 +64,9 @@ public:
         return text;
     }
 
+    StderrCapture (const StderrCapture&) = delete;
+    StderrCapture& operator= (const StderrCapture&) = delete;
+
 private:
     void restore()
     {
@@ -55,6 +78,7 @@ private:
         saved = -1;
     }
 
+    std::string path;
     int saved = -1;
     std::FILE* file = nullptr;
 };
