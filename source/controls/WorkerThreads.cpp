@@ -75,19 +75,19 @@ public:
 
     void joinEvery()
     {
+        // A forked child has none of these threads, and one of its parent's may have held the
+        // lock as the host forked: the child takes neither the lock nor the list. The list is
+        // kept for the process, so its threads are never destroyed unjoined.
+        if (getpid() != process)
+            return;
+
         std::vector<Left> all;
         {
             const std::lock_guard<std::mutex> scope (lock);
             all.swap (left);
         }
-        const bool isOwnProcess = getpid() == process;
         for (auto& each : all)
-        {
-            if (isOwnProcess)
-                each.thread.join();
-            else
-                each.thread.detach();
-        }
+            each.thread.join();
     }
 
 private:
