@@ -181,7 +181,12 @@ TEST_P (EditorCloseHostTest, LeavesNoWindowAndTheHostRuns)
     }
     if (! opening().windowTitle.empty())
     {
-        ASSERT_TRUE (play ({ "search", "--sync", "--onlyvisible", "--name", "^" + opening().windowTitle + "$" }, editorWindow));
+        // A window that closes while xdotool's search reads it (the question, as the message box
+        // that follows it opens) ends that search with an X error: the search is made again.
+        bool found = false;
+        for (int attempt = 0; attempt < 3 && ! found; ++attempt)
+            found = play ({ "search", "--sync", "--onlyvisible", "--name", "^" + opening().windowTitle + "$" }, editorWindow);
+        ASSERT_TRUE (found);
     }
     if (const char* folder = std::getenv ("CANTIFLORA_SNAPSHOT_DIR"); folder != nullptr)
     {
