@@ -2,46 +2,14 @@
 // has none of them, and may find the list of them locked by a thread of its parent that was adding
 // to it. Its exit, which runs the library's finalisers, must wait for neither.
 #include "controls/WorkerThreads.h"
+#include "support/ForkedChild.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <future>
 #include <thread>
-
-#include <signal.h>
-#include <sys/wait.h>
-
-namespace
-{
-/** Forks; the child calls exit at once. True when the child ended so within bound. */
-bool forkedChildExits (std::chrono::seconds bound)
-{
-    const pid_t child = fork();
-    if (child < 0)
-        return false;
-    if (child == 0)
-        std::exit (0);
-
-    int status = 0;
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        const pid_t ended = waitpid (child, &status, WNOHANG);
-        if (ended == child)
-            return WIFEXITED (status) && WEXITSTATUS (status) == 0;
-        if (ended < 0)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    kill (child, SIGKILL);
-    waitpid (child, nullptr, 0);
-    return false;
-}
-} // namespace
 
 TEST (WorkerThreadsLeftBehind, AChildForkedWhileThreadsAreLeftBehindExits)
 {
@@ -74,7 +42,7 @@ TEST (WorkerThreadsLeftBehind, AChildForkedWhileThreadsAreLeftBehindExits)
     // A child's exit takes milliseconds: one that outlives the bound waits for ever.
     constexpr int forks = 50;
     int ended = 0;
-    while (ended < forks && forkedChildExits (Watchdog::generousBound))
+    while (ended < forks && forkedChildExits (0, Watchdog::generousBound))
         ++ended;
 
     stop.store (true);

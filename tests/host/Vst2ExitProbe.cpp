@@ -70,6 +70,7 @@
 #include "Vst2Host.h"
 #include "Vst2Interface.h"
 #include "X11ParentWindow.h"
+#include "support/ForkedChild.h"
 
 #include <algorithm>
 #include <atomic>
@@ -152,26 +153,7 @@ void sayReady()
     given; true when it ended so. */
 bool forkedChildExits (std::chrono::seconds patience = std::chrono::seconds (30))
 {
-    const pid_t child = fork();
-    if (child < 0)
-        return false;
-    if (child == 0)
-        std::exit (127);
-
-    int status = 0;
-    const auto end = std::chrono::steady_clock::now() + patience;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        const pid_t ended = waitpid (child, &status, WNOHANG);
-        if (ended == child)
-            return WIFEXITED (status) && WEXITSTATUS (status) == 127;
-        if (ended < 0)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    kill (child, SIGKILL);
-    waitpid (child, nullptr, 0);
-    return false;
+    return ::forkedChildExits (127, patience);
 }
 
 // The x-errors scenes: a bare VST2 host of two copies of the library and an X error handler.
