@@ -19,11 +19,14 @@ TEST (WorkerThreadsLeftBehind, AChildForkedWhileThreadsAreLeftBehindExits)
     const auto released = release.get_future().share();
     WorkerThreads waiting;
     constexpr unsigned waitingThreads = 256;
-    ASSERT_EQ (waiting.start (
-                   waitingThreads,
-                   [released] { released.wait(); },
-                   WorkerThreads::Priority::starter),
-               waitingThreads);
+    const auto started = waiting.start (
+        waitingThreads,
+        [released] { released.wait(); },
+        WorkerThreads::Priority::starter);
+    // Those that did start are let go before the test fails, so that nothing joins a waiting thread.
+    if (started != waitingThreads)
+        release.set_value();
+    ASSERT_EQ (started, waitingThreads);
     waiting.leaveBehind();
 
     std::atomic<bool> stop { false };
