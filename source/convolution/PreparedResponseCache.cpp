@@ -9,18 +9,33 @@ namespace torvel
 {
 namespace
 {
-/** One key's response, and the lock its preparation runs under. */
+/** One key's response, and the lock its preparation runs under. The response itself is read and
+    written only under the slots' lock, which the sweep of unused slots holds too: the preparing lock
+    keeps a second preparation of the key out, but orders nothing against another key's sweep. */
 struct Slot
 {
     std::mutex preparing;
     std::weak_ptr<const PreparedImpulseResponse> response;
 };
 
-/** The slots, under a lock held only to find or add one (never during a preparation). */
+/** The slots, under a lock held only to find or add one and to read or set a slot's response
+    (never during a preparation). */
 struct Slots
 {
     std::mutex lock;
     std::map<PreparedImpulseResponse::Key, std::shared_ptr<Slot>> byKey;
+
+    PreparedResponseCache::Response responseOf (const Slot& slot)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return slot.response.lock();
+    }
+
+    void setResponse (Slot& slot, const PreparedResponseCache::Response& response)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        slot.response = response;
+    }
 
     std::shared_ptr<Slot> slotFor (const PreparedImpulseResponse::Key& key)
     {
@@ -54,22 +69,24 @@ Slots& slots()
 
 PreparedResponseCache::Response PreparedResponseCache::obtain (const PreparedImpulseResponse::Key& key, const std::function<Response()>& prepare)
 {
-    const auto slot = slots().slotFor (key);
+    auto& all = slots();
+    const auto slot = all.slotFor (key);
     const std::lock_guard<std::mutex> guard (slot->preparing);
 
-    if (auto response = slot->response.lock())
+    if (auto response = all.responseOf (*slot))
         return response;
 
     auto response = prepare();
     if (response != nullptr)
-        slot->response = response;
+        all.setResponse (*slot, response);
     return response;
 }
 
 PreparedResponseCache::Response PreparedResponseCache::find (const PreparedImpulseResponse::Key& key)
 {
-    const auto slot = slots().slotFor (key);
+    auto& all = slots();
+    const auto slot = all.slotFor (key);
     const std::lock_guard<std::mutex> guard (slot->preparing);
-    return slot->response.lock();
+    return all.responseOf (*slot);
 }
 } // namespace torvel

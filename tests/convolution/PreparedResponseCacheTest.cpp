@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -418,4 +419,36 @@ TEST (PreparedResponseCache, EnginesLoadingOnSeveralThreadsAtOnceGetOnePreparati
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ (torvel::PreparedResponseCache::find (longKey (44100.0, 512)), nullptr);
+}
+
+TEST (PreparedResponseCache, APreparationOnOneThreadAndTheSweepOfAnotherKeyAreOrdered)
+{
+    // One thread prepares a response for its key and lets go of that key's slot; another, which
+    // learns of it only through a flag that orders nothing (as an organ on another host thread
+    // would), then asks for another key, whose look for unused slots reads the first one. Under
+    // ThreadSanitizer the two meet every time, and only a lock they share orders them.
+    static const char bytes[] = "two keys";
+    const torvel::PreparedImpulseResponse::Key first { bytes, sizeof (bytes), 0, 1.0f, 44100.0, 512.0 };
+    const torvel::PreparedImpulseResponse::Key second { bytes, sizeof (bytes), 0, 1.0f, 48000.0, 512.0 };
+    const auto prepared = [] { return std::make_shared<const torvel::PreparedImpulseResponse>(); };
+
+    std::atomic<bool> firstIsIn { false };
+    torvel::PreparedResponseCache::Response firstResponse, secondResponse;
+    std::thread preparing ([&] {
+        firstResponse = torvel::PreparedResponseCache::obtain (first, prepared);
+        firstIsIn.store (true, std::memory_order_relaxed);
+    });
+    std::thread sweeping ([&] {
+        while (! firstIsIn.load (std::memory_order_relaxed))
+            std::this_thread::yield();
+        secondResponse = torvel::PreparedResponseCache::obtain (second, prepared);
+    });
+    preparing.join();
+    sweeping.join();
+
+    ASSERT_NE (firstResponse, nullptr);
+    ASSERT_NE (secondResponse, nullptr);
+    EXPECT_NE (firstResponse, secondResponse);
+    EXPECT_EQ (torvel::PreparedResponseCache::find (first), firstResponse);
+    EXPECT_EQ (torvel::PreparedResponseCache::find (second), secondResponse);
 }
