@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,16 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace torvel
+{
+/** Outcomes by name in the failure messages. */
+void PrintTo (DesktopFileDialog::Outcome outcome, std::ostream* stream)
+{
+    constexpr const char* names[] = { "chosen", "cancelled", "pathNotUtf8", "noDialogProgram", "couldNotStart" };
+    *stream << names[static_cast<int> (outcome)];
+}
+} // namespace torvel
 
 namespace
 {
@@ -311,7 +322,7 @@ TEST_F (DesktopFileDialogFixture, AHostThatTakesTheProgramsExitStatusStillGetsTh
         const auto chosen = answerTo (openZip());
         ASSERT_TRUE (chosen.has_value()) << host.habit;
         EXPECT_EQ (chosen->outcome, Outcome::chosen) << host.habit;
-        EXPECT_EQ (chosen->file.getFullPathName(), "/home/u/out.zip") << host.habit;
+        EXPECT_EQ (chosen->file.getFullPathName(), juce::String ("/home/u/out.zip")) << host.habit;
 
         makeProgram ("zenity", "exit 1");
         const auto cancelled = answerTo (openZip());
@@ -331,7 +342,7 @@ TEST_F (DesktopFileDialogFixture, AHostWithoutStdinAndStdoutStillGetsTheAnswer)
     }
     ASSERT_TRUE (answer.has_value());
     EXPECT_EQ (answer->outcome, Outcome::chosen);
-    EXPECT_EQ (answer->file.getFullPathName(), "/home/u/out.zip");
+    EXPECT_EQ (answer->file.getFullPathName(), juce::String ("/home/u/out.zip"));
 }
 
 TEST_F (DesktopFileDialogFixture, TheProgramGetsNoneOfTheHostsDescriptorsAndEverySignalAtItsDefault)
@@ -382,7 +393,7 @@ TEST_F (DesktopFileDialogFixture, AProgramThatCannotBeStartedIsToldAsWhatFailed)
         }
         ASSERT_TRUE (messagepump::until ([&] { return answer.has_value(); })) << start.what;
         EXPECT_EQ (answer->outcome, Outcome::couldNotStart) << start.what;
-        EXPECT_EQ (answer->problem, start.problem) << start.what;
+        EXPECT_EQ (answer->problem, juce::String (start.problem)) << start.what;
         EXPECT_EQ (answer->file, juce::File()) << start.what;
     }
 }
