@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/types.h>
@@ -19,6 +20,13 @@ namespace torvel
     process's working folder and environment, and without either program falls back to a dialog
     of its own that lists folders through JUCE's unchecked listing. Here nothing of the host's
     process changes: the dialog's program alone gets the parent window (WINDOWID).
+
+    The program is started with posix_spawn, not fork: a fork copies the host's page tables on the
+    message thread (a quarter of a second for a host holding 2 GB) and runs code in a copy of a
+    many-threaded process. It gets the host's environment and working folder, no descriptor of the
+    host's but its output pipe (stdin and stderr on /dev/null), every signal at its default and
+    none blocked. A host that ignores SIGCHLD or reaps every child itself may take the program's
+    exit status: the answer is then judged by what the program printed alone.
 
     The answer arrives on the message thread; deleting the object ends the dialog's program and
     drops its answer. Message thread. */
@@ -45,11 +53,23 @@ public:
         /** A file was chosen whose path is not UTF-8: no path can name it. */
         pathNotUtf8,
         /** The desktop has neither dialog program. */
-        noDialogProgram
+        noDialogProgram,
+        /** The desktop has a dialog program but it could not be started (no pipe, no process, a
+            program the system cannot run): Answer::problem says what failed. */
+        couldNotStart
     };
 
-    /** The file is the chosen one for Outcome::chosen, else empty. */
-    using Completion = std::function<void (Outcome outcome, const juce::File& file)>;
+    struct Answer
+    {
+        Outcome outcome = Outcome::cancelled;
+        /** The chosen file for Outcome::chosen, else empty. */
+        juce::File file;
+        /** For Outcome::couldNotStart, what failed in words for the user ("Could not start zenity:
+            Exec format error"); else empty. */
+        juce::String problem;
+    };
+
+    using Completion = std::function<void (const Answer& answer)>;
 
     /** Puts the dialog up and returns at once; completion runs later on the message thread, at
         once (through the message loop) when the dialog cannot be started. */
@@ -65,16 +85,21 @@ public:
     static juce::File findDialogProgram();
 
 private:
-    DesktopFileDialog (pid_t childToWatch, int outputToRead, Completion completionToCall);
+    explicit DesktopFileDialog (Completion completionToCall);
 
     void timerCallback() override;
     /** Reads what the program wrote so far; false once its output has ended. */
     bool readOutput();
-    void finish (Outcome outcome, const juce::File& file);
+    /** The answer of a program that has ended: with its exit status, or with nothing when the
+        status went elsewhere (the host reaped it). */
+    Answer answerOfEndedProgram (std::optional<int> waitStatus) const;
+    void finish (Answer answer);
 
-    pid_t child;
-    int outputDescriptor;
+    pid_t child = -1;
+    int outputDescriptor = -1;
     std::string output;
+    /** Set when the program could not be started: the answer the first look gives. */
+    std::optional<Answer> failedStart;
     Completion completion;
 
     JUCE_DECLARE_NON_COPYABLE (DesktopFileDialog)

@@ -7,6 +7,24 @@ namespace torvel
 namespace
 {
 PresetArchiveChooser::StandIn* standInInForce = nullptr;
+
+/** What the user is told of a dialog's answer; empty when nothing. */
+juce::String textToTell (const DesktopFileDialog::Answer& answer)
+{
+    switch (answer.outcome)
+    {
+        case DesktopFileDialog::Outcome::pathNotUtf8:
+            return PresetArchiveChooser::pathNotUtf8Text;
+        case DesktopFileDialog::Outcome::noDialogProgram:
+            return PresetArchiveChooser::noDialogText;
+        case DesktopFileDialog::Outcome::couldNotStart:
+            return answer.problem;
+        case DesktopFileDialog::Outcome::chosen:
+        case DesktopFileDialog::Outcome::cancelled:
+            break;
+    }
+    return {};
+}
 } // namespace
 
 PresetArchiveChooser::StandIn::StandIn()
@@ -30,18 +48,18 @@ void PresetArchiveChooser::launch (std::unique_ptr<DesktopFileDialog>& slot, con
     }
 
     // No overwrite warning: the caller asks itself, after it has settled the final name.
-    slot = DesktopFileDialog::launch (request, [completion = std::move (completion), title = request.title, parent = juce::Component::SafePointer<juce::Component> (request.parent)] (DesktopFileDialog::Outcome outcome, const juce::File& file) {
-        if (outcome == DesktopFileDialog::Outcome::pathNotUtf8 || outcome == DesktopFileDialog::Outcome::noDialogProgram)
+    slot = DesktopFileDialog::launch (request, [completion = std::move (completion), title = request.title, parent = juce::Component::SafePointer<juce::Component> (request.parent)] (const DesktopFileDialog::Answer& answer) {
+        if (const auto text = textToTell (answer); text.isNotEmpty())
         {
             DesktopServices::MessageBox box;
             box.icon = juce::MessageBoxIconType::WarningIcon;
             box.title = title;
-            box.text = outcome == DesktopFileDialog::Outcome::pathNotUtf8 ? pathNotUtf8Text : noDialogText;
+            box.text = text;
             box.associatedComponent = parent.getComponent();
             DesktopServices::current().showMessageBox (box, nullptr);
         }
         if (completion)
-            completion (outcome == DesktopFileDialog::Outcome::chosen ? file : juce::File());
+            completion (answer.outcome == DesktopFileDialog::Outcome::chosen ? answer.file : juce::File());
     });
 }
 } // namespace torvel

@@ -14,8 +14,9 @@ namespace torvel
     that stand-in. The completion runs later on the message thread with the chosen file or folder,
     or with an empty file when the user cancelled; the caller's completion must hold only a weak
     reference to whatever it acts on and check the disk again before acting. A chosen path that is
-    not UTF-8, or a desktop without a dialog program, is told to the user in a message box, and
-    the completion gets an empty file. Message thread. */
+    not UTF-8, a desktop without a dialog program, or a dialog program that could not be started
+    (what failed, in the dialog's words) is told to the user in a message box, and the completion
+    gets an empty file. Message thread. */
 class PresetArchiveChooser
 {
 public:

@@ -391,6 +391,37 @@ TEST_F (ArchiveDialogFixture, AnArchiveWhosePathIsNotUtf8IsToldToTheUserAndNothi
     std::filesystem::remove_all (folderBytes, ignored);
 }
 
+TEST_F (ArchiveDialogFixture, ADialogThatCannotBeShownIsToldAsWhyAndNothingIsImported)
+{
+    scan (*browser);
+    const auto treeBefore = presetstest::treeOf (root);
+    struct Desktop
+    {
+        const char* what;
+        const char* zenity; // nullptr: none on $PATH
+        juce::String text;
+    };
+    for (const auto& desktopCase : { Desktop { "neither zenity nor kdialog", nullptr, torvel::PresetArchiveChooser::noDialogText },
+                                     Desktop { "a zenity the system cannot run", "no program at all\n", "Could not start zenity: Exec format error" } })
+    {
+        bin.createDirectory();
+        const auto zenity = bin.getChildFile ("zenity");
+        zenity.deleteFile();
+        if (desktopCase.zenity != nullptr)
+        {
+            zenity.replaceWithText (desktopCase.zenity, false, false, "\n");
+            ::chmod (zenity.getFullPathName().toRawUTF8(), 0755);
+        }
+        desktop.boxes.clear();
+
+        browser->choosePresetArchiveToImport();
+        ASSERT_TRUE (messagepump::until ([&] { return ! desktop.boxes.empty(); })) << desktopCase.what;
+        EXPECT_EQ (desktop.boxes.front().box.title, "Import Presets") << desktopCase.what;
+        EXPECT_EQ (desktop.boxes.front().box.text, desktopCase.text) << desktopCase.what;
+        EXPECT_EQ (presetstest::treeOf (root), treeBefore) << desktopCase.what;
+    }
+}
+
 TEST_F (ArchiveImportFixture, PresetsAtThePresetReadersLimitsAreImportedAndRead)
 {
     scan (*browser);
