@@ -180,21 +180,17 @@ bool ClapParameters::textToValue (clapabi::clap_id id, const char* text, double&
         return false;
 
     // A text that is not UTF-8 (bytes of another encoding) is refused before it becomes a string,
-    // and so is a text the parameter reads as no value at all ("loud", an empty field): the host
-    // keeps the value it had, instead of taking the number 0 or the first choice.
+    // and so is a text that stands for none of the parameter's values ("loud", an empty field,
+    // "1e4294967297"): the host keeps the value it had.
     const auto typed = torvel::OutsideText::fromUtf8 (text);
     if (! typed.has_value())
         return false;
 
-    const auto* parameter = entries[static_cast<std::size_t> (index)].parameter;
-    if (const auto* checked = dynamic_cast<const torvel::CheckedValueText*> (parameter); checked != nullptr && ! checked->readsAsValue (*typed))
+    const auto normalised = torvel::typedValueOf (*entries[static_cast<std::size_t> (index)].parameter, *typed);
+    if (! normalised.has_value())
         return false;
 
-    const float normalised = parameter->getValueForText (*typed);
-    if (! std::isfinite (normalised))
-        return false;
-
-    value = plainFromNormalised (index, normalised);
+    value = plainFromNormalised (index, *normalised);
     return true;
 }
 

@@ -86,7 +86,8 @@ private:
     static bool editorRectWithoutEditor (Vst2::AEffect* effect, Vst2::ERect& rect);
 
     /** Whether the client's parameter at index reads text, the host's NUL-terminated bytes, as a
-        value (torvel::CheckedValueText::readsAsValue), as a CLAP host's text_to_value is answered;
+        value (torvel::CheckedValueText::readsAsValue: the typed-number grammar with the parameter's
+        units and words), as a CLAP host's text_to_value is answered;
         true for a parameter that cannot tell, which the client then reads its own way. False for
         no text or bytes that are not UTF-8. Defined beside the client. Any host thread. */
     static bool readsAsValue (Vst2::AEffect* effect, int index, const char* text);

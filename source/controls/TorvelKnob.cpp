@@ -1,5 +1,6 @@
 #include "TorvelKnob.h"
 
+#include "../core/CheckedValueText.h"
 #include "LockBadge.h"
 #include "TorvelKnobPopups.h"
 
@@ -173,6 +174,15 @@ juce::String TorvelKnob::getTextFromValue (double value)
 double TorvelKnob::getValueForText (const juce::String& text)
 {
     return parameter != nullptr ? static_cast<double> (parameter->getValueForText (text)) : 0.0;
+}
+
+std::optional<double> TorvelKnob::typedValue (const juce::String& text) const
+{
+    if (parameter == nullptr)
+        return std::nullopt;
+    if (const auto value = typedValueOf (*parameter, text))
+        return static_cast<double> (*value);
+    return std::nullopt;
 }
 
 double TorvelKnob::getValueFromText (const juce::String& text)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace torvel
 {
@@ -90,6 +91,9 @@ public:
     juce::String getTextFromValue (double value) override;
     /** The parameter's normalised value for a typed text, 0 without a parameter. */
     double getValueForText (const juce::String& text);
+    /** The parameter's normalised value for a typed text (torvel::typedValueOf); none for a text
+        that stands for none of its values, and without a parameter. */
+    std::optional<double> typedValue (const juce::String& text) const;
     double getValueFromText (const juce::String& text) override;
 
     /** The frame the film strip shows for the value now. */

@@ -80,11 +80,12 @@ void TorvelKnob::labelTextChanged (juce::Label* label)
     if (label != &valueLabel)
         return;
 
-    // A typed value is one edit for the host, delivered inside the gesture the window opens.
-    const auto value = getValueForText (valueLabel.getText());
+    // A typed value is one edit for the host, delivered inside the gesture the window opens. A text
+    // that stands for no value changes nothing, and the label shows the value again.
+    if (const auto value = typedValue (valueLabel.getText()))
     {
         const ScopedDragNotification edit (*this);
-        setValue (value, juce::sendNotificationSync);
+        setValue (*value, juce::sendNotificationSync);
     }
     refreshLabelText();
 }

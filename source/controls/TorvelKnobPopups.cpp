@@ -174,11 +174,14 @@ void TorvelKnob::TorvelBubbleEditValueKnob::textEditorReturnKeyPressed (juce::Te
     if (parameter == nullptr)
         return;
 
-    // A typed value is an edit like a drag: the host sees it inside a gesture.
-    const auto value = parameter->getValueForText (editor.getText());
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (value);
-    parameter->endChangeGesture();
+    // A typed value is an edit like a drag: the host sees it inside a gesture. A text that stands
+    // for no value changes nothing, and the bubble shows the value again.
+    if (const auto value = knob.typedValue (editor.getText()))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (static_cast<float> (*value));
+        parameter->endChangeGesture();
+    }
 
     editor.setText (parameter->getText (parameter->getValue(), editTextLength), false);
     editor.grabKeyboardFocus();

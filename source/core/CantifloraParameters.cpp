@@ -64,11 +64,10 @@ void CantifloraParameters::create (juce::AudioProcessor& owner, const torvel::Pa
                                              normalisedText (envelopeTimeToText),
                                              envelopeTimeFromText,
                                              changed,
-                                             false,
-                                             isTimeText));
+                                             false));
     };
-    const auto withTexts = [&] (const juce::String& name, int hint, torvel::ValueToText toText, torvel::TextToValue fromText, torvel::TextCheck check = {}) {
-        return add (owner, torvel::makeTextParameter ({ name, hint }, unitRange(), std::move (toText), std::move (fromText), changed, std::move (check)));
+    const auto withTexts = [&] (const juce::String& name, int hint, torvel::ValueToText toText, torvel::TextToValue fromText) {
+        return add (owner, torvel::makeTextParameter ({ name, hint }, unitRange(), std::move (toText), std::move (fromText), changed));
     };
 
     voxI = on ("VOX I", 1, true);
@@ -110,8 +109,7 @@ void CantifloraParameters::create (juce::AudioProcessor& owner, const torvel::Pa
         "Echo Rate",
         2,
         [this] (float, float normalised, int) { return echoRateToText (echoSync, normalised); },
-        [this] (const juce::String& text) { return echoRateFromText (echoSync, text); },
-        [this] (const juce::String& text) { return isEchoRateText (echoSync, text); });
+        [this] (const juce::String& text) { return echoRateFromText (echoSync, text); });
     echoFeedback = byKind ("Echo Feedback", 2, percentKind, 0.0f, 1.0f);
     echoMix = byKind ("Echo Mix", 2, percentKind, 0.0f, 1.0f);
     echoSync = on ("Echo Sync", 2, true);

@@ -76,7 +76,7 @@ bool keptByPreset (const CantifloraProcessor& processor, const juce::AudioProces
 float storedValue (const juce::XmlElement& element, const juce::AudioProcessorParameter& parameter, bool isLegacy)
 {
     if (const auto* choice = dynamic_cast<const torvel::TorvelParameterChoice*> (&parameter))
-        return choice->getValueForText (element.getStringAttribute (attributeNameFor (parameter)));
+        return choice->valueForStoredText (element.getStringAttribute (attributeNameFor (parameter)));
 
     const auto fallback = static_cast<double> (parameter.getDefaultValue());
     auto stored = element.getDoubleAttribute (attributeNameFor (parameter), fallback);

@@ -5,11 +5,12 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using torvel::decimalForm;
 using torvel::integerForm;
 using torvel::nudgedUntil;
-using torvel::readNumber;
+using torvel::TypedNumber;
 
 namespace
 {
@@ -56,24 +57,28 @@ float echoMs (float u)
     return echoSeconds (u) * millisecondsPerSecond;
 }
 
-/** The units of a typed time, compared in lower case; a number without one is in milliseconds. */
-bool isSecondsUnit (const juce::String& unit)
-{
-    return unit == "s" || unit == "sec" || unit == "secs" || unit == "second" || unit == "seconds";
-}
+/** The units of a typed time, in milliseconds; a number alone is in milliseconds too ("800",
+    "800ms", "0.8 s" and "0.8sec" are the same time). */
+constexpr TypedNumber::Unit timeUnits[] {
+    { "ms", 1.0 },
+    { "msec", 1.0 },
+    { "msecs", 1.0 },
+    { "millisecond", 1.0 },
+    { "milliseconds", 1.0 },
+    { "s", 1000.0 },
+    { "sec", 1000.0 },
+    { "secs", 1000.0 },
+    { "second", 1000.0 },
+    { "seconds", 1000.0 },
+};
 
-bool isMillisecondsUnit (const juce::String& unit)
-{
-    return unit.isEmpty() || unit == "ms" || unit == "msec" || unit == "msecs" || unit == "millisecond" || unit == "milliseconds";
-}
+constexpr TypedNumber::Unit centsUnits[] { { "cent", 1.0 }, { "cents", 1.0 }, { "ct", 1.0 } };
 
-/** A typed time in milliseconds: a number followed by "s", "sec" or "seconds" is in seconds, any
-    other unit or none in milliseconds ("800", "800ms", "0.8 s" and "0.8sec" are the same time).
-    Units are compared without regard to case. */
-float typedMilliseconds (const juce::String& text)
+std::optional<float> typedMilliseconds (const juce::String& text)
 {
-    const auto read = torvel::readNumberAndUnit (text);
-    return isSecondsUnit (read.unit.toLowerCase()) ? read.number * millisecondsPerSecond : read.number;
+    if (const auto reading = TypedNumber::read (text, TypedNumber::unitsOf (timeUnits)))
+        return static_cast<float> (reading->value);
+    return std::nullopt;
 }
 } // namespace
 
@@ -89,9 +94,13 @@ juce::String envelopeTimeToText (float u)
     return "5 sec";
 }
 
-float envelopeTimeFromText (const juce::String& text)
+std::optional<float> envelopeTimeFromText (const juce::String& text)
 {
-    const float ms = typedMilliseconds (text);
+    const auto typed = typedMilliseconds (text);
+    if (! typed)
+        return std::nullopt;
+
+    const float ms = *typed;
     if (! (ms > 0.0f))
         return 0.0f;
 
@@ -101,20 +110,18 @@ float envelopeTimeFromText (const juce::String& text)
     return nudgedUntil (u, infinity, [ms] (float candidate) { return envelopeMs (candidate) >= ms; });
 }
 
-bool isTimeText (const juce::String& text)
-{
-    const auto unit = torvel::readNumberAndUnit (text).unit.toLowerCase();
-    return isSecondsUnit (unit) || isMillisecondsUnit (unit);
-}
-
 juce::String masterTuneToText (float u)
 {
     return decimalForm (masterTuneSpanHz * u + masterTuneLowHz, 1) + "Hz";
 }
 
-float masterTuneFromText (const juce::String& text)
+std::optional<float> masterTuneFromText (const juce::String& text)
 {
-    return torvel::limitToUnit ((readNumber (text) - masterTuneLowHz) * masterTunePerHz);
+    const auto hz = torvel::frequencyFromText (text);
+    if (! hz)
+        return std::nullopt;
+
+    return torvel::limitToUnit ((*hz - masterTuneLowHz) * masterTunePerHz);
 }
 
 juce::String keyTuningToText (float u)
@@ -124,14 +131,18 @@ juce::String keyTuningToText (float u)
     return cents > 0.0f ? "+" + text : text;
 }
 
-float keyTuningFromText (const juce::String& text)
+std::optional<float> keyTuningFromText (const juce::String& text)
 {
-    const float n = readNumber (text);
+    const auto cents = TypedNumber::read (text, TypedNumber::unitsOf (centsUnits));
+    if (! cents)
+        return std::nullopt;
+
+    const auto n = static_cast<float> (cents->value);
     const float u = torvel::limitToUnit ((n + centsPerHalf) / (2.0f * centsPerHalf));
 
     // Cents show truncated toward zero: "+92" needs a value not a rounding step under 92 cents,
     // "-37" one not a step above -37, and "+0" one just above the middle.
-    if (n > 0.0f || (n == 0.0f && torvel::signBeforeNumber (text) == '+'))
+    if (n > 0.0f || (n == 0.0f && cents->sign == '+'))
         return nudgedUntil (u, infinity, [n] (float candidate) { return keyTuningCents (candidate) > 0.0f && keyTuningCents (candidate) >= n; });
 
     if (n < 0.0f)
@@ -163,28 +174,26 @@ juce::String echoRateToText (const juce::AudioProcessorParameter* echoSync, floa
     return decimalForm (seconds, 1) + "sec";
 }
 
-float echoRateFromText (const juce::AudioProcessorParameter* echoSync, const juce::String& text)
+std::optional<float> echoRateFromText (const juce::AudioProcessorParameter* echoSync, const juce::String& text)
 {
     if (isSyncOn (echoSync))
     {
         // A note value names its row in any case and with spaces around it.
-        const int row = echoNoteTexts().indexOf (text.trim(), true);
-        return row >= 0 ? echoNoteValues[static_cast<size_t> (row)] : 0.5f;
+        const int row = echoNoteTexts().indexOf (TypedNumber::trimmed (text), true);
+        if (row < 0)
+            return std::nullopt;
+        return echoNoteValues[static_cast<size_t> (row)];
     }
 
     // Milliseconds show truncated: the time must not come out a rounding step short of the one typed.
-    const float ms = typedMilliseconds (text);
+    const auto typed = typedMilliseconds (text);
+    if (! typed)
+        return std::nullopt;
+
+    const float ms = *typed;
     const float u = (ms - echoMaxMs) * (-1.0f / echoMsSpan);
     if (! (ms > 0.0f && ms < echoMaxMs))
         return u;
 
     return nudgedUntil (u, -infinity, [ms] (float candidate) { return echoMs (candidate) >= ms; });
-}
-
-bool isEchoRateText (const juce::AudioProcessorParameter* echoSync, const juce::String& text)
-{
-    if (isSyncOn (echoSync))
-        return echoNoteTexts().indexOf (text.trim(), true) >= 0;
-
-    return isTimeText (text);
 }

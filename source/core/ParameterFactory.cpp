@@ -43,8 +43,7 @@ std::unique_ptr<TorvelParameterFloat> makeTextParameter (const juce::ParameterID
                                                          juce::NormalisableRange<float> range,
                                                          ValueToText valueToText,
                                                          TextToValue textToValue,
-                                                         ParameterChangeCallback changeCallback,
-                                                         TextCheck textCheck)
+                                                         ParameterChangeCallback changeCallback)
 {
     return std::make_unique<TorvelParameterFloat> (id,
                                                    0.5f,
@@ -52,7 +51,6 @@ std::unique_ptr<TorvelParameterFloat> makeTextParameter (const juce::ParameterID
                                                    std::move (valueToText),
                                                    std::move (textToValue),
                                                    std::move (changeCallback),
-                                                   false,
-                                                   std::move (textCheck));
+                                                   false);
 }
 } // namespace torvel

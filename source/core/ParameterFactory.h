@@ -31,12 +31,11 @@ std::unique_ptr<TorvelParameterFloat> makeRangeKindParameter (const juce::Parame
                                                               float lower,
                                                               float upper);
 
-/** A float parameter over an explicit range with its own value texts (and text check, if any),
-    not meta, set to normalised 0.5. */
+/** A float parameter over an explicit range with its own value texts, not meta, set to
+    normalised 0.5. */
 std::unique_ptr<TorvelParameterFloat> makeTextParameter (const juce::ParameterID& id,
                                                          juce::NormalisableRange<float> range,
                                                          ValueToText valueToText,
                                                          TextToValue textToValue,
-                                                         ParameterChangeCallback changeCallback,
-                                                         TextCheck textCheck = {});
+                                                         ParameterChangeCallback changeCallback);
 } // namespace torvel

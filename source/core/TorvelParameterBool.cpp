@@ -3,37 +3,9 @@
 #include "ValueTexts.h"
 
 #include <cmath>
-#include <limits>
 
 namespace torvel
 {
-namespace
-{
-/** True when a text starts with a number whose whole part getIntValue, which textToBool reads
-    numbers with, reads as written: within the 32-bit range, beyond which its reading wraps
-    (4294967296 reads as 0). */
-bool startsWithWholeNumberAsWritten (const juce::String& text)
-{
-    if (! startsWithNumber (text))
-        return false;
-
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    const bool isNegative = *p == '-';
-    if (isNegative || *p == '+')
-        ++p;
-
-    const auto limit = isNegative ? -static_cast<juce::int64> (std::numeric_limits<int>::min()) : static_cast<juce::int64> (std::numeric_limits<int>::max());
-    juce::int64 whole = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-    {
-        whole = whole * 10 + static_cast<juce::int64> (*p - '0');
-        if (whole > limit)
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 TorvelParameterBool::TorvelParameterBool (const juce::ParameterID& id,
                                           const juce::String& displayName,
                                           bool defaultOn,
@@ -76,20 +48,20 @@ juce::String TorvelParameterBool::boolToText (bool isOn) const
     return valueTexts[isOn ? 1 : 0];
 }
 
-bool TorvelParameterBool::textToBool (const juce::String& text) const
+std::optional<bool> TorvelParameterBool::textToBool (const juce::String& text) const
 {
-    const auto lowered = text.trim().toLowerCase();
-
-    // Exact matches only; the list entries themselves are compared as they are.
     for (const auto& word : onWords)
-        if (lowered == word)
+        if (TypedNumber::isWord (text, word))
             return true;
 
     for (const auto& word : offWords)
-        if (lowered == word)
+        if (TypedNumber::isWord (text, word))
             return false;
 
-    return text.getIntValue() != 0;
+    if (const auto whole = TypedNumber::readWhole (text))
+        return *whole != 0;
+
+    return std::nullopt;
 }
 
 juce::String TorvelParameterBool::getText (float normalised, int) const
@@ -99,12 +71,13 @@ juce::String TorvelParameterBool::getText (float normalised, int) const
 
 float TorvelParameterBool::getValueForText (const juce::String& text) const
 {
-    return textToBool (text) ? 1.0f : 0.0f;
+    return typedValue (text).value_or (getValue());
 }
 
-bool TorvelParameterBool::readsAsValue (const juce::String& text) const
+std::optional<float> TorvelParameterBool::typedValue (const juce::String& text) const
 {
-    const auto lowered = text.trim().toLowerCase();
-    return onWords.contains (lowered) || offWords.contains (lowered) || startsWithWholeNumberAsWritten (text);
+    if (const auto isOn = textToBool (text))
+        return *isOn ? 1.0f : 0.0f;
+    return std::nullopt;
 }
 } // namespace torvel

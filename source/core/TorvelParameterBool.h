@@ -32,18 +32,18 @@ public:
     bool isDiscrete() const override { return true; }
     bool isBoolean() const override { return true; }
     juce::String getText (float normalised, int maximumLength) const override;
+    /** typedValue, or the value the switch has for a text that stands for none. */
     float getValueForText (const juce::String& text) const override;
-    /** One of the on and off words, or a text that starts with a number whose whole part the
-        switch reads as written: within the 32-bit range. */
-    bool readsAsValue (const juce::String& text) const override;
+    /** 1 or 0 for a text textToBool reads; none for any other. */
+    std::optional<float> typedValue (const juce::String& text) const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
     /** The text of on (entry 1) or off (entry 0); empty when the list is shorter. */
     juce::String boolToText (bool isOn) const;
     /** Reads the on/off words ("on", "yes", "true", "enable", "enabled", the on text, and the same
-        for off), else true for a leading non-zero whole number. Case-insensitive; the white space
-        around a word is passed over. */
-    bool textToBool (const juce::String& text) const;
+        for off) in any case, with white space around them, and a whole number alone
+        (TypedNumber::readWhole): on when it is not 0. None for any other text ("-1", "0.7", "2X"). */
+    std::optional<bool> textToBool (const juce::String& text) const;
 
     const juce::NormalisableRange<float> range { 0.0f, 1.0f, 1.0f };
     /** Current value as set; the DSP mapping reads it directly. */

@@ -22,6 +22,17 @@ juce::NormalisableRange<float> choiceRange (int numChoices)
         }
     };
 }
+
+/** The whole number a choice's text starts with ("16" of "16X"); none when it starts with no digit. */
+std::optional<int> leadingWhole (const juce::String& choice)
+{
+    constexpr int largest = 99999999;
+    int whole = 0;
+    int digits = 0;
+    for (auto p = choice.getCharPointer(); *p >= '0' && *p <= '9' && whole <= largest; ++p, ++digits)
+        whole = whole * 10 + static_cast<int> (*p - '0');
+    return digits > 0 ? std::optional<int> (whole) : std::nullopt;
+}
 } // namespace
 
 TorvelParameterChoice::TorvelParameterChoice (const juce::ParameterID& id,
@@ -77,20 +88,32 @@ juce::String TorvelParameterChoice::indexToText (int index) const
     return juce::isPositiveAndBelow (index, choices.size()) ? choices[index] : juce::String();
 }
 
-int TorvelParameterChoice::textToIndex (const juce::String& text) const
+std::optional<int> TorvelParameterChoice::typedIndex (const juce::String& text) const
 {
-    const auto typed = text.trim();
     for (int index = 0; index < choices.size(); ++index)
-        if (choices[index].equalsIgnoreCase (typed))
+        if (TypedNumber::isWord (text, choices[index]))
             return index;
 
-    // A number typed alone, without the unit the choices carry. One with grouped digits names
-    // none, as it did before such numbers were read whole: a stored "0.016,0" stays no choice.
-    const auto number = readNumberAndUnit (typed);
-    if (! startsWithNumber (typed) || number.unit.isNotEmpty() || number.isGrouped)
+    if (const auto whole = TypedNumber::readWhole (text))
+        for (int index = 0; index < choices.size(); ++index)
+            if (leadingWhole (choices[index]) == whole)
+                return index;
+
+    return std::nullopt;
+}
+
+int TorvelParameterChoice::storedIndex (const juce::String& text) const
+{
+    if (const auto index = typedIndex (text))
+        return *index;
+
+    // A number alone, without the unit the choices carry. One with grouped digits names none, as
+    // it did before such numbers were read whole: a stored "0.016,0" stays no choice.
+    const auto number = TypedNumber::read (text);
+    if (! number || number->isGrouped)
         return -1;
     for (int index = 0; index < choices.size(); ++index)
-        if (startsWithNumber (choices[index]) && readNumber (choices[index]) == number.number)
+        if (const auto whole = leadingWhole (choices[index]); whole && static_cast<double> (*whole) == number->value)
             return index;
     return -1;
 }
@@ -102,12 +125,19 @@ juce::String TorvelParameterChoice::getText (float normalised, int) const
 
 float TorvelParameterChoice::getValueForText (const juce::String& text) const
 {
-    // A text that is no choice gives -1, which snaps to the first choice.
-    return toNormalised (static_cast<float> (textToIndex (text)));
+    return typedValue (text).value_or (getValue());
 }
 
-bool TorvelParameterChoice::readsAsValue (const juce::String& text) const
+std::optional<float> TorvelParameterChoice::typedValue (const juce::String& text) const
 {
-    return textToIndex (text) >= 0;
+    if (const auto index = typedIndex (text))
+        return toNormalised (static_cast<float> (*index));
+    return std::nullopt;
+}
+
+float TorvelParameterChoice::valueForStoredText (const juce::String& text) const
+{
+    // A text that is no choice gives -1, which snaps to the first choice.
+    return toNormalised (static_cast<float> (storedIndex (text)));
 }
 } // namespace torvel

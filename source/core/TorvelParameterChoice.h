@@ -32,9 +32,13 @@ public:
     bool isDiscrete() const override { return true; }
     bool isBoolean() const override { return false; }
     juce::String getText (float normalised, int maximumLength) const override;
+    /** typedValue, or the value the parameter has for a text that names no choice. */
     float getValueForText (const juce::String& text) const override;
-    /** A text that names a choice (see textToIndex). */
-    bool readsAsValue (const juce::String& text) const override;
+    /** The choice a typed text names (typedIndex); none when it names none. */
+    std::optional<float> typedValue (const juce::String& text) const override;
+    /** The normalised value a stored state's text gives: the choice it names as storedIndex reads
+        it, the first choice when it names none. */
+    float valueForStoredText (const juce::String& text) const;
     bool isAutomatable() const override { return automatable; }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
@@ -45,10 +49,13 @@ public:
 
     /** The choice text at an index; empty outside the list. */
     juce::String indexToText (int index) const;
-    /** Index of the first choice the text names, -1 when it names none. A text names a choice when,
-        without the white space around it, it equals the choice's text in any case ("4x" for "4X"),
-        or when it is a number alone and the choice's text starts with that number ("4" for "4X"). */
-    int textToIndex (const juce::String& text) const;
+    /** Index of the first choice a typed text names: its text in any case, with white space
+        around it ("4x" for "4X"), or a whole number alone (TypedNumber::readWhole) that the
+        choice's text starts with ("4" for "4X"). None for any other text ("4.0", "3x"). */
+    std::optional<int> typedIndex (const juce::String& text) const;
+    /** Index of the first choice a stored text names, -1 when it names none: as typedIndex, but
+        any number alone with ungrouped digits names the choice it is the number of ("4.0"). */
+    int storedIndex (const juce::String& text) const;
 
     const juce::StringArray choices;
     const juce::NormalisableRange<float> range;

@@ -12,13 +12,11 @@ TorvelParameterFloat::TorvelParameterFloat (const juce::ParameterID& id,
                                             ValueToText newValueToText,
                                             TextToValue newTextToValue,
                                             ParameterChangeCallback newChangeCallback,
-                                            bool isMeta,
-                                            TextCheck newTextCheck)
+                                            bool isMeta)
     : juce::RangedAudioParameter (juce::ParameterID (parameterIdFromName (id.getParamID()), id.getVersionHint()), id.getParamID())
     , range (std::move (newRange))
     , valueToText (std::move (newValueToText))
     , textToValue (std::move (newTextToValue))
-    , textCheck (std::move (newTextCheck))
     , changeCallback (std::move (newChangeCallback))
     , meta (isMeta)
 {
@@ -35,7 +33,7 @@ TorvelParameterFloat::TorvelParameterFloat (const juce::ParameterID& id,
     }
 
     if (! textToValue)
-        textToValue = [] (const juce::String& text) { return readNumber (text); };
+        textToValue = numberFromText;
 
     if (changeCallback)
         changeCallback (getName (maxParameterNameLength), getValue());
@@ -161,34 +159,27 @@ std::optional<float> valueShowing (const TorvelParameterFloat& parameter, float 
 
 float TorvelParameterFloat::getValueForText (const juce::String& text) const
 {
-    // A text that reads as infinite or not a number ("nan", "inf", "1e39") stands for the value
-    // the parameter has.
-    const float plain = textToValue (text);
-    if (! std::isfinite (plain) || ! std::isfinite (readNumber (text)))
-        return getValue();
+    return typedValue (text).value_or (getValue());
+}
+
+std::optional<float> TorvelParameterFloat::typedValue (const juce::String& text) const
+{
+    const auto plain = textToValue (text);
+    if (! plain || ! std::isfinite (*plain))
+        return std::nullopt;
 
     // The texts round or truncate, and the way from the plain value read to a normalised one and
     // back can land a float's step beside the values that show the text read. So the value taken
     // is the nearest one that shows the text as written ("0.100Hz" and "0.10Hz" are both texts of
     // the range, on either side of 0.1 Hz), else the nearest one that shows what the value read
     // shows ("5 s" shows "5 sec").
-    const float normalised = limitToUnit (toNormalised (plain));
-    if (const auto exact = valueShowing (*this, normalised, text.trim()))
+    const float normalised = limitToUnit (toNormalised (*plain));
+    if (const auto exact = valueShowing (*this, normalised, TypedNumber::trimmed (text)))
         return *exact;
 
-    if (const auto same = valueShowing (*this, normalised, valueToText (range.snapToLegalValue (plain), normalised, 0)))
+    if (const auto same = valueShowing (*this, normalised, valueToText (range.snapToLegalValue (*plain), normalised, 0)))
         return *same;
 
     return normalised;
-}
-
-bool TorvelParameterFloat::readsAsValue (const juce::String& text) const
-{
-    if (getText (getValueForText (text), 0).equalsIgnoreCase (text.trim()))
-        return true;
-
-    // A number that reads as another than the one written ("1 000", "1e39", a time in bars) is no
-    // value of the parameter, though getValueForText gives it one.
-    return startsWithReadableNumber (text) && (! textCheck || textCheck (text)) && std::isfinite (textToValue (text));
 }
 } // namespace torvel

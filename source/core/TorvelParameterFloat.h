@@ -27,16 +27,15 @@ class TorvelParameterFloat : public juce::RangedAudioParameter, public CheckedVa
 {
 public:
     /** id: display name (with spaces) and version hint. normalisedDefault: 0..1. An empty
-        valueToText or textToValue is replaced by the class default (decimal number). textCheck,
-        when given, tells the numbers that textToValue reads as written (see readsAsValue). */
+        valueToText or textToValue is replaced by the class default (decimal number; a typed number
+        alone, numberFromText). */
     TorvelParameterFloat (const juce::ParameterID& id,
                           float normalisedDefault,
                           juce::NormalisableRange<float> range,
                           ValueToText valueToText,
                           TextToValue textToValue,
                           ParameterChangeCallback changeCallback,
-                          bool meta,
-                          TextCheck textCheck = {});
+                          bool meta);
     ~TorvelParameterFloat() override = default;
 
     float getValue() const override;
@@ -48,11 +47,11 @@ public:
     bool isDiscrete() const override { return false; }
     bool isBoolean() const override { return false; }
     juce::String getText (float normalised, int maximumLength) const override;
+    /** typedValue, or the value the parameter has for a text that stands for none. */
     float getValueForText (const juce::String& text) const override;
-    /** A text that this parameter shows ("off"), in any case, or one that starts with a number
-        read as written (startsWithReadableNumber) that the text check, if any, accepts and that
-        gives a finite value. */
-    bool readsAsValue (const juce::String& text) const override;
+    /** The value textToValue reads, moved to the nearest value that shows the text as typed, or
+        else what the value read shows ("5 s" shows "5 sec"); none when textToValue reads none. */
+    std::optional<float> typedValue (const juce::String& text) const override;
     bool isMetaParameter() const override { return meta; }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
@@ -89,7 +88,6 @@ private:
 
     ValueToText valueToText;
     TextToValue textToValue;
-    TextCheck textCheck;
     ParameterChangeCallback changeCallback;
     const bool meta;
 

@@ -1,10 +1,8 @@
 #include "ValueTexts.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <string>
-#include <vector>
+#include <utility>
 
 namespace torvel
 {
@@ -27,138 +25,22 @@ juce::String decimalForm (double value, int decimalPlaces)
 
 namespace
 {
-/** A text made readable by getFloatValue: its leading number with a decimal point for its
-    decimal mark and without the marks that group its digits, the rest of the text as it was. */
-struct ReadableText
+using Unit = TypedNumber::Unit;
+
+constexpr Unit percentUnits[] { { "%", 1.0 } };
+constexpr Unit frequencyUnits[] { { "Hz", 1.0 }, { "kHz", 1000.0 } };
+constexpr Unit decibelUnits[] { { "dB", 1.0 } };
+// A pan's side is its unit: left is the negative side.
+constexpr Unit panUnits[] { { "R", 1.0 }, { "L", -1.0 } };
+
+/** A typed number with the given units, in the base unit; none when the text is not one. */
+std::optional<float> typedNumber (const juce::String& text, TypedNumber::Units units = TypedNumber::Units())
 {
-    juce::String text;
-    bool isGrouped = false;
-    bool hasWellFormedGroups = true;
-};
-
-bool isDecimalMark (juce::juce_wchar c)
-{
-    return c == ',' || c == '.';
-}
-
-bool isAsciiDigit (juce::juce_wchar c)
-{
-    return c >= '0' && c <= '9';
-}
-
-/** True when the first `end` of the digit groups that a number's marks separate are grouped in
-    threes: a first group of one to three digits, then groups of three. */
-bool areGroupsOfThree (const std::vector<std::string>& groups, std::size_t end)
-{
-    constexpr std::size_t groupSize = 3;
-    if (groups[0].empty() || groups[0].size() > groupSize)
-        return false;
-    for (std::size_t group = 1; group < end; ++group)
-        if (groups[group].size() != groupSize)
-            return false;
-    return true;
-}
-
-/** The text's leading number made readable. One pass over the text: a long one is read in time
-    proportional to its length. */
-ReadableText readable (const juce::String& text)
-{
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    if (*p == '+' || *p == '-')
-        ++p;
-    const auto digitsStart = p;
-
-    // The digit groups, split at the marks between two digits.
-    std::vector<std::string> groups (1);
-    std::vector<char> marks;
-    auto firstMark = p;
-    for (;; ++p)
-    {
-        const auto c = *p;
-        if (isAsciiDigit (c))
-        {
-            groups.back() += static_cast<char> (c);
-            continue;
-        }
-        auto next = p;
-        ++next;
-        if (! isDecimalMark (c) || groups.back().empty() || ! isAsciiDigit (*next))
-            break;
-        if (marks.empty())
-            firstMark = p;
-        marks.push_back (static_cast<char> (c));
-        groups.emplace_back();
-    }
-
-    // No mark, or one: a decimal point, or a decimal comma made one. So too a number grouped
-    // otherwise than in threes, which then reads up to its second mark.
-    const auto withDecimalComma = [&] (bool isWellFormed) {
-        if (marks.empty() || marks.front() != ',')
-            return ReadableText { text, false, isWellFormed };
-        auto afterComma = firstMark;
-        ++afterComma;
-        return ReadableText { juce::String (text.getCharPointer(), firstMark) + "." + juce::String (afterComma), false, isWellFormed };
-    };
-    if (marks.size() < 2)
-        return withDecimalComma (true);
-
-    // Every mark but the last is the grouping one; the last is the decimal mark when it differs.
-    const auto groupMark = marks.front();
-    const bool hasOneGroupMark = std::all_of (marks.begin(), marks.end() - 1, [groupMark] (char mark) { return mark == groupMark; });
-    const bool hasDecimalMark = marks.back() != groupMark;
-    const auto wholeGroups = hasDecimalMark ? groups.size() - 1 : groups.size();
-    if (! hasOneGroupMark || ! areGroupsOfThree (groups, wholeGroups))
-        return withDecimalComma (false);
-
-    std::string number;
-    for (std::size_t group = 0; group < wholeGroups; ++group)
-        number += groups[group];
-    if (hasDecimalMark)
-        number += "." + groups.back();
-
-    return { juce::String (text.getCharPointer(), digitsStart) + juce::String (number) + juce::String (p), true, true };
+    if (const auto reading = TypedNumber::read (text, units))
+        return static_cast<float> (reading->value);
+    return std::nullopt;
 }
 } // namespace
-
-float readNumber (const juce::String& text)
-{
-    return readable (text).text.getFloatValue();
-}
-
-bool startsWithNumber (const juce::String& text)
-{
-    const auto trimmed = text.trimStart();
-    const int start = trimmed[0] == '+' || trimmed[0] == '-' ? 1 : 0;
-    const auto first = trimmed[start];
-    return juce::CharacterFunctions::isDigit (first) || (first == '.' && juce::CharacterFunctions::isDigit (trimmed[start + 1]));
-}
-
-NumberAndUnit readNumberAndUnit (const juce::String& text)
-{
-    // The same reader as getFloatValue, which leaves the pointer after the number (at the start of
-    // the text when there is none).
-    const auto read = readable (text);
-    auto rest = read.text.getCharPointer();
-    const auto number = juce::CharacterFunctions::readDoubleValue (rest);
-    return { static_cast<float> (number), juce::String (rest).trim(), read.isGrouped, read.hasWellFormedGroups };
-}
-
-bool startsWithReadableNumber (const juce::String& text)
-{
-    if (! startsWithNumber (text))
-        return false;
-
-    const auto read = readNumberAndUnit (text);
-    return read.hasWellFormedGroups && std::isfinite (read.number) && ! isAsciiDigit (read.unit[0]);
-}
-
-juce::juce_wchar signBeforeNumber (const juce::String& text)
-{
-    const auto trimmed = text.trimStart();
-    const auto sign = trimmed[0];
-    const auto next = trimmed[1] == '.' ? trimmed[2] : trimmed[1];
-    return (sign == '+' || sign == '-') && juce::CharacterFunctions::isDigit (next) ? sign : 0;
-}
 
 namespace
 {
@@ -173,10 +55,14 @@ juce::String percentToText (float v)
     return integerForm (percentOf (v)) + "%";
 }
 
-float percentFromText (const juce::String& text)
+std::optional<float> percentFromText (const juce::String& text)
 {
+    const auto typed = typedNumber (text, TypedNumber::unitsOf (percentUnits));
+    if (! typed)
+        return std::nullopt;
+
     // The text truncates, so "53%" needs a value whose percentage is not a rounding step below 53.
-    const float n = readNumber (text);
+    const float n = *typed;
     const float v = n / 100.0f;
     if (! (n > 0.0f))
         return v;
@@ -195,9 +81,16 @@ juce::String bipolarPercentToText (float v)
     return "off";
 }
 
-float bipolarPercentFromText (const juce::String& text)
+std::optional<float> bipolarPercentFromText (const juce::String& text)
 {
-    const float n = readNumber (text);
+    if (TypedNumber::isWord (text, "off"))
+        return 0.5f;
+
+    const auto typed = typedNumber (text, TypedNumber::unitsOf (percentUnits));
+    if (! typed)
+        return std::nullopt;
+
+    const float n = *typed;
     if (n > 0.0f || n < 0.0f)
         return n / 100.0f * 0.5f + 0.5f;
 
@@ -233,9 +126,16 @@ juce::String decibelFloorToText (float v)
     return decibelText (decibelFloor);
 }
 
-float decibelFromText (const juce::String& text)
+std::optional<float> decibelFromText (const juce::String& text)
 {
-    const float n = readNumber (text);
+    if (TypedNumber::isWord (text, "-inf"))
+        return 0.0f;
+
+    const auto typed = typedNumber (text, TypedNumber::unitsOf (decibelUnits));
+    if (! typed)
+        return std::nullopt;
+
+    const float n = *typed;
     if (n > decibelFloor)
         return std::pow (10.0f, 0.05f * n);
 
@@ -256,10 +156,9 @@ juce::String frequencyToText (float v)
     return integerForm (v) + "Hz";
 }
 
-float frequencyFromText (const juce::String& text)
+std::optional<float> frequencyFromText (const juce::String& text)
 {
-    const float n = readNumber (text);
-    return text.containsChar ('k') ? n * 1000.0f : n;
+    return typedNumber (text, TypedNumber::unitsOf (frequencyUnits));
 }
 
 juce::String signedNumberToText (float v)
@@ -273,9 +172,9 @@ juce::String plainNumberToText (float v)
     return decimalForm (v, 1);
 }
 
-float numberFromText (const juce::String& text)
+std::optional<float> numberFromText (const juce::String& text)
 {
-    return readNumber (text);
+    return typedNumber (text);
 }
 
 namespace
@@ -297,10 +196,12 @@ juce::String panToText (float v)
     return panText (v, "Center");
 }
 
-float panFromText (const juce::String& text)
+std::optional<float> panFromText (const juce::String& text)
 {
-    const float n = readNumber (text);
-    return text.containsChar ('L') ? -n : n;
+    if (TypedNumber::isWord (text, "Center"))
+        return 0.0f;
+
+    return typedNumber (text, TypedNumber::unitsOf (panUnits));
 }
 
 juce::String panDashToText (float v)
@@ -308,16 +209,12 @@ juce::String panDashToText (float v)
     return panText (v, "-");
 }
 
-float panDashFromText (const juce::String& text)
+std::optional<float> panDashFromText (const juce::String& text)
 {
-    const float n = readNumber (text);
-    if (text.containsChar ('L'))
-        return -n;
-
-    if (text == "-")
+    if (TypedNumber::isWord (text, "-"))
         return 0.0f;
 
-    return n;
+    return typedNumber (text, TypedNumber::unitsOf (panUnits));
 }
 
 juce::String stereoWidthToText (float v)
@@ -332,6 +229,15 @@ juce::String stereoWidthToText (float v)
         return "wide";
 
     return integerForm (v * 100.0f) + "%";
+}
+
+std::optional<float> stereoWidthFromText (const juce::String& text)
+{
+    for (const auto& [word, width] : { std::pair { "mono", 0.0f }, std::pair { "off", 0.5f }, std::pair { "wide", 1.0f } })
+        if (TypedNumber::isWord (text, word))
+            return width;
+
+    return percentFromText (text);
 }
 
 namespace
@@ -353,11 +259,19 @@ juce::String signedOffToText (float v)
     return "off";
 }
 
-float signedOffFromText (const juce::String& text)
+std::optional<float> signedOffFromText (const juce::String& text)
 {
+    if (TypedNumber::isWord (text, "off"))
+        return 0.0f;
+
+    // The amount is a percentage of its range's half; the texts show no unit, but one may be typed.
+    const auto typed = TypedNumber::read (text, TypedNumber::unitsOf (percentUnits));
+    if (! typed)
+        return std::nullopt;
+
     // The small offset keeps a typed whole number away from the "off" band and from rounding down.
     constexpr float nudge = 0.0001f;
-    const float n = readNumber (text);
+    const auto n = static_cast<float> (typed->value);
     if (n > 0.0f)
         return n + nudge;
 
@@ -366,7 +280,7 @@ float signedOffFromText (const juce::String& text)
 
     // "+0" and "-0" stand for the values under one on either side of the band.
     const auto justOutsideTheBand = static_cast<float> (offBand) + nudge;
-    switch (signBeforeNumber (text))
+    switch (typed->sign)
     {
         case '+':
             return justOutsideTheBand;
@@ -410,7 +324,7 @@ ValueTextPair valueTextsForRangeKind (int kind)
         case 9:
             return { plainText (panDashToText), panDashFromText };
         case 10:
-            return { plainText (stereoWidthToText), percentFromText };
+            return { plainText (stereoWidthToText), stereoWidthFromText };
         case 11:
         case 12:
             return { plainText (signedOffToText), signedOffFromText };

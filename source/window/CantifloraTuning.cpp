@@ -31,15 +31,11 @@ torvel::ValueToText amountToText()
     return [] (float plain, float, int) { return torvel::integerForm (static_cast<double> (plain) * percent) + "%"; };
 }
 
-torvel::TextToValue amountFromText()
-{
-    return [] (const juce::String& text) { return text.getFloatValue() / static_cast<float> (percent); };
-}
 } // namespace
 
 CantifloraTuning::CantifloraTuning (CantifloraProcessor& owner, const SharedData& skinImages)
     : processor (owner)
-    , randomAmount (juce::ParameterID ("Random Amount", 1), defaultRandomAmount, torvel::makeParameterRange (0, 0.0f, 1.0f), amountToText(), amountFromText(), {}, false)
+    , randomAmount (juce::ParameterID ("Random Amount", 1), defaultRandomAmount, torvel::makeParameterRange (0, 0.0f, 1.0f), amountToText(), torvel::percentFromText, {}, false)
     , skin (skinImages)
 {
     randomLink.setBufferedToImage (true);

@@ -1,6 +1,7 @@
 // The value typed into a knob's edit bubble (Shift-click, type, Return): for every float parameter
 // of the organ, each text the knob shows, typed back, leaves the parameter at a value that shows
-// that text, and the forms a person types read as they mean.
+// that text, and the forms a person types read as they mean. A text that stands for no value,
+// typed into the bubble or the knob's label, leaves the value as it was.
 #include "controls/TorvelKnobPopups.h"
 
 #include "KnobOnPanel.h"
@@ -96,6 +97,40 @@ TEST_F (TypedValueFixture, TypedFormsReadAsTheyMean)
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (type (*editor, typed.typed).toStdString(), typed.shown);
         EXPECT_EQ (parameter (index).getCurrentValueAsText().toStdString(), typed.shown);
+    }
+}
+TEST_F (TypedValueFixture, ATextWithoutTheValueTypedLeavesTheValue)
+{
+    for (const auto& refused : valuetexttable::refusedCases())
+    {
+        const int index = valuetexttable::indexNamed (refused.name);
+        if (! isFloat (valuetexttable::parameters()[static_cast<std::size_t> (index)].texts))
+            continue;
+
+        SCOPED_TRACE (std::string (refused.name) + " \"" + refused.typed + "\"");
+        setEchoSync (! refused.echoSyncOff);
+        auto& typedInto = parameter (index);
+        auto* editor = openEditBubble (index);
+        ASSERT_NE (editor, nullptr);
+        typedInto.setValueNotifyingHost (0.75f);
+        processor.takeWrites();
+        const auto before = typedInto.getValue();
+        const auto shownBefore = typedInto.getText (before, bubbleTextLength);
+
+        // The bubble shows the value's text again, and the host hears of no edit.
+        editor->setText (juce::String::fromUTF8 (refused.typed), false);
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        messagepump::drain();
+        EXPECT_TRUE (processor.takeWrites().empty());
+        EXPECT_EQ (typedInto.getValue(), before);
+        EXPECT_EQ (editor->getText(), shownBefore);
+
+        // The same through the knob's label.
+        knob.valueLabel.setText (juce::String::fromUTF8 (refused.typed), juce::dontSendNotification);
+        knob.labelTextChanged (&knob.valueLabel);
+        messagepump::drain();
+        EXPECT_TRUE (processor.takeWrites().empty());
+        EXPECT_EQ (typedInto.getValue(), before);
     }
 }
 } // namespace

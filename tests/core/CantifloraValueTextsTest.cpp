@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -49,9 +50,9 @@ INSTANTIATE_TEST_SUITE_P (Functions,
 struct FromTextCase
 {
     const char* function;
-    std::function<float (const juce::String&)> fromText;
+    std::function<std::optional<float> (const juce::String&)> fromText;
     const char* text;
-    float expected;
+    std::optional<float> expected;
 };
 
 void PrintTo (const FromTextCase& c, std::ostream* os)
@@ -63,9 +64,14 @@ class OrganTextToValue : public testing::TestWithParam<FromTextCase>
 {
 };
 
-TEST_P (OrganTextToValue, ReadsTheValue)
+TEST_P (OrganTextToValue, ReadsTheValueOrNone)
 {
-    EXPECT_NEAR (GetParam().fromText (GetParam().text), GetParam().expected, 1.0e-6f);
+    const auto read = GetParam().fromText (GetParam().text);
+    ASSERT_EQ (read.has_value(), GetParam().expected.has_value());
+    if (read)
+    {
+        EXPECT_NEAR (*read, *GetParam().expected, 1.0e-6f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Functions,
@@ -79,26 +85,35 @@ INSTANTIATE_TEST_SUITE_P (Functions,
                                            FromTextCase { "envelope", envelopeTimeFromText, "0.8 SEC", 0.4f },
                                            FromTextCase { "envelope", envelopeTimeFromText, "-5", 0.0f },
                                            FromTextCase { "envelope", envelopeTimeFromText, "9000", 1.0f },
+                                           FromTextCase { "envelope", envelopeTimeFromText, "800 MSEC", 0.4f },
+                                           FromTextCase { "envelope", envelopeTimeFromText, "0.8 seconds", 0.4f },
+                                           FromTextCase { "envelope", envelopeTimeFromText, "1 bar", std::nullopt },
+                                           FromTextCase { "envelope", envelopeTimeFromText, "800 Hz", std::nullopt },
                                            FromTextCase { "masterTune", masterTuneFromText, "440", 0.5f },
                                            FromTextCase { "masterTune", masterTuneFromText, "500", 1.0f },
-                                           FromTextCase { "masterTune", masterTuneFromText, "tune", 0.0f },
+                                           FromTextCase { "masterTune", masterTuneFromText, "0.44kHz", 0.5f },
+                                           FromTextCase { "masterTune", masterTuneFromText, "0.44 KHZ", 0.5f },
+                                           FromTextCase { "masterTune", masterTuneFromText, "tune", std::nullopt },
                                            FromTextCase { "keyTuning", keyTuningFromText, "+50", 0.75f },
                                            FromTextCase { "keyTuning", keyTuningFromText, "-100", 0.0f },
-                                           FromTextCase { "keyTuning", keyTuningFromText, "flat", 0.5f }));
+                                           FromTextCase { "keyTuning", keyTuningFromText, "+50 cents", 0.75f },
+                                           FromTextCase { "keyTuning", keyTuningFromText, "-100ct", 0.0f },
+                                           FromTextCase { "keyTuning", keyTuningFromText, "+50%", std::nullopt },
+                                           FromTextCase { "keyTuning", keyTuningFromText, "flat", std::nullopt }));
 
 TEST (OrganValueTexts, EveryTimeTextReadsBackUnchanged)
 {
     for (int ms = 0; ms < 1000; ++ms)
     {
         const auto text = juce::String (ms) + "ms";
-        EXPECT_EQ (envelopeTimeToText (envelopeTimeFromText (text)), text);
+        EXPECT_EQ (envelopeTimeToText (envelopeTimeFromText (text).value_or (-1.0f)), text);
     }
     for (int tenths = 10; tenths < 50; ++tenths)
     {
         const auto text = juce::String (tenths / 10.0, 1) + "sec";
-        EXPECT_EQ (envelopeTimeToText (envelopeTimeFromText (text)), text);
+        EXPECT_EQ (envelopeTimeToText (envelopeTimeFromText (text).value_or (-1.0f)), text);
     }
-    EXPECT_EQ (envelopeTimeToText (envelopeTimeFromText ("5 sec")), "5 sec");
+    EXPECT_EQ (envelopeTimeToText (envelopeTimeFromText ("5 sec").value_or (-1.0f)), "5 sec");
 }
 
 TEST (OrganValueTexts, EveryCentsTextReadsBackUnchanged)
@@ -106,11 +121,11 @@ TEST (OrganValueTexts, EveryCentsTextReadsBackUnchanged)
     for (int cents = -100; cents <= 100; ++cents)
     {
         const auto text = (cents > 0 ? "+" : "") + juce::String (cents);
-        EXPECT_EQ (keyTuningToText (keyTuningFromText (text)), text);
+        EXPECT_EQ (keyTuningToText (keyTuningFromText (text).value_or (-1.0f)), text);
     }
     // Just above the middle: under one cent sharp.
-    EXPECT_EQ (keyTuningToText (keyTuningFromText ("+0")), "+0");
-    EXPECT_EQ (keyTuningToText (keyTuningFromText ("92")), "+92");
+    EXPECT_EQ (keyTuningToText (keyTuningFromText ("+0").value_or (-1.0f)), "+0");
+    EXPECT_EQ (keyTuningToText (keyTuningFromText ("92").value_or (-1.0f)), "+92");
 }
 
 class EchoRateTexts : public testing::Test
@@ -125,21 +140,23 @@ TEST_F (EchoRateTexts, EveryNoteTextReadsBackAsItself)
     for (int row = 0; row < numEchoNoteValues; ++row)
     {
         const auto& text = echoNoteTexts()[row];
-        const float value = echoRateFromText (&echoSync, text);
-        EXPECT_NEAR (value, static_cast<float> (row) / 20.0f, 1.0e-6f) << text;
-        EXPECT_EQ (echoRateToText (&echoSync, value), text);
+        const auto value = echoRateFromText (&echoSync, text);
+        ASSERT_TRUE (value.has_value()) << text;
+        EXPECT_NEAR (*value, static_cast<float> (row) / 20.0f, 1.0e-6f) << text;
+        EXPECT_EQ (echoRateToText (&echoSync, *value), text);
     }
 }
 
-TEST_F (EchoRateTexts, SyncedTextsCoverTheirRowsAndUnknownTextsGiveTheMiddle)
+TEST_F (EchoRateTexts, SyncedTextsCoverTheirRowsAndOnlyNoteTextsRead)
 {
     EXPECT_EQ (echoRateToText (&echoSync, 0.0f), "2 BAR");
     EXPECT_EQ (echoRateToText (&echoSync, 0.5f), "1/8");
     EXPECT_EQ (echoRateToText (&echoSync, 0.549f), "1/8");
     EXPECT_EQ (echoRateToText (&echoSync, 1.0f), "1/64T");
-    EXPECT_EQ (echoRateToText (&echoSync, echoRateFromText (&echoSync, " 1 bar ")), "1 BAR"); // any case, spaces around
-    EXPECT_FLOAT_EQ (echoRateFromText (&echoSync, "quarter"), 0.5f);
-    EXPECT_FLOAT_EQ (echoRateFromText (&echoSync, "500"), 0.5f);
+    EXPECT_EQ (echoRateToText (&echoSync, echoRateFromText (&echoSync, " 1 bar ").value_or (-1.0f)), "1 BAR"); // any case, spaces around
+    EXPECT_FALSE (echoRateFromText (&echoSync, "quarter").has_value());
+    EXPECT_FALSE (echoRateFromText (&echoSync, "500").has_value());
+    EXPECT_FALSE (echoRateFromText (&echoSync, "500ms").has_value());
 }
 
 TEST_F (EchoRateTexts, WithoutSyncTheRateIsATime)
@@ -149,12 +166,14 @@ TEST_F (EchoRateTexts, WithoutSyncTheRateIsATime)
     EXPECT_EQ (echoRateToText (&echoSync, 0.5f), "500ms");
     EXPECT_EQ (echoRateToText (&echoSync, 0.9f), "100ms");
     EXPECT_EQ (echoRateToText (nullptr, 0.5f), "500ms");
-    EXPECT_NEAR (echoRateFromText (&echoSync, "500"), 0.5005f, 1.0e-6f);
-    EXPECT_NEAR (echoRateFromText (&echoSync, "1000"), 0.0f, 1.0e-6f);
-    EXPECT_NEAR (echoRateFromText (&echoSync, "1"), 1.0f, 1.0e-6f);
-    EXPECT_NEAR (echoRateFromText (&echoSync, "fast"), 1.001001f, 1.0e-6f); // no number reads as 0 ms
-    EXPECT_NEAR (echoRateFromText (&echoSync, "0.5 s"), 0.5005f, 1.0e-6f);
-    EXPECT_NEAR (echoRateFromText (&echoSync, "1.0sec"), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (echoRateFromText (&echoSync, "500").value_or (-1.0f), 0.5005f, 1.0e-6f);
+    EXPECT_NEAR (echoRateFromText (&echoSync, "1000").value_or (-1.0f), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (echoRateFromText (&echoSync, "1").value_or (-1.0f), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (echoRateFromText (&echoSync, "0").value_or (-1.0f), 1.001001f, 1.0e-6f); // limited to 1 by the parameter
+    EXPECT_NEAR (echoRateFromText (&echoSync, "0.5 s").value_or (-1.0f), 0.5005f, 1.0e-6f);
+    EXPECT_NEAR (echoRateFromText (&echoSync, "1.0sec").value_or (-1.0f), 0.0f, 1.0e-6f);
+    EXPECT_FALSE (echoRateFromText (&echoSync, "fast").has_value());
+    EXPECT_FALSE (echoRateFromText (&echoSync, "1/8").has_value());
 }
 
 TEST_F (EchoRateTexts, WithoutSyncEveryTimeTextReadsBackUnchanged)
@@ -163,8 +182,8 @@ TEST_F (EchoRateTexts, WithoutSyncEveryTimeTextReadsBackUnchanged)
     for (int ms = 1; ms < 1000; ++ms)
     {
         const auto text = juce::String (ms) + "ms";
-        EXPECT_EQ (echoRateToText (&echoSync, echoRateFromText (&echoSync, text)), text);
+        EXPECT_EQ (echoRateToText (&echoSync, echoRateFromText (&echoSync, text).value_or (-1.0f)), text);
     }
-    EXPECT_EQ (echoRateToText (&echoSync, echoRateFromText (&echoSync, "1.0sec")), "1.0sec");
+    EXPECT_EQ (echoRateToText (&echoSync, echoRateFromText (&echoSync, "1.0sec").value_or (-1.0f)), "1.0sec");
 }
 } // namespace

@@ -80,19 +80,23 @@ INSTANTIATE_TEST_SUITE_P (Texts,
                                            TextCase { " off ", 0.0f },
                                            TextCase { " 1 ", 1.0f },
                                            TextCase { "2", 1.0f },
-                                           TextCase { "-1", 1.0f },
-                                           TextCase { "0.7", 0.0f },
-                                           TextCase { "maybe", 0.0f },
-                                           TextCase { "", 0.0f }));
+                                           TextCase { "0", 0.0f },
+                                           TextCase { "00000000000000000001", 1.0f },
+                                           TextCase { "2147483647", 1.0f }));
 
-TEST (TorvelParameterBool, ReadsAWholeNumberAsAValueOnlyWithinThirtyTwoBits)
+TEST (TorvelParameterBool, ReadsAsAValueOnlyItsWordsAndWholeNumbersWithinThirtyTwoBits)
 {
-    // Beyond them the whole number that the switch reads wraps: 4294967296 would read as 0.
-    const auto parameter = makeSwitch();
-    for (const char* read : { "2147483647", "-2147483648", "+1", " 0.7", "00000000000000000001" })
-        EXPECT_TRUE (parameter->readsAsValue (read)) << read;
-    for (const char* wraps : { "2147483648", "-2147483649", "4294967296", "99999999999999999999" })
-        EXPECT_FALSE (parameter->readsAsValue (wraps)) << wraps;
+    // A sign, a decimal mark, a unit or a number beyond 32 bits reads as another value than the
+    // one typed: the switch refuses it and keeps its value.
+    for (const bool isOn : { false, true })
+    {
+        const auto parameter = makeSwitch (isOn);
+        for (const char* refused : { "-1", "+1", "-2147483648", " 0.7", ".5", "1e0", "1,0", "2X", "0ms", "0x10", "1/8", "maybe", "", "2147483648", "4294967296", "99999999999999999999" })
+        {
+            EXPECT_FALSE (parameter->readsAsValue (refused)) << refused;
+            EXPECT_EQ (parameter->getValueForText (refused), isOn ? 1.0f : 0.0f) << refused;
+        }
+    }
 }
 
 TEST (TorvelParameterBool, ConstructionSetsTheDefaultWithoutCallingBack)

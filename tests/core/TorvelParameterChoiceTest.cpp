@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -74,10 +75,11 @@ class ChoiceFromText : public testing::TestWithParam<TextCase>
 {
 };
 
-TEST_P (ChoiceFromText, NamesAChoiceInAnyCaseOrFallsToTheFirstChoice)
+TEST_P (ChoiceFromText, AStoredTextNamesAChoiceInAnyCaseOrFallsToTheFirstChoice)
 {
     const auto parameter = makeOversampling();
-    EXPECT_FLOAT_EQ (parameter->getValueForText (GetParam().text), GetParam().normalised);
+    parameter->setValue (0.5f);
+    EXPECT_FLOAT_EQ (parameter->valueForStoredText (GetParam().text), GetParam().normalised);
 }
 
 INSTANTIATE_TEST_SUITE_P (Texts,
@@ -91,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P (Texts,
                                            TextCase { "16", 1.0f },
                                            TextCase { " 2 ", 0.25f },
                                            TextCase { "2,0", 0.25f },
+                                           TextCase { "1.6e1", 1.0f },
+                                           TextCase { "0.016,0", 0.0f },
+                                           TextCase { "1e4294967297", 0.0f },
                                            TextCase { "3x", 0.0f },
                                            TextCase { "3", 0.0f },
                                            TextCase { "0", 0.0f },
@@ -98,13 +103,23 @@ INSTANTIATE_TEST_SUITE_P (Texts,
                                            TextCase { "", 0.0f },
                                            TextCase { "32X", 0.0f }));
 
-TEST (TorvelParameterChoice, ReadsAsAValueOnlyATextThatNamesAChoice)
+TEST (TorvelParameterChoice, ReadsAsAValueOnlyATextThatNamesAChoiceOrAWholeNumberOfOne)
 {
     const auto parameter = makeOversampling();
-    for (const char* named : { "OFF", "off", "16x", " 4X ", "8", "2.0" })
-        EXPECT_TRUE (parameter->readsAsValue (named)) << named;
-    for (const char* unnamed : { "", "3x", "3", "0", "32X", "4 times", "x4" })
+    parameter->setValue (0.5f);
+    const std::pair<const char*, float> named[] = { { "OFF", 0.0f }, { "off", 0.0f }, { "16x", 1.0f }, { " 4X ", 0.5f }, { "8", 0.75f }, { "016", 1.0f } };
+    for (const auto& [text, normalised] : named)
+    {
+        EXPECT_EQ (parameter->typedValue (text), normalised) << text;
+        EXPECT_EQ (parameter->getValueForText (text), normalised) << text;
+    }
+    // A typed number other than a whole one (the stored reading takes "2.0" and "2,0"), a choice
+    // that does not exist, a word it does not show: refused, and the choice stays.
+    for (const char* unnamed : { "", "3x", "3", "0", "32X", "4 times", "x4", "2.0", "2,0", "+2", "2e0", "4 X" })
+    {
         EXPECT_FALSE (parameter->readsAsValue (unnamed)) << unnamed;
+        EXPECT_EQ (parameter->getValueForText (unnamed), 0.5f) << unnamed;
+    }
 }
 
 TEST (TorvelParameterChoice, ConstructionCallsNothingAndSetValueReportsTheSnappedValue)

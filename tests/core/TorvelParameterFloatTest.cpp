@@ -179,12 +179,18 @@ INSTANTIATE_TEST_SUITE_P (Intervals,
                                            DefaultTextCase { 0.5f, 2.5f, 0, "2.5" },
                                            DefaultTextCase { 1.0f, 3.0f, 0, "3" }));
 
-TEST (TorvelParameterFloat, DefaultParserReadsTheLeadingNumber)
+TEST (TorvelParameterFloat, DefaultParserReadsANumberAlone)
 {
-    const auto parameter = makeFloat ({ 0.0f, 10.0f });
-    EXPECT_FLOAT_EQ (parameter->getValueForText ("2.5 units"), 0.25f);
-    EXPECT_FLOAT_EQ (parameter->getValueForText ("none"), 0.0f);
+    const auto parameter = makeFloat ({ 0.0f, 10.0f }, 0.75f);
+    EXPECT_FLOAT_EQ (parameter->getValueForText ("2.5"), 0.25f);
+    EXPECT_FLOAT_EQ (parameter->getValueForText (" 2,5 "), 0.25f);
     EXPECT_FLOAT_EQ (parameter->getValueForText ("400"), 1.0f);
+    // A number with a unit the parameter does not name, or no number: no value, the one it has.
+    for (const char* refused : { "2.5 units", "none", "" })
+    {
+        EXPECT_FALSE (parameter->readsAsValue (refused)) << refused;
+        EXPECT_FLOAT_EQ (parameter->getValueForText (refused), 0.75f) << refused;
+    }
 }
 
 TEST (TorvelParameterFloat, DefaultValueFollowsTheOwnersOverwrite)

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace
@@ -83,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P (RangeKinds,
 struct FromTextCase
 {
     const char* function;
-    std::function<float (const juce::String&)> fromText;
+    std::function<std::optional<float> (const juce::String&)> fromText;
     const char* text;
-    float expected;
+    std::optional<float> expected;
 };
 
 void PrintTo (const FromTextCase& c, std::ostream* os)
@@ -97,38 +98,62 @@ class TextToValue : public testing::TestWithParam<FromTextCase>
 {
 };
 
-TEST_P (TextToValue, ReadsTheValue)
+TEST_P (TextToValue, ReadsTheValueOrNone)
 {
     const auto& c = GetParam();
-    EXPECT_NEAR (c.fromText (c.text), c.expected, 1.0e-5f * juce::jmax (1.0f, std::abs (c.expected)));
+    const auto read = c.fromText (c.text);
+    ASSERT_EQ (read.has_value(), c.expected.has_value());
+    if (c.expected)
+    {
+        EXPECT_NEAR (*read, *c.expected, 1.0e-5f * juce::jmax (1.0f, std::abs (*c.expected)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (RangeKinds,
                           TextToValue,
                           testing::Values (FromTextCase { "percent", percentFromText, "50%", 0.5f },
                                            FromTextCase { "percent", percentFromText, "50", 0.5f },
-                                           FromTextCase { "percent", percentFromText, "loud", 0.0f },
+                                           FromTextCase { "percent", percentFromText, "loud", std::nullopt },
+                                           FromTextCase { "percent", percentFromText, "50 Hz", std::nullopt },
                                            FromTextCase { "bipolar", bipolarPercentFromText, "+50%", 0.75f },
                                            FromTextCase { "bipolar", bipolarPercentFromText, "-50%", 0.25f },
                                            FromTextCase { "bipolar", bipolarPercentFromText, "off", 0.5f },
                                            FromTextCase { "decibel", decibelFromText, "-6.0206 dB", 0.5f },
                                            FromTextCase { "decibel", decibelFromText, "-100 dB", 0.0f },
+                                           FromTextCase { "decibel", decibelFromText, "-6.0206 DB", 0.5f },
+                                           FromTextCase { "decibel", decibelFromText, " -INF ", 0.0f },
+                                           FromTextCase { "decibel", decibelFromText, "-6%", std::nullopt },
                                            FromTextCase { "frequency", frequencyFromText, "1.5kHz", 1500.0f },
                                            FromTextCase { "frequency", frequencyFromText, "440Hz", 440.0f },
-                                           FromTextCase { "frequency", frequencyFromText, "1.5KHz", 1.5f }, // only a lower-case k scales
+                                           FromTextCase { "frequency", frequencyFromText, "1.5KHz", 1500.0f }, // a unit in any case
+                                           FromTextCase { "frequency", frequencyFromText, "1.5 khz", 1500.0f },
+                                           FromTextCase { "frequency", frequencyFromText, "1.5k", std::nullopt },
+                                           FromTextCase { "frequency", frequencyFromText, "1.5 MHz", std::nullopt },
                                            FromTextCase { "frequency", frequencyFromText, "  0.45Hz", 0.45f },
                                            FromTextCase { "number", numberFromText, "-2.5", -2.5f },
+                                           FromTextCase { "number", numberFromText, "-2.5 units", std::nullopt },
                                            FromTextCase { "pan", panFromText, "30L", -30.0f },
                                            FromTextCase { "pan", panFromText, "30R", 30.0f },
                                            FromTextCase { "pan", panFromText, "Center", 0.0f },
+                                           FromTextCase { "pan", panFromText, "center", 0.0f },
+                                           FromTextCase { "pan", panFromText, "12 l", -12.0f },
+                                           FromTextCase { "pan", panFromText, "12", 12.0f },
+                                           FromTextCase { "pan", panFromText, "12 left", std::nullopt },
                                            FromTextCase { "panDash", panDashFromText, "-", 0.0f },
                                            FromTextCase { "panDash", panDashFromText, "12L", -12.0f },
+                                           FromTextCase { "panDash", panDashFromText, "Center", std::nullopt },
+                                           FromTextCase { "stereoWidth", stereoWidthFromText, "mono", 0.0f },
+                                           FromTextCase { "stereoWidth", stereoWidthFromText, "OFF", 0.5f },
+                                           FromTextCase { "stereoWidth", stereoWidthFromText, "wide", 1.0f },
+                                           FromTextCase { "stereoWidth", stereoWidthFromText, "25%", 0.25f },
                                            FromTextCase { "signedOff", signedOffFromText, "+50", 50.0001f },
                                            FromTextCase { "signedOff", signedOffFromText, "-50", -50.0001f },
                                            FromTextCase { "signedOff", signedOffFromText, "off", 0.0f },
                                            FromTextCase { "signedOff", signedOffFromText, "0", 0.0f },
                                            FromTextCase { "signedOff", signedOffFromText, "+0", 0.0011f },
                                            FromTextCase { "signedOff", signedOffFromText, "-0", -0.0011f },
+                                           FromTextCase { "signedOff", signedOffFromText, "+50%", 50.0001f },
+                                           FromTextCase { "signedOff", signedOffFromText, "none", std::nullopt },
                                            FromTextCase { "percent", percentFromText, "53%", 0.53f },
                                            FromTextCase { "percent", percentFromText, "53 %", 0.53f }));
 
@@ -137,10 +162,10 @@ TEST (ValueTexts, SignedOffTextOfATypedWholeNumberReadsBackUnchanged)
     for (int n = -100; n <= 100; ++n)
     {
         const auto text = n == 0 ? juce::String ("off") : (n > 0 ? "+" : "") + juce::String (n);
-        EXPECT_EQ (signedOffToText (signedOffFromText (text)), text);
+        EXPECT_EQ (signedOffToText (signedOffFromText (text).value_or (-1000.0f)), text);
     }
     for (const char* underOne : { "+0", "-0" })
-        EXPECT_EQ (signedOffToText (signedOffFromText (underOne)), underOne);
+        EXPECT_EQ (signedOffToText (signedOffFromText (underOne).value_or (-1000.0f)), underOne);
 }
 
 TEST (ValueTexts, PercentTextOfEveryWholeNumberReadsBackUnchanged)
@@ -149,78 +174,17 @@ TEST (ValueTexts, PercentTextOfEveryWholeNumberReadsBackUnchanged)
     for (int n = 0; n <= 100; ++n)
     {
         const auto text = juce::String (n) + "%";
-        EXPECT_EQ (percentToText (percentFromText (text)), text);
-        EXPECT_EQ (percentToText (percentFromText (juce::String (n))), text);
+        EXPECT_EQ (percentToText (percentFromText (text).value_or (-1.0f)), text);
+        EXPECT_EQ (percentToText (percentFromText (juce::String (n)).value_or (-1.0f)), text);
     }
-}
-
-struct NumberAndUnitCase
-{
-    const char* text;
-    float number;
-    const char* unit;
-};
-
-class ReadsNumberAndUnit : public testing::TestWithParam<NumberAndUnitCase>
-{
-};
-
-TEST_P (ReadsNumberAndUnit, SplitsTheTextAfterTheNumber)
-{
-    const auto read = readNumberAndUnit (GetParam().text);
-    EXPECT_FLOAT_EQ (read.number, GetParam().number);
-    EXPECT_EQ (read.unit, GetParam().unit);
-    EXPECT_FLOAT_EQ (read.number, readNumber (GetParam().text));
-}
-
-INSTANTIATE_TEST_SUITE_P (Texts,
-                          ReadsNumberAndUnit,
-                          testing::Values (NumberAndUnitCase { "5 sec", 5.0f, "sec" },
-                                           NumberAndUnitCase { "3.2sec", 3.2f, "sec" },
-                                           NumberAndUnitCase { "  800 ms ", 800.0f, "ms" },
-                                           NumberAndUnitCase { "-12.5%", -12.5f, "%" },
-                                           NumberAndUnitCase { "1e3ms", 1000.0f, "ms" },
-                                           NumberAndUnitCase { "440", 440.0f, "" },
-                                           NumberAndUnitCase { "fast", 0.0f, "fast" },
-                                           NumberAndUnitCase { "", 0.0f, "" },
-                                           // Grouped digits: with both marks the last is the decimal one.
-                                           NumberAndUnitCase { "1,000.5 ms", 1000.5f, "ms" },
-                                           NumberAndUnitCase { "1.000,5", 1000.5f, "" },
-                                           NumberAndUnitCase { "-1,234,567.25%", -1234567.25f, "%" },
-                                           NumberAndUnitCase { "1.000.000 sec", 1.0e6f, "sec" },
-                                           NumberAndUnitCase { "1,000.5e3", 1000500.0f, "" },
-                                           // A lone comma is a decimal comma, whatever follows it.
-                                           NumberAndUnitCase { "1,000", 1.0f, "" },
-                                           NumberAndUnitCase { "1,5 sec", 1.5f, "sec" },
-                                           // Groups not of three read up to the second mark.
-                                           NumberAndUnitCase { "1,00.5", 1.0f, ".5" },
-                                           NumberAndUnitCase { "1.5,3", 1.5f, ",3" },
-                                           NumberAndUnitCase { "1,000,5", 1.0f, ",5" }));
-
-TEST (ValueTexts, AReadableNumberIsOneReadAsWritten)
-{
-    for (const char* readable : { "5", " -3e2 ms", ".5", "1,5 sec", "1,000.5", "1.000,5 sec", "1,234,567", "0,001.5", "1e38", "5 sec 3" })
-        EXPECT_TRUE (startsWithReadableNumber (readable)) << readable;
-    for (const char* unreadable : { "1 000", "1,00.5", "1,000,5", "12,34,567.5", "1.000,000.5", "1234,567.5", "1e39", "1e309", "-1e309", "inf", "nan", "loud", "" })
-        EXPECT_FALSE (startsWithReadableNumber (unreadable)) << unreadable;
-}
-
-TEST (ValueTexts, SignBeforeNumberIsOnlyASignFollowedByDigits)
-{
-    EXPECT_EQ (signBeforeNumber ("+0"), '+');
-    EXPECT_EQ (signBeforeNumber (" -0"), '-');
-    EXPECT_EQ (signBeforeNumber ("-.5"), '-');
-    EXPECT_EQ (signBeforeNumber ("0"), 0);
-    EXPECT_EQ (signBeforeNumber ("+off"), 0);
-    EXPECT_EQ (signBeforeNumber ("-"), 0);
-    EXPECT_EQ (signBeforeNumber (""), 0);
 }
 
 TEST (ValueTexts, RangeKindChoosesItsTextPair)
 {
-    // Kind 10 reads percentages but writes widths; kinds 11 and 12 share the signed-off pair.
+    // Kind 10 reads percentages and its words; kinds 11 and 12 share the signed-off pair.
     EXPECT_EQ (valueTextsForRangeKind (10).toText (0.5f, 0.0f, 0), "off");
-    EXPECT_FLOAT_EQ (valueTextsForRangeKind (10).fromText ("25%"), 0.25f);
+    EXPECT_EQ (valueTextsForRangeKind (10).fromText ("25%"), 0.25f);
+    EXPECT_EQ (valueTextsForRangeKind (10).fromText ("off"), 0.5f);
     EXPECT_EQ (valueTextsForRangeKind (12).toText (-20.0f, 0.0f, 0), "-20");
     EXPECT_EQ (valueTextsForRangeKind (5).toText (2000.0f, 0.0f, 0), "2.0kHz");
     EXPECT_FALSE (static_cast<bool> (valueTextsForRangeKind (13).toText));
@@ -236,7 +200,8 @@ TEST (ValueTexts, NumberFormsIgnoreTheProcessLocale)
         GTEST_SKIP() << "no German locale installed";
 
     EXPECT_EQ (frequencyToText (3.4641016f), "3.46Hz");
-    EXPECT_FLOAT_EQ (frequencyFromText ("3.46Hz"), 3.46f);
+    EXPECT_EQ (frequencyFromText ("3.46Hz"), 3.46f);
+    EXPECT_EQ (frequencyFromText ("3,46Hz"), 3.46f);
     std::setlocale (LC_NUMERIC, saved.c_str());
 }
 } // namespace

@@ -312,6 +312,25 @@ inline const std::vector<TypedCase>& typedCases()
         { "Vibrato", false, "ON ", "on" },
         { "Reverb", false, "yes", "on" },
         { "Reverb", false, "off", "off" },
+        // A switch takes a whole number as well: 0 is off, any other is on.
+        { "Reverb", false, "2", "on" },
+        { "Reverb", false, " 0 ", "off" },
+        // An exponent, in either case, within the float range.
+        { "Volume", false, "5e1", "50%" },
+        { "Volume", false, "1E38", "100%" },
+        { "Master Tune", false, "4.4e2 Hz", "440.0Hz" },
+        { "Key Tuning C#", false, "-0.5e2", "-50" },
+        // A unit in any case, with its multiples.
+        { "Vibrato Rate", false, "5 KHZ", "12.00Hz" },
+        { "Vibrato Rate", false, "5 kHz", "12.00Hz" },
+        { "Vibrato Rate", false, "5 hz", "5.00Hz" },
+        { "Master Tune", false, "0.44kHz", "440.0Hz" },
+        { "Master Tune", false, "0.44 KHZ", "440.0Hz" },
+        { "Attack", false, "1600 MS", "1.6sec" },
+        { "Key Tuning C#", false, "+50 cents", "+50" },
+        // A decimal mark before the digits.
+        { "Vibrato Rate", false, ".5e1Hz", "5.00Hz" },
+        { "Vibrato Rate", false, ",5e1Hz", "5.00Hz" },
     };
     return cases;
 }
@@ -328,6 +347,9 @@ struct RefusedCase
 /** Typing slips that a host's value field may refuse. */
 inline const std::vector<RefusedCase>& refusedCases()
 {
+    static const std::string digits400 (400, '7');
+    static const std::string digits1100 (1100, '7');
+    static const std::string digits10000 (10000, '7');
     static const std::vector<RefusedCase> cases {
         { "Volume", false, "loud" },
         { "Volume", false, "" },
@@ -360,6 +382,49 @@ inline const std::vector<RefusedCase>& refusedCases()
         { "Oversampling", false, "3x" },
         { "Oversampling", false, "3" },
         { "Reverb", false, "maybe" },
+        // Exponents beyond the float range, however many digits they have (a reader that wraps
+        // them reads the first two as 1e1 and 1e0).
+        { "Volume", false, "1e4294967297" },
+        { "Volume", false, "1e4294967296" },
+        { "Master Tune", false, "4.4e4294967298" },
+        { "Volume", false, "1e3000000000" },
+        { "Volume", false, "1e2147483648" },
+        // Digits grouped by other marks than a comma or a point: a no-break space, a narrow
+        // no-break space, an apostrophe, an underscore.
+        { "Volume", false, u8"1\u00a0000" },
+        { "Volume", false, u8"1\u202f000" },
+        { "Volume", false, "1'000" },
+        { "Volume", false, "1_000" },
+        // A unit the parameter does not show, or a fraction.
+        { "Volume", false, "440.0Hz" },
+        { "Volume", false, "5 sec" },
+        { "Volume", false, "1/8" },
+        { "Volume", false, "2 BAR" },
+        { "Vibrato Rate", false, "800ms" },
+        { "Vibrato Rate", false, "50%" },
+        // Numbers in other bases.
+        { "Volume", false, "0x10" },
+        { "Volume", false, "0b101" },
+        { "Volume", false, "0x1p3" },
+        // A switch takes its words and whole numbers, nothing else.
+        { "Reverb", false, "2X" },
+        { "Reverb", false, "16X" },
+        { "Reverb", false, "-50" },
+        { "Reverb", false, "1/8" },
+        { "Vibrato", false, "0.45Hz" },
+        { "Vibrato", false, "0ms" },
+        { "Vibrato", false, "0.9" },
+        { "Vibrato", false, ".5" },
+        { "Vibrato", false, "0x10" },
+        // A whole number beyond the float range, however long.
+        { "Volume", false, digits400.c_str() },
+        { "Volume", false, digits1100.c_str() },
+        { "Volume", false, digits10000.c_str() },
+        // An Arabic decimal mark.
+        { "Volume", false, u8"1\u066b5" },
+        // A decimal mark with no digit after it, a sign away from its digits.
+        { "Volume", false, "5." },
+        { "Volume", false, "- 5" },
     };
     return cases;
 }
