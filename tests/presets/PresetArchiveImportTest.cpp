@@ -557,6 +557,11 @@ const RefusedArchiveCase refusedArchiveCases[] = {
     { "directory_beyond_the_end", { goodEntry(), secondEntry() }, { 0, 100000 }, PresetArchiveReader::damagedDirectoryText },
 };
 
+void PrintTo (const RefusedArchiveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RefusedArchive : public ArchiveImportFixture, public testing::WithParamInterface<RefusedArchiveCase>
 {
 };
@@ -571,8 +576,8 @@ TEST_P (RefusedArchive, NamesWhatIsWrongWithItAndChangesNothing)
 
     importThroughDialog (archive);
     ASSERT_EQ (desktop.boxes.size(), 1u);
-    EXPECT_EQ (lastBoxText(), GetParam().expectedText);
-    EXPECT_EQ (browser->getStatusText(), GetParam().expectedText);
+    EXPECT_EQ (lastBoxText(), juce::String (GetParam().expectedText));
+    EXPECT_EQ (browser->getStatusText(), juce::String (GetParam().expectedText));
     EXPECT_EQ (presetstest::treeOf (data.root()), treeBefore);
 }
 
@@ -623,6 +628,11 @@ const SkippedEntriesCase skippedEntriesCases[] = {
     { "every_preset_unsupported", { entryOfMethod ("Bank/C.qmp", lzmaMethod) }, "Preset archive contains no importable presets; 1 preset compressed by an unsupported method was skipped", 0 },
 };
 
+void PrintTo (const SkippedEntriesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SkippedEntries : public ArchiveImportFixture, public testing::WithParamInterface<SkippedEntriesCase>
 {
 };
@@ -639,19 +649,19 @@ TEST_P (SkippedEntries, AreCountedForTheUser)
     if (GetParam().imported == 0)
     {
         ASSERT_EQ (desktop.boxes.size(), 1u);
-        EXPECT_EQ (lastBoxText(), GetParam().expectedText);
+        EXPECT_EQ (lastBoxText(), juce::String (GetParam().expectedText));
         EXPECT_EQ (presetstest::treeOf (root), treeBefore);
         return;
     }
     EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
-    EXPECT_EQ (browser->getStatusText(), GetParam().expectedText);
+    EXPECT_EQ (browser->getStatusText(), juce::String (GetParam().expectedText));
     juce::StringArray imported;
     for (const auto& item : juce::RangedDirectoryIterator (root.getChildFile ("Bank"), true))
         imported.add (item.getFile().getFileName());
     EXPECT_EQ (imported.joinIntoString (","), "Good.qmp");
     // Told until something else is: the rescan that follows keeps it.
     waitUntilScanned (*browser);
-    EXPECT_EQ (browser->getStatusText(), GetParam().expectedText);
+    EXPECT_EQ (browser->getStatusText(), juce::String (GetParam().expectedText));
 }
 
 INSTANTIATE_TEST_SUITE_P (Archives, SkippedEntries, testing::ValuesIn (skippedEntriesCases), [] (const auto& testInfo) { return std::string (testInfo.param.name); });

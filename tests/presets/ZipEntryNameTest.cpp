@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace
@@ -66,6 +67,11 @@ const EntryNameCase entryNameCases[] = {
     { "nul_in_name", std::string ("a\0b.qmp", 7), false, unixSystem, nullptr },
     { "overlong_slash_flagged", "..\xc0\xaf", true, unixSystem, nullptr },
 };
+
+void PrintTo (const EntryNameCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class ZipEntryNames : public testing::TestWithParam<EntryNameCase>
 {
