@@ -381,7 +381,8 @@ public:
         juce::File targetFolder;
         /** The one top-level folder all presets share, stripped on import; empty when none. */
         juce::String topFolder;
-        /** Empty, or why the whole archive is refused (unsafe entries, too many, too large). */
+        /** Empty, or why the whole archive is refused (unsafe entries, too many, too large, zip64,
+            a damaged directory, or no preset that can be unpacked). */
         juce::String refusal;
     };
 

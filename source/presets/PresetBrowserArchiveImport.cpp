@@ -178,7 +178,7 @@ juce::Result PresetBrowser::importPresetArchive (const juce::File& archive, cons
     if (PresetPathRules::somethingExistsAt (staging) || staging.createDirectory().failed())
         return juce::Result::fail ("Could not create temporary preset bank");
 
-    const auto fail = [&staging] (const char* text) {
+    const auto fail = [&staging] (const juce::String& text) {
         DiskPaths::removeTree (staging);
         return juce::Result::fail (text);
     };
@@ -229,10 +229,7 @@ juce::Result PresetBrowser::importPresetArchive (const juce::File& archive, cons
         ++written;
     }
     if (written == 0)
-    {
-        DiskPaths::removeTree (staging);
-        return juce::Result::fail (noImportablePresetsText (reader));
-    }
+        return fail (noImportablePresetsText (reader));
 
     const auto result = installImportedBank (staging, plan, existed);
     if (result.wasOk())
