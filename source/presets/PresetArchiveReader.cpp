@@ -13,6 +13,11 @@ namespace
 constexpr juce::uint32 endOfDirectorySignature = 0x06054b50;
 constexpr juce::uint32 directoryEntrySignature = 0x02014b50;
 constexpr juce::uint32 localHeaderSignature = 0x04034b50;
+constexpr juce::uint32 zip64LocatorSignature = 0x07064b50;
+constexpr int zip64LocatorBytes = 20;
+// A field holding its largest value says that the true value stands in a zip64 record.
+constexpr juce::uint16 zip64Marker16 = 0xffff;
+constexpr juce::uint32 zip64Marker32 = 0xffffffffu;
 constexpr int endOfDirectoryBytes = 22;
 constexpr int directoryEntryBytes = 46;
 constexpr int localHeaderBytes = 30;
@@ -135,33 +140,48 @@ bool PresetArchiveReader::readDirectory (std::vector<RawEntry>& entries)
     const auto* record = tailBytes + end;
     const auto endPosition = tailStart + end;
     numEntries = read16 (record + 10);
+    auto directoryStart = static_cast<juce::int64> (read32 (record + 16));
+    // A zip64 archive keeps a locator of its own end record just before this one, and marks the
+    // fields whose values only that record holds.
+    const bool hasZip64Locator = end >= zip64LocatorBytes && read32 (record - zip64LocatorBytes) == zip64LocatorSignature;
+    if (hasZip64Locator && (read16 (record + 8) == zip64Marker16 || numEntries == zip64Marker16 || read32 (record + 12) == zip64Marker32 || read32 (record + 16) == zip64Marker32))
+    {
+        refusal = zip64Text;
+        return false;
+    }
     if (numEntries > maxEntries)
         return true;
 
-    auto directoryStart = static_cast<juce::int64> (read32 (record + 16));
-    if (directoryStart > endPosition)
+    const auto damaged = [this] (const char* text) {
+        refusal = text;
         return false;
+    };
+    if (directoryStart > endPosition)
+        return damaged (damagedDirectoryText);
 
     juce::MemoryBlock directory;
     const auto readFrom = juce::jmax<juce::int64> (0, directoryStart - 4);
     if (! in.setPosition (readFrom) || in.readIntoMemoryBlock (directory, static_cast<ssize_t> (endPosition - readFrom)) != static_cast<size_t> (endPosition - readFrom))
-        return false;
+        return damaged (damagedDirectoryText);
     const auto* bytes = static_cast<const juce::uint8*> (directory.getData());
     auto position = static_cast<size_t> (directoryStart - readFrom);
     // Some writers store the offset just past the first entry's signature; zip readers accept
     // that, so this one does too.
     if (numEntries > 0 && (position + 4 > directory.getSize() || read32 (bytes + position) != directoryEntrySignature) && position >= 4 && read32 (bytes + position - 4) == directoryEntrySignature)
         position -= 4;
+    const auto isEntryAt = [&] (size_t at) { return at + directoryEntryBytes <= directory.getSize() && read32 (bytes + at) == directoryEntrySignature; };
 
     for (int i = 0; i < numEntries; ++i)
     {
-        if (position + directoryEntryBytes > directory.getSize() || read32 (bytes + position) != directoryEntrySignature)
-            return false;
+        // No first entry where the end record places the directory: that place is wrong. The
+        // directory ending before the declared count: the count is.
+        if (! isEntryAt (position))
+            return damaged (i == 0 ? damagedDirectoryText : entryCountMismatchText);
         const auto* entry = bytes + position;
         const size_t nameBytes = read16 (entry + 28);
         const size_t entryBytes = directoryEntryBytes + nameBytes + read16 (entry + 30) + read16 (entry + 32);
         if (position + entryBytes > directory.getSize())
-            return false;
+            return damaged (damagedDirectoryText);
 
         RawEntry raw;
         raw.madeBy = read16 (entry + 4);
@@ -178,6 +198,9 @@ bool PresetArchiveReader::readDirectory (std::vector<RawEntry>& entries)
         entries.push_back (std::move (raw));
         position += entryBytes;
     }
+    // Entries beyond the declared count would be seen by other zip tools and not by this reader.
+    if (isEntryAt (position))
+        return damaged (entryCountMismatchText);
     return true;
 }
 
@@ -227,8 +250,22 @@ void PresetArchiveReader::classify (const std::vector<RawEntry>& entries)
         const bool isFolder = name.endsWithChar ('/') || unixType == unixFolder || (raw.externalAttributes & msDosFolderAttribute) != 0;
         if (isFolder || parts.isEmpty() || ! parts[parts.size() - 1].endsWithIgnoreCase (".qmp") || parts[0] == "__MACOSX")
             continue;
-        if ((raw.flags & encryptedFlag) != 0 || (raw.method != storedMethod && raw.method != deflatedMethod))
+        if ((raw.flags & encryptedFlag) != 0)
+        {
+            ++numEncrypted;
             continue;
+        }
+        if (raw.method != storedMethod && raw.method != deflatedMethod)
+        {
+            ++numUnsupportedMethod;
+            continue;
+        }
+        // Its true sizes or place stand in a zip64 extra field; the marker is no size.
+        if (raw.size == zip64Marker32 || raw.compressedSize == zip64Marker32 || raw.headerOffset == zip64Marker32)
+        {
+            refusal = zip64Text;
+            break;
+        }
 
         if (raw.size > maxPresetBytes)
         {
@@ -256,6 +293,19 @@ void PresetArchiveReader::classify (const std::vector<RawEntry>& entries)
 
     if (refusal.isNotEmpty())
         presets.clear();
+}
+
+juce::String PresetArchiveReader::describeSkipped() const
+{
+    const auto presetsOf = [] (int count, const char* kind) { return juce::String (count) + kind + (count == 1 ? "preset" : "presets"); };
+    juce::StringArray kinds;
+    if (numEncrypted > 0)
+        kinds.add (presetsOf (numEncrypted, " encrypted "));
+    if (numUnsupportedMethod > 0)
+        kinds.add (presetsOf (numUnsupportedMethod, " ") + " compressed by an unsupported method");
+    if (kinds.isEmpty())
+        return {};
+    return kinds.joinIntoString (" and ") + (numEncrypted + numUnsupportedMethod == 1 ? " was skipped" : " were skipped");
 }
 
 juce::String PresetArchiveReader::numberedName (const juce::String& name, int number)

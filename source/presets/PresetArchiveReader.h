@@ -14,15 +14,21 @@ namespace torvel
     into or could be more than a preset.
 
     Entry names are read by ZipEntryName: UTF-8, or for an entry not flagged as UTF-8 whose name
-    is not, code page 437 or ISO 8859-1 by the system that made it (so an old archive's "é" stays
+    is not, code page 437 or Windows-1252 by the system that made it (so an old archive's "é" stays
     an "é"). Refused (getRefusal names why): an entry whose name is absolute, holds a NUL or is
     flagged as UTF-8 without being UTF-8, or has a path part that is not one literal component ("." or "..", starting with "~" or with
     the library's working prefix); a symbolic link or any other entry that is neither a plain file
     nor a folder; more than maxEntries entries; a preset declaring more than maxPresetBytes (the
     preset reader's own limit, so that every imported preset can be read), or presets declaring
-    more than maxTotalPresetBytes together; an archive file above maxArchiveBytes. The presets are the plain-file entries named "*.qmp" (any letter case),
-    stored or deflated and not encrypted, outside a "__MACOSX" folder; everything else (folders,
-    other files) is passed over.
+    more than maxTotalPresetBytes together; an archive file above maxArchiveBytes; an archive
+    whose directory or presets need the zip64 extensions (their sizes or places stand in an extra
+    record this reader does not read); an archive whose directory holds more or fewer entries
+    than its end record declares, or cannot be read where that record places it. A file without
+    an end record is no zip (isZip false, no refusal). The presets are the plain-file entries
+    named "*.qmp" (any letter case), stored or deflated and not encrypted, outside a "__MACOSX"
+    folder; preset entries that are encrypted or compressed by another method are passed over and
+    counted (getNumEncrypted, getNumUnsupportedMethod), everything else (folders, other files)
+    is passed over.
 
     The central directory is read here from the raw bytes (each name is checked before it becomes
     text; the framework's zip reader would make every name a string unchecked), and each preset
@@ -64,6 +70,13 @@ public:
     const juce::String& getRefusal() const noexcept { return refusal; }
     /** The presets, in archive order; empty when the archive is refused or no zip. */
     const std::vector<Preset>& getPresets() const noexcept { return presets; }
+    /** Preset entries passed over because they are encrypted, or compressed by a method other
+        than stored or deflated (an encrypted one counts as encrypted only). */
+    int getNumEncrypted() const noexcept { return numEncrypted; }
+    int getNumUnsupportedMethod() const noexcept { return numUnsupportedMethod; }
+    /** What the user is told of the preset entries passed over, such as "2 encrypted presets and
+        1 preset compressed by an unsupported method were skipped"; empty when there are none. */
+    juce::String describeSkipped() const;
 
     /** Unpacks one preset into out: true when exactly its declared bytes arrived with the right
         checksum and out took them all. */
@@ -79,6 +92,9 @@ public:
     /** The preset reader's limits, as an import tells of a preset beyond them. */
     static constexpr const char* presetTooLargeText = "Preset archive holds a preset larger than 1 MiB";
     static constexpr const char* presetTooDeepText = "Preset archive holds a preset nested deeper than 16 levels";
+    static constexpr const char* zip64Text = "Preset archive uses the zip64 extensions, which cannot be read";
+    static constexpr const char* entryCountMismatchText = "Preset archive is damaged: its directory holds a different number of entries than it declares";
+    static constexpr const char* damagedDirectoryText = "Preset archive is damaged: its directory cannot be read";
 
 private:
     struct RawEntry;
@@ -91,6 +107,7 @@ private:
     const juce::File archiveFile;
     bool readable = false;
     int numEntries = 0;
+    int numEncrypted = 0, numUnsupportedMethod = 0;
     juce::String refusal;
     std::vector<Preset> presets;
 

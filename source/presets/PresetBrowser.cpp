@@ -11,6 +11,8 @@ PresetBrowser::PresetBrowser()
     statusLabel.setJustificationType (juce::Justification::centredRight);
     statusLabel.setFont (juce::Font (statusFontHeight));
     statusLabel.setInterceptsMouseClicks (false, false);
+    // A text too long for its two lines ends in an ellipsis rather than squeezed letters.
+    statusLabel.setMinimumHorizontalScale (1.0f);
 
     for (auto* list : { &bankList, &categoryList, &presetList })
     {
@@ -41,7 +43,26 @@ PresetBrowser::~PresetBrowser()
 
 void PresetBrowser::showMessage (const juce::String& text)
 {
-    statusLabel.setText (text, juce::dontSendNotification);
+    setStatusText (text);
     Dialogs::message (*this, "Preset Browser", text, nullptr);
+}
+
+void PresetBrowser::setStatusText (const juce::String& text)
+{
+    statusText = text;
+    updateStatusLine();
+}
+
+void PresetBrowser::updateStatusLine()
+{
+    auto line = statusText.isEmpty() ? libraryStatus : statusText;
+    if (statusText.isNotEmpty() && unlistableNames > 0)
+        line << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << leftOutNamesText (unlistableNames);
+    statusLabel.setText (line, juce::dontSendNotification);
+}
+
+juce::String PresetBrowser::leftOutNamesText (int count)
+{
+    return juce::String (count) + " files or folders left out: their names are not valid UTF-8";
 }
 } // namespace torvel

@@ -199,10 +199,17 @@ public:
 
     /** Shows text in the status label and in an asynchronous message box "Preset Browser". */
     void showMessage (const juce::String& text);
+    /** Puts text in the status line at the right of the title row, in place of the library's
+        preset count, until another text replaces it or the browser is opened again; a count of
+        names the last scan left out stays beside it. An empty text brings the count back. */
+    void setStatusText (const juce::String& text);
+    /** What the status line shows. */
     juce::String getStatusText() const { return statusLabel.getText(); }
     /** How many files and folders the last full scan left out because their names are not valid
         UTF-8 (the framework cannot hold such a name as a path). */
     int getNamesLeftOut() const noexcept { return unlistableNames; }
+    /** The status line's words for count names left out. */
+    static juce::String leftOutNamesText (int count);
 
     //==============================================================================
     // The scan (PresetBrowserScanner.cpp).
@@ -374,7 +381,8 @@ public:
         juce::File targetFolder;
         /** The one top-level folder all presets share, stripped on import; empty when none. */
         juce::String topFolder;
-        /** Empty, or why the whole archive is refused (unsafe entries, too many, too large). */
+        /** Empty, or why the whole archive is refused (unsafe entries, too many, too large, zip64,
+            a damaged directory, or no preset that can be unpacked). */
         juce::String refusal;
     };
 
@@ -446,6 +454,8 @@ public:
 
     // The browser's children, in z-order.
     juce::Label titleLabel { {}, "Preset Browser" };
+    /** The status line (setStatusText, showMessage, the library's count). */
+    juce::Label statusLabel;
     juce::Label banksLabel { {}, "BANKS" }, categoriesLabel { {}, "CATEGORIES" }, presetsLabel { {}, "PRESETS" };
     PresetBrowserIconButton addBankButton { "Add bank", PresetBrowserIconButton::plusIcon };
     PresetBrowserIconButton removeBankButton { "Remove bank", PresetBrowserIconButton::minusIcon };
@@ -674,7 +684,11 @@ private:
     juce::Array<int> visiblePresets;
     int selectedPresetRow = -1;
 
-    juce::Label statusLabel;
+    /** Shows the status text with the library's count, or with its left-out names beside it. */
+    void updateStatusLine();
+
+    /** Set by setStatusText; the library's count and left-out names, set by refreshLists. */
+    juce::String statusText, libraryStatus;
     juce::TextEditor* searchField = nullptr;
     BankModel bankModel { *this };
     CategoryModel categoryModel { *this };

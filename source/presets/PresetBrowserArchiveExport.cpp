@@ -175,7 +175,7 @@ juce::Result PresetBrowser::exportPresets (const juce::Array<juce::File>& files,
         return juce::Result::fail ("Could not replace existing archive");
     }
 
-    statusLabel.setText ("Exported " + juce::String (added) + " presets", juce::dontSendNotification);
+    setStatusText ("Exported " + juce::String (added) + " presets");
     return juce::Result::ok();
 }
 

@@ -13,6 +13,8 @@
 #include "PresetArchiveReader.h"
 #include "PresetPathRules.h"
 
+#include <map>
+
 namespace torvel
 {
 namespace
@@ -22,6 +24,14 @@ constexpr const char* fallbackBankName = "Imported Presets";
 juce::String withForwardSlashes (const juce::String& path)
 {
     return path.replaceCharacter ('\\', '/');
+}
+
+juce::String noImportablePresetsText (const PresetArchiveReader& reader)
+{
+    juce::String text ("Preset archive contains no importable presets");
+    if (const auto skipped = reader.describeSkipped(); skipped.isNotEmpty())
+        text << "; " << skipped;
+    return text;
 }
 } // namespace
 
@@ -108,6 +118,9 @@ PresetBrowser::ImportPlan PresetBrowser::planPresetImport (const juce::File& arc
     ImportPlan plan;
     const PresetArchiveReader reader (archive);
     plan.refusal = reader.getRefusal();
+    // Presets there, but none that can be unpacked: the user is told what they are.
+    if (plan.refusal.isEmpty() && reader.getPresets().empty() && reader.describeSkipped().isNotEmpty())
+        plan.refusal = noImportablePresetsText (reader);
     if (plan.refusal.isNotEmpty() || reader.getPresets().empty())
         return plan;
 
@@ -165,11 +178,15 @@ juce::Result PresetBrowser::importPresetArchive (const juce::File& archive, cons
     if (PresetPathRules::somethingExistsAt (staging) || staging.createDirectory().failed())
         return juce::Result::fail ("Could not create temporary preset bank");
 
-    const auto fail = [&staging] (const char* text) {
+    const auto fail = [&staging] (const juce::String& text) {
         DiskPaths::removeTree (staging);
         return juce::Result::fail (text);
     };
 
+    // The next number to try for each name that arrived more than once. Files are only added
+    // during an import, so every number below it stays taken: each name's numbering goes on where
+    // it stopped instead of probing from 2 again for every further entry of that name.
+    std::map<juce::String, int> nextNumbers;
     int written = 0;
     for (const auto& preset : reader.getPresets())
     {
@@ -186,8 +203,13 @@ juce::Result PresetBrowser::importPresetArchive (const juce::File& archive, cons
         if (! PresetPathRules::liesInside (destination, staging))
             continue;
         // Two entries of one name both arrive: the later one numbered, as an export numbers them.
-        for (int number = 2; PresetPathRules::somethingExistsAt (destination); ++number)
-            destination = staging.getChildFile (PresetArchiveReader::numberedName (relativePath, number));
+        if (PresetPathRules::somethingExistsAt (destination))
+        {
+            auto& number = nextNumbers.try_emplace (relativePath, 2).first->second;
+            do
+                destination = staging.getChildFile (PresetArchiveReader::numberedName (relativePath, number++));
+            while (PresetPathRules::somethingExistsAt (destination));
+        }
 
         // Unpacked in memory first (a preset is within the preset reader's byte limit), so that
         // one the preset reader would refuse for its nesting stops the whole import.
@@ -207,12 +229,15 @@ juce::Result PresetBrowser::importPresetArchive (const juce::File& archive, cons
         ++written;
     }
     if (written == 0)
-        return fail ("Preset archive contains no importable presets");
+        return fail (noImportablePresetsText (reader));
 
     const auto result = installImportedBank (staging, plan, existed);
     if (result.wasOk())
     {
-        statusLabel.setText ("Imported " + juce::String (written) + " presets", juce::dontSendNotification);
+        auto status = "Imported " + juce::String (written) + " presets";
+        if (const auto skipped = reader.describeSkipped(); skipped.isNotEmpty())
+            status << "; " << skipped;
+        setStatusText (status);
     }
     return result;
 }

@@ -76,6 +76,11 @@ void PresetBrowser::resized()
     closeButton.setBounds (px + pw - 32, py + 10, 22, 22);
     darkModeButton.setBounds (closeButton.getX() - 28, py + 10, 22, 22);
     searchBox.setBounds (darkModeButton.getX() - 138, py + 11, 130, 20);
+    // The status line fills the title row between the title and the search field, room for two
+    // lines of its text.
+    constexpr int statusGap = 10;
+    const int statusX = titleLabel.getRight();
+    statusLabel.setBounds (statusX, py + 6, juce::jmax (0, searchBox.getX() - statusGap - statusX), 32);
 
     auto content = juce::Rectangle<int> (px + contentInset, py + contentInset, juce::jmax (0, pw - 2 * contentInset), juce::jmax (0, panel.getHeight() - 2 * contentInset));
     const int x0 = content.getX(), y0 = content.getY(), contentWidth = content.getWidth(), contentBottom = content.getBottom();

@@ -195,10 +195,10 @@ void PresetBrowser::refreshLists()
     for (auto* list : { &bankList, &categoryList, &presetList })
         list->updateContent();
     selectListRows();
-    auto status = juce::String (presetEntries.size()) + (scanComplete ? " presets" : " found...");
+    libraryStatus = juce::String (presetEntries.size()) + (scanComplete ? " presets" : " found...");
     if (unlistableNames > 0)
-        status << " (" << unlistableNames << " files or folders left out: their names are not valid UTF-8)";
-    statusLabel.setText (status, juce::dontSendNotification);
+        libraryStatus << " (" << leftOutNamesText (unlistableNames) << ")";
+    updateStatusLine();
     repaint();
 }
 

@@ -30,6 +30,7 @@ void PresetBrowser::buildChildren()
 
     setUpLabel (titleLabel, titleFontHeight);
     addAndMakeVisible (titleLabel);
+    addAndMakeVisible (statusLabel);
     setUpLabel (banksLabel, columnLabelFontHeight);
     addAndMakeVisible (banksLabel);
     for (auto* button : { &addBankButton, &removeBankButton, &importButton, &exportButton })
@@ -141,6 +142,8 @@ void PresetBrowser::open()
     if (auto* parent = getParentComponent())
         setBounds (parent->getLocalBounds());
     panelBounds = panelBoundsFor (preferredPanelWidth, preferredPanelHeight, getWidth(), getHeight());
+    // What was told while the browser was last open is old news; the library's count comes back.
+    setStatusText ({});
     reloadLibrary();
     resized();
     toFront (true);

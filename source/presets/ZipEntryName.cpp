@@ -2,6 +2,7 @@
 
 #include "../core/OutsideText.h"
 
+#include <array>
 #include <cstring>
 
 namespace torvel
@@ -146,6 +147,26 @@ constexpr char16_t codePage437UpperHalf[128] = {
     0x00A0,
 };
 
+/** Windows-1252, bytes 0x80 to 0xFF: ISO 8859-1 with printable characters (the euro sign,
+    typographic quotes and dashes, letters with carons) where ISO 8859-1 has its C1 control
+    characters, 0x80 to 0x9F. Western European names written on Windows and carried to a Unix
+    system keep those bytes, and a control character must never become part of a file name. The
+    five bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for U+FFFD, the
+    replacement character: no character is known for them, and a visible mark in its place keeps
+    the rest of the name (and the preset) rather than refusing the archive. */
+constexpr std::array<char16_t, 128> windows1252UpperHalf()
+{
+    constexpr char16_t replacement = 0xFFFD;
+    constexpr size_t c1Bytes = 0xA0 - 0x80;
+    constexpr char16_t c1Range[c1Bytes] = { 0x20AC, replacement, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, replacement, 0x017D, replacement, replacement, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, replacement, 0x017E, 0x0178 };
+    std::array<char16_t, 128> table {};
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = i < c1Bytes ? c1Range[i] : static_cast<char16_t> (0x80 + i);
+    return table;
+}
+
+constexpr auto windows1252Table = windows1252UpperHalf();
+
 bool writesCodePage437 (int host) noexcept
 {
     return host == msDosHost || host == os2Host || host == windowsNtfsHost || host == windowsVfatHost;
@@ -161,7 +182,7 @@ std::optional<juce::String> ZipEntryName::read (const std::string& bytes, juce::
     if ((flags & utf8Flag) != 0)
         return std::nullopt;
 
-    const auto* upperHalf = writesCodePage437 (madeBy >> 8) ? codePage437UpperHalf : nullptr;
+    const auto* upperHalf = writesCodePage437 (madeBy >> 8) ? codePage437UpperHalf : windows1252Table.data();
     return OutsideText::fromSingleByteCharacters (bytes.data(), bytes.size(), upperHalf);
 }
 } // namespace torvel

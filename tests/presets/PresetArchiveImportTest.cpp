@@ -552,3 +552,222 @@ TEST_F (ArchiveImportFixture, LinksAtTheWorkingNamesRedirectNothing)
     EXPECT_FALSE (root.getChildFile ("gone").exists());
 }
 } // namespace
+
+namespace
+{
+using presetstest::ZipEnd;
+
+/** An archive whose directory or entries a zip tool wrote in a way this import does not read, or
+    that disagrees with itself, and the reason the user is told. */
+struct RefusedArchiveCase
+{
+    const char* name;
+    std::vector<ZipEntryBytes> entries;
+    ZipEnd end;
+    const char* expectedText;
+};
+
+ZipEntryBytes secondEntry()
+{
+    return { "Bank/Second.qmp", presetstest::presetXml().toStdString() };
+}
+
+ZipEntryBytes zip64Entry()
+{
+    auto entry = secondEntry();
+    entry.zip64Fields = true;
+    return entry;
+}
+
+const RefusedArchiveCase refusedArchiveCases[] = {
+    { "zip64_entry_sizes", { goodEntry(), zip64Entry() }, {}, PresetArchiveReader::zip64Text },
+    { "zip64_end_record", { goodEntry(), secondEntry() }, { 0, 0, true }, PresetArchiveReader::zip64Text },
+    { "more_entries_declared_than_listed", { goodEntry(), secondEntry() }, { 1 }, PresetArchiveReader::entryCountMismatchText },
+    { "fewer_entries_declared_than_listed", { goodEntry(), secondEntry() }, { -1 }, PresetArchiveReader::entryCountMismatchText },
+    { "directory_not_where_declared", { goodEntry(), secondEntry() }, { 0, 7 }, PresetArchiveReader::damagedDirectoryText },
+    { "directory_beyond_the_end", { goodEntry(), secondEntry() }, { 0, 100000 }, PresetArchiveReader::damagedDirectoryText },
+};
+
+void PrintTo (const RefusedArchiveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedArchive : public ArchiveImportFixture, public testing::WithParamInterface<RefusedArchiveCase>
+{
+};
+
+TEST_P (RefusedArchive, NamesWhatIsWrongWithItAndChangesNothing)
+{
+    scan (*browser);
+    desktop.boxes.clear();
+    const auto archive = archives.getChildFile ("Bank.zip");
+    writeZip (archive, GetParam().entries, GetParam().end);
+    const auto treeBefore = presetstest::treeOf (data.root());
+
+    importThroughDialog (archive);
+    ASSERT_EQ (desktop.boxes.size(), 1u);
+    EXPECT_EQ (lastBoxText(), juce::String (GetParam().expectedText));
+    EXPECT_EQ (browser->getStatusText(), juce::String (GetParam().expectedText));
+    EXPECT_EQ (presetstest::treeOf (data.root()), treeBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Archives, RefusedArchive, testing::ValuesIn (refusedArchiveCases), [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (ArchiveImportFixture, TheDirectoryPlacedJustPastItsFirstSignatureIsStillRead)
+{
+    scan (*browser);
+    const auto archive = archives.getChildFile ("Bank.zip");
+    writeZip (archive, { goodEntry(), secondEntry() }, { 0, 4 });
+    importThroughDialog (archive);
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+    EXPECT_EQ (browser->getStatusText(), "Imported 2 presets");
+}
+
+/** Preset entries this import cannot unpack: what is imported, and what the user is told. */
+struct SkippedEntriesCase
+{
+    const char* name;
+    std::vector<ZipEntryBytes> entries;
+    /** The status line after a successful import, or the message box's text. */
+    const char* expectedText;
+    int imported;
+};
+
+ZipEntryBytes encryptedEntry (const std::string& name)
+{
+    ZipEntryBytes entry { name, "scrambled" };
+    entry.moreFlags = 1;
+    return entry;
+}
+
+ZipEntryBytes entryOfMethod (const std::string& name, int method)
+{
+    ZipEntryBytes entry { name, "packed" };
+    entry.method = method;
+    return entry;
+}
+
+constexpr int bzip2Method = 12, lzmaMethod = 14;
+
+const SkippedEntriesCase skippedEntriesCases[] = {
+    { "one_encrypted", { goodEntry(), encryptedEntry ("Bank/Secret.qmp") }, "Imported 1 presets; 1 encrypted preset was skipped", 1 },
+    { "encrypted_and_unsupported", { encryptedEntry ("Bank/A.qmp"), goodEntry(), encryptedEntry ("Bank/B.qmp"), entryOfMethod ("Bank/C.qmp", bzip2Method) }, "Imported 1 presets; 2 encrypted presets and 1 preset compressed by an unsupported method were skipped", 1 },
+    { "two_unsupported", { goodEntry(), entryOfMethod ("Bank/C.qmp", bzip2Method), entryOfMethod ("Bank/D.qmp", lzmaMethod) }, "Imported 1 presets; 2 presets compressed by an unsupported method were skipped", 1 },
+    { "encrypted_file_that_is_no_preset", { goodEntry(), encryptedEntry ("Bank/readme.txt") }, "Imported 1 presets", 1 },
+    { "every_preset_encrypted", { encryptedEntry ("Bank/A.qmp"), encryptedEntry ("Bank/B.qmp") }, "Preset archive contains no importable presets; 2 encrypted presets were skipped", 0 },
+    { "every_preset_unsupported", { entryOfMethod ("Bank/C.qmp", lzmaMethod) }, "Preset archive contains no importable presets; 1 preset compressed by an unsupported method was skipped", 0 },
+};
+
+void PrintTo (const SkippedEntriesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SkippedEntries : public ArchiveImportFixture, public testing::WithParamInterface<SkippedEntriesCase>
+{
+};
+
+TEST_P (SkippedEntries, AreCountedForTheUser)
+{
+    scan (*browser);
+    desktop.boxes.clear();
+    const auto archive = archives.getChildFile ("Bank.zip");
+    writeZip (archive, GetParam().entries);
+    const auto treeBefore = presetstest::treeOf (root);
+
+    importThroughDialog (archive);
+    if (GetParam().imported == 0)
+    {
+        ASSERT_EQ (desktop.boxes.size(), 1u);
+        EXPECT_EQ (lastBoxText(), juce::String (GetParam().expectedText));
+        EXPECT_EQ (presetstest::treeOf (root), treeBefore);
+        return;
+    }
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+    EXPECT_EQ (browser->getStatusText(), juce::String (GetParam().expectedText));
+    juce::StringArray imported;
+    for (const auto& item : juce::RangedDirectoryIterator (root.getChildFile ("Bank"), true))
+        imported.add (item.getFile().getFileName());
+    EXPECT_EQ (imported.joinIntoString (","), "Good.qmp");
+    // Told until something else is: the rescan that follows keeps it.
+    waitUntilScanned (*browser);
+    EXPECT_EQ (browser->getStatusText(), juce::String (GetParam().expectedText));
+}
+
+INSTANTIATE_TEST_SUITE_P (Archives, SkippedEntries, testing::ValuesIn (skippedEntriesCases), [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (ArchiveImportFixture, ManyEntriesOfOneNameAreNumberedInTurnPastTakenNames)
+{
+    scan (*browser);
+    // Every entry holds its own number; "Dup5.qmp" and "Pad1_2.qmp" come as names of their own,
+    // early, so that the numbering passes them by.
+    constexpr int duplicates = 600;
+    std::vector<ZipEntryBytes> entries { { "Many/Dup.qmp", "0" }, { "Many/Dup5.qmp", "own 5" }, { "Many/Pad1_2.qmp", "own pad" } };
+    for (int i = 1; i < duplicates; ++i)
+    {
+        entries.push_back ({ "Many/Dup.qmp", std::to_string (i) });
+        if (i <= 3)
+            entries.push_back ({ "Many/Pad1.qmp", "pad " + std::to_string (i) });
+        if (i == 100)
+            entries.push_back ({ "Many/Dup5.qmp", "second 5" });
+    }
+    const auto archive = archives.getChildFile ("Many.zip");
+    writeZip (archive, entries);
+
+    importThroughDialog (archive);
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+    EXPECT_EQ (browser->getStatusText(), "Imported " + juce::String (static_cast<int> (entries.size())) + " presets");
+
+    const auto bank = root.getChildFile ("Many");
+    juce::StringPairArray expected;
+    expected.set ("Dup.qmp", "0");
+    expected.set ("Dup5.qmp", "own 5");
+    // The n-th later entry takes the n-th free number from 2 on: 5 is taken.
+    for (int i = 1; i < duplicates; ++i)
+        expected.set ("Dup" + juce::String (i + 1 < 5 ? i + 1 : i + 2) + ".qmp", juce::String (i));
+    expected.set ("Dup5_2.qmp", "second 5");
+    expected.set ("Pad1_2.qmp", "own pad");
+    expected.set ("Pad1.qmp", "pad 1");
+    expected.set ("Pad1_3.qmp", "pad 2");
+    expected.set ("Pad1_4.qmp", "pad 3");
+
+    juce::StringPairArray found;
+    for (const auto& item : juce::RangedDirectoryIterator (bank, false))
+        found.set (item.getFile().getFileName(), item.getFile().loadFileAsString());
+    EXPECT_EQ (found.size(), static_cast<int> (entries.size()));
+    EXPECT_EQ (found, expected);
+}
+
+TEST_F (ArchiveImportFixture, UnixNamesNotInUtf8KeepThePrintableCharactersOfWindows1252)
+{
+    scan (*browser);
+    const auto preset = presetstest::presetXml().toStdString();
+    constexpr juce::uint32 unixFile = 0100644u << 16;
+    const auto archive = archives.getChildFile ("Tarifs.zip");
+    // Made on Unix from names a Windows system wrote: a euro sign, typographic quotes, a dash and
+    // "é"; and a byte Windows-1252 does not define.
+    writeZip (archive, { { "Tarifs/Prix \x80 \x93"
+                           "cit\xe9\x94 \x96 1.qmp",
+                           preset,
+                           unixFile,
+                           -1,
+                           false,
+                           false,
+                           3 },
+                         { "Tarifs/Lost \x81 byte.qmp", preset, unixFile, -1, false, false, 3 } });
+
+    importThroughDialog (archive);
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+    EXPECT_EQ (browser->getStatusText(), "Imported 2 presets");
+    const auto bank = root.getChildFile ("Tarifs");
+    EXPECT_EQ (presetstest::bytesOf (bank.getChildFile (juce::CharPointer_UTF8 ("Prix \xe2\x82\xac \xe2\x80\x9c"
+                                                                                "cit\xc3\xa9\xe2\x80\x9d \xe2\x80\x93 1.qmp"))),
+               preset);
+    EXPECT_EQ (presetstest::bytesOf (bank.getChildFile (juce::CharPointer_UTF8 ("Lost \xef\xbf\xbd byte.qmp"))), preset);
+    // No name holds a control character.
+    for (const auto& item : juce::RangedDirectoryIterator (bank, false))
+        for (const auto c : item.getFile().getFileName())
+            EXPECT_FALSE (c < 0x20 || (c >= 0x7f && c <= 0x9f)) << item.getFile().getFileName();
+}
+} // namespace

@@ -1,9 +1,11 @@
 // The preset browser as a window: its layout by component bounds in the plug-in window, the panel
 // rule at the window's edges, the fitting of the preset columns, painting in both schemes, the
 // shared dark-mode setting, and closing.
-#include "PresetTestSupport.h"
+#include "ArchiveTestSupport.h"
 #include "controls/PixelProbe.h"
 #include "controls/Snapshot.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -47,6 +49,7 @@ TEST_F (PresetBrowserWindowFixture, OpenedInThePluginWindowItsChildrenTakeTheirP
         Rect bounds;
     } cases[] = {
         { &b.titleLabel, { 39, 72, 240, 24 } },
+        { &b.statusLabel, { 279, 69, 388, 32 } },
         { &b.closeButton, { 843, 73, 22, 22 } },
         { &b.darkModeButton, { 815, 73, 22, 22 } },
         { &b.searchBox, { 677, 74, 130, 20 } },
@@ -75,12 +78,84 @@ TEST_F (PresetBrowserWindowFixture, OpenedInThePluginWindowItsChildrenTakeTheirP
     EXPECT_FALSE (b.cellEditor.isVisible());
     EXPECT_FALSE (b.locationNameField.isVisible());
     EXPECT_EQ (b.titleLabel.getText(), "Preset Browser");
+    EXPECT_EQ (b.statusLabel.getText(), "2 presets");
     EXPECT_EQ (b.searchBox.placeholderText, "Search");
     EXPECT_EQ (b.getBankList().getRowHeight(), 30);
     EXPECT_EQ (b.getCategoryList().getRowHeight(), 28);
     EXPECT_EQ (b.getPresetList().getRowHeight(), 30);
     browser->setAlpha (1.0f);
     controlstest::saveSnapshot (window, "preset-browser-light.png");
+}
+
+/** The area of picture within region whose pixels differ from colour: where something is drawn
+    over the panel. */
+Rect inkOver (const juce::Image& picture, Rect region, juce::Colour colour)
+{
+    constexpr int tolerance = 24;
+    Rect ink;
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+        {
+            const auto pixel = picture.getPixelAt (x, y);
+            if (std::abs (pixel.getRed() - colour.getRed()) + std::abs (pixel.getGreen() - colour.getGreen()) + std::abs (pixel.getBlue() - colour.getBlue()) > tolerance)
+                ink = ink.isEmpty() ? Rect (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        }
+    return ink;
+}
+
+TEST_F (PresetBrowserWindowFixture, TheStatusLineShowsAnImportsResultWithTheNamesLeftOutBesideIt)
+{
+    presetstest::ChooserRecorder chooser;
+    // A preset named in Latin-1, which the library leaves out.
+    const auto leftOut = root.getFullPathName().toStdString() + "/User/Caf\xe9.qmp";
+    if (auto* file = std::fopen (leftOut.c_str(), "wb"))
+        std::fclose (file);
+
+    openAndScan();
+    auto& label = browser->statusLabel;
+    EXPECT_EQ (label.getParentComponent(), browser.get());
+    EXPECT_TRUE (label.isVisible());
+    const auto leftOutText = juce::String ("1 files or folders left out: their names are not valid UTF-8");
+    EXPECT_EQ (label.getText(), "2 presets (" + leftOutText + ")");
+    browser->setAlpha (1.0f);
+    const auto panelColour = browser->getPalette().panel;
+    const auto countPicture = image();
+    EXPECT_FALSE (inkOver (countPicture, label.getBounds(), panelColour).isEmpty()) << "the count is drawn";
+
+    const auto archive = data.root().getChildFile ("archives/Bank.zip");
+    presetstest::ZipEntryBytes secret { "Bank/Secret.qmp", "scrambled" };
+    secret.moreFlags = 1;
+    presetstest::writeZip (archive, { { "Bank/Good.qmp", presetstest::presetXml().toStdString() }, secret });
+    browser->importButton.triggerClick();
+    messagepump::drain();
+    ASSERT_EQ (chooser.open.size(), 1u);
+    chooser.answer (archive);
+    ASSERT_TRUE (messagepump::until ([this] { return browser->isScanComplete(); }));
+    EXPECT_TRUE (desktop.boxes.empty());
+
+    const juce::String imported ("Imported 1 presets; 1 encrypted preset was skipped");
+    EXPECT_EQ (label.getText(), imported + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + leftOutText);
+    const auto importPicture = image();
+    EXPECT_GT (inkOver (importPicture, label.getBounds(), panelColour).getHeight(), 20) << "drawn on two lines";
+    int changed = 0;
+    for (int y = label.getY(); y < label.getBottom(); ++y)
+        for (int x = label.getX(); x < label.getRight(); ++x)
+            changed += importPicture.getPixelAt (x, y) != countPicture.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (changed, 100) << "the new text is drawn in place of the count";
+    controlstest::saveSnapshot (window, "preset-browser-status.png");
+    controlstest::saveSnapshot (window, "preset-browser-status-2x.png", 2.0f);
+
+    // Opened again, the browser shows the library as it is.
+    browser->setAlpha (0.0f);
+    browser->close();
+    openAndScan();
+    EXPECT_EQ (label.getText(), "3 presets (" + leftOutText + ")");
+
+    // A text set by another part of the library takes the same place, the left-out names beside it.
+    browser->setStatusText ("Favourites file kept as it was");
+    EXPECT_EQ (label.getText(), "Favourites file kept as it was" + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + leftOutText);
+    browser->setStatusText ({});
+    EXPECT_EQ (label.getText(), "3 presets (" + leftOutText + ")");
 }
 
 TEST (PresetBrowserPanel, ThePanelStaysInsideNarrowAndLowWindows)
