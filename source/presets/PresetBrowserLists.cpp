@@ -198,6 +198,8 @@ void PresetBrowser::refreshLists()
     auto status = juce::String (presetEntries.size()) + (scanComplete ? " presets" : " found...");
     if (unlistableNames > 0)
         status << " (" << unlistableNames << " files or folders left out: their names are not valid UTF-8)";
+    if (favouritesNotice.isNotEmpty())
+        status << ". " << favouritesNotice;
     statusLabel.setText (status, juce::dontSendNotification);
     repaint();
 }
