@@ -68,11 +68,12 @@ sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEB
 
 # The host surface, and the tests that parse what comes from outside: host chunks, preset files,
 # clipboard text, the MIDI-learn map and the settings stores, all through the guarded XML reader,
-# the files that stand in their place (FIFOs, links to devices, huge sparse files), the preset box's
-# folder tree, the preset library's names, files, favourites file, folder scan and archives, and
-# the bytes that are not UTF-8 (typed values through both deliverables, names on the disk and in
-# archives, link targets, the environment) with the one check they pass, and the one reader of a
-# typed number (every parameter's texts and slips, exponents and digits by the thousand).
+# the files that stand in their place (FIFOs, links to devices, huge sparse files) and how the
+# writers keep them, the preset box's folder tree, the preset library's names, files, favourites
+# file, folder scan and archives, the bytes that are not UTF-8 (typed values through both
+# deliverables, names on the disk and in archives, link targets, the environment) with the one
+# check they pass, and the one reader of a typed number (every parameter's texts and slips,
+# exponents and digits by the thousand).
 # JUCE's leak detector is compiled into this build as well: the editor host tests read its reports
 # when they unload the deliverables.
 begin_stage "AddressSanitizer and UndefinedBehaviorSanitizer: host surface and outside input"
@@ -88,7 +89,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # each are the Release run's too), editors closed in the middle of a drag, and the deliverables
 # loading and deleting preset files.
 run_ctest "$builds/asan" -L host -E "(EditorHostTest\.(OpensAtTheStoredScale|TheGripDrag|ADoubleClickOnTheGrip|AnIdleEditorPaintsNothing|AtDoubleScaleThePanelIsDrawn|ARealDragOnAKnob|TheOptionsMenuOpens|OpensAndClosesManyTimesWhileAudioRuns|SeveralEditorsRunInOneProcess)|PedalOrderEditorHostTest\.|MidiLearnEditorHostTest\.|StateChangeEditorHostTest\.|TapEditorHostTest\.|HostNotesKeyboardEditorHostTest\.|ClapHostResize\.)"
-run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|ChunkPage|BadPresetFile|OutsidePresetFile|StateXml|MidiLearn|MidiLearnMapFile|MidiLearnOutsideMap|SettingsStoreFiles|SettingsStoreOutsideFile|SettingsValueReading|GuardedXmlReader|GuardedXmlReaderRefuses|OutsideXmlFile|OutsideText|OutsideTextBytes|FolderTree|DiskPathsAbsolute|DiskPathsFolder|OutsideEnvironmentVariable|EnvironmentFolders|OutsideEnvironmentProgram|TypedNumber|TypedNumberRead|ValueTextsReadBack)\."
+run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|ChunkPage|BadPresetFile|OutsidePresetFile|StateXml|MidiLearn|MidiLearnMapFile|MidiLearnOutsideMap|SettingsStoreFiles|SettingsStoreOutsideFile|SettingsValueReading|KeptStoreFile|KeptStoreFiles|GuardedXmlReader|GuardedXmlReaderRefuses|OutsideXmlFile|OutsideText|OutsideTextBytes|FolderTree|DiskPathsAbsolute|DiskPathsFolder|OutsideEnvironmentVariable|EnvironmentFolders|OutsideEnvironmentProgram|TypedNumber|TypedNumberRead|ValueTextsReadBack)\."
 run_ctest "$builds/asan" -L controls -R "(^|/)(PresetBox[A-Za-z]*|PresetFolderWalk|DesktopFileDialogFixture)\."
 run_ctest "$builds/asan" -L presets
 unset UBSAN_OPTIONS

@@ -1,6 +1,8 @@
 #include "MidiLearnState.h"
 
 #include "GuardedXmlReader.h"
+#include "KeptFileNotices.h"
+#include "StoreFileWriter.h"
 
 #include <set>
 
@@ -253,15 +255,20 @@ bool MidiLearnState::saveMap()
             root.setAttribute (attributeNameFor (parameter), c);
     }
 
-    // Entries that name none of the parameters (another version's, another tool's) stay as they
-    // are in the file, after the bindings.
-    if (const auto stored = torvel::GuardedXmlReader::readFile (file, torvel::GuardedXmlReader::midiLearnMap))
-        for (int i = 0; i < stored->getNumAttributes(); ++i)
-            if (parameterEntries.count (stored->getAttributeName (i)) == 0)
-                root.setAttribute (stored->getAttributeName (i), stored->getAttributeValue (i));
+    // A map file the loader refused is kept, never replaced by the bindings made since.
+    const auto outcome = torvel::StoreFileWriter::write (file, torvel::GuardedXmlReader::midiLearnMap, [&] (const juce::XmlElement* stored) {
+        // Entries that name none of the parameters (another version's, another tool's) stay as
+        // they are in the file, after the bindings.
+        if (stored != nullptr)
+            for (int i = 0; i < stored->getNumAttributes(); ++i)
+                if (parameterEntries.count (stored->getAttributeName (i)) == 0)
+                    root.setAttribute (stored->getAttributeName (i), stored->getAttributeValue (i));
 
-    // Written to a temporary file and moved into place, so readers never see half a file.
-    return root.writeTo (file);
+        // Written to a temporary file and moved into place, so readers never see half a file.
+        return root.writeTo (file);
+    });
+    torvel::KeptFileNotices::postOutcome (outcome, file, "MIDI-learn file", "your learned controllers");
+    return outcome.isWritten;
 }
 
 bool MidiLearnState::loadMap()

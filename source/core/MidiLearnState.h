@@ -56,7 +56,8 @@ public:
     int getParameterForController (int c) const noexcept;
 
     /** Writes the map file from the current bindings, keeping the file's entries that name no
-        parameter as they were; true when written. Message thread. */
+        parameter as they were; true when written. A map file that loadMap would refuse is kept
+        aside (StoreFileWriter) and the window's bell is told (KeptFileNotices). Message thread. */
     bool saveMap();
     /** Reads the map file; true when the file existed. A file that is not a regular file, is
         above the map's limit or is refused by GuardedXmlReader changes nothing. Only entries

@@ -1,6 +1,8 @@
 #include "SettingsStore.h"
 
 #include "GuardedXmlReader.h"
+#include "KeptFileNotices.h"
+#include "StoreFileWriter.h"
 
 #include <algorithm>
 #include <vector>
@@ -62,8 +64,14 @@ juce::XmlElement& SettingsStore::loaded()
 
 bool SettingsStore::save()
 {
-    auto& root = loaded();
-    return root.writeTo (juce::File (locateFile()));
+    const auto& root = loaded();
+    const juce::File file (locateFile());
+    // A file that was refused on loading is kept, never replaced by the defaults held since.
+    const auto outcome = StoreFileWriter::write (file, GuardedXmlReader::settingsStore, [&root, &file] (const juce::XmlElement*) {
+        return root.writeTo (file);
+    });
+    KeptFileNotices::postOutcome (outcome, file, "settings file", "your settings");
+    return outcome.isWritten;
 }
 
 void SettingsStore::stored (bool saveNow)

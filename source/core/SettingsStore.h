@@ -24,7 +24,10 @@ public:
         attributes are put in case-insensitive name order and child elements are dropped. */
     juce::XmlElement& load (bool sortAttributes);
 
-    /** Writes the element as an XML document (loading it first when never loaded); true when written. */
+    /** Writes the element as an XML document (loading it first when never loaded) through
+        StoreFileWriter: a file there that the load refuses is kept aside (or, when it cannot be, left
+        in place and nothing written), and the window's bell is told (KeptFileNotices). True when
+        written. */
     bool save();
 
     bool getBool (const juce::String& key, bool defaultValue);

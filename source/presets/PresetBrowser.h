@@ -180,7 +180,8 @@ public:
     /** Writes the favourites changes made since the last reload or save: the file is read again,
         the changes are applied to what it holds, and the result is written and becomes the list.
         A failure is shown with showMessage and returned; the changes are then kept for the next
-        save. */
+        save. A file there that could not be read is kept (PresetFavouritesFile), and from then on
+        the status text says what became of it. */
     juce::Result saveFavourites();
     /** Appends key to the favourites list unless it is empty or there already; writes nothing. */
     void addFavourite (const juce::String& key);
@@ -673,6 +674,9 @@ private:
     int incomingNamesLeftOut = 0;
     /** Message thread: the count of the last full scan. */
     int unlistableNames = 0;
+    /** What became of a favourites file that could not be read, for the status text; empty while
+        none was met. */
+    juce::String favouritesNotice;
     int postedGeneration = 0;
 
     // Selections and derived rows.

@@ -243,7 +243,15 @@ void PresetBrowser::removeFavourite (const juce::String& key)
 juce::Result PresetBrowser::saveFavourites()
 {
     auto merged = favourites;
-    const auto result = PresetFavouritesFile::update (getFavouritesFile(), favouritesAdded, favouritesRemoved, merged);
+    const auto file = getFavouritesFile();
+    StoreFileWriter::Outcome outcome;
+    const auto result = PresetFavouritesFile::update (file, favouritesAdded, favouritesRemoved, merged, outcome);
+    // A file that could not be read was kept (or left in place): the status line says so from now on.
+    if (outcome.wasRefused())
+    {
+        favouritesNotice = StoreFileWriter::describe (outcome, file, "your favourites");
+        setStatusText (favouritesNotice);
+    }
     if (result.failed())
     {
         showMessage (result.getErrorMessage());

@@ -1,13 +1,7 @@
 #include "PresetFavouritesFile.h"
 
 #include "../core/GuardedXmlReader.h"
-#include "PresetPathRules.h"
 #include "SiblingFileWriter.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace torvel
 {
@@ -17,56 +11,12 @@ namespace
 constexpr GuardedXmlReader::Limits favouritesLimits { 4 << 20, 16 };
 constexpr const char* rootTag = "QuillmoorePresetFavorites";
 
-/** An exclusive lock on the hidden sibling lock file of the favourites file, for one
-    read-modify-write. Another process holds it only for the moment of its own change; a lock that
-    stays taken longer than waitLimitMs is reported instead of waited for without end. */
-class FavouritesLock
-{
-public:
-    explicit FavouritesLock (const juce::File& favouritesFile)
-    {
-        const auto lockFile = favouritesFile.getSiblingFile (juce::String (PresetPathRules::workingPrefix) + favouritesFile.getFileName() + ".lock");
-        constexpr mode_t lockFileMode = 0666;
-        fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
-        if (fd < 0)
-            return;
-
-        constexpr juce::uint32 waitLimitMs = 3000;
-        constexpr int retryMs = 2;
-        const auto start = juce::Time::getMillisecondCounter();
-        while (::flock (fd, LOCK_EX | LOCK_NB) != 0)
-        {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() - start > waitLimitMs)
-                return;
-            juce::Thread::sleep (retryMs);
-        }
-        locked = true;
-    }
-
-    ~FavouritesLock()
-    {
-        if (fd >= 0)
-            ::close (fd); // closing releases the lock
-    }
-
-    bool isLocked() const noexcept { return locked; }
-
-private:
-    int fd = -1;
-    bool locked = false;
-
-    JUCE_DECLARE_NON_COPYABLE (FavouritesLock)
-};
-} // namespace
-
-juce::StringArray PresetFavouritesFile::read (const juce::File& file)
+/** The keys of a favourites document in order: every child "Preset" (any letter case) with a
+    non-empty "path", each key once. */
+juce::StringArray keysOf (const juce::XmlElement& document)
 {
     juce::StringArray keys;
-    const auto document = GuardedXmlReader::readFile (file, favouritesLimits);
-    if (document == nullptr)
-        return keys;
-
-    for (auto* child : document->getChildIterator())
+    for (auto* child : document.getChildIterator())
     {
         if (! child->getTagName().equalsIgnoreCase ("Preset"))
             continue;
@@ -75,6 +25,13 @@ juce::StringArray PresetFavouritesFile::read (const juce::File& file)
             keys.add (key);
     }
     return keys;
+}
+} // namespace
+
+juce::StringArray PresetFavouritesFile::read (const juce::File& file)
+{
+    const auto document = GuardedXmlReader::readFile (file, favouritesLimits);
+    return document != nullptr ? keysOf (*document) : juce::StringArray();
 }
 
 juce::String PresetFavouritesFile::format (const juce::StringArray& keys)
@@ -85,24 +42,24 @@ juce::String PresetFavouritesFile::format (const juce::StringArray& keys)
     return root.toString();
 }
 
-juce::Result PresetFavouritesFile::update (const juce::File& file, const juce::StringArray& added, const juce::StringArray& removed, juce::StringArray& keys)
+juce::Result PresetFavouritesFile::update (const juce::File& file, const juce::StringArray& added, const juce::StringArray& removed, juce::StringArray& keys, StoreFileWriter::Outcome& outcome)
 {
     const auto failure = juce::Result::fail ("Could not save favourites");
     if (! file.getParentDirectory().isDirectory() && ! file.getParentDirectory().createDirectory())
         return failure;
 
-    const FavouritesLock lock (file);
-    if (! lock.isLocked())
-        return failure;
-
-    auto merged = read (file);
-    for (const auto& key : removed)
-        merged.removeString (key);
-    for (const auto& key : added)
-        if (key.isNotEmpty() && ! merged.contains (key))
-            merged.add (key);
-
-    if (! SiblingFileWriter::replaceWithText (file, format (merged)))
+    juce::StringArray merged;
+    outcome = StoreFileWriter::write (file, favouritesLimits, [&] (const juce::XmlElement* onDisk) {
+        if (onDisk != nullptr)
+            merged = keysOf (*onDisk);
+        for (const auto& key : removed)
+            merged.removeString (key);
+        for (const auto& key : added)
+            if (key.isNotEmpty() && ! merged.contains (key))
+                merged.add (key);
+        return SiblingFileWriter::replaceWithText (file, format (merged));
+    });
+    if (! outcome.isWritten)
         return failure;
 
     keys = merged;

@@ -282,7 +282,8 @@ private:
     /** True while the organ plays with a part left out for want of a thread (its reverb and
         speakers short) and the bell has not shown the warning yet. */
     bool hasUnseenWarning() const;
-    /** What the badge counts: the fetcher's unread notice and an unseen warning. */
+    /** What the badge counts: the fetcher's unread notice, an unseen warning and the notices of
+        kept files that no bell has shown yet. */
     int unreadCount() const;
     /** Parts of initMorePopupMenu. */
     void addStandaloneItems();

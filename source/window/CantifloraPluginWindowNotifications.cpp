@@ -1,8 +1,10 @@
 // The top bar's bell: the notifications window it opens and the badge with the unread count. The
-// window's own warning about the organ (its reverb and speakers playing short) comes first, whether
-// the maker's notifications are on or off, and the badge counts it until the bell has shown it.
+// window's own warnings come first, whether the maker's notifications are on or off: the organ's
+// reverb and speakers playing short, and what became of a settings or MIDI-learn file that could
+// not be read (KeptFileNotices). The badge counts each until the bell has shown it.
 #include "CantifloraPluginWindow.h"
 
+#include "../core/KeptFileNotices.h"
 #include "../core/ScrambledText.h"
 #include "CantifloraEditor.h"
 #include "CantifloraWindowHalf.h"
@@ -51,10 +53,15 @@ void CantifloraPluginWindow::showNotificationList()
     };
 
     notificationWindow.clearNotifications();
-    const bool hasWarning = processor.playsWithoutConvolutionTails();
-    if (hasWarning)
+    const bool hasShortTails = processor.playsWithoutConvolutionTails();
+    if (hasShortTails)
         addOwnEntry (shortTailsEntry());
     isWarningSeen = true;
+    const auto keptFiles = torvel::KeptFileNotices::getAll();
+    for (const auto& notice : keptFiles)
+        addOwnEntry ({ notice.title, notice.text });
+    torvel::KeptFileNotices::markAllSeen();
+    const bool hasWarning = hasShortTails || ! keptFiles.empty();
     productInfo.loadGlobalSettings (true);
     if (! productInfo.getGlobalBool (torvel::PluginNotifications::showNotificationsKey, true))
     {
@@ -99,5 +106,5 @@ bool CantifloraPluginWindow::hasUnseenWarning() const
 
 int CantifloraPluginWindow::unreadCount() const
 {
-    return editor.getWindowHalf().notifications.getUnreadCount() + (hasUnseenWarning() ? 1 : 0);
+    return editor.getWindowHalf().notifications.getUnreadCount() + (hasUnseenWarning() ? 1 : 0) + torvel::KeptFileNotices::countUnseen();
 }

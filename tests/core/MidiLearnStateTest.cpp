@@ -230,11 +230,13 @@ TEST_P (MidiLearnOutsideMap, BindsNothingWithoutWaitingAndIsLeftAlone)
         next->midiLearn.bindController (indexOf ("Volume"), 9);
         next->midiLearn.serviceAudioThreadRequests();
         const auto map = storedMap();
-        ASSERT_NE (map, nullptr) << "a change replaces the file with a map";
+        ASSERT_NE (map, nullptr) << "a change makes a new file with a map";
         EXPECT_EQ (map->getIntAttribute ("Volume"), 9);
         EXPECT_EQ (map->getNumAttributes(), 1);
+        EXPECT_EQ (std::filesystem::symlink_status (path + ".unreadable-1").type(), typeBefore) << "the refused one is kept beside it, as it was";
     }
     outsidefiles::remove (path);
+    outsidefiles::remove (path + ".unreadable-1");
 }
 
 INSTANTIATE_TEST_SUITE_P (Kinds,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace
 {
 class SettingsStoreFiles : public testing::Test
@@ -151,6 +153,9 @@ TEST_P (SettingsStoreOutsideFile, GivesTheDefaultsWithoutWaitingAndStaysUntilThe
 {
     for (const auto& path : { info.getProductSettingsFile(), info.getGlobalSettingsFile() })
         outsidefiles::make (GetParam(), path.toStdString(), "Cantiflora_GLOBAL_SETTINGS");
+    const auto productPath = info.getProductSettingsFile().toStdString();
+    const auto keptPath = productPath + ".unreadable-1";
+    const auto typeBefore = std::filesystem::symlink_status (productPath).type();
 
     EXPECT_DOUBLE_EQ (info.getProductDouble ("WindowSize", 1.0), 1.0);
     EXPECT_EQ (info.loadProductSettings (true).getNumAttributes(), 0);
@@ -162,11 +167,18 @@ TEST_P (SettingsStoreOutsideFile, GivesTheDefaultsWithoutWaitingAndStaysUntilThe
     {
         info.setProductInt ("MIDIchannel", 3, true);
         ProductInfo other;
-        EXPECT_EQ (other.getProductInt ("MIDIchannel", -1), 3) << "a save replaces the file with a store";
+        EXPECT_EQ (other.getProductInt ("MIDIchannel", -1), 3) << "a save makes a new file with a store";
+        EXPECT_EQ (std::filesystem::symlink_status (keptPath).type(), typeBefore) << "the refused one is kept beside it, as it was";
+    }
+    else
+    {
+        EXPECT_FALSE (info.saveProductSettings()) << "a folder is left as it is";
+        EXPECT_EQ (std::filesystem::symlink_status (productPath).type(), typeBefore);
     }
 
     for (const auto& path : { info.getProductSettingsFile(), info.getGlobalSettingsFile() })
         outsidefiles::remove (path.toStdString());
+    outsidefiles::remove (keptPath);
 }
 
 INSTANTIATE_TEST_SUITE_P (Kinds,

@@ -182,6 +182,33 @@ TEST_F (PresetRowsFixture, TheStarTogglesTheFavouriteInTheFavouritesFile)
     EXPECT_TRUE (favouritesOnDisk().isEmpty());
 }
 
+TEST_F (PresetRowsFixture, AStarClickKeepsAFavouritesFileItCouldNotReadAndTheStatusSaysSo)
+{
+    // Three favourites, one of them named with a Latin-1 letter: the reader refuses the file.
+    const auto file = data.settingsFolder().getChildFile ("Cantiflora.fav");
+    const std::string refused = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QuillmoorePresetFavorites>\r\n  <Preset path=\"User/a.qmp\"/>\r\n"
+                                "  <Preset path=\"User/Caf\xe9.qmp\"/>\r\n  <Preset path=\"Jazz/d.qmp\"/>\r\n</QuillmoorePresetFavorites>\r\n";
+    ASSERT_TRUE (file.replaceWithData (refused.data(), refused.size()));
+    scan (*browser);
+    ASSERT_EQ (browser->getBankRows()[1].count, 0) << "read as if it were not there";
+
+    browser->clickPresetRow (rowOf (c), 10);
+
+    const auto kept = file.getSiblingFile ("Cantiflora.fav.unreadable-1");
+    juce::MemoryBlock keptBytes;
+    ASSERT_TRUE (kept.loadFileAsData (keptBytes));
+    EXPECT_EQ (std::string (static_cast<const char*> (keptBytes.getData()), keptBytes.getSize()), refused) << "the file's bytes survive";
+    EXPECT_EQ (favouritesOnDisk(), juce::StringArray ("User/Pads/c.qmp"));
+    EXPECT_TRUE (entryOf (c).favourite);
+    EXPECT_TRUE (browser->getStatusText().endsWith ("presets. Cantiflora.fav is not valid UTF-8. Kept as Cantiflora.fav.unreadable-1; a new file holds your favourites."))
+        << browser->getStatusText();
+    EXPECT_TRUE (desktop.boxes.empty()) << "told in the status line, without a message box";
+
+    browser->clickPresetRow (rowOf (d), 10);
+    EXPECT_EQ (favouritesOnDisk(), juce::StringArray ({ "User/Pads/c.qmp", "Jazz/d.qmp" }));
+    EXPECT_FALSE (file.getSiblingFile ("Cantiflora.fav.unreadable-2").exists());
+}
+
 TEST_F (PresetRowsFixture, TwoBrowsersKeepEachOthersFavourites)
 {
     auto other = makeBrowser();

@@ -1,7 +1,8 @@
 // The top bar's bell in the plug-in window the factory makes: the badge with the fetcher's unread
 // count, the rows the bell's click shows (the fetched notice, or the window's own entry when there
 // is nothing or notifications are off, or its warning when the organ plays short for want of a
-// thread), their links through the desktop layer, and the about panel that the options menu opens.
+// thread, or what became of a settings file it could not read), their links through the desktop
+// layer, and the about panel that the options menu opens.
 #include "controls/DesktopRecorder.h"
 #include "controls/MessagePump.h"
 #include "controls/MouseEvents.h"
@@ -179,6 +180,38 @@ TEST_F (NotificationBellTest, AnOrganThatPlaysShortForWantOfAThreadSaysSoAtTheBe
         editor.reset();
         processor.reset();
     }
+}
+
+TEST_F (NotificationBellTest, ASettingsFileKeptAsideIsToldByTheBellOnce)
+{
+    // The product's settings file holds one Latin-1 byte (a samples path); the options writer,
+    // which a resize of the window calls, keeps it aside and writes a new one.
+    ProductInfo info;
+    const juce::File settings (info.getProductSettingsFile());
+    const std::string refused = "<Cantiflora_GLOBAL_SETTINGS CaseSound=\"0\" CustomSamplesPath=\"/samples/Caf\xe9\" MIDIchannel=\"3\"/>";
+    ASSERT_TRUE (settings.replaceWithData (refused.data(), refused.size()));
+    open (R"(<QuillmooreNews latestVersion="1.2.1" noticeKind="update"/>)");
+    ASSERT_EQ (window().notificationBadge.amount, 0);
+
+    dynamic_cast<CantifloraProcessor&> (*processor).saveGlobalOptions();
+    ASSERT_TRUE (settings.getSiblingFile ("Cantiflora.qms.unreadable-1").existsAsFile());
+    EXPECT_TRUE (messagepump::until ([this] { return window().notificationBadge.amount == 1; }, 5000)) << "the badge counts it";
+
+    clickBell();
+    EXPECT_EQ (rowTitles(), juce::StringArray ("Unreadable settings file")) << "and nothing else to say";
+    EXPECT_EQ (window().notificationWindow.getRow (0)->content.getText().fromFirstOccurrenceOf ("\n", false, false).trimEnd(),
+               "Cantiflora.qms is not valid UTF-8. Kept as Cantiflora.qms.unreadable-1; a new file holds your settings.");
+    EXPECT_EQ (window().notificationBadge.amount, 0);
+    messagepump::until ([this] { return window().notificationWindow.getAlpha() >= 1.0f; }, 5000);
+    controlstest::saveSnapshot (*editor, "notification-window-kept-settings-file.png");
+
+    // The next save finds the new file and keeps nothing more; the bell still lists what it told.
+    dynamic_cast<CantifloraProcessor&> (*processor).saveGlobalOptions();
+    EXPECT_FALSE (settings.getSiblingFile ("Cantiflora.qms.unreadable-2").exists());
+    window().notificationWindow.setVisible (false);
+    clickBell();
+    EXPECT_EQ (rowTitles(), juce::StringArray ("Unreadable settings file"));
+    EXPECT_EQ (window().notificationBadge.amount, 0);
 }
 
 TEST_F (NotificationBellTest, TheAboutPanelOpensOverTheWindowAndClosesOnAClick)
