@@ -10,7 +10,7 @@ namespace torvel
 {
 namespace
 {
-bool isSpace (char c) noexcept
+bool isTypedSpace (char c) noexcept
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -32,7 +32,7 @@ char lowerAscii (char c) noexcept
 
 const char* skipSpaces (const char* p) noexcept
 {
-    while (isSpace (*p))
+    while (isTypedSpace (*p))
         ++p;
     return p;
 }
@@ -40,7 +40,7 @@ const char* skipSpaces (const char* p) noexcept
 /** The end of a text without the white space at its end. */
 const char* endWithoutSpaces (const char* start, const char* end) noexcept
 {
-    while (end > start && isSpace (end[-1]))
+    while (end > start && isTypedSpace (end[-1]))
         --end;
     return end;
 }

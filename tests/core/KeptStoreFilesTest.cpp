@@ -138,21 +138,21 @@ std::vector<Content> contents()
     };
 }
 
-struct Case
+struct KeptFileCase
 {
     Store store;
     Content content;
 };
 
 /** Prints a case by its name (GoogleTest finds this beside the type). */
-void PrintTo (const Case& c, std::ostream* os)
+void PrintTo (const KeptFileCase& c, std::ostream* os)
 {
     *os << c.store.name << " holding " << c.content.name;
 }
 
-std::vector<Case> allCases()
+std::vector<KeptFileCase> allCases()
 {
-    std::vector<Case> cases;
+    std::vector<KeptFileCase> cases;
     for (const auto& store : stores())
         for (const auto& content : contents())
             cases.push_back ({ store, content });
@@ -181,7 +181,7 @@ bool hasNotice (const juce::String& title, const juce::String& text)
     return false;
 }
 
-class KeptStoreFile : public testing::TestWithParam<Case>
+class KeptStoreFile : public testing::TestWithParam<KeptFileCase>
 {
 protected:
     juce::File fileOf (const Store& store) const { return fixture.data.settingsFolder().getChildFile (store.fileName); }
@@ -211,15 +211,15 @@ TEST_P (KeptStoreFile, OneSavedChangeKeepsTheRefusedBytesAndIsSavedInANewFile)
 }
 
 /** Names the cases by store and content. */
-struct CaseName
+struct KeptFileCaseName
 {
-    std::string operator() (const testing::TestParamInfo<Case>& param) const { return std::string (param.param.store.name) + "_" + param.param.content.name; }
+    std::string operator() (const testing::TestParamInfo<KeptFileCase>& param) const { return std::string (param.param.store.name) + "_" + param.param.content.name; }
 };
 
 INSTANTIATE_TEST_SUITE_P (Stores,
                           KeptStoreFile,
                           testing::ValuesIn (allCases()),
-                          CaseName());
+                          KeptFileCaseName());
 
 /** A data folder of its own and no processor (nor any thread): the test forks. */
 class KeptStoreFiles : public testing::Test
