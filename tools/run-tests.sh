@@ -87,7 +87,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # each are the Release run's too), editors closed in the middle of a drag, and the deliverables
 # loading and deleting preset files.
 run_ctest "$builds/asan" -L host -E "(EditorHostTest\.(OpensAtTheStoredScale|TheGripDrag|ADoubleClickOnTheGrip|AnIdleEditorPaintsNothing|AtDoubleScaleThePanelIsDrawn|ARealDragOnAKnob|TheOptionsMenuOpens|OpensAndClosesManyTimesWhileAudioRuns|SeveralEditorsRunInOneProcess)|PedalOrderEditorHostTest\.|MidiLearnEditorHostTest\.|StateChangeEditorHostTest\.|TapEditorHostTest\.|HostNotesKeyboardEditorHostTest\.|ClapHostResize\.)"
-run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|ChunkPage|BadPresetFile|OutsidePresetFile|StateXml|MidiLearn|MidiLearnMapFile|MidiLearnOutsideMap|SettingsStoreFiles|SettingsStoreOutsideFile|SettingsValueReading|GuardedXmlReader|GuardedXmlReaderRefuses|OutsideXmlFile|OutsideText|OutsideTextBytes|FolderTree|DiskPathsAbsolute|DiskPathsFolder|OutsideEnvironmentVariable|EnvironmentFolders|OutsideEnvironmentProgram)\."
+run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|ChunkPage|BadPresetFile|OutsidePresetFile|StateXml|MidiLearn|MidiLearnMapFile|MidiLearnOutsideMap|SettingsStoreFiles|SettingsStoreOutsideFile|SettingsValueReading|GuardedXmlReader|GuardedXmlReaderRefuses|DeclaredEncoding|DeclaredLatin1Preset|OutsideXmlFile|OutsideText|OutsideTextBytes|FolderTree|DiskPathsAbsolute|DiskPathsFolder|OutsideEnvironmentVariable|EnvironmentFolders|OutsideEnvironmentProgram)\."
 run_ctest "$builds/asan" -L controls -R "(^|/)(PresetBox[A-Za-z]*|PresetFolderWalk|DesktopFileDialogFixture)\."
 run_ctest "$builds/asan" -L presets
 unset UBSAN_OPTIONS
