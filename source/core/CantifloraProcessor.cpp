@@ -443,7 +443,7 @@ juce::Result CantifloraProcessor::savePresetFile (const juce::String& path)
     return CantifloraState::savePreset (*this, path);
 }
 
-bool CantifloraProcessor::loadPresetFile (const juce::String& path)
+juce::Result CantifloraProcessor::loadPresetFile (const juce::String& path)
 {
     return CantifloraState::loadPreset (*this, path);
 }

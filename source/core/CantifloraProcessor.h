@@ -98,8 +98,9 @@ public:
     /** Writes the state as a preset file; fails when the file could not be written and verified.
         Leaves currentPreset alone. Message thread. */
     juce::Result savePresetFile (const juce::String& path);
-    /** Loads a preset file; only a file that was actually applied becomes currentPreset. Message thread. */
-    bool loadPresetFile (const juce::String& path);
+    /** Loads a preset file; only a file that was actually applied becomes currentPreset. A file
+        that is not applied changes nothing, and the result tells the user why. Message thread. */
+    juce::Result loadPresetFile (const juce::String& path);
     /** Loads the factory init preset and makes its values the parameters' defaults. Construction. */
     void loadInitPreset();
     /** Writes the MIDI-learn map file; true when written. Message thread. */

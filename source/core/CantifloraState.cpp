@@ -255,23 +255,32 @@ juce::Result savePreset (CantifloraProcessor& processor, const juce::String& pat
     return juce::Result::fail (saveFailedMessage());
 }
 
-bool loadPreset (CantifloraProcessor& processor, const juce::String& path)
+juce::Result loadPreset (CantifloraProcessor& processor, const juce::String& path)
 {
     if (! torvel::DiskPaths::isAbsolute (path))
-        return false;
+        return juce::Result::fail (torvel::describeUnreadablePreset ({}));
 
     // Read once, never from a FIFO or device and never beyond the limit; the check and the parse
     // both see these bytes.
-    const auto bytes = torvel::readRegularFile (juce::File (path), torvel::GuardedXmlReader::presetFile.maxBytes);
-    if (! bytes.has_value() || ! torvel::presetBytesCarryMarker (*bytes, loadMarker()))
-        return false;
+    const juce::File file (path);
+    const auto bytes = torvel::readRegularFile (file, torvel::GuardedXmlReader::presetFile.maxBytes);
+    if (! bytes.has_value())
+        return juce::Result::fail (torvel::describeUnreadablePreset (file));
+    if (bytes->isEmpty())
+        return juce::Result::fail ("The preset file is empty.");
+
+    const auto notAPreset = "The file is not a " + processor.productInfo.productName + " preset.";
+    if (! torvel::presetBytesCarryMarker (*bytes, loadMarker()))
+        return juce::Result::fail (notAPreset);
 
     const auto element = torvel::GuardedXmlReader::parse (bytes->getData(), bytes->getSize(), torvel::GuardedXmlReader::presetFile);
+    if (element == nullptr)
+        return juce::Result::fail (torvel::describeRefusedPreset (*bytes));
     if (! apply (processor, element.get(), true))
-        return false;
+        return juce::Result::fail (notAPreset);
 
     processor.currentPreset = path;
-    return true;
+    return juce::Result::ok();
 }
 
 void loadInitPreset (CantifloraProcessor& processor)

@@ -57,10 +57,11 @@ bool readHostChunk (CantifloraProcessor& processor, const void* data, int sizeIn
 /** Writes a preset file and verifies it; fails when the write or the verification fails. */
 juce::Result savePreset (CantifloraProcessor& processor, const juce::String& path);
 
-/** Loads a preset file; true (and currentPreset set to path) only when its state was applied.
-    A file that is not a regular file, is above the preset limit, fails the load marker or is
-    refused by GuardedXmlReader changes nothing. */
-bool loadPreset (CantifloraProcessor& processor, const juce::String& path);
+/** Loads a preset file; ok (and currentPreset set to path) only when its state was applied.
+    A file that is not a regular file, is above the preset limit, fails the load marker, is
+    refused by GuardedXmlReader or holds another root changes nothing at all, and the result says
+    why, in words for the user (PresetFileCheck). */
+juce::Result loadPreset (CantifloraProcessor& processor, const juce::String& path);
 
 /** Loads <preset root>/Factory/(Init).qmp when present and makes its values every parameter's
     default; without it every parameter is set to its constructed default. */

@@ -11,4 +11,14 @@ juce::String presetVerificationText (const juce::MemoryBlock& bytes);
 
 /** True when the bytes are not empty and their verification text contains marker. */
 bool presetBytesCarryMarker (const juce::MemoryBlock& bytes, const juce::String& marker);
+
+/** What the user is told of a preset file that readRegularFile does not read with the preset
+    limit: that it does not exist, is larger than the limit, or cannot be read (a folder, a FIFO,
+    a device, no permission). */
+juce::String describeUnreadablePreset (const juce::File& file);
+
+/** What the user is told of a preset's bytes that GuardedXmlReader refuses as a preset file: too
+    large, nested too deep, not UTF-8 text (and not declared ISO 8859-1), in an encoding that
+    cannot be read, or not valid XML. */
+juce::String describeRefusedPreset (const juce::MemoryBlock& bytes);
 } // namespace torvel

@@ -531,7 +531,9 @@ public:
     /** Binds the top bar's preset box: it shows the browser's current preset, its steps move
         through the visible presets and its refreshes rescan the library. currentPresetGetter gives
         the processor's preset path; presetLoadedCallback loads the browser's current preset into
-        the processor. Starts following the processor every 100 ms. */
+        the processor, and when the processor refuses it (its path is another afterwards) the
+        box and the list go back to the processor's preset. Starts following the processor every
+        100 ms. */
     void bindPresetBox (ComboboxSubmenu& box, std::function<juce::String()> currentPresetGetter, std::function<void()> presetLoadedCallback);
     /** Takes the processor's preset as the current one when it changed since last looked at. */
     void followCurrentPreset();
@@ -720,8 +722,11 @@ private:
     // Rows, favourites and rating.
     /** Makes visible row current, selects it and has the owner load it. */
     void loadPresetRow (int row);
-    /** Sets the loading flag around presetLoadedCallback; false when the browser went away. */
-    bool callPresetLoaded();
+    /** Sets the loading flag around presetLoadedCallback (a copy of it); false when the browser
+        went away. When the owner's preset is not the chosen one afterwards (the owner refused
+        it), the browser takes the owner's preset again and remembers the refused one, so that a
+        following step in stepDirection (+1 or -1; 0 for no step) goes on past it. */
+    bool callPresetLoaded (int stepDirection = 0);
     /** The start of a rating gesture on row (press or drag): pending edits ended, the entry made
         current and selected. False when the row is gone or cannot be edited. */
     bool prepareRatingGesture (int row);
@@ -749,6 +754,14 @@ private:
     juce::String lastSeenPath;
     bool loadingPreset = false;
     juce::Array<int> pendingSteps;
+    /** The last preset the owner refused: the file chosen, the current preset it left (the
+        owner's), and the step that chose it (0 for none). */
+    struct RefusedStep
+    {
+        juce::String chosen, from;
+        int direction = 0;
+    };
+    RefusedStep refusedStep;
 
     //==============================================================================
     // Editing presets, banks and categories.

@@ -170,18 +170,7 @@ juce::Result PresetBrowser::renamePreset (int entryIndex, const juce::String& ne
 
 void PresetBrowser::notifyCurrentPresetChanged()
 {
-    juce::Component::SafePointer<PresetBrowser> self (this);
-    loadingPreset = true;
-    if (presetLoadedCallback)
-    {
-        auto callback = presetLoadedCallback;
-        callback();
-    }
-    if (self == nullptr)
-        return;
-    loadingPreset = false;
-    if (currentPresetGetter)
-        lastSeenPath = currentPresetGetter();
+    callPresetLoaded();
 }
 
 int PresetBrowser::selectedPresetEntryIndex() const

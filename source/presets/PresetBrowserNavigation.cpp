@@ -81,17 +81,29 @@ void PresetBrowser::timerCallback()
     followCurrentPreset();
 }
 
-bool PresetBrowser::callPresetLoaded()
+bool PresetBrowser::callPresetLoaded (int stepDirection)
 {
     juce::Component::SafePointer<PresetBrowser> self (this);
+    const auto chosen = currentPresetFile;
+    const auto loadCallback = presetLoadedCallback; // the owner may bind again while it loads
     loadingPreset = true;
-    if (presetLoadedCallback != nullptr)
-        presetLoadedCallback();
+    if (loadCallback != nullptr)
+        loadCallback();
     if (self == nullptr)
         return false;
     loadingPreset = false;
-    if (currentPresetGetter != nullptr)
-        lastSeenPath = currentPresetGetter();
+
+    refusedStep = {};
+    if (currentPresetGetter == nullptr)
+        return true;
+    lastSeenPath = currentPresetGetter();
+    // The owner's preset is the one that sounds: when it did not take the chosen one (a file it
+    // could not read, and has told the user so), the box and the list name its preset again.
+    if (loadCallback != nullptr && lastSeenPath != chosen)
+    {
+        takeCurrentPresetPath (lastSeenPath);
+        refusedStep = { chosen, currentPresetFile, stepDirection };
+    }
     return true;
 }
 
@@ -122,10 +134,19 @@ void PresetBrowser::applyPendingSteps()
         if (n == 0)
             return;
 
-        int i = -1;
-        for (int position = 0; position < n; ++position)
-            if (entryAt (visiblePresets[position]).file.getFullPathName() == currentPresetFile)
-                i = position;
+        const auto lastPositionOf = [this, n] (const juce::String& path) {
+            int found = -1;
+            for (int position = 0; position < n; ++position)
+                if (entryAt (visiblePresets[position]).file.getFullPathName() == path)
+                    found = position;
+            return found;
+        };
+        // A step in the direction of one that was refused goes on past it, so that Next after a
+        // preset that cannot be loaded reaches the one after it.
+        const bool continuesRefusedStep = refusedStep.direction == step && refusedStep.from == currentPresetFile;
+        int i = continuesRefusedStep ? lastPositionOf (refusedStep.chosen) : -1;
+        if (i < 0)
+            i = lastPositionOf (currentPresetFile);
         if (i < 0)
             i = step > 0 ? n - 1 : 0;
 
@@ -140,7 +161,7 @@ void PresetBrowser::applyPendingSteps()
             currentPresetName = file.getFileNameWithoutExtension();
             showCurrentPreset();
             presetList.scrollToEnsureRowIsOnscreen (i);
-            if (! callPresetLoaded())
+            if (! callPresetLoaded (step))
                 return;
             break;
         }

@@ -258,6 +258,10 @@ private:
     void openPresetBrowser();
     /** The browser picked a preset: the processor loads it and the controls show it. */
     void loadPresetFromBrowser();
+    /** Has the processor load a preset file and the controls show the result. A file that is not
+        loaded changes nothing (neither the sound nor the processor's preset, and the host hears
+        of nothing), and a message box tells the user why; false then. */
+    bool loadPresetFile (const juce::String& path);
     /** A plain top-bar image button at x, y, half its image's size. */
     void placeTopBarButton (torvel::TorvelButton& button, TopBarImage normal, TopBarImage down, int x, int y, const juce::String& title);
 

@@ -1,7 +1,6 @@
 // The plug-in window's controls and the parameters: the listener callbacks write a parameter
 // inside a change gesture, and the refresh timer reads the parameters back into the controls.
 #include "CantifloraPluginWindow.h"
-#include "SavedStateWatch.h"
 
 #include "../core/CantifloraProcessor.h"
 
@@ -52,18 +51,13 @@ void CantifloraPluginWindow::changeListenerCallback (juce::ChangeBroadcaster* so
     // Only the top bar's preset box is acted on; the routing window's messages are not. Bound to
     // the preset browser, the box loads through the browser (loadPresetFromBrowser) and sends no
     // change message itself; one that reaches the window all the same loads the preset the box
-    // names, and the controls show it before the next refresh.
+    // names, and the controls show it before the next refresh. A preset that is not loaded leaves
+    // the box naming the processor's preset, the one that sounds.
     if (source != &presetBox)
         return;
 
-    {
-        const SavedStateWatch watch (processor);
-        processor.loadPresetFile (presetBox.getText());
-    }
-    for (auto* knob : knobs)
-        knob->updateFromParameter();
-    for (auto* button : buttons)
-        button->updateFromParameter();
+    if (! loadPresetFile (presetBox.getText()))
+        presetBox.setText (processor.currentPreset, false, false);
 }
 
 void CantifloraPluginWindow::timerCallback (int timerId)

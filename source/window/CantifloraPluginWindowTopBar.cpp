@@ -4,8 +4,10 @@
 #include "CantifloraPluginWindow.h"
 #include "SavedStateWatch.h"
 
+#include "../controls/Dialogs.h"
 #include "../controls/SharedData.h"
 #include "../core/CantifloraProcessor.h"
+#include "../core/DiskPaths.h"
 #include "../core/EmbeddedResources.h"
 #include "CantifloraEditor.h"
 #include "CantifloraWindowHalf.h"
@@ -196,11 +198,25 @@ void CantifloraPluginWindow::openPresetBrowser()
 
 void CantifloraPluginWindow::loadPresetFromBrowser()
 {
+    // A preset the processor refuses leaves its path as it was, and the browser, seeing that,
+    // names the processor's preset again in the box and the list.
     const auto path = presetBrowser.getCurrentPresetPath();
-    presetBox.setText (path, false, false);
+    if (loadPresetFile (path))
+        presetBox.setText (path, false, false);
+}
+
+bool CantifloraPluginWindow::loadPresetFile (const juce::String& path)
+{
+    auto loaded = juce::Result::ok();
     {
         const SavedStateWatch watch (processor);
-        processor.loadPresetFile (path);
+        loaded = processor.loadPresetFile (path);
     }
     refresh();
+    if (loaded.failed())
+    {
+        const auto name = torvel::DiskPaths::isAbsolute (path) ? juce::File (path).getFileNameWithoutExtension() : path;
+        torvel::Dialogs::message (*this, "Load Preset", name + " was not loaded, and the sound stays as it was. " + loaded.getErrorMessage(), {});
+    }
+    return loaded.wasOk();
 }

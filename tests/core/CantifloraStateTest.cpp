@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -26,6 +28,14 @@ juce::MemoryBlock chunkOf (juce::AudioProcessor& processor)
     juce::MemoryBlock chunk;
     processor.getStateInformation (chunk);
     return chunk;
+}
+
+std::string repeatedText (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
 }
 
 /** Moves every parameter away from its default in a repeatable way. */
@@ -68,17 +78,20 @@ protected:
         return file;
     }
 
-    /** Loading the file fails and changes nothing: neither the values nor the current preset. */
-    void expectPresetIgnored (const juce::File& file)
+    /** Loading the file fails and changes nothing: neither the values nor the current preset.
+        Returns what the user is told. */
+    juce::String expectPresetIgnored (const juce::File& file)
     {
         processor().currentPreset = "/earlier/Good.qmp";
         scrambleParameters (processor());
         const auto before = valuesOf (processor());
 
-        EXPECT_FALSE (processor().loadPresetFile (file.getFullPathName()));
+        const auto loaded = processor().loadPresetFile (file.getFullPathName());
 
+        EXPECT_TRUE (loaded.failed());
         EXPECT_EQ (processor().currentPreset, "/earlier/Good.qmp");
         EXPECT_EQ (valuesOf (processor()), before);
+        return loaded.getErrorMessage();
     }
 
     testsupport::ProcessorFixture fixture;
@@ -420,7 +433,9 @@ TEST_F (StateXml, PresetFileRoundTripsAndBecomesTheCurrentPreset)
 struct BadPresetCase
 {
     const char* description;
-    const char* content; // null: no file at all
+    std::optional<std::string> content; // nothing: no file at all
+    /** What the user is told. */
+    const char* reason;
 };
 
 void PrintTo (const BadPresetCase& c, std::ostream* os)
@@ -432,25 +447,63 @@ class BadPresetFile : public StateXml, public testing::WithParamInterface<BadPre
 {
 };
 
-TEST_P (BadPresetFile, IsIgnoredAndDoesNotBecomeTheCurrentPreset)
+TEST_P (BadPresetFile, IsIgnoredAndDoesNotBecomeTheCurrentPresetAndSaysWhy)
 {
     const auto file = fixture.data.root().getChildFile ("Bank/Bad.qmp");
-    if (GetParam().content != nullptr)
+    if (const auto& content = GetParam().content)
     {
         file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (file.replaceWithText (GetParam().content));
+        // An empty block would delete the file.
+        ASSERT_TRUE (content->empty() ? file.replaceWithText ({}) : file.replaceWithData (content->data(), content->size()));
     }
-    expectPresetIgnored (file);
+    EXPECT_EQ (expectPresetIgnored (file), GetParam().reason);
 }
 
-INSTANTIATE_TEST_SUITE_P (Files,
-                          BadPresetFile,
-                          testing::Values (BadPresetCase { "missing", nullptr },
-                                           BadPresetCase { "empty", "" },
-                                           BadPresetCase { "not XML", "Volume=0" },
-                                           BadPresetCase { "state without an XML declaration", "<Cantiflora_SETTINGS Volume=\"0\"/>" },
-                                           BadPresetCase { "foreign root", "<?xml version=\"1.0\"?><Organ_SETTINGS Volume=\"0\"/>" },
-                                           BadPresetCase { "broken XML", "<?xml version=\"1.0\"?><Cantiflora_SETTINGS Volume=\"0" }));
+const char* const notAPreset = "The file is not a Cantiflora preset.";
+const char* const notXml = "The preset is not valid XML.";
+const char* const notUtf8 = "The preset is not UTF-8 text. A preset written in Latin-1 must say so in its first line: <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+const std::string declaration = "<?xml version=\"1.0\"?>";
+
+INSTANTIATE_TEST_SUITE_P (
+    Files,
+    BadPresetFile,
+    testing::Values (BadPresetCase { "missing", std::nullopt, "The preset file does not exist." },
+                     BadPresetCase { "empty", "", "The preset file is empty." },
+                     BadPresetCase { "not XML", "Volume=0", notAPreset },
+                     BadPresetCase { "state without an XML declaration", "<Cantiflora_SETTINGS Volume=\"0\"/>", notAPreset },
+                     BadPresetCase { "foreign root", declaration + "<Organ_SETTINGS Volume=\"0\"/>", notAPreset },
+                     BadPresetCase { "broken XML", declaration + "<Cantiflora_SETTINGS Volume=\"0", notXml },
+                     BadPresetCase { "Latin-1 without an encoding", declaration + "<Cantiflora_SETTINGS Volume=\"0\"><PresetMetadata author=\"Am\xe9lie\"/></Cantiflora_SETTINGS>", notUtf8 },
+                     BadPresetCase { "Latin-1 declared as UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Cantiflora_SETTINGS Volume=\"0\" Name=\"Pr\xe9lude\"/>", notUtf8 },
+                     BadPresetCase { "UTF-8 byte-order mark before Latin-1", "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Cantiflora_SETTINGS Volume=\"0\" Name=\"Pr\xe9lude\"/>", "The preset is not UTF-8 text." },
+                     BadPresetCase { "an encoding that is not read", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Cantiflora_SETTINGS Volume=\"0\" Name=\"\x93Pr\xe9lude\x94\"/>", "The preset is written in \"windows-1252\", which cannot be read: presets are read in UTF-8 or ISO-8859-1." },
+                     BadPresetCase { "Latin-1 declared and broken", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Cantiflora_SETTINGS Volume=\"0\" Name=\"Pr\xe9lude\">", notXml },
+                     BadPresetCase { "nested too deep", declaration + "<Cantiflora_SETTINGS Volume=\"0\">" + repeatedText ("<a>", 16) + repeatedText ("</a>", 16) + "</Cantiflora_SETTINGS>", "The preset is nested deeper than 16 levels." },
+                     BadPresetCase { "larger than the limit", declaration + "<Cantiflora_SETTINGS Volume=\"0\" Name=\"" + std::string (1 << 20, 'x') + "\"/>", "The preset file is larger than 1 MiB." }));
+
+/** What the user is told of a file that stands where a preset should. */
+const char* reasonFor (outsidefiles::Kind kind)
+{
+    using outsidefiles::Kind;
+    switch (kind)
+    {
+        case Kind::fifo:
+        case Kind::linkToDevZero:
+        case Kind::linkToDevUrandom:
+        case Kind::folder:
+            return "The preset file cannot be read.";
+        case Kind::hugeSparseFile:
+        case Kind::deepNesting: // deep enough to break a stack, and so above the size limit too
+            return "The preset file is larger than 1 MiB.";
+        case Kind::selfReferencingEntity:
+        case Kind::billionLaughs:
+            return notXml;
+        case Kind::garbage:
+        case Kind::latin1Text:
+            return notUtf8;
+    }
+    return "";
+}
 
 class OutsidePresetFile : public StateXml, public testing::WithParamInterface<outsidefiles::Kind>
 {
@@ -460,7 +513,7 @@ TEST_P (OutsidePresetFile, IsIgnoredWithoutWaiting)
 {
     const auto file = fixture.data.root().getChildFile ("Bank/Outside.qmp");
     outsidefiles::make (GetParam(), file.getFullPathName().toStdString(), "Cantiflora_SETTINGS");
-    expectPresetIgnored (file);
+    EXPECT_EQ (expectPresetIgnored (file), reasonFor (GetParam()));
     outsidefiles::remove (file.getFullPathName().toStdString());
 }
 
@@ -468,6 +521,44 @@ INSTANTIATE_TEST_SUITE_P (Kinds,
                           OutsidePresetFile,
                           testing::ValuesIn (outsidefiles::allKinds()),
                           outsidefiles::KindName());
+
+/** A preset in Latin-1 that says so, as another program may write it. */
+struct Latin1PresetCase
+{
+    const char* description;
+    const char* declaration;
+};
+
+void PrintTo (const Latin1PresetCase& c, std::ostream* os)
+{
+    *os << c.description;
+}
+
+class DeclaredLatin1Preset : public StateXml, public testing::WithParamInterface<Latin1PresetCase>
+{
+};
+
+TEST_P (DeclaredLatin1Preset, LoadsAndBecomesTheCurrentPreset)
+{
+    const auto file = fixture.data.root().getChildFile (juce::String::fromUTF8 ("Bank/Pr\xc3\xa9lude.qmp"));
+    file.getParentDirectory().createDirectory();
+    const std::string bytes = std::string (GetParam().declaration) + "\n<Cantiflora_SETTINGS Version=\"1.2.1\" Volume=\"0.25\" Module0=\"2\">" + "<PresetMetadata rating=\"3\" tags=\"\xe9glise\" author=\"Am\xe9lie\"/></Cantiflora_SETTINGS>\n";
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    scrambleParameters (processor());
+
+    const auto loaded = processor().loadPresetFile (file.getFullPathName());
+
+    ASSERT_TRUE (loaded.wasOk()) << loaded.getErrorMessage();
+    EXPECT_EQ (processor().currentPreset, file.getFullPathName());
+    EXPECT_FLOAT_EQ (parameterNamed (processor(), "Volume").getValue(), 0.25f);
+    EXPECT_EQ (processor().effectOrder.load()[0], 2);
+}
+
+INSTANTIATE_TEST_SUITE_P (Declarations,
+                          DeclaredLatin1Preset,
+                          testing::Values (Latin1PresetCase { "ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" },
+                                           Latin1PresetCase { "latin1 in single quotes", "<?xml version='1.0' encoding='latin1'?>" },
+                                           Latin1PresetCase { "iso8859-1 with standalone", "<?xml version=\"1.0\" encoding=\"iso8859-1\" standalone=\"yes\"?>" }));
 
 TEST_F (StateXml, PresetCutAtEveryLengthIsIgnoredUntilItsRootIsClosed)
 {

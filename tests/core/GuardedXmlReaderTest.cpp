@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace
 {
 using torvel::GuardedXmlReader;
@@ -191,6 +195,117 @@ TEST (GuardedXmlReader, TextThatTheFrameworkTookInUncheckedIsCheckedByItsBytes)
     const std::string bytes = "<Cantiflora_SETTINGS Volume=\"0.3\"/>\xe0 tirettes";
     const auto text = juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
     EXPECT_EQ (GuardedXmlReader::parse (text, GuardedXmlReader::clipboardText), nullptr);
+}
+
+/** A document as bytes, how a kind of document reads it, and what it gives. */
+struct DeclaredEncodingCase
+{
+    const char* description;
+    std::string bytes;
+    GuardedXmlReader::Limits limits;
+    /** The root's attribute "a" as UTF-8; nothing when the document is refused. */
+    std::optional<std::string> expected;
+};
+
+void PrintTo (const DeclaredEncodingCase& c, std::ostream* os)
+{
+    *os << c.description;
+}
+
+class DeclaredEncoding : public testing::TestWithParam<DeclaredEncodingCase>
+{
+};
+
+TEST_P (DeclaredEncoding, ReadsLatin1OnlyWhereDeclaredAndKeepsEveryOtherGuard)
+{
+    const auto& c = GetParam();
+    const auto element = GuardedXmlReader::parse (c.bytes.data(), c.bytes.size(), c.limits);
+    const auto refusal = GuardedXmlReader::check (c.bytes.data(), c.bytes.size(), c.limits);
+    if (! c.expected.has_value())
+    {
+        EXPECT_EQ (element, nullptr);
+        EXPECT_NE (refusal, GuardedXmlReader::Refusal::none);
+        return;
+    }
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (refusal, GuardedXmlReader::Refusal::none);
+    EXPECT_EQ (element->getStringAttribute ("a"), juce::String::fromUTF8 (c.expected->data(), static_cast<int> (c.expected->size())));
+}
+
+constexpr GuardedXmlReader::Limits smallPresetLimits { 4096, 3, true };
+
+/** A document of exactly numBytes bytes whose attribute a is "\xe9" (one byte in Latin-1)
+    repeated; every byte past the declaration and the element's own marks is one. */
+std::string latin1DocumentOf (std::size_t numBytes)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"";
+    const std::string tail = "\"/>";
+    return head + std::string (numBytes - head.size() - tail.size(), '\xe9') + tail;
+}
+
+/** The attribute of latin1DocumentOf (numBytes) in UTF-8. */
+std::string latin1ValueOf (std::size_t numBytes)
+{
+    std::string value;
+    for (std::size_t i = latin1DocumentOf (numBytes).find ('\xe9'); i < numBytes - 3; ++i)
+        value += "\xc3\xa9";
+    return value;
+}
+
+const std::string latin1Declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+
+INSTANTIATE_TEST_SUITE_P (
+    Documents,
+    DeclaredEncoding,
+    testing::Values (
+        DeclaredEncodingCase { "Latin-1 declared", latin1Declaration + "<r a=\"Pr\xe9lude \xe0 l'orgue\"/>", GuardedXmlReader::presetFile, "Pr\xc3\xa9lude \xc3\xa0 l'orgue" },
+        DeclaredEncodingCase { "every byte above 0x7F is its own character", latin1Declaration + "<r a=\"\x80\x9f\xa0\xff\"/>", GuardedXmlReader::presetFile, "\xc2\x80\xc2\x9f\xc2\xa0\xc3\xbf" },
+        DeclaredEncodingCase { "declared Latin-1 is read so even where its bytes would be UTF-8", latin1Declaration + "<r a=\"\xc3\xa9\"/>", GuardedXmlReader::presetFile, "\xc3\x83\xc2\xa9" },
+        DeclaredEncodingCase { "single quotes, space around =, standalone after it", "<?xml version='1.0' encoding = 'iso-8859-1' standalone='yes'?><r a=\"\xe9\"/>", GuardedXmlReader::presetFile, "\xc3\xa9" },
+        DeclaredEncodingCase { "latin1", "<?xml version=\"1.0\" encoding=\"latin1\"?><r a=\"\xe9\"/>", GuardedXmlReader::presetFile, "\xc3\xa9" },
+        DeclaredEncodingCase { "ISO8859-1", "<?xml version=\"1.0\" encoding=\"ISO8859-1\"?><r a=\"\xe9\"/>", GuardedXmlReader::presetFile, "\xc3\xa9" },
+        DeclaredEncodingCase { "ISO_8859-1", "<?xml version=\"1.0\" encoding=\"ISO_8859-1\"?><r a=\"\xe9\"/>", GuardedXmlReader::presetFile, "\xc3\xa9" },
+        DeclaredEncodingCase { "CP819", "<?xml version=\"1.0\" encoding=\"CP819\"?><r a=\"\xe9\"/>", GuardedXmlReader::presetFile, "\xc3\xa9" },
+        DeclaredEncodingCase { "Latin-1 within the byte limit, counted before it becomes UTF-8", latin1DocumentOf (4096), smallPresetLimits, latin1ValueOf (4096) },
+        DeclaredEncodingCase { "Latin-1 within the depth limit", latin1Declaration + "<r a=\"\xe9\"><b><c/></b></r>", smallPresetLimits, "\xc3\xa9" },
+        DeclaredEncodingCase { "UTF-8 declared as UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"\xc3\xa9\"/>", GuardedXmlReader::presetFile, "\xc3\xa9" },
+        DeclaredEncodingCase { "Latin-1 without a declaration", "<r a=\"\xe9\"/>", GuardedXmlReader::presetFile, std::nullopt },
+        DeclaredEncodingCase { "Latin-1 with a declaration that names no encoding", "<?xml version=\"1.0\"?><r a=\"\xe9\"/>", GuardedXmlReader::presetFile, std::nullopt },
+        DeclaredEncodingCase { "Latin-1 declared as UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"\xe9\"/>", GuardedXmlReader::presetFile, std::nullopt },
+        DeclaredEncodingCase { "windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r a=\"\xe9\"/>", GuardedXmlReader::presetFile, std::nullopt },
+        DeclaredEncodingCase { "byte-order mark before a Latin-1 declaration", "\xef\xbb\xbf" + latin1Declaration + "<r a=\"\xe9\"/>", GuardedXmlReader::presetFile, std::nullopt },
+        DeclaredEncodingCase { "declaration after white space", " " + latin1Declaration + "<r a=\"\xe9\"/>", GuardedXmlReader::presetFile, std::nullopt },
+        DeclaredEncodingCase { "encoding named in a comment", "<!-- encoding=\"ISO-8859-1\" --><r a=\"\xe9\"/>", GuardedXmlReader::presetFile, std::nullopt },
+        DeclaredEncodingCase { "encoding named in another processing instruction", "<?xml-stylesheet encoding=\"ISO-8859-1\"?><r a=\"\xe9\"/>", GuardedXmlReader::presetFile, std::nullopt },
+        DeclaredEncodingCase { "Latin-1 declared by a kind that reads only UTF-8", latin1Declaration + "<r a=\"\xe9\"/>", GuardedXmlReader::hostChunk, std::nullopt },
+        DeclaredEncodingCase { "Latin-1 settings store", latin1Declaration + "<r a=\"\xe9\"/>", GuardedXmlReader::settingsStore, std::nullopt },
+        DeclaredEncodingCase { "Latin-1 with a zero byte", latin1Declaration + std::string ("<r a=\"x\"/>\0<s/>", 15), GuardedXmlReader::presetFile, std::nullopt },
+        DeclaredEncodingCase { "Latin-1 with a control character", latin1Declaration + "<r a=\"\x01\xe9\"/>", GuardedXmlReader::presetFile, std::nullopt },
+        DeclaredEncodingCase { "Latin-1 with entities", latin1Declaration + "<!DOCTYPE r [<!ENTITY e \"\xe9\">]><r a=\"&e;\"/>", GuardedXmlReader::presetFile, std::nullopt },
+        DeclaredEncodingCase { "Latin-1 root left open", latin1Declaration + "<r a=\"\xe9\">", GuardedXmlReader::presetFile, std::nullopt },
+        DeclaredEncodingCase { "Latin-1 past the byte limit", latin1DocumentOf (4097), smallPresetLimits, std::nullopt },
+        DeclaredEncodingCase { "Latin-1 past the depth limit", latin1Declaration + "<r a=\"\xe9\"><b><c><d/></c></b></r>", smallPresetLimits, std::nullopt }));
+
+TEST (DeclaredEncoding, IsReadFromTheDeclarationAtTheStartOnly)
+{
+    const std::pair<std::string, const char*> cases[] = {
+        { "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", "ISO-8859-1" },
+        { "\xef\xbb\xbf<?xml version='1.0' encoding = 'windows-1252'?><r/>", "windows-1252" },
+        { "<?xml version=\"1.0\"?><r/>", "" },
+        { "<r/>", "" },
+        { "<?xml version=\"1.0\" encoding=\"\"?><r/>", "" },
+        { "<?xml version=\"1.0\" encoding=\"ISO 8859-1\"?><r/>", "" },
+        { "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"", "" },
+        { "<?xmlencoding=\"ISO-8859-1\"?><r/>", "" },
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ (GuardedXmlReader::declaredEncoding (bytes.data(), bytes.size()), expected) << bytes;
+    EXPECT_EQ (GuardedXmlReader::declaredEncoding (nullptr, 0), "");
+
+    for (const auto* name : { "ISO-8859-1", "iso-8859-1", "ISO_8859-1", "ISO8859-1", "latin1", "LATIN1", "l1", "iso-ir-100", "IBM819", "CP819", "csISOLatin1" })
+        EXPECT_TRUE (GuardedXmlReader::isLatin1Name (name)) << name;
+    for (const auto* name : { "", "UTF-8", "windows-1252", "ISO-8859-15", "latin9", "ISO-8859-1 ", "US-ASCII" })
+        EXPECT_FALSE (GuardedXmlReader::isLatin1Name (name)) << name;
 }
 
 class OutsideXmlFile : public testing::TestWithParam<outsidefiles::Kind>

@@ -2,6 +2,7 @@
 // presets (wrapping, skipping vanished files, waiting for a scan), and the browser following a
 // preset loaded some other way.
 #include "PresetTestSupport.h"
+#include "controls/MouseEvents.h"
 
 namespace
 {
@@ -133,6 +134,76 @@ TEST_F (PresetNavigationFixture, APresetLoadedElsewhereBecomesCurrentAndSelected
     EXPECT_EQ (browser->getSelectedPresetRow(), 2);
     EXPECT_EQ (browser->getPresetList().getSelectedRow(), 2);
     EXPECT_TRUE (loaded.isEmpty()) << "following loads nothing";
+}
+
+/** The owner refuses b (a file it cannot read): its preset stays what it was. */
+struct RefusingOwnerFixture : PresetNavigationFixture
+{
+    RefusingOwnerFixture()
+    {
+        browser->bindPresetBox (
+            box,
+            [this] { return processorPath; },
+            [this] {
+                const juce::File chosen (browser->getCurrentPresetPath());
+                loaded.add ((chosen == b ? "refused " : "") + chosen.getFileNameWithoutExtension());
+                if (chosen != b)
+                    processorPath = chosen.getFullPathName();
+            });
+        scan (*browser);
+        browser->setSelectedBank ("User");
+    }
+
+    /** The box, the browser and its list all name the owner's preset. */
+    void expectOwnersPresetShown (const juce::File& preset, int row)
+    {
+        EXPECT_EQ (processorPath, preset.getFullPathName());
+        EXPECT_EQ (box.getLabelText(), preset.getFileNameWithoutExtension());
+        EXPECT_EQ (box.getText(), preset.getFullPathName());
+        EXPECT_EQ (browser->getCurrentPresetPath(), preset.getFullPathName());
+        EXPECT_EQ (browser->getSelectedPresetRow(), row);
+        EXPECT_EQ (browser->getPresetList().getSelectedRow(), row);
+        EXPECT_EQ (browser->getLastSeenPresetPath(), preset.getFullPathName());
+    }
+};
+
+TEST_F (RefusingOwnerFixture, AStepOntoARefusedPresetLeavesTheOwnersPresetShownAndTheNextStepGoesPastIt)
+{
+    step (1);
+    expectOwnersPresetShown (a, 0);
+
+    step (1);
+    EXPECT_EQ (loaded.joinIntoString (","), "a,refused b");
+    expectOwnersPresetShown (a, 0);
+
+    step (1);
+    EXPECT_EQ (loaded.joinIntoString (","), "a,refused b,c") << "on past the refused preset";
+    expectOwnersPresetShown (c, 2);
+
+    step (-1);
+    expectOwnersPresetShown (c, 2);
+    step (1);
+    EXPECT_EQ (loaded.joinIntoString (","), "a,refused b,c,refused b,a") << "Next after a refused Prev goes on from the owner's preset";
+    expectOwnersPresetShown (a, 0);
+
+    step (1);
+    step (-1);
+    EXPECT_EQ (loaded.joinIntoString (","), "a,refused b,c,refused b,a,refused b,c") << "Prev after a refused Next goes back from the owner's preset";
+    expectOwnersPresetShown (c, 2);
+}
+
+TEST_F (RefusingOwnerFixture, AClickOnARefusedRowLeavesTheOwnersPresetShownAndSelected)
+{
+    step (1);
+    const int rowB = 1;
+    ASSERT_EQ (browser->getPresetEntries()[browser->getVisiblePresets()[rowB]].file, b);
+
+    browser->getPresetList().getModel()->listBoxItemClicked (rowB, controlstest::mouseAt (*browser, { 60.0f, 10.0f }));
+
+    EXPECT_EQ (loaded.joinIntoString (","), "a,refused b");
+    expectOwnersPresetShown (a, 0);
+    messagepump::drain();
+    expectOwnersPresetShown (a, 0);
 }
 
 TEST_F (PresetNavigationFixture, TheBoxsRefreshRescansOnceMoreWhenAScanRuns)

@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "core/OutsideText.h"
 #include "presets/PresetMetadataFile.h"
 
 #include <unistd.h>
@@ -166,6 +167,36 @@ TEST_F (PresetMetadataFixture, APresetNestedToTheReadersLimitTakesItsMetadata)
     ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
     EXPECT_TRUE (browser->writePresetMetadata (file, { 3, "t", "a" }).wasOk());
     EXPECT_EQ (browser->readPresetMetadata (file).rating, 3);
+}
+
+TEST_F (PresetMetadataFixture, APresetDeclaredInLatin1IsReadSoByTheScanAndWrittenBackInUtf8)
+{
+    const auto file = root.getChildFile ("User/Vieux.qmp");
+    file.getParentDirectory().createDirectory();
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Cantiflora_SETTINGS Volume=\"0.25\" Name=\"Pr\xe9lude\">"
+                               "<PresetMetadata rating=\"2\" tags=\"\xe9glise\" author=\"Am\xe9lie\"/></Cantiflora_SETTINGS>\n";
+    ASSERT_TRUE (file.replaceWithData (latin1.data(), latin1.size()));
+    const auto amelie = juce::String::fromUTF8 ("Am\xc3\xa9lie");
+
+    scan (*browser);
+    const auto* entry = entryNamed (*browser, "Vieux.qmp");
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->rating, 2);
+    EXPECT_EQ (entry->tags, juce::String::fromUTF8 ("\xc3\xa9glise"));
+    EXPECT_EQ (entry->author, amelie);
+
+    ASSERT_TRUE (browser->writePresetMetadata (file, { 4, entry->tags, entry->author }).wasOk());
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    const auto text = written.toString();
+    EXPECT_TRUE (torvel::OutsideText::isStrictUtf8 (static_cast<const char*> (written.getData()), written.getSize()));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text;
+    const auto rewritten = juce::parseXML (text);
+    ASSERT_NE (rewritten, nullptr);
+    EXPECT_EQ (rewritten->getStringAttribute ("Name"), juce::String::fromUTF8 ("Pr\xc3\xa9lude")) << "the whole document is read again as written";
+    const auto metadata = browser->readPresetMetadata (file);
+    EXPECT_EQ (metadata.rating, 4);
+    EXPECT_EQ (metadata.author, amelie);
 }
 
 TEST_F (PresetMetadataFixture, AFifoInPlaceOfAPresetIsNeitherWaitedOnNorReplaced)

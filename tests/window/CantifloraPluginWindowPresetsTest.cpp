@@ -3,7 +3,11 @@
 // and shown by the controls, and a preset loaded some other way is followed. The box, bound to the
 // browser, sends no change message; one sent all the same loads the preset the box names.
 #include "WindowTestSupport.h"
+#include "controls/DesktopRecorder.h"
 #include "controls/MouseEvents.h"
+
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -142,5 +146,94 @@ TEST_F (PluginWindowPresetsTest, TheBoundBoxSendsNoChangeAndAChangeFromItLoadsIt
     EXPECT_EQ (organ.currentPreset, bright.getFullPathName());
     EXPECT_NEAR (organ.params.volume->getValue(), 0.2f, 0.01f);
     EXPECT_NEAR (w.volumeKnob.getValue(), 0.2, 0.01);
+}
+
+/** What a format adapter hears of the processor: values, gestures and a changed saved state. */
+struct HostReports final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++values; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { states += details.nonParameterStateChanged ? 1 : 0; }
+    int values = 0, gestures = 0, states = 0;
+};
+
+TEST_F (PluginWindowPresetsTest, APresetThatCannotBeLoadedChangesNothingShownOrSavedAndTheUserIsToldWhy)
+{
+    controlstest::DesktopRecorder desktop;
+    writePresets();
+    // Between Bright and Dark: a preset with a name that another program wrote in Latin-1 without
+    // saying so.
+    const auto broken = data.presetRoot().getChildFile ("User/Broken.qmp");
+    const std::string bytes = "<?xml version=\"1.0\"?>\n<Cantiflora_SETTINGS Volume=\"0.9\" Name=\"Cass\xe9\"/>\n";
+    ASSERT_TRUE (broken.replaceWithData (bytes.data(), bytes.size()));
+    ASSERT_TRUE (organ.loadPresetFile (bright.getFullPathName()));
+    open();
+    auto& w = window();
+    openBrowserFromTheBox();
+    w.presetBrowser.setSelectedBank ("User");
+    ASSERT_EQ (rowOf (broken), rowOf (bright) + 1);
+    HostReports reports;
+    organ.addListener (&reports);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+    } ways[] = {
+        { "a click on its row", [&] { w.presetBrowser.getPresetList().getModel()->listBoxItemClicked (rowOf (broken), controlstest::mouseAt (w.presetBrowser, { 60.0f, 10.0f })); } },
+        { "Next Preset", [&w] { w.nextButton.triggerClick(); } },
+    };
+    for (const auto& way : ways)
+    {
+        way.act();
+        ASSERT_TRUE (messagepump::until ([&desktop] { return ! desktop.boxes.empty(); })) << way.what;
+        EXPECT_EQ (organ.currentPreset, bright.getFullPathName()) << way.what;
+        EXPECT_NEAR (organ.params.volume->getValue(), 0.2f, 0.01f) << way.what;
+        EXPECT_NEAR (w.volumeKnob.getValue(), 0.2, 0.01) << way.what;
+        EXPECT_EQ (w.presetBox.getLabelText(), "Bright") << way.what;
+        EXPECT_EQ (w.presetBrowser.getCurrentPresetPath(), bright.getFullPathName()) << way.what;
+        EXPECT_EQ (w.presetBrowser.getPresetList().getSelectedRow(), rowOf (bright)) << way.what;
+        ASSERT_EQ (desktop.boxes.size(), 1u) << way.what;
+        EXPECT_EQ (desktop.boxes[0].box.title, "Load Preset");
+        EXPECT_EQ (desktop.boxes[0].box.text, "Broken was not loaded, and the sound stays as it was. The preset is not UTF-8 text. A preset written in Latin-1 must say so in its first line: <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+        EXPECT_EQ (desktop.boxes[0].box.associatedComponent, &w);
+        desktop.answer (1);
+    }
+    messagepump::drain();
+    EXPECT_EQ (reports.values + reports.gestures + reports.states, 0) << "the host hears of nothing";
+    EXPECT_EQ (w.presetBox.getLabelText(), "Bright") << "nor does the browser's timer bring the name back";
+
+    // Next again goes on past the preset that was refused.
+    w.nextButton.triggerClick();
+    ASSERT_TRUE (messagepump::until ([this] { return organ.currentPreset == dark.getFullPathName(); }));
+    EXPECT_NEAR (organ.params.volume->getValue(), 0.7f, 0.01f);
+    EXPECT_EQ (w.presetBox.getLabelText(), "Dark");
+    EXPECT_TRUE (desktop.boxes.empty());
+    organ.removeListener (&reports);
+}
+
+TEST_F (PluginWindowPresetsTest, ABoxChangeNamingAPresetThatCannotBeLoadedLeavesTheBoxOnTheProcessorsPreset)
+{
+    controlstest::DesktopRecorder desktop;
+    writePresets();
+    ASSERT_TRUE (organ.loadPresetFile (bright.getFullPathName()));
+    open();
+    auto& w = window();
+    ASSERT_TRUE (dark.replaceWithText ("<?xml version=\"1.0\"?><Organ_SETTINGS Volume=\"0.9\"/>"));
+    // The box unbound, as a plain folder menu: its change message loads the item it names.
+    torvel::ComboboxSubmenu& box = w.presetBox;
+    box.textProvider = nullptr;
+    box.onNavigate = nullptr;
+    box.onRefresh = nullptr;
+    box.setText (dark.getFullPathName(), false, true);
+    ASSERT_EQ (box.getText(), dark.getFullPathName());
+
+    box.sendSynchronousChangeMessage();
+
+    EXPECT_EQ (organ.currentPreset, bright.getFullPathName());
+    EXPECT_NEAR (organ.params.volume->getValue(), 0.2f, 0.01f);
+    EXPECT_EQ (box.getLabelText(), "Bright");
+    ASSERT_EQ (desktop.boxes.size(), 1u);
+    EXPECT_EQ (desktop.boxes[0].box.text, "Dark was not loaded, and the sound stays as it was. The file is not a Cantiflora preset.");
 }
 } // namespace
