@@ -58,6 +58,9 @@ void PresetBrowser::updateStatusLine()
     auto line = statusText.isEmpty() ? libraryStatus : statusText;
     if (statusText.isNotEmpty() && unlistableNames > 0)
         line << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << leftOutNamesText (unlistableNames);
+    // A favourites file that could not be read stays told beside whatever else the line says.
+    if (favouritesNotice.isNotEmpty())
+        line << ". " << favouritesNotice;
     statusLabel.setText (line, juce::dontSendNotification);
 }
 

@@ -198,8 +198,6 @@ void PresetBrowser::refreshLists()
     libraryStatus = juce::String (presetEntries.size()) + (scanComplete ? " presets" : " found...");
     if (unlistableNames > 0)
         libraryStatus << " (" << leftOutNamesText (unlistableNames) << ")";
-    if (favouritesNotice.isNotEmpty())
-        libraryStatus << ". " << favouritesNotice;
     updateStatusLine();
     repaint();
 }

@@ -246,12 +246,10 @@ juce::Result PresetBrowser::saveFavourites()
     const auto file = getFavouritesFile();
     StoreFileWriter::Outcome outcome;
     const auto result = PresetFavouritesFile::update (file, favouritesAdded, favouritesRemoved, merged, outcome);
-    // A file that could not be read was kept (or left in place): the status line says so from now on.
-    if (outcome.wasRefused())
-    {
-        favouritesNotice = StoreFileWriter::describe (outcome, file, "your favourites");
-        setStatusText (favouritesNotice);
-    }
+    // A file that could not be read was kept (or left in place): the status line says so until a
+    // later save finds the file readable again.
+    favouritesNotice = outcome.wasRefused() ? StoreFileWriter::describe (outcome, file, "your favourites") : juce::String();
+    updateStatusLine();
     if (result.failed())
     {
         showMessage (result.getErrorMessage());

@@ -95,7 +95,7 @@ TEST_F (PresetFavouritesFixture, AFailedWriteIsReportedAndTheChangeIsKeptForTheN
     browser->addFavourite ("User/a.qmp");
     const auto result = browser->saveFavourites();
     EXPECT_EQ (result.getErrorMessage(), "Could not save favourites");
-    EXPECT_EQ (browser->getStatusText(), "Could not save favourites");
+    EXPECT_EQ (browser->getStatusText(), "Could not save favourites. Cantiflora.fav is a folder. It is left as it is, and your change could not be saved.");
     ASSERT_EQ (desktop.boxes.size(), 1u);
     EXPECT_EQ (desktop.boxes[0].box.title, "Preset Browser");
     EXPECT_EQ (desktop.boxes[0].box.text, "Could not save favourites");
@@ -104,5 +104,6 @@ TEST_F (PresetFavouritesFixture, AFailedWriteIsReportedAndTheChangeIsKeptForTheN
     file.deleteRecursively();
     ASSERT_TRUE (browser->saveFavourites().wasOk());
     EXPECT_EQ (torvel::PresetFavouritesFile::read (file).joinIntoString (","), "User/a.qmp");
+    EXPECT_FALSE (browser->getStatusText().contains ("folder")) << browser->getStatusText();
 }
 } // namespace
