@@ -3,6 +3,7 @@
 // the maker's notifications are on or off, and the badge counts it until the bell has shown it.
 #include "CantifloraPluginWindow.h"
 
+#include "../core/CantifloraProcessor.h"
 #include "../core/ScrambledText.h"
 #include "CantifloraEditor.h"
 #include "CantifloraWindowHalf.h"
