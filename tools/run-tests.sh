@@ -72,8 +72,9 @@ sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEB
 # writers keep them, the preset box's folder tree, the preset library's names, files, favourites
 # file, folder scan and archives, the bytes that are not UTF-8 (typed values through both
 # deliverables, names on the disk and in archives, link targets, the environment) with the one
-# check they pass, and the one reader of a typed number (every parameter's texts and slips,
-# exponents and digits by the thousand).
+# check they pass, the one reader of a typed number (every parameter's texts and slips, exponents
+# and digits by the thousand), and the editors of both deliverables opened beside font files and
+# font-folder variables that are not UTF-8 (FontFoldersEditorHostTest, in the host label below).
 # JUCE's leak detector is compiled into this build as well: the editor host tests read its reports
 # when they unload the deliverables.
 begin_stage "AddressSanitizer and UndefinedBehaviorSanitizer: host surface and outside input"

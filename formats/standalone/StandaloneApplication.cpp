@@ -1,6 +1,7 @@
 // The standalone application: one window with the instrument, its audio device and MIDI inputs
 // chosen in the audio and MIDI settings and kept in the product's settings folder.
 // "--audio-settings" on the command line opens those settings at start.
+#include "controls/EmbeddedFontsLookAndFeel.h"
 #include "core/OutsideText.h"
 #include "core/ProductInfo.h"
 #include "standalone/StandaloneAccess.h"
@@ -23,6 +24,9 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Before any window resolves a font: every font comes from the embedded ones.
+        torvel::EmbeddedFontsLookAndFeel::install();
+
         // The processor listens to one MIDI channel only when it knows it runs standalone.
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
         std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());

@@ -11,8 +11,6 @@ const juce::Colour light (0xffd2d2d2);
 const juce::Colour slate (0xff35495e);
 const juce::Colour nearBlack (0xff18191a);
 
-/** Family name of the knob's text font: a name of the product's own that resolves to Open Sans. */
-const char* const knobFamily = "TorvelKnob";
 /** The window's product-name label, drawn in bold Open Sans of its own height. */
 const char* const pluginNameLabel = "pluginName";
 constexpr float pluginNameHeight = 27.0f;
@@ -107,11 +105,9 @@ juce::String TorvelLookAndFeel::scriptFamilyFor (const juce::String& text)
 
 juce::Typeface::Ptr TorvelLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    const auto& family = font.getTypefaceName();
-    if (family != juce::Font::getDefaultSansSerifFontName() && family != knobFamily)
-        return juce::LookAndFeel_V4::getTypefaceForFont (font);
-
-    return font.getStyleFlags() == juce::Font::bold ? boldTypeface() : regularTypeface();
+    // Every family, the default sans-serif one, "TorvelKnob" and any other alike: no font is
+    // looked up among the system's (EmbeddedFontsLookAndFeel says why).
+    return EmbeddedTypefaces::typefaceFor (font);
 }
 
 juce::Font TorvelLookAndFeel::getLabelFont (juce::Label& label)
@@ -121,8 +117,8 @@ juce::Font TorvelLookAndFeel::getLabelFont (juce::Label& label)
     const auto family = scriptFamilyFor (label.getText (false));
     if (family.isNotEmpty())
     {
-        // A new typeface on every call: only labels with such text pay for it.
-        const auto typeface = juce::Typeface::createSystemTypefaceFor (juce::Font (family, own.getHeight(), own.getStyleFlags()));
+        // Open Sans too, which has none of these scripts: their characters show as its empty box.
+        const auto typeface = getTypefaceForFont (juce::Font (family, own.getHeight(), own.getStyleFlags()));
         return juce::Font (typeface)
             .withHeight (own.getHeight())
             .withHorizontalScale (own.getHorizontalScale())

@@ -7,7 +7,8 @@ namespace torvel
 /** Look-and-feel of every window and control of the product: a palette of dark 0xff202020 on light
     0xffd2d2d2 over LookAndFeel_V4, and the embedded Open Sans for the fonts it hands out. Each
     processor owns one; its editor installs it on itself and its windows hand it to their popup
-    menus. It is never the process-wide default. Message thread (or the OpenGL render thread holding
+    menus. It is never the process-wide default (EmbeddedFontsLookAndFeel is, with the same
+    typefaces). Message thread (or the OpenGL render thread holding
     the message-thread lock); the fields are constant. */
 class TorvelLookAndFeel : public juce::LookAndFeel_V4
 {
@@ -28,17 +29,20 @@ public:
     static juce::Typeface::Ptr regularTypeface();
     static juce::Typeface::Ptr boldTypeface();
 
-    /** The family that a label's text needs for its first kana ("Hiragino Sans"), Hangul ("Apple SD
-        Gothic Neo") or CJK ideograph ("PingFang SC"), whichever comes first; empty when the text
-        has none of them. */
+    /** The family that a label's text would need for its first kana ("Hiragino Sans"), Hangul
+        ("Apple SD Gothic Neo") or CJK ideograph ("PingFang SC"), whichever comes first; empty when
+        the text has none of them. Such a label keeps its own height, scale and kerning
+        (getLabelFont). */
     static juce::String scriptFamilyFor (const juce::String& text);
 
-    /** Open Sans (bold for a font whose style is exactly bold) for the default sans-serif family
-        and for "TorvelKnob"; the base class's platform lookup for any other family. */
+    /** Open Sans, bold for a font whose style is exactly bold, for every family: the default
+        sans-serif one, "TorvelKnob" (the knobs' own name) and any other. Nothing is looked up
+        among the system's fonts. */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
-    /** A label's font: by the script of its text (scriptFamilyFor), else bold Open Sans of height 27
-        for a label named "pluginName", the label's own font for one named "ignoreFont", and
-        otherwise this object's typeface for the label's font at the same height in points. */
+    /** A label's font: for a text with East Asian characters (scriptFamilyFor) this object's
+        typeface at the label's own height, scale and kerning, else bold Open Sans of height 27 for
+        a label named "pluginName", the label's own font for one named "ignoreFont", and otherwise
+        this object's typeface for the label's font at the same height in points. */
     juce::Font getLabelFont (juce::Label& label) override;
     /** Regular Open Sans, height 16, extra kerning 0.01. */
     juce::Font getPopupMenuFont() override;

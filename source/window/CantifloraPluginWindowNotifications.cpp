@@ -4,6 +4,7 @@
 // not be read (KeptFileNotices). The badge counts each until the bell has shown it.
 #include "CantifloraPluginWindow.h"
 
+#include "../core/CantifloraProcessor.h"
 #include "../core/KeptFileNotices.h"
 #include "../core/ScrambledText.h"
 #include "CantifloraEditor.h"

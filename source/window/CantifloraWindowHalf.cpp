@@ -1,5 +1,6 @@
 #include "CantifloraWindowHalf.h"
 
+#include "../controls/EmbeddedFontsLookAndFeel.h"
 #include "../controls/SharedData.h"
 #include "../core/CantifloraProcessor.h"
 #include "CantifloraEditor.h"
@@ -26,6 +27,9 @@ juce::AudioProcessorEditor* CantifloraWindowHalf::createEditor (CantifloraProces
     // window paint. Each editor made tries again (and runs the timers that are due).
     juce::Timer::callPendingTimersSynchronously();
     sharedData->beginDecoding();
+    // Before the editor resolves its first font: every font then comes from the embedded ones,
+    // and JUCE never lists the system's font folders.
+    torvel::EmbeddedFontsLookAndFeel::install();
     return new CantifloraEditor (processor, *this);
 }
 

@@ -108,17 +108,15 @@ TEST_F (TorvelLookAndFeelTest, TypefaceChoiceByFamilyAndStyle)
         { "TorvelKnob", juce::Font::plain, regular.get() },
         { "TorvelKnob", juce::Font::bold, bold.get() },
         { "TorvelKnob", juce::Font::bold | juce::Font::italic, regular.get() },
+        // Any other family too: nothing is looked up among the system's fonts.
+        { "DejaVu Serif", juce::Font::plain, regular.get() },
+        { "DejaVu Serif", juce::Font::bold, bold.get() },
+        { juce::Font::getDefaultMonospacedFontName(), juce::Font::plain, regular.get() },
+        { "PingFang SC", juce::Font::bold, bold.get() },
+        { "No Such Family", juce::Font::italic, regular.get() },
     };
     for (const auto& c : cases)
         EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font (c.family, 14.0f, c.style)).get(), c.expected) << c.family << " style " << c.style;
-
-    // Any other family goes to the platform's lookup, as the base class does it.
-    juce::LookAndFeel_V4 base;
-    const juce::Font serif ("DejaVu Serif", 14.0f, juce::Font::plain);
-    const auto chosen = lookAndFeel.getTypefaceForFont (serif);
-    ASSERT_NE (chosen, nullptr);
-    EXPECT_NE (chosen.get(), regular.get());
-    EXPECT_EQ (chosen->getName(), base.getTypefaceForFont (serif)->getName());
 }
 
 TEST_F (TorvelLookAndFeelTest, MenuButtonBoxAndSliderFonts)
@@ -175,10 +173,10 @@ TEST_F (TorvelLookAndFeelTest, LabelFontsByNameAndFamily)
     EXPECT_NEAR (plainFont.getHeightInPoints(), juce::Font (20.0f).getHeightInPoints(), 1e-3);
     EXPECT_FLOAT_EQ (plainFont.getHorizontalScale(), 1.0f);
 
-    // Another family: the platform's typeface for it, again at the same height in points.
-    const auto serif = makeLabel ({}, "Volume", juce::Font ("DejaVu Serif", 20.0f, juce::Font::plain));
+    // Another family: Open Sans as well, again at the same height in points.
+    const auto serif = makeLabel ({}, "Volume", juce::Font ("DejaVu Serif", 20.0f, juce::Font::bold));
     const auto serifFont = lookAndFeel.getLabelFont (*serif);
-    EXPECT_EQ (serifFont.getTypefaceName(), lookAndFeel.getTypefaceForFont (serif->getFont())->getName());
+    EXPECT_EQ (serifFont.getTypefacePtr(), torvel::TorvelLookAndFeel::boldTypeface());
     EXPECT_NEAR (serifFont.getHeightInPoints(), serif->getFont().getHeightInPoints(), 1e-3);
 }
 
@@ -205,11 +203,8 @@ TEST_F (TorvelLookAndFeelTest, TheFirstEastAsianCharacterOfALabelChoosesItsFamil
                                   juce::String::fromUTF8 ("Organ \xea\xb0\x80"),
                                   juce::Font (18.0f, juce::Font::bold).withHorizontalScale (0.9f).withExtraKerningFactor (0.05f));
     const auto font = lookAndFeel.getLabelFont (*label);
-    // Whatever the platform has under that family name: here, no Open Sans.
-    const auto platform = juce::Typeface::createSystemTypefaceFor (juce::Font ("Apple SD Gothic Neo", 18.0f, juce::Font::bold));
-    EXPECT_EQ (font.getTypefaceName(), platform->getName());
-    EXPECT_NE (font.getTypefacePtr(), torvel::TorvelLookAndFeel::regularTypeface());
-    EXPECT_NE (font.getTypefacePtr(), torvel::TorvelLookAndFeel::boldTypeface());
+    // Open Sans in the label's style, not the platform's font of that family.
+    EXPECT_EQ (font.getTypefacePtr(), torvel::TorvelLookAndFeel::boldTypeface());
     EXPECT_FLOAT_EQ (font.getHeight(), 18.0f);
     EXPECT_FLOAT_EQ (font.getHorizontalScale(), 0.9f);
     EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), 0.05f);
