@@ -335,7 +335,8 @@ void CantifloraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         updateDspFromParameters();
 
     // Held, a new oversampling waits for the next prepare, so the latency the host was told holds.
-    if (prepareRequested.exchange (false) && ! holdsOversamplingUntilPrepare.load())
+    // The choice in force (set back, or set again) asks for nothing.
+    if (prepareRequested.exchange (false) && ! holdsOversamplingUntilPrepare.load() && chosenOversamplerIndex() != oversamplerIndex)
         prepareToPlay (getSampleRate(), getBlockSize());
 
     reportLatency();

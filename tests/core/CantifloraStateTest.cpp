@@ -348,12 +348,25 @@ TEST_F (StateXml, ForeignOrMissingElementChangesNothing)
     EXPECT_TRUE (processor().applyStateXml (otherCase.get(), false)) << "the tag is compared ignoring case";
 }
 
-TEST_F (StateXml, ApplyingAStateRaisesTheRecomputeRequest)
+TEST_F (StateXml, ApplyingAStateRaisesTheRequestsOfWhatItChanges)
 {
+    // The organ's own state changes nothing, and asks for nothing: neither a recompute nor,
+    // for the "Oversampling" it has, a repeat of the prepare step.
     const auto element = processor().createStateXml();
     processor().recomputeRequested.store (false);
+    processor().prepareRequested.store (false);
+    processor().applyStateXml (element.get(), false);
+    EXPECT_FALSE (processor().recomputeRequested.load());
+    EXPECT_FALSE (processor().prepareRequested.load());
+
+    element->setAttribute ("Volume", element->getDoubleAttribute ("Volume") < 0.5 ? 0.75 : 0.25);
     processor().applyStateXml (element.get(), false);
     EXPECT_TRUE (processor().recomputeRequested.load());
+    EXPECT_FALSE (processor().prepareRequested.load());
+
+    element->setAttribute ("Oversampling", "4X");
+    processor().applyStateXml (element.get(), false);
+    EXPECT_TRUE (processor().prepareRequested.load());
 }
 
 TEST_F (StateXml, ClipboardTextIsAnXmlDocumentAndAppliesAsAFullState)
