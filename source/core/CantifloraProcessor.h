@@ -41,6 +41,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
     bool hasEditor() const override { return windowHalf != nullptr; }
 
+    /** The host's prepare: every key down is let go (see prepare). */
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
     void reset() override;
@@ -222,6 +223,11 @@ private:
     static BusesProperties organBuses();
     void decodeCaseKnockSamples();
     void resizeWorkBuffers (int numSamples);
+    /** The prepare step. keys: released for the host's prepare, a new start; kept for the audio
+        callback's own repeat of it after a new "Oversampling", which comes while the musician
+        plays: the keys down (the host's and the on-screen keyboard's) sound on through it and end
+        on their note-off. */
+    void prepare (double newSampleRate, int maximumBlockSize, CantifloraToneGenerator::HeldKeys keys);
     /** Prepares the reverb and cabinet responses for sampleRate and blockSize. Preparing thread. */
     void loadImpulseResponses();
     void reportLatency() noexcept;

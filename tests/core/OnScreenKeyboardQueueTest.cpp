@@ -772,6 +772,36 @@ INSTANTIATE_TEST_SUITE_P (
                      BeforeTheHostsNote { "the host prepares the processor again", 1, 3, [] (CantifloraProcessor& processor, juce::MidiBuffer&) { processor.prepareToPlay (rateHz, sliceSamples); } }),
     [] (const testing::TestParamInfo<BeforeTheHostsNote>& testCase) { return testName (testCase.param.name); });
 
+TEST_F (KeyboardOnTheProcessor, KeysHeldThroughANewOversamplingSoundOnAndEndOnTheirReleases)
+{
+    // The user holds C4 and the host holds E4 on channel 2 when "Oversampling" changes, which the
+    // audio callback takes up by preparing the processor again: both sound on, and show.
+    processor.keyboardState.noteOn (1, 60, 1.0f);
+    renderBlock ({ juce::MidiMessage::noteOn (2, 64, static_cast<juce::uint8> (100)) });
+    for (int block = 0; block < 10; ++block)
+        renderBlock();
+    ASSERT_EQ (keysDown(), 2);
+
+    testsupport::parameterNamed (processor, "Oversampling").setValueNotifyingHost (0.5f);
+    float peak = 0.0f;
+    for (int block = 0; block < 40; ++block)
+        peak = renderBlock();
+    ASSERT_EQ (processor.oversamplingFactor, 4);
+    EXPECT_EQ (keysDown(), 2);
+    EXPECT_GT (peak, 0.01f);
+    processor.keyboardQueue.showHostNotes();
+    EXPECT_TRUE (processor.keyboardState.isNoteOn (1, 60));
+    EXPECT_TRUE (processor.keyboardState.isNoteOn (2, 64));
+
+    // Their releases end them.
+    processor.keyboardState.noteOff (1, 60, 0.0f);
+    renderBlock ({ juce::MidiMessage::noteOff (2, 64) });
+    EXPECT_TRUE (renderUntilSilent());
+    processor.keyboardQueue.showHostNotes();
+    EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 60));
+    EXPECT_FALSE (processor.keyboardState.isNoteOn (2, 64));
+}
+
 /** A way to load a state into the processor: the host's restore, a preset file, pasted text. */
 struct StateLoad
 {
