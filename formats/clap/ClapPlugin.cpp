@@ -5,6 +5,7 @@
 #include "ClapExtensions.h"
 #include "ClapStateStreams.h"
 
+#include "core/EveryNoteEnd.h"
 #include "core/LatencyChangeHold.h"
 
 #include <cmath>
@@ -121,6 +122,7 @@ bool ClapPlugin::init()
     latencyHold = dynamic_cast<torvel::LatencyChangeHold*> (processor.get());
     if (latencyHold != nullptr)
         latencyHold->holdLatencyChangesUntilPrepare();
+    noteEnd = dynamic_cast<torvel::EveryNoteEnd*> (processor.get());
     latencyReportedToHost = processor->getLatencySamples();
     processor->addListener (this);
 
@@ -147,6 +149,7 @@ void ClapPlugin::teardown()
 
     gui.reset();
     latencyHold = nullptr;
+    noteEnd = nullptr;
     processor.reset();
     renderer.reset();
     outbox.reset();
@@ -231,7 +234,12 @@ void ClapPlugin::reset() noexcept
         const juce::ScopedLock lock (processor->getCallbackLock());
         processor->reset();
     });
+    // A reset silences every voice: the notes the host gave (those that sound, as far as the
+    // renderer knows), and the processor's own end of whatever else sounds (keys the sustain pedal
+    // holds, the on-screen keyboard's).
     renderer->endSoundingNotes();
+    if (noteEnd != nullptr)
+        noteEnd->endEveryNote();
 }
 
 clapabi::clap_process_status ClapPlugin::process (const clapabi::clap_process& processData) noexcept

@@ -15,8 +15,9 @@
 
 namespace torvel
 {
+class EveryNoteEnd;
 class LatencyChangeHold;
-}
+} // namespace torvel
 
 namespace clapadapter
 {
@@ -49,6 +50,9 @@ public:
     void deactivate();
     bool startProcessing() noexcept;
     void stopProcessing() noexcept;
+    /** Resets the processor and silences every voice: the notes the renderer handed over end, and
+        so does whatever else sounds when the processor can end it (torvel::EveryNoteEnd). Audio
+        thread. */
     void reset() noexcept;
     clapabi::clap_process_status process (const clapabi::clap_process& process) noexcept;
     const void* getExtension (const char* id) const noexcept;
@@ -107,6 +111,8 @@ private:
 
     /** The processor's hold on settings that change its latency; null when it has none. */
     torvel::LatencyChangeHold* latencyHold = nullptr;
+    /** The processor's own end of every note it sounds; null when it has none. */
+    torvel::EveryNoteEnd* noteEnd = nullptr;
 
     std::atomic<bool> isActive { false };
     std::atomic<bool> isActivating { false };

@@ -153,6 +153,12 @@ void CantifloraProcessor::loadImpulseResponses()
 
 void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
+    prepare (newSampleRate, maximumBlockSize, CantifloraToneGenerator::HeldKeys::released);
+}
+
+void CantifloraProcessor::prepare (double newSampleRate, int maximumBlockSize, CantifloraToneGenerator::HeldKeys keys)
+{
+    const bool isHostPrepare = keys == CantifloraToneGenerator::HeldKeys::released;
     sampleRate = newSampleRate > 0.0 ? newSampleRate : fallbackSampleRate;
     if (maximumBlockSize >= 1)
         blockSize = maximumBlockSize;
@@ -160,8 +166,9 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
     resizeWorkBuffers (blockSize);
     params.resetRamps (sampleRate, parameterRampSeconds);
 
-    // A reverb or cabinet that plays short for want of a thread tries for one again.
-    if (! juce::approximatelyEqual (sampleRate, loadedSampleRate) || blockSize != loadedBlockSize || playsWithoutConvolutionTails())
+    // A reverb or cabinet that plays short for want of a thread tries for one again, at the host's
+    // prepare: the audio callback's own starts no thread.
+    if (! juce::approximatelyEqual (sampleRate, loadedSampleRate) || blockSize != loadedBlockSize || (isHostPrepare && playsWithoutConvolutionTails()))
     {
         loadedSampleRate = sampleRate;
         loadedBlockSize = blockSize;
@@ -172,10 +179,12 @@ void CantifloraProcessor::prepareToPlay (double newSampleRate, int maximumBlockS
     flanger.prepare (blockSize, 2, sampleRate);
     phaser.prepare (sampleRate);
 
-    toneGenerator.prepare (sampleRate);
-    voxIIIToneGenerator.prepare (sampleRate);
-    // The tone generators have let go of every key: the on-screen keyboard's keys go out with them.
-    keyboardQueue.keysReleased();
+    toneGenerator.prepare (sampleRate, keys);
+    voxIIIToneGenerator.prepare (sampleRate, keys);
+    // At the host's prepare the tone generators have let go of every key: the on-screen keyboard's
+    // keys go out with them.
+    if (isHostPrepare)
+        keyboardQueue.keysReleased();
     clickSynth.setCurrentPlaybackSampleRate (sampleRate);
     // Room for a busy block's events plus the all-notes-off messages and the on-screen keyboard's
     // notes, so that the render never grows it.
@@ -335,8 +344,9 @@ void CantifloraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         updateDspFromParameters();
 
     // Held, a new oversampling waits for the next prepare, so the latency the host was told holds.
-    if (prepareRequested.exchange (false) && ! holdsOversamplingUntilPrepare.load())
-        prepareToPlay (getSampleRate(), getBlockSize());
+    // The choice in force (set back, or set again) asks for nothing. The keys down sound on.
+    if (prepareRequested.exchange (false) && ! holdsOversamplingUntilPrepare.load() && chosenOversamplerIndex() != oversamplerIndex)
+        prepare (getSampleRate(), getBlockSize(), CantifloraToneGenerator::HeldKeys::kept);
 
     reportLatency();
     echo.setTempo (tempoFromPlayHead());

@@ -4,6 +4,7 @@
 #include "CaseKnockSounds.h"
 #include "CheckedStateRestore.h"
 #include "EffectOrder.h"
+#include "EveryNoteEnd.h"
 #include "LatencyChangeHold.h"
 #include "MidiLearnState.h"
 #include "OnScreenKeyboardQueue.h"
@@ -32,7 +33,7 @@
 /** The organ's audio processor: the object the VST2 client and the CLAP adapter create through
     createPluginFilter and drive through juce::AudioProcessor. It owns every DSP block, the
     parameters and the options, and the window half that the factory plugs in. */
-class CantifloraProcessor final : public TorvelProcessor, public torvel::CheckedStateRestore, public torvel::LatencyChangeHold
+class CantifloraProcessor final : public TorvelProcessor, public torvel::CheckedStateRestore, public torvel::LatencyChangeHold, public torvel::EveryNoteEnd
 {
 public:
     CantifloraProcessor();
@@ -41,6 +42,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
     bool hasEditor() const override { return windowHalf != nullptr; }
 
+    /** The host's prepare: every key down is let go (see prepare). */
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
     void reset() override;
@@ -64,6 +66,11 @@ public:
     void holdLatencyChangesUntilPrepare() noexcept override { holdsOversamplingUntilPrepare.store (true); }
     /** True while "Oversampling" is held at another choice than the one in force. */
     bool isChangeWaitingForPrepare() const noexcept override;
+
+    /** The render sends all-notes-off on every channel at the start of its next block (as for the
+        key-range option): every key opens, those the pedal holds and the on-screen keyboard's
+        included, and every key click ends. */
+    void endEveryNote() noexcept override { allNotesOffRequested.store (true); }
 
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
@@ -223,6 +230,11 @@ private:
     static BusesProperties organBuses();
     void decodeCaseKnockSamples();
     void resizeWorkBuffers (int numSamples);
+    /** The prepare step. keys: released for the host's prepare, a new start; kept for the audio
+        callback's own repeat of it after a new "Oversampling", which comes while the musician
+        plays: the keys down (the host's and the on-screen keyboard's) sound on through it and end
+        on their note-off. */
+    void prepare (double newSampleRate, int maximumBlockSize, CantifloraToneGenerator::HeldKeys keys);
     /** Prepares the reverb and cabinet responses for sampleRate and blockSize. Preparing thread. */
     void loadImpulseResponses();
     void reportLatency() noexcept;

@@ -8,6 +8,7 @@
 #include "ScrambledText.h"
 #include "XmlChunk.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -96,7 +97,40 @@ juce::StringArray splitLocks (const juce::String& text)
     pieces.addTokens (text, "|", "");
     return pieces;
 }
+
+/** Processing suspended for its life. */
+class SuspendedProcessing
+{
+public:
+    explicit SuspendedProcessing (juce::AudioProcessor& processorToSuspend)
+        : processor (processorToSuspend)
+    {
+        processor.suspendProcessing (true);
+    }
+    ~SuspendedProcessing() { processor.suspendProcessing (false); }
+
+    SuspendedProcessing (const SuspendedProcessing&) = delete;
+    SuspendedProcessing& operator= (const SuspendedProcessing&) = delete;
+
+private:
+    juce::AudioProcessor& processor;
+};
+
+std::atomic<ApplyHold> applyHold { nullptr };
+std::atomic<void*> applyHoldContext { nullptr };
+
+void callApplyHold()
+{
+    if (const auto hold = applyHold.load (std::memory_order_acquire))
+        hold (applyHoldContext.load (std::memory_order_acquire));
+}
 } // namespace
+
+void holdApplies (ApplyHold hold, void* context) noexcept
+{
+    applyHoldContext.store (context, std::memory_order_release);
+    applyHold.store (hold, std::memory_order_release);
+}
 
 juce::String attributeNameFor (const juce::AudioProcessorParameter& parameter)
 {
@@ -169,14 +203,19 @@ std::array<int, 3> readEffectOrder (const juce::XmlElement& element)
 
 bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, bool fromPreset, HostReport report)
 {
-    processor.suspendProcessing (true);
-
     std::vector<juce::AudioProcessorParameter*> changed;
-    const bool accepted = isStateElement (processor, element);
-    if (accepted)
     {
-        // Every value changes while the audio thread is held off, so no block renders half a state.
+        // The audio thread is held off (the callback lock) before processing is suspended and until
+        // it resumes, so that no block renders half a state, and no block finds the organ suspended
+        // either: the formats render such a block silent and drop its MIDI with it, the note-offs
+        // and the learned controllers among it. A block that comes meanwhile waits, and then plays
+        // its events on the state applied.
         const juce::ScopedLock lock (processor.getCallbackLock());
+        const SuspendedProcessing suspended (processor);
+        callApplyHold();
+
+        if (! isStateElement (processor, element))
+            return false;
 
         const bool isLegacy = isLegacyVersion (element->getStringAttribute ("Version", "noversion"));
 
@@ -194,10 +233,8 @@ bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, boo
         processor.restartEcho();
     }
 
-    processor.suspendProcessing (false);
-
     if (report == HostReport::none)
-        return accepted;
+        return true;
 
     // The host hears of the new values only once its audio thread is free again: a host whose
     // handler waits for its own audio callback would otherwise wait for ever.
@@ -208,7 +245,7 @@ bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, boo
         parameter->endChangeGesture();
     }
 
-    return accepted;
+    return true;
 }
 
 void writeHostChunk (CantifloraProcessor& processor, juce::MemoryBlock& destination)

@@ -37,10 +37,21 @@ enum class HostReport
     none
 };
 
-/** Applies a state element with processing suspended and under the callback lock; returns false
-    (changing nothing) for no element or a foreign root. fromPreset skips "Bypass", locked
-    parameters and, with the global tuning option, tuning and drift. */
+/** Applies a state element under the callback lock, with processing suspended inside it (so that
+    no block finds the organ suspended: a block that comes meanwhile waits for the lock and then
+    plays all its events); returns false (changing nothing) for no element or a foreign root.
+    fromPreset skips "Bypass", locked parameters and, with the global tuning option, tuning and
+    drift. */
 bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, bool fromPreset, HostReport report = HostReport::asEdits);
+
+/** Called by every apply once it holds the audio thread off and has suspended processing, before
+    it looks at the element, with the context it was set with. */
+using ApplyHold = void (*) (void* context);
+
+/** Tests only: has every apply of the process call hold (null: none, as from the start). Set it
+    while no apply runs. The deliverables export it as cantifloraHoldStateApplies, so that a test
+    can hold an apply at that point from outside and play a block against it. */
+void holdApplies (ApplyHold hold, void* context) noexcept;
 
 /** The effect order of a state: each Module id 0..2 kept once, gaps filled with the smallest id
     not yet used, so the result is always a permutation of 0, 1, 2. */

@@ -35,6 +35,13 @@ public:
 
     Pair loadPair() const noexcept { return unpack (bits.load()); }
     void storePair (Pair pair) noexcept { bits.store (pack (pair)); }
+    /** Stores pair; true when it differs from the pair it replaced, bit for bit, as one atomic step:
+        of two threads that store the same new pair at once, only one hears that it changed. */
+    bool storePairIfChanged (Pair pair) noexcept
+    {
+        const auto packed = pack (pair);
+        return bits.exchange (packed) != packed;
+    }
 
 private:
     static std::uint64_t pack (Pair pair) noexcept

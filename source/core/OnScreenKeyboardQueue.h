@@ -23,10 +23,10 @@
     The organ plays by note number on every channel, so more than the user's release ends the
     user's key. The host's note-on or note-off of that note on any channel (the host's note then
     owns the key), an all-notes-off or all-sound-off on any channel and a silenced voice (the
-    prepare step, the organ switched off) end it; the user's release of a key so ended, held back
-    or still to come, is dropped, so that it cannot end a note the host plays. The key state
-    follows what sounds: what ends every key puts out every key shown, and the host's note-off
-    puts out the user's keys of its note. A key the user pressed again after such an end, whose
+    host's prepare step, the organ switched off) end it; the user's release of a key so ended,
+    held back or still to come, is dropped, so that it cannot end a note the host plays. The key
+    state follows what sounds: what ends every key puts out every key shown, and the host's
+    note-off puts out the user's keys of its note. A key the user pressed again after such an end, whose
     press reaches the organ after it, stays lit. */
 class OnScreenKeyboardQueue : private juce::MidiKeyboardState::Listener
 {
@@ -43,8 +43,8 @@ public:
     void exchange (juce::MidiBuffer& midi, int numSamples, double sampleRate) noexcept;
 
     /** Forgets the keys the user's notes hold down in the organ and the releases held back, as the
-        organ has just let go of every key (the prepare step), and has the window put out every
-        key shown. Audio thread, or while it does not render. */
+        organ has just let go of every key (the host's prepare step), and has the window put out
+        every key shown. Audio thread, or while it does not render. */
     void keysReleased() noexcept;
 
     /** As keysReleased, for a voice that was silenced and did not play on (the organ switched

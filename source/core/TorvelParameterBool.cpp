@@ -36,10 +36,11 @@ void TorvelParameterBool::setValue (float newValue)
         return;
 
     const float limited = limitToUnit (newValue);
-    value.store (limited);
+    const bool changed = value.exchange (limited) != limited;
     valueRamp.setTarget (limited);
 
-    if (changeCallback)
+    // A value set to the one it already has asks nothing of the processor.
+    if (changed && changeCallback)
         changeCallback (getName (maxParameterNameLength), limited);
 }
 

@@ -25,7 +25,9 @@ public:
     ~TorvelParameterBool() override = default;
 
     float getValue() const override { return value.load(); }
-    /** Stores the value unrounded, limited to 0..1; a value that is not finite changes nothing. Any thread (audio thread included): allocation-free and lock-free. */
+    /** Stores the value unrounded, limited to 0..1; a value that is not finite changes nothing, and
+        the value it has calls no change callback. Any thread (audio thread included):
+        allocation-free and lock-free. */
     void setValue (float newValue) override;
     float getDefaultValue() const override { return defaultValue; }
     int getNumSteps() const override { return 2; }

@@ -72,9 +72,10 @@ void TorvelParameterChoice::setValue (float normalised)
     if (! std::isfinite (normalised))
         return;
 
-    value.store (toPlain (normalised));
-
-    if (changeCallback)
+    // The choice it already has asks nothing of the processor: the same "Oversampling" would have
+    // it prepare itself again.
+    const float index = toPlain (normalised);
+    if (value.exchange (index) != index && changeCallback)
         changeCallback (getName (maxParameterNameLength), getValue());
 }
 

@@ -25,7 +25,7 @@ public:
 
     float getValue() const override;
     /** Any thread (audio thread included): allocation-free and lock-free. A value that is not
-        finite changes nothing. */
+        finite changes nothing, and the choice it has calls no change callback. */
     void setValue (float normalised) override;
     float getDefaultValue() const override;
     int getNumSteps() const override { return choices.size(); }

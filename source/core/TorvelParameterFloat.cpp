@@ -106,10 +106,11 @@ void TorvelParameterFloat::setValue (float normalised)
 
     const float limited = limitToUnit (normalised);
     const float plain = toPlain (limited);
-    value.storePair ({ plain, normalisedToHold (limited, plain) });
+    const bool changed = value.storePairIfChanged ({ plain, normalisedToHold (limited, plain) });
     valueRamp.setTarget (plain);
 
-    if (changeCallback)
+    // A value set to the one it already has asks nothing of the processor.
+    if (changed && changeCallback)
         changeCallback (getName (maxParameterNameLength), getValue());
 }
 

@@ -14,7 +14,8 @@ namespace torvel
 {
 /** A continuous host parameter over a normalisable range. Holds its plain value (always snapped
     to the range) in an atomic, reports every change to its change callback on the setter's
-    thread, and keeps a 10 ms ramp of the plain value that the signal path reads per sample.
+    thread (a value set to the one it has is no change), and keeps a 10 ms ramp of the plain value
+    that the signal path reads per sample.
 
     It also holds the normalised value it was set to, and reports that one back: the conversion to
     a plain float and back is not exact (a logarithmic or bipolar range maps several normalised
@@ -40,7 +41,7 @@ public:
 
     float getValue() const override;
     /** Any thread (audio thread included): allocation-free and lock-free. A value that is not
-        finite changes nothing. */
+        finite changes nothing, and the value it has calls no change callback. */
     void setValue (float normalised) override;
     float getDefaultValue() const override;
     int getNumSteps() const override;

@@ -44,10 +44,11 @@ CantifloraToneGenerator::CantifloraToneGenerator()
     updateVoicing();
 }
 
-void CantifloraToneGenerator::prepare (double sampleRate)
+void CantifloraToneGenerator::prepare (double sampleRate, HeldKeys keys)
 {
     core.setSampleRate (static_cast<float> (sampleRate));
-    core.clearVoices (false);
+    if (keys == HeldKeys::released)
+        core.clearVoices (false);
 
     // The LFOs are stepped once per chunk.
     vibratoLfo.prepare (lfoStepsPerSample * sampleRate);

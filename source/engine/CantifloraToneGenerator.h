@@ -39,9 +39,18 @@ public:
     CantifloraToneGenerator (const CantifloraToneGenerator&) = delete;
     CantifloraToneGenerator& operator= (const CantifloraToneGenerator&) = delete;
 
-    /** Sets the rate in Hz: opens every key (sounding outputs keep decaying), prepares the LFOs at a
-        sixteenth of the rate and sets the footage glides to 2 ms of chunks. */
-    void prepare (double sampleRate);
+    /** What a prepare does with the keys that are down. */
+    enum class HeldKeys
+    {
+        /** Every key opens (sounding outputs keep decaying): a new start. */
+        released,
+        /** The keys down stay down and end on their note-off, or the pedal's release. */
+        kept
+    };
+
+    /** Sets the rate in Hz, prepares the LFOs at a sixteenth of the rate and sets the footage glides
+        to 2 ms of chunks; the keys down open or stay down as keys says. */
+    void prepare (double sampleRate, HeldKeys keys = HeldKeys::released);
 
     /** Plays the block's MIDI (all of it before the first new chunk) and renders numSamples into
         channel 0 of output. Audio thread; no allocation, no lock. */

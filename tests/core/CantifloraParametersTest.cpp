@@ -197,6 +197,22 @@ TEST_P (ParameterChange, RaisesTheRecomputeRequestAndOnlyOversamplingThePrepareR
     EXPECT_EQ (processor.prepareRequested.load(), GetParam().raisesPrepare);
 }
 
+TEST_P (ParameterChange, SettingTheValueItHasRaisesNoRequest)
+{
+    auto& processor = *fixture.processor;
+    auto& parameter = parameterNamed (processor, GetParam().name);
+    parameter.setValueNotifyingHost (GetParam().value);
+    processor.recomputeRequested.store (false);
+    processor.prepareRequested.store (false);
+
+    // As a host's restore, a preset or a learned controller set it again.
+    parameter.setValueNotifyingHost (parameter.getValue());
+    parameter.setValue (GetParam().value);
+
+    EXPECT_FALSE (processor.recomputeRequested.load());
+    EXPECT_FALSE (processor.prepareRequested.load());
+}
+
 INSTANTIATE_TEST_SUITE_P (Names,
                           ParameterChange,
                           testing::Values (ChangeCase { "Oversampling", 0.5f, true },

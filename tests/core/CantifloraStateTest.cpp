@@ -3,12 +3,17 @@
 #include "core/CantifloraProcessor.h"
 #include "core/CantifloraState.h"
 #include "support/OutsideFiles.h"
+#include "support/ThreadAsleep.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -361,12 +366,25 @@ TEST_F (StateXml, ForeignOrMissingElementChangesNothing)
     EXPECT_TRUE (processor().applyStateXml (otherCase.get(), false)) << "the tag is compared ignoring case";
 }
 
-TEST_F (StateXml, ApplyingAStateRaisesTheRecomputeRequest)
+TEST_F (StateXml, ApplyingAStateRaisesTheRequestsOfWhatItChanges)
 {
+    // The organ's own state changes nothing, and asks for nothing: neither a recompute nor,
+    // for the "Oversampling" it has, a repeat of the prepare step.
     const auto element = processor().createStateXml();
     processor().recomputeRequested.store (false);
+    processor().prepareRequested.store (false);
+    processor().applyStateXml (element.get(), false);
+    EXPECT_FALSE (processor().recomputeRequested.load());
+    EXPECT_FALSE (processor().prepareRequested.load());
+
+    element->setAttribute ("Volume", element->getDoubleAttribute ("Volume") < 0.5 ? 0.75 : 0.25);
     processor().applyStateXml (element.get(), false);
     EXPECT_TRUE (processor().recomputeRequested.load());
+    EXPECT_FALSE (processor().prepareRequested.load());
+
+    element->setAttribute ("Oversampling", "4X");
+    processor().applyStateXml (element.get(), false);
+    EXPECT_TRUE (processor().prepareRequested.load());
 }
 
 TEST_F (StateXml, ClipboardTextIsAnXmlDocumentAndAppliesAsAFullState)
@@ -707,4 +725,132 @@ TEST (InitPreset, AFreshOrganIsAtItsDefaultsExactly)
     for (auto* parameter : processor.getParameters())
         EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (50);
 }
+/** One block as the formats render it: under the processor's callback lock; while the processor
+    is suspended the block is silent and its MIDI is dropped. The block's peak. */
+float renderAsTheFormats (CantifloraProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        if (processor.isSuspended())
+        {
+            buffer.clear();
+            midi.clear();
+        }
+        else
+        {
+            processor.processBlock (buffer, midi);
+        }
+    }
+    return std::max (buffer.getMagnitude (0, 0, buffer.getNumSamples()), buffer.getMagnitude (1, 0, buffer.getNumSamples()));
+}
+
+/** While it lives, every state apply of the process is held where it holds the audio thread off,
+    until the block that renderMeetingTheApply plays has met it: the block's render has returned,
+    or its thread waits inside it. */
+class AppliesMetByBlocks
+{
+public:
+    AppliesMetByBlocks() { CantifloraState::holdApplies (&AppliesMetByBlocks::hold, this); }
+    ~AppliesMetByBlocks() { CantifloraState::holdApplies (nullptr, nullptr); }
+
+    AppliesMetByBlocks (const AppliesMetByBlocks&) = delete;
+    AppliesMetByBlocks& operator= (const AppliesMetByBlocks&) = delete;
+
+    /** Restores chunk on this thread while another thread renders a block with midi against the
+        held apply. */
+    void restoreMetByBlock (CantifloraProcessor& processor, const juce::MemoryBlock& chunk, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        isHeld = false;
+        renderBegun = false;
+        renderEnded = false;
+        std::thread audio ([&] {
+            while (! isHeld.load())
+                std::this_thread::yield();
+            renderingThread = gettid();
+            renderBegun = true;
+            renderAsTheFormats (processor, buffer, midi);
+            renderEnded = true;
+        });
+        EXPECT_TRUE (processor.restoreStateInformation (chunk.getData(), static_cast<int> (chunk.getSize())));
+        audio.join();
+        EXPECT_TRUE (isHeld.load());
+    }
+
+private:
+    static void hold (void* context)
+    {
+        auto& self = *static_cast<AppliesMetByBlocks*> (context);
+        self.isHeld = true;
+        while (! self.renderEnded.load() && ! (self.renderBegun.load() && testsupport::isThreadAsleep (self.renderingThread.load())))
+            std::this_thread::yield();
+    }
+
+    std::atomic<bool> isHeld { false };
+    std::atomic<bool> renderBegun { false };
+    std::atomic<bool> renderEnded { false };
+    std::atomic<pid_t> renderingThread { 0 };
+};
+
+struct MetBlock
+{
+    const char* name;
+    bool pressesTheKeys;
+};
+
+class StateLoadMeetsABlock : public testing::TestWithParam<MetBlock>
+{
+};
+
+TEST_P (StateLoadMeetsABlock, TheBlockWaitsForTheLoadAndThenPlaysItsNotes)
+{
+    testsupport::ProcessorFixture fixture;
+    auto& processor = *fixture.processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    parameterNamed (processor, "Release").setValueNotifyingHost (0.05f);
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto chord = [] (bool on) {
+        juce::MidiBuffer midi;
+        for (const int key : { 60, 64, 67 })
+            midi.addEvent (on ? juce::MidiMessage::noteOn (1, key, 0.8f) : juce::MidiMessage::noteOff (1, key), 0);
+        return midi;
+    };
+    const auto keysDown = [&] { return processor.toneGenerator.getCore().getKeysDown(); };
+    juce::MidiBuffer none;
+
+    if (! GetParam().pressesTheKeys)
+    {
+        auto on = chord (true);
+        renderAsTheFormats (processor, buffer, on);
+        for (int block = 0; block < 20; ++block)
+            renderAsTheFormats (processor, buffer, none);
+        ASSERT_EQ (keysDown(), 3);
+    }
+
+    const auto chunk = chunkOf (processor);
+    auto met = chord (GetParam().pressesTheKeys);
+    {
+        AppliesMetByBlocks applies;
+        applies.restoreMetByBlock (processor, chunk, buffer, met);
+    }
+
+    float peak = 0.0f;
+    for (int block = 0; block < 60; ++block)
+        peak = renderAsTheFormats (processor, buffer, none);
+    if (GetParam().pressesTheKeys)
+    {
+        EXPECT_EQ (keysDown(), 3);
+        EXPECT_GT (peak, 0.01f);
+    }
+    else
+    {
+        EXPECT_EQ (keysDown(), 0) << "the keys released while the state loaded are still down";
+        EXPECT_LT (peak, 1.0e-5f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Notes,
+                          StateLoadMeetsABlock,
+                          testing::Values (MetBlock { "KeysReleased", false }, MetBlock { "KeysPressed", true }),
+                          [] (const testing::TestParamInfo<MetBlock>& testCase) { return std::string (testCase.param.name); });
 } // namespace

@@ -772,6 +772,36 @@ INSTANTIATE_TEST_SUITE_P (
                      BeforeTheHostsNote { "the host prepares the processor again", 1, 3, [] (CantifloraProcessor& processor, juce::MidiBuffer&) { processor.prepareToPlay (rateHz, sliceSamples); } }),
     [] (const testing::TestParamInfo<BeforeTheHostsNote>& testCase) { return testName (testCase.param.name); });
 
+TEST_F (KeyboardOnTheProcessor, KeysHeldThroughANewOversamplingSoundOnAndEndOnTheirReleases)
+{
+    // The user holds C4 and the host holds E4 on channel 2 when "Oversampling" changes, which the
+    // audio callback takes up by preparing the processor again: both sound on, and show.
+    processor.keyboardState.noteOn (1, 60, 1.0f);
+    renderBlock ({ juce::MidiMessage::noteOn (2, 64, static_cast<juce::uint8> (100)) });
+    for (int block = 0; block < 10; ++block)
+        renderBlock();
+    ASSERT_EQ (keysDown(), 2);
+
+    testsupport::parameterNamed (processor, "Oversampling").setValueNotifyingHost (0.5f);
+    float peak = 0.0f;
+    for (int block = 0; block < 40; ++block)
+        peak = renderBlock();
+    ASSERT_EQ (processor.oversamplingFactor, 4);
+    EXPECT_EQ (keysDown(), 2);
+    EXPECT_GT (peak, 0.01f);
+    processor.keyboardQueue.showHostNotes();
+    EXPECT_TRUE (processor.keyboardState.isNoteOn (1, 60));
+    EXPECT_TRUE (processor.keyboardState.isNoteOn (2, 64));
+
+    // Their releases end them.
+    processor.keyboardState.noteOff (1, 60, 0.0f);
+    renderBlock ({ juce::MidiMessage::noteOff (2, 64) });
+    EXPECT_TRUE (renderUntilSilent());
+    processor.keyboardQueue.showHostNotes();
+    EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 60));
+    EXPECT_FALSE (processor.keyboardState.isNoteOn (2, 64));
+}
+
 /** A way to load a state into the processor: the host's restore, a preset file, pasted text. */
 struct StateLoad
 {
@@ -836,8 +866,9 @@ TEST_P (KeysAfterAStateLoad, ShowWhatSounds)
 
 TEST_P (KeysAfterAStateLoad, ShowWhatSoundsWhenTheLoadComesBeforeAPressOrAReleaseReachesTheOrgan)
 {
-    // The host holds E4 on channel 2; the user presses C4, and the state loads before a block has
-    // taken the press: the load lets go of E4, and C4, pressed after it, sounds and shows.
+    // The host holds E4 on channel 2; the user presses C4, and the organ's own state loads before
+    // a block has taken the press: it lets go of no key, so E4 sounds on, and C4, pressed
+    // meanwhile, sounds too; both show.
     renderBlock ({ juce::MidiMessage::noteOn (2, 64, static_cast<juce::uint8> (100)) });
     processor.keyboardState.noteOn (1, 60, 1.0f);
     GetParam().load (processor, fixture.data.root());
@@ -845,15 +876,26 @@ TEST_P (KeysAfterAStateLoad, ShowWhatSoundsWhenTheLoadComesBeforeAPressOrAReleas
     for (int block = 0; block < 40; ++block)
         peak = renderBlock();
     processor.keyboardQueue.showHostNotes();
-    EXPECT_EQ (keysDown(), 1);
-    EXPECT_EQ (keysLit(), 1);
+    EXPECT_EQ (keysDown(), 2);
+    EXPECT_EQ (keysLit(), 2);
     EXPECT_TRUE (processor.keyboardState.isNoteOn (1, 60));
+    EXPECT_TRUE (processor.keyboardState.isNoteOn (2, 64));
     EXPECT_GT (peak, 0.01f);
 
-    // The user lets go of C4, and the state loads again before a block has taken the release: the
-    // key is out, and nothing is left sounding, however faintly.
+    // The user lets go of C4, and the state loads again before a block has taken the release: C4
+    // is out, and E4 sounds and shows on while the host holds it.
     processor.keyboardState.noteOff (1, 60, 0.0f);
     GetParam().load (processor, fixture.data.root());
+    for (int block = 0; block < 40; ++block)
+        peak = renderBlock();
+    processor.keyboardQueue.showHostNotes();
+    EXPECT_EQ (keysDown(), 1);
+    EXPECT_EQ (keysLit(), 1);
+    EXPECT_FALSE (processor.keyboardState.isNoteOn (1, 60));
+    EXPECT_GT (peak, 0.01f);
+
+    // The host lets go of E4: its key is out, and nothing is left sounding, however faintly.
+    renderBlock ({ juce::MidiMessage::noteOff (2, 64) });
     for (int block = 0; block < 40; ++block)
         renderBlock();
     processor.keyboardQueue.showHostNotes();

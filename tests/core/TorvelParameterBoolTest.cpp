@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -121,6 +122,20 @@ TEST (TorvelParameterBool, SetValueReportsTheValueAsGiven)
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0].first, "Echo Sync");
     EXPECT_EQ (calls[0].second, 0.8f);
+}
+
+TEST (TorvelParameterBool, SettingTheValueItHasReportsNothingButSetsTheRamp)
+{
+    std::vector<float> calls;
+    const auto parameter = makeSwitch (true, [&] (const juce::String&, float value) { calls.push_back (value); });
+
+    parameter->setValue (1.0f);
+    EXPECT_TRUE (calls.empty());
+    EXPECT_EQ (parameter->valueRamp.getTargetValue(), 1.0f) << "the first set still gives the ramp its target";
+
+    for (const float value : { 0.3f, 0.3f, 1.0f, 1.5f })
+        parameter->setValue (value);
+    EXPECT_EQ (calls, (std::vector<float> { 0.3f, 1.0f }));
 }
 
 TEST (TorvelParameterBool, DescribesItselfToTheHostAsABoolean)

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -25,6 +26,18 @@ TEST (TorvelParameterChoice, ValuesThatAreNotFiniteLeaveTheChoice)
         parameter->setValue (notFinite);
     EXPECT_EQ (parameter->value.load(), 2.0f);
     EXPECT_EQ (calls, 0);
+}
+
+TEST (TorvelParameterChoice, SettingTheChoiceItHasReportsNothing)
+{
+    std::vector<float> calls;
+    const auto parameter = makeOversampling ([&] (const juce::String&, float value) { calls.push_back (value); });
+
+    // 0.1 and 0.05 pick "OFF" as 0 does; only 0.2 picks another choice.
+    for (const float normalised : { 0.0f, 0.1f, 0.05f, 0.2f, 0.25f, 0.2f })
+        parameter->setValue (normalised);
+
+    EXPECT_EQ (calls, std::vector<float> { 0.25f });
 }
 
 struct IndexCase

@@ -63,17 +63,17 @@ TEST (TorvelParameterFloat, IdDropsTheSpacesAndTheNameKeepsThem)
     EXPECT_EQ (parameter->getNumSteps(), 2147483647);
 }
 
-TEST (TorvelParameterFloat, ConstructionReportsTheDefaultTwice)
+TEST (TorvelParameterFloat, ConstructionReportsTheDefaultOnce)
 {
     Recorder recorder;
     const auto parameter = makeFloat ({ 0.0f, 1.0f }, 0.5f, recorder.callback());
 
-    ASSERT_EQ (recorder.calls.size(), 2u);
-    for (const auto& call : recorder.calls)
-    {
-        EXPECT_EQ (call.name, "Vibrato Amount");
-        EXPECT_EQ (call.value, 0.5f);
-    }
+    // The constructor's last step sets the default it already holds, which reports nothing more;
+    // it still sets the ramp's target.
+    ASSERT_EQ (recorder.calls.size(), 1u);
+    EXPECT_EQ (recorder.calls[0].name, "Vibrato Amount");
+    EXPECT_EQ (recorder.calls[0].value, 0.5f);
+    EXPECT_EQ (parameter->valueRamp.getTargetValue(), 0.5f);
 }
 
 TEST (TorvelParameterFloat, LogarithmicMidpointHoldsTheGeometricMeanAndRampsTowardsIt)
@@ -123,7 +123,7 @@ TEST (TorvelParameterFloat, ValuesAndTextsThatAreNotFiniteLeaveTheValue)
     EXPECT_EQ (parameter->getValueForText ("-1e30"), 0.0f);
 }
 
-TEST (TorvelParameterFloat, SettingTheSameValueReportsAgainButLeavesTheRampAlone)
+TEST (TorvelParameterFloat, SettingTheSameValueReportsNothingAndLeavesTheRampAlone)
 {
     Recorder recorder;
     const auto parameter = makeFloat ({ 0.0f, 1.0f }, 0.25f, recorder.callback());
@@ -131,9 +131,20 @@ TEST (TorvelParameterFloat, SettingTheSameValueReportsAgainButLeavesTheRampAlone
     recorder.calls.clear();
 
     parameter->setValue (0.25f);
-
-    EXPECT_EQ (recorder.calls.size(), 1u);
+    EXPECT_TRUE (recorder.calls.empty());
     EXPECT_FALSE (parameter->valueRamp.isRunning());
+
+    // A normalised value that gives the same plain value but reads back otherwise is a change.
+    const auto logarithmic = makeFloat (torvel::makeParameterRange (4, 1.0f, 12.0f), 0.0f, recorder.callback());
+    recorder.calls.clear();
+    const float plain = logarithmic->value.load();
+    const float beside = 1.0e-10f;
+    ASSERT_EQ (logarithmic->toPlain (beside), plain);
+    logarithmic->setValue (beside);
+    ASSERT_EQ (recorder.calls.size(), 1u);
+    EXPECT_EQ (recorder.calls[0].value, beside);
+    logarithmic->setValue (beside);
+    EXPECT_EQ (recorder.calls.size(), 1u);
 }
 
 TEST (TorvelParameterFloat, TextGetsTheLimitedPlainValueAndTheUnchangedNormalisedValue)

@@ -67,11 +67,13 @@ TEST (ClapDeliverable, EntryAndDescriptorIdentifyTheOrgan)
     EXPECT_EQ (features, (std::vector<std::string> { "instrument", "synthesizer", "stereo" }));
 }
 
-TEST (ClapDeliverable, ExportsOnlyTheEntry)
+TEST (ClapDeliverable, ExportsTheEntryAndTheTestsHoldOnStateLoadsOnly)
 {
     void* handle = dlopen (clapPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE (handle, nullptr) << dlerror();
     EXPECT_NE (dlsym (handle, "clap_entry"), nullptr);
+    // Inert unless a test sets a hold (see StateLoadNotesHostTest).
+    EXPECT_NE (dlsym (handle, "cantifloraHoldStateApplies"), nullptr);
     for (const char* hidden : { "createPluginFilter", "_Z18createPluginFilterv", "VSTPluginMain", "main" })
         EXPECT_EQ (dlsym (handle, hidden), nullptr) << hidden;
     dlclose (handle);

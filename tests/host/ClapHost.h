@@ -62,6 +62,7 @@ public:
     bool prepare (double sampleRate, int maxBlockSize, int numOutputChannels = 2) override;
     void release() override;
     bool process (std::vector<std::vector<float>>& outputs, int numSamples, const std::vector<MidiEvent>& events) override;
+    void callBeforeEachProcess (std::function<void()> beforeCall) override { beforeProcess = std::move (beforeCall); }
     void setTransport (const Transport& transport) override;
     int latencySamples() override;
     bool takeLatencyChangedNotice() override;
@@ -188,6 +189,7 @@ private:
     Transport transport;
     std::vector<clapabi::clap_event_param_value> pendingParameterEvents;
     std::size_t streamChunkBytes = 0;
+    std::function<void()> beforeProcess;
 
     void* display = nullptr;
     unsigned long parentWindow = 0;

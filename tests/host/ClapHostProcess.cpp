@@ -183,7 +183,11 @@ clapabi::clap_process_status ClapInstance::processEvents (std::vector<std::vecto
     data.out_events = &out.list;
 
     clapabi::clap_process_status status = clapabi::CLAP_PROCESS_ERROR;
-    runOnAudioThread ([&] { status = plugin->process (plugin, &data); });
+    runOnAudioThread ([&] {
+        if (beforeProcess)
+            beforeProcess();
+        status = plugin->process (plugin, &data);
+    });
     pendingParameterEvents.clear();
     steadyTime += numSamples;
     return status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +97,10 @@ public:
 
     /** Renders one block into outputs[channel][sample]; returns false when the plug-in refused. */
     virtual bool process (std::vector<std::vector<float>>& outputs, int numSamples, const std::vector<MidiEvent>& events) = 0;
+    /** Has every later process call run beforeCall on the thread that calls into the plug-in, right
+        before the call (its events already handed over): the caller's thread for VST2, the
+        instance's audio thread for CLAP. An empty function for none. Set it while no block renders. */
+    virtual void callBeforeEachProcess (std::function<void()> beforeCall) = 0;
 
     virtual void setTransport (const Transport& transport) = 0;
 

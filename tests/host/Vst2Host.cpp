@@ -259,6 +259,8 @@ public:
 
     void setTransport (const Transport& newTransport) override { transport = newTransport; }
 
+    void callBeforeEachProcess (std::function<void()> beforeCall) override { beforeProcess = std::move (beforeCall); }
+
     int latencySamples() override { return effect->initialDelay; }
 
     bool takeLatencyChangedNotice() override
@@ -633,6 +635,8 @@ private:
 
         float* noInputs[1] = { nullptr };
         const HostCall call (*this);
+        if (beforeProcess)
+            beforeProcess();
         effect->processReplacing (effect, noInputs, outputPointers.data(), numSamples);
     }
 
@@ -697,6 +701,7 @@ private:
     std::vector<vst2::VstMidiEvent> midiEvents;
     std::vector<std::uint8_t> eventStorage;
     std::unique_ptr<X11ParentWindow> editorParent;
+    std::function<void()> beforeProcess;
     std::mutex resizeLock;
     std::vector<std::pair<int, int>> resizeRequests;
     std::size_t paceStep = 0;
