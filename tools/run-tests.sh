@@ -71,7 +71,8 @@ sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEB
 # the files that stand in their place (FIFOs, links to devices, huge sparse files), the preset box's
 # folder tree, the preset library's names, files, favourites file, folder scan and archives, and
 # the bytes that are not UTF-8 (typed values through both deliverables, names on the disk and in
-# archives, link targets, the environment) with the one check they pass.
+# archives, link targets, the environment) with the one check they pass; and the skin decoder's
+# inflater given data that is no valid stream.
 # JUCE's leak detector is compiled into this build as well: the editor host tests read its reports
 # when they unload the deliverables.
 begin_stage "AddressSanitizer and UndefinedBehaviorSanitizer: host surface and outside input"
@@ -88,7 +89,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # loading and deleting preset files.
 run_ctest "$builds/asan" -L host -E "(EditorHostTest\.(OpensAtTheStoredScale|TheGripDrag|ADoubleClickOnTheGrip|AnIdleEditorPaintsNothing|AtDoubleScaleThePanelIsDrawn|ARealDragOnAKnob|TheOptionsMenuOpens|OpensAndClosesManyTimesWhileAudioRuns|SeveralEditorsRunInOneProcess)|PedalOrderEditorHostTest\.|MidiLearnEditorHostTest\.|StateChangeEditorHostTest\.|TapEditorHostTest\.|HostNotesKeyboardEditorHostTest\.|ClapHostResize\.)"
 run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|ChunkPage|BadPresetFile|OutsidePresetFile|StateXml|MidiLearn|MidiLearnMapFile|MidiLearnOutsideMap|SettingsStoreFiles|SettingsStoreOutsideFile|SettingsValueReading|GuardedXmlReader|GuardedXmlReaderRefuses|OutsideXmlFile|OutsideText|OutsideTextBytes|FolderTree|DiskPathsAbsolute|DiskPathsFolder|OutsideEnvironmentVariable|EnvironmentFolders|OutsideEnvironmentProgram)\."
-run_ctest "$builds/asan" -L controls -R "(^|/)(PresetBox[A-Za-z]*|PresetFolderWalk|DesktopFileDialogFixture)\."
+run_ctest "$builds/asan" -L controls -R "(^|/)(PresetBox[A-Za-z]*|PresetFolderWalk|DesktopFileDialogFixture|SteppedInflater)\."
 run_ctest "$builds/asan" -L presets
 unset UBSAN_OPTIONS
 

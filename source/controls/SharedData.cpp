@@ -547,7 +547,11 @@ bool SharedData::renderPass (Settings settings, std::function<bool()> isSupersed
 void SharedData::runJob (Pass& pass, size_t index)
 {
     const auto& job = pass.jobs[index];
-    auto image = SkinImageDecoder::decode (*job.data, static_cast<size_t> (*job.size));
+    // Once the pass stops, its decodes give their images up between two rows, and no image of it
+    // lands: a slot never shows an image decoded in part, and the next pass decodes it again.
+    auto image = SkinImageDecoder::decode (*job.data, static_cast<size_t> (*job.size), pass.shared->stopFlag());
+    if (pass.shared->wasStopped())
+        return;
     if (! pass.adjustment.isIdentity())
         pass.adjustment.apply (image);
 

@@ -1,12 +1,10 @@
 #include "SkinImageDecoder.h"
 
 #include "LargePagePixelData.h"
+#include "SteppedInflater.h"
 #include "engine/KeptForTheProcess.h"
 
-#include <libdeflate.h>
-
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace
@@ -21,6 +19,12 @@ constexpr int colourTypeRgba = 6;
 constexpr size_t zlibHeaderSize = 2;
 /** Limits an image's side so that a damaged header cannot ask for absurd memory. */
 constexpr juce::uint32 maxSide = 1u << 16;
+/** How far back a deflate stream's back references reach: the inflated rows further back than
+    this are the decoder's to unfilter in place. */
+constexpr size_t deflateWindow = 32768;
+
+/** The stop flag of the decodes that are never stopped. */
+const std::atomic<bool> neverStopped { false };
 
 juce::uint32 readBigEndian (const juce::uint8* p) noexcept
 {
@@ -96,49 +100,86 @@ bool unfilterRow (int filter, juce::uint8* row, const juce::uint8* previous, siz
     }
 }
 
-/** Inflates the joined image data, unfilters it and converts it into image, as JUCE's reader does. */
+/** Converts one unfiltered row into the image's pixels, as JUCE's reader does. */
 template <size_t bytesPerPixel>
-bool unfilterInto (juce::Image& image, juce::uint8* filtered, const Header& header)
+void convertRow (juce::uint8* dest, int pixelStride, const juce::uint8* src, juce::uint32 width) noexcept
+{
+    if constexpr (bytesPerPixel == 4)
+    {
+        for (juce::uint32 x = 0; x < width; ++x, src += 4, dest += pixelStride)
+        {
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (dest);
+            pixel->setARGB (src[3], src[0], src[1], src[2]);
+            pixel->premultiply();
+        }
+    }
+    else
+    {
+        for (juce::uint32 x = 0; x < width; ++x, src += 3, dest += pixelStride)
+            reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0, src[0], src[1], src[2]);
+    }
+}
+
+/** Inflates the image data into filtered, row by row, unfilters each row in place and converts it
+    into image, looking at stop before each. False when the data is no image or stop was raised. */
+template <size_t bytesPerPixel>
+bool decodeRows (juce::Image& image, SteppedInflater& inflater, juce::uint8* filtered, size_t filteredSize, const Header& header, const std::atomic<bool>& stop)
 {
     const size_t rowBytes = header.width * bytesPerPixel;
+    const size_t stride = rowBytes + 1;
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
     const juce::uint8* previous = nullptr;
+    bool isInflated = false;
 
     for (juce::uint32 y = 0; y < header.height; ++y)
     {
-        auto* line = filtered + y * (rowBytes + 1);
-        auto* row = line + 1;
+        // Between two rows: a stopping thread gives its image up here, after a row's work.
+        if (stop.load (std::memory_order_relaxed))
+            return false;
+
+        // A row is unfiltered in place only once the stream has gone past what it may still read
+        // back; the last rows once it has ended, where it must have given the rows, no more.
+        const size_t rowEnd = (y + 1) * stride;
+        if (! isInflated && inflater.produced() < rowEnd + deflateWindow)
+        {
+            const auto result = inflater.inflateTo (rowEnd + deflateWindow);
+            if (result == SteppedInflater::Result::failed)
+                return false;
+            isInflated = result == SteppedInflater::Result::done;
+            if (isInflated && inflater.produced() != filteredSize)
+                return false;
+        }
+
+        auto* const line = filtered + y * stride;
+        auto* const row = line + 1;
         if (! unfilterRow<bytesPerPixel> (line[0], row, previous, rowBytes))
             return false;
         previous = row;
-
-        auto* dest = pixels.getLinePointer (static_cast<int> (y));
-        const auto* src = row;
-        if constexpr (bytesPerPixel == 4)
-        {
-            for (juce::uint32 x = 0; x < header.width; ++x, src += 4, dest += pixels.pixelStride)
-            {
-                auto* pixel = reinterpret_cast<juce::PixelARGB*> (dest);
-                pixel->setARGB (src[3], src[0], src[1], src[2]);
-                pixel->premultiply();
-            }
-        }
-        else
-        {
-            for (juce::uint32 x = 0; x < header.width; ++x, src += 3, dest += pixels.pixelStride)
-                reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0, src[0], src[1], src[2]);
-        }
+        convertRow<bytesPerPixel> (pixels.getLinePointer (static_cast<int> (y)), pixels.pixelStride, row, header.width);
+        skinImageRowDecoded (static_cast<int> (y));
     }
     return true;
 }
 } // namespace
 
+__attribute__ ((weak)) void skinImageRowDecoded (int) noexcept
+{
+}
+
 juce::Image SkinImageDecoder::decode (const void* data, size_t size)
 {
+    return decode (data, size, neverStopped);
+}
+
+juce::Image SkinImageDecoder::decode (const void* data, size_t size, const std::atomic<bool>& stop)
+{
     if (data != nullptr)
-        if (auto image = decodeDirect (static_cast<const juce::uint8*> (data), size); image.isValid())
+        if (auto image = decodeDirect (static_cast<const juce::uint8*> (data), size, stop); image.isValid())
             return image;
 
+    // JUCE's reader decodes the whole image in one call: a stopped decode does not begin it.
+    if (stop.load())
+        return {};
     return juce::ImageFileFormat::loadFrom (data, size);
 }
 
@@ -150,7 +191,12 @@ const juce::Identifier& SkinImageDecoder::alphaPropertyName()
 
 juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size)
 {
-    if (size < sizeof (pngSignature) || std::memcmp (data, pngSignature, sizeof (pngSignature)) != 0)
+    return decodeDirect (data, size, neverStopped);
+}
+
+juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size, const std::atomic<bool>& stop)
+{
+    if (stop.load() || size < sizeof (pngSignature) || std::memcmp (data, pngSignature, sizeof (pngSignature)) != 0)
         return {};
 
     Header header;
@@ -235,15 +281,6 @@ juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size
     if (filtered == nullptr)
         return {};
 
-    const std::unique_ptr<libdeflate_decompressor, decltype (&libdeflate_free_decompressor)> inflater (libdeflate_alloc_decompressor(),
-                                                                                                       &libdeflate_free_decompressor);
-    if (inflater == nullptr)
-        return {};
-
-    size_t consumed = 0;
-    if (libdeflate_deflate_decompress_ex (inflater.get(), stream + zlibHeaderSize, imageDataSize - zlibHeaderSize, filtered, filteredSize, &consumed, nullptr) != LIBDEFLATE_SUCCESS)
-        return {};
-
     const bool hasAlpha = header.colourType == colourTypeRgba;
     // Every pixel is written below, so the image need not be cleared first.
     const auto format = hasAlpha ? juce::Image::ARGB : juce::Image::RGB;
@@ -257,6 +294,9 @@ juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size
     if (image.hasAlphaChannel() != hasAlpha)
         return {};
 
-    const bool isComplete = hasAlpha ? unfilterInto<4> (image, filtered, header) : unfilterInto<3> (image, filtered, header);
+    SteppedInflater inflater (stream + zlibHeaderSize, imageDataSize - zlibHeaderSize, filtered, filteredSize);
+    const bool isComplete = hasAlpha ? decodeRows<4> (image, inflater, filtered, filteredSize, header, stop)
+                                     : decodeRows<3> (image, inflater, filtered, filteredSize, header, stop);
+    // A stopped or failed decode leaves nothing behind: the image goes with this function.
     return isComplete ? image : juce::Image();
 }
