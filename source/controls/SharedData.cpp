@@ -140,9 +140,10 @@ SharedData::~SharedData()
         waiting.clear();
     }
     // The pass checks for this before every image. A running pass is stopped at once as well, so
-    // that the cache's thread need not wait for a helper's next claim: it waits only for the images
-    // under way, and leaves behind a helper that the scheduler gives no core (renderPass). A pass
-    // that begins after this look stops itself. The images go only once the thread has ended.
+    // that the cache's thread need not wait for a helper's next claim: it waits only for the rows
+    // under way (the images under way are given up at their next row), and leaves behind a helper
+    // that the scheduler gives no core (renderPass). A pass that begins after this look stops
+    // itself. The images go only once the thread has ended.
     signalThreadShouldExit();
     {
         const std::lock_guard<std::mutex> scope (slotLock);

@@ -163,7 +163,7 @@ TEST_F (SkinCacheThreadShortage, ACacheDestroyedWhileItsDecodingThreadsAreHeldMi
     EXPECT_FALSE (watchdog.fired()) << "the close waited for the held threads to be let go";
     EXPECT_GT (held.heldNow(), 0u);
 
-    // Let go, they finish their image and end without touching the cache that went.
+    // Let go, they give their image up and end without touching the cache that went.
     held.release();
     waitUntilNoDecodingThreadIsLeft();
 }

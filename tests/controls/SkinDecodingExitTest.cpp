@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ struct Scene
 std::string sceneName (const testing::TestParamInfo<Scene>& info)
 {
     return info.param.name;
+}
+
+/** Names the case in the test's listing. */
+void PrintTo (const Scene& scene, std::ostream* out)
+{
+    *out << scene.argument;
 }
 
 class SkinDecodingExit : public testing::TestWithParam<Scene>
