@@ -4,7 +4,10 @@
 #include "SteppedInflater.h"
 #include "engine/KeptForTheProcess.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace
@@ -19,9 +22,9 @@ constexpr int colourTypeRgba = 6;
 constexpr size_t zlibHeaderSize = 2;
 /** Limits an image's side so that a damaged header cannot ask for absurd memory. */
 constexpr juce::uint32 maxSide = 1u << 16;
-/** How far back a deflate stream's back references reach: the inflated rows further back than
-    this are the decoder's to unfilter in place. */
-constexpr size_t deflateWindow = 32768;
+/** How much the window of inflated rows moves on at a time, at least: the bytes moved with it
+    (what back references may read, and a row) are then a small share of those inflated. */
+constexpr size_t windowSlide = 256 * 1024;
 
 /** The stop flag of the decodes that are never stopped. */
 const std::atomic<bool> neverStopped { false };
@@ -106,11 +109,18 @@ void convertRow (juce::uint8* dest, int pixelStride, const juce::uint8* src, juc
 {
     if constexpr (bytesPerPixel == 4)
     {
+        // PixelARGB's setARGB and premultiply, without their branch, so that the loop vectorises:
+        // each colour times alpha, rounded as premultiply rounds, and left as it is at full alpha.
         for (juce::uint32 x = 0; x < width; ++x, src += 4, dest += pixelStride)
         {
-            auto* pixel = reinterpret_cast<juce::PixelARGB*> (dest);
-            pixel->setARGB (src[3], src[0], src[1], src[2]);
-            pixel->premultiply();
+            const juce::uint32 alpha = src[3];
+            const auto premultiplied = [alpha] (juce::uint32 colour) {
+                return static_cast<juce::uint8> (alpha == 0xff ? colour : (colour * alpha + 0x7f) >> 8);
+            };
+            dest[juce::PixelARGB::indexA] = static_cast<juce::uint8> (alpha);
+            dest[juce::PixelARGB::indexR] = premultiplied (src[0]);
+            dest[juce::PixelARGB::indexG] = premultiplied (src[1]);
+            dest[juce::PixelARGB::indexB] = premultiplied (src[2]);
         }
     }
     else
@@ -120,15 +130,16 @@ void convertRow (juce::uint8* dest, int pixelStride, const juce::uint8* src, juc
     }
 }
 
-/** Inflates the image data into filtered, row by row, unfilters each row in place and converts it
-    into image, looking at stop before each. False when the data is no image or stop was raised. */
+/** Inflates the image data a row at a time, unfilters each row in place (once the stream has
+    gone past what a back reference may still read of it) and converts it into image, looking at
+    stop before each. The window slides on past the rows done, keeping the one above. False when
+    the data is no image or stop was raised. */
 template <size_t bytesPerPixel>
-bool decodeRows (juce::Image& image, SteppedInflater& inflater, juce::uint8* filtered, size_t filteredSize, const Header& header, const std::atomic<bool>& stop)
+bool decodeRows (juce::Image& image, SteppedInflater& inflater, size_t filteredSize, const Header& header, const std::atomic<bool>& stop)
 {
     const size_t rowBytes = header.width * bytesPerPixel;
     const size_t stride = rowBytes + 1;
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    const juce::uint8* previous = nullptr;
     bool isInflated = false;
 
     for (juce::uint32 y = 0; y < header.height; ++y)
@@ -137,24 +148,26 @@ bool decodeRows (juce::Image& image, SteppedInflater& inflater, juce::uint8* fil
         if (stop.load (std::memory_order_relaxed))
             return false;
 
-        // A row is unfiltered in place only once the stream has gone past what it may still read
-        // back; the last rows once it has ended, where it must have given the rows, no more.
-        const size_t rowEnd = (y + 1) * stride;
-        if (! isInflated && inflater.produced() < rowEnd + deflateWindow)
+        const size_t rowStart = y * stride;
+        const size_t target = rowStart + stride + SteppedInflater::maxDistance;
+        if (! isInflated && inflater.produced() < target)
         {
-            const auto result = inflater.inflateTo (rowEnd + deflateWindow);
+            if (! inflater.fits (target))
+                inflater.slide (y > 0 ? rowStart - stride : 0);
+            const auto result = inflater.inflateTo (target);
             if (result == SteppedInflater::Result::failed)
                 return false;
+            // Once the stream has ended it must have given the rows, no more.
             isInflated = result == SteppedInflater::Result::done;
             if (isInflated && inflater.produced() != filteredSize)
                 return false;
         }
 
-        auto* const line = filtered + y * stride;
+        auto* const line = inflater.at (rowStart);
         auto* const row = line + 1;
+        const auto* const previous = y > 0 ? inflater.at (rowStart - stride + 1) : nullptr;
         if (! unfilterRow<bytesPerPixel> (line[0], row, previous, rowBytes))
             return false;
-        previous = row;
         convertRow<bytesPerPixel> (pixels.getLinePointer (static_cast<int> (y)), pixels.pixelStride, row, header.width);
         skinImageRowDecoded (static_cast<int> (y));
     }
@@ -266,19 +279,14 @@ juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size
     }
 
     const size_t bytesPerPixel = header.colourType == colourTypeRgba ? 4 : 3;
-    const size_t filteredSize = header.height * (header.width * bytesPerPixel + 1);
-    // Large blocks in huge pages: fresh memory's page faults cost more than the inflating.
-    torvel::HugePageBlock filteredBlock;
-    try
-    {
-        filteredBlock = torvel::HugePageBlock (filteredSize);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return {};
-    }
-    auto* const filtered = static_cast<juce::uint8*> (filteredBlock.data());
-    if (filtered == nullptr)
+    const size_t stride = header.width * bytesPerPixel + 1;
+    const size_t filteredSize = header.height * stride;
+    // The inflated rows go through a window that holds what back references may read, the rows
+    // under way and room to step, and stays in the caches: the whole inflated image would be
+    // fresh memory as large as the image, whose page faults cost more than the inflating.
+    const size_t windowSize = std::min (filteredSize, 2 * SteppedInflater::maxDistance + 4 * stride + windowSlide);
+    std::unique_ptr<juce::uint8[]> window (new (std::nothrow) juce::uint8[windowSize]);
+    if (window == nullptr)
         return {};
 
     const bool hasAlpha = header.colourType == colourTypeRgba;
@@ -294,9 +302,9 @@ juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size
     if (image.hasAlphaChannel() != hasAlpha)
         return {};
 
-    SteppedInflater inflater (stream + zlibHeaderSize, imageDataSize - zlibHeaderSize, filtered, filteredSize);
-    const bool isComplete = hasAlpha ? decodeRows<4> (image, inflater, filtered, filteredSize, header, stop)
-                                     : decodeRows<3> (image, inflater, filtered, filteredSize, header, stop);
+    SteppedInflater inflater (stream + zlibHeaderSize, imageDataSize - zlibHeaderSize, window.get(), windowSize, filteredSize);
+    const bool isComplete = hasAlpha ? decodeRows<4> (image, inflater, filteredSize, header, stop)
+                                     : decodeRows<3> (image, inflater, filteredSize, header, stop);
     // A stopped or failed decode leaves nothing behind: the image goes with this function.
     return isComplete ? image : juce::Image();
 }

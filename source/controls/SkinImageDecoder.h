@@ -6,9 +6,10 @@
 #include <cstddef>
 
 /** Decodes the skin's embedded PNG images quickly, a row at a time: the image data is inflated
-    (SteppedInflater) a row ahead, each row unfiltered and written straight into the juce::Image's
-    pixels, with the same conversion JUCE's PNG reader makes (colour type 6 becomes premultiplied
-    ARGB, colour type 2 RGB), so the result equals juce::ImageFileFormat::loadFrom byte for byte.
+    (SteppedInflater) a row at a time, 32 KiB ahead of the rows, into a small window that stays in
+    the caches; each row is unfiltered there and written straight into the juce::Image's pixels,
+    with the same conversion JUCE's PNG reader makes (colour type 6 becomes premultiplied ARGB,
+    colour type 2 RGB), so the result equals juce::ImageFileFormat::loadFrom byte for byte.
 
     A decode given a stop flag looks at it between two rows and gives the image up once it is
     raised: the thread that decodes leaves within a row's work, not an image's, and the image, only

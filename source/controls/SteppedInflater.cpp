@@ -56,9 +56,10 @@ constexpr unsigned literalSymbols = 288;
 constexpr unsigned distanceSymbols = 32;
 constexpr unsigned codeLengthSymbols = 19;
 constexpr unsigned endOfBlockSymbol = 256;
-/** The longest match, and the bytes a word copy may write past a match's end. */
 constexpr size_t maxMatch = 258;
 constexpr size_t wordBytes = 8;
+// The fast loop writes up to two literals and a match, copied four words at a time.
+static_assert (SteppedInflater::stepRoom >= 2 + maxMatch + 4 * wordBytes && SteppedInflater::maxOvershoot == 2 + maxMatch);
 /** A stream never needs a bit of these; more of them means it is cut short. */
 constexpr unsigned maxZerosPastEnd = 8;
 
@@ -94,7 +95,8 @@ constexpr std::array<uint8, distanceSymbols> fixedDistanceLengths = [] {
     return lengths;
 }();
 
-uint32 literalEntry (unsigned symbol) noexcept
+/** The entry of each symbol, before its code's length is known. */
+constexpr uint32 literalEntry (unsigned symbol) noexcept
 {
     if (symbol < endOfBlockSymbol)
         return makeEntry (0, symbol, 0);
@@ -103,23 +105,33 @@ uint32 literalEntry (unsigned symbol) noexcept
     const auto index = symbol - endOfBlockSymbol - 1;
     return index < std::size (lengthBases) ? makeEntry (isBase, lengthBases[index], lengthExtraBits[index]) : invalidEntry;
 }
+constexpr std::array<uint32, literalSymbols> literalEntries = [] {
+    std::array<uint32, literalSymbols> entries {};
+    for (unsigned symbol = 0; symbol < literalSymbols; ++symbol)
+        entries[symbol] = literalEntry (symbol);
+    return entries;
+}();
+constexpr std::array<uint32, distanceSymbols> distanceEntries = [] {
+    std::array<uint32, distanceSymbols> entries {};
+    for (unsigned symbol = 0; symbol < distanceSymbols; ++symbol)
+        entries[symbol] = symbol < std::size (distanceBases) ? makeEntry (isBase, distanceBases[symbol], distanceExtraBits[symbol]) : invalidEntry;
+    return entries;
+}();
+constexpr std::array<uint32, codeLengthSymbols> codeLengthEntries = [] {
+    std::array<uint32, codeLengthSymbols> entries {};
+    for (unsigned symbol = 0; symbol < codeLengthSymbols; ++symbol)
+        entries[symbol] = makeEntry (0, symbol, 0);
+    return entries;
+}();
 
-uint32 distanceEntry (unsigned symbol) noexcept
+/** code's lowest length bits (at most 16) in reverse order: the order the stream gives them in. */
+constexpr uint32 reversed (uint32 code, unsigned length) noexcept
 {
-    return symbol < std::size (distanceBases) ? makeEntry (isBase, distanceBases[symbol], distanceExtraBits[symbol]) : invalidEntry;
-}
-
-uint32 codeLengthEntry (unsigned symbol) noexcept
-{
-    return makeEntry (0, symbol, 0);
-}
-
-uint32 reversed (uint32 code, unsigned length) noexcept
-{
-    uint32 result = 0;
-    for (unsigned bit = 0; bit < length; ++bit, code >>= 1)
-        result = (result << 1) | (code & 1);
-    return result;
+    code = ((code & 0x5555u) << 1) | ((code >> 1) & 0x5555u);
+    code = ((code & 0x3333u) << 2) | ((code >> 2) & 0x3333u);
+    code = ((code & 0x0f0fu) << 4) | ((code >> 4) & 0x0f0fu);
+    code = ((code & 0x00ffu) << 8) | ((code >> 8) & 0x00ffu);
+    return code >> (16 - length);
 }
 
 /** The entry of the code that the lowest bits of bits begin with. */
@@ -132,12 +144,11 @@ inline uint32 lookUp (const uint32* table, uint64 bits, unsigned rootBits) noexc
 }
 
 /** Fills table (room for capacity entries) for the canonical code of the lengths of symbolCount
-    symbols, each entry made by entryOf (symbol). Codes up to rootBits long are looked up at once;
+    symbols, the entry of each symbol taken from entries. Codes up to rootBits long are looked up at once;
     each longer one in the second-level table of its first rootBits bits. False for lengths that
     give no code: over-subscribed, or incomplete where zlib refuses that too (everywhere but a
     single code of one bit). Without any code, every entry is invalid. */
-template <typename EntryOf>
-bool buildTable (uint32* table, size_t capacity, const uint8* lengths, unsigned symbolCount, unsigned rootBits, bool mayBeIncomplete, EntryOf entryOf) noexcept
+bool buildTable (uint32* table, size_t capacity, const uint8* lengths, unsigned symbolCount, unsigned rootBits, bool mayBeIncomplete, const uint32* entries) noexcept
 {
     std::array<unsigned, maxCodeLength + 1> counts {};
     for (unsigned symbol = 0; symbol < symbolCount; ++symbol)
@@ -145,7 +156,6 @@ bool buildTable (uint32* table, size_t capacity, const uint8* lengths, unsigned 
     counts[0] = 0;
 
     const size_t rootSize = size_t { 1 } << rootBits;
-    std::fill (table, table + rootSize, invalidEntry);
     unsigned longest = 0;
     int left = 1;
     for (unsigned length = 1; length <= maxCodeLength; ++length)
@@ -156,10 +166,14 @@ bool buildTable (uint32* table, size_t capacity, const uint8* lengths, unsigned 
         if (left < 0)
             return false;
     }
+    const bool isComplete = left == 0;
+    if (! isComplete && longest != 0 && ! (mayBeIncomplete && longest == 1))
+        return false;
+    // A complete code fills every entry; in another, the entries no code fills are invalid.
+    if (! isComplete)
+        std::fill (table, table + rootSize, invalidEntry);
     if (longest == 0)
         return true;
-    if (left > 0 && ! (mayBeIncomplete && longest == 1))
-        return false;
 
     // The symbols by length, then by value: the order of their canonical codes.
     std::array<unsigned, maxCodeLength + 2> offsets {};
@@ -189,7 +203,7 @@ bool buildTable (uint32* table, size_t capacity, const uint8* lengths, unsigned 
     for (unsigned index = 0; index < used; ++index)
     {
         const unsigned length = lengths[sorted[index]];
-        const auto entry = withCodeLength (entryOf (sorted[index]), length);
+        const auto entry = withCodeLength (entries[sorted[index]], length);
         if (length <= rootBits)
         {
             for (auto at = reversed (codes[index], length); at < rootSize; at += uint32 { 1 } << length)
@@ -210,7 +224,8 @@ bool buildTable (uint32* table, size_t capacity, const uint8* lengths, unsigned 
             nextFree += size_t { 1 } << subBits;
             if (nextFree > capacity)
                 return false;
-            std::fill (table + subStart, table + nextFree, invalidEntry);
+            if (! isComplete)
+                std::fill (table + subStart, table + nextFree, invalidEntry);
             table[reversed (top, rootBits)] = makeEntry (isSecondLevel, static_cast<uint32> (subStart), 0) | (subBits << 5);
         }
         for (auto at = reversed (codes[index], length) >> rootBits; at < (uint32 { 1 } << subBits); at += uint32 { 1 } << (length - rootBits))
@@ -234,13 +249,36 @@ inline void copyWord (uint8* to, const uint8* from) noexcept
 }
 } // namespace
 
-SteppedInflater::SteppedInflater (const std::uint8_t* stream, size_t streamSize, std::uint8_t* output, size_t outputSize) noexcept
+SteppedInflater::SteppedInflater (const std::uint8_t* stream, size_t streamSize, std::uint8_t* outputWindow, size_t windowSize, size_t totalOutput) noexcept
     : in (stream)
     , inEnd (stream + streamSize)
-    , outStart (output)
-    , out (output)
-    , outEnd (output + outputSize)
+    , window (outputWindow)
+    , windowEnd (outputWindow + windowSize)
+    , outputSize (totalOutput)
+    , out (outputWindow)
+    , outEnd (outputWindow + std::min (windowSize, totalOutput))
 {
+}
+
+bool SteppedInflater::fits (size_t target) const noexcept
+{
+    const auto windowSize = static_cast<size_t> (windowEnd - window);
+    if (target >= outputSize)
+        return outputSize - windowStart <= windowSize;
+    return target + stepRoom <= windowStart + windowSize;
+}
+
+void SteppedInflater::slide (size_t keepFrom) noexcept
+{
+    const auto made = produced();
+    const auto keep = std::min (keepFrom, made - std::min (made, maxDistance));
+    if (keep <= windowStart)
+        return;
+    const auto kept = made - keep;
+    std::memmove (window, at (keep), kept);
+    windowStart = keep;
+    out = window + kept;
+    outEnd = window + std::min (static_cast<size_t> (windowEnd - window), outputSize - windowStart);
 }
 
 bool SteppedInflater::need (unsigned count) noexcept
@@ -267,8 +305,11 @@ std::uint32_t SteppedInflater::take (unsigned count) noexcept
 
 SteppedInflater::Result SteppedInflater::inflateTo (size_t target) noexcept
 {
-    const bool isToTheEnd = target >= static_cast<size_t> (outEnd - outStart);
-    const auto* const until = isToTheEnd ? nullptr : outStart + target;
+    const bool isToTheEnd = target >= outputSize;
+    if (! isToTheEnd && target <= produced())
+        target = produced();
+    // Never past the window, whatever was asked.
+    const auto* const until = isToTheEnd ? nullptr : std::min<const std::uint8_t*> (at (target), outEnd);
     while (block != Block::ended && (until == nullptr || out < until))
     {
         bool isFine = true;
@@ -321,7 +362,7 @@ bool SteppedInflater::readBlockHeader() noexcept
         case 1:
             if (! hasFixedTables)
             {
-                if (! buildTable (literalTable.data(), literalTable.size(), fixedLiteralLengths.data(), literalSymbols, literalRootBits, true, literalEntry) || ! buildTable (distanceTable.data(), distanceTable.size(), fixedDistanceLengths.data(), distanceSymbols, distanceRootBits, true, distanceEntry))
+                if (! buildTable (literalTable.data(), literalTable.size(), fixedLiteralLengths.data(), literalSymbols, literalRootBits, true, literalEntries.data()) || ! buildTable (distanceTable.data(), distanceTable.size(), fixedDistanceLengths.data(), distanceSymbols, distanceRootBits, true, distanceEntries.data()))
                     return false;
                 hasFixedTables = true;
             }
@@ -397,7 +438,7 @@ bool SteppedInflater::readCodeLengths() noexcept
         codeLengthLengths[codeLengthOrder[index]] = static_cast<uint8> (take (3));
     }
     // The code length code is used once, before the other tables: the literal table holds it.
-    if (! buildTable (literalTable.data(), literalTable.size(), codeLengthLengths.data(), codeLengthSymbols, codeLengthRootBits, false, codeLengthEntry))
+    if (! buildTable (literalTable.data(), literalTable.size(), codeLengthLengths.data(), codeLengthSymbols, codeLengthRootBits, false, codeLengthEntries.data()))
         return false;
 
     std::array<uint8, maxLiteralCodes + maxDistanceCodes> lengths {};
@@ -444,7 +485,7 @@ bool SteppedInflater::readCodeLengths() noexcept
     if (bitCount < 8 * zerosPastEnd || lengths[endOfBlockSymbol] == 0)
         return false;
 
-    return buildTable (literalTable.data(), literalTable.size(), lengths.data(), literalCount, literalRootBits, true, literalEntry) && buildTable (distanceTable.data(), distanceTable.size(), lengths.data() + literalCount, distanceCount, distanceRootBits, true, distanceEntry);
+    return buildTable (literalTable.data(), literalTable.size(), lengths.data(), literalCount, literalRootBits, true, literalEntries.data()) && buildTable (distanceTable.data(), distanceTable.size(), lengths.data() + literalCount, distanceCount, distanceRootBits, true, distanceEntries.data());
 }
 
 bool SteppedInflater::decodeSymbols (const std::uint8_t* until) noexcept
@@ -458,7 +499,7 @@ bool SteppedInflater::decodeSymbols (const std::uint8_t* until) noexcept
     // at most. The next symbol's entry is looked up before a match is copied, so that the two
     // overlap.
     {
-        constexpr size_t fastRoom = maxMatch + 2 * wordBytes + 2;
+        constexpr size_t fastRoom = stepRoom;
         const uint8* fastEnd = static_cast<size_t> (outEnd - out) > fastRoom ? outEnd - fastRoom : out;
         if (until != nullptr && until < fastEnd)
             fastEnd = until;
@@ -529,7 +570,7 @@ bool SteppedInflater::decodeSymbols (const std::uint8_t* until) noexcept
             before = buffer;
             takeEntry (entry);
             const auto distance = valueOf (entry) + extraOf (entry, before);
-            if ((entry & isBase) == 0 || distance > static_cast<size_t> (to - outStart))
+            if ((entry & isBase) == 0 || distance > static_cast<size_t> (to - window))
             {
                 isFine = false;
                 break;
@@ -541,11 +582,13 @@ bool SteppedInflater::decodeSymbols (const std::uint8_t* until) noexcept
             auto* const matchEnd = to + length;
             if (distance >= wordBytes)
             {
-                // Each word read lies wholly before the one written.
+                // Each word read lies wholly before the one written. Four words hold most matches.
                 copyWord (to, source);
                 copyWord (to + wordBytes, source + wordBytes);
-                to += 2 * wordBytes;
-                source += 2 * wordBytes;
+                copyWord (to + 2 * wordBytes, source + 2 * wordBytes);
+                copyWord (to + 3 * wordBytes, source + 3 * wordBytes);
+                to += 4 * wordBytes;
+                source += 4 * wordBytes;
                 while (to < matchEnd)
                 {
                     copyWord (to, source);
@@ -615,7 +658,7 @@ bool SteppedInflater::decodeSymbols (const std::uint8_t* until) noexcept
             if (! need (13))
                 return false;
             const auto distance = valueOf (entry) + take (bitsToTake (entry) - codeLength);
-            if (distance > static_cast<size_t> (out - outStart) || length > static_cast<size_t> (outEnd - out))
+            if (distance > static_cast<size_t> (out - window) || length > static_cast<size_t> (outEnd - out))
                 return false;
             for (uint32 index = 0; index < length; ++index, ++out)
                 *out = *(out - distance);

@@ -4,11 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
-/** Inflates a raw deflate stream (RFC 1951) into one buffer, a step at a time: each call goes on
-    until the output holds at least the bytes asked for, so that the caller can do something with
-    them, or give up, between steps (SkinImageDecoder looks at its stop flag between rows). The
-    whole output is one buffer, so that back references read it directly, and a step stops only
-    between two symbols: it may give up to maxOvershoot bytes more than asked for.
+/** Inflates a raw deflate stream (RFC 1951) a step at a time: each call goes on until the output
+    holds at least the bytes asked for, so that the caller can do something with them, or give up,
+    between steps (SkinImageDecoder looks at its stop flag between rows). A step stops only between
+    two symbols: it may give up to maxOvershoot bytes more than asked for.
+
+    The output goes into a window: the whole output, or a part of it that the caller moves on
+    (slide) once it has done with the bytes before, keeping the 32 KiB that back references may
+    still read. A window that stays in the caches, instead of fresh memory as large as the output,
+    makes up for most of the cost of stepping.
 
     A 64-bit bit buffer filled eight bytes at a time, decoding tables of two levels and matches
     copied a word at a time keep it near libdeflate's one-call inflater on the skin's images. Every
@@ -30,17 +34,33 @@ public:
 
     /** The most bytes a step gives past those asked for: two literals and a match of 258. */
     static constexpr size_t maxOvershoot = 260;
+    /** The room a step needs in the window past the bytes asked for: its overshoot, and the words
+        that matches are copied in. */
+    static constexpr size_t stepRoom = maxOvershoot + 32;
+    /** How far back a back reference reaches. */
+    static constexpr size_t maxDistance = 32768;
 
-    /** Inflates the stream of streamSize bytes into output, which has room for outputSize bytes.
-        Both must outlive the inflater. */
-    SteppedInflater (const std::uint8_t* stream, size_t streamSize, std::uint8_t* output, size_t outputSize) noexcept;
+    /** Inflates the stream of streamSize bytes, which must give outputSize bytes, into window,
+        which has room for windowSize of them. Stream and window must outlive the inflater. */
+    SteppedInflater (const std::uint8_t* stream, size_t streamSize, std::uint8_t* window, size_t windowSize, size_t outputSize) noexcept;
 
     /** Inflates until at least target bytes have been produced (the stream's end, at the most),
-        or to the stream's end when target is the output's size or more. */
+        or to the stream's end when target is outputSize or more. The step must fit the window
+        (fits); a stream that gives more than outputSize bytes fails. */
     Result inflateTo (size_t target) noexcept;
 
-    /** The bytes written to the output so far. */
-    size_t produced() const noexcept { return static_cast<size_t> (out - outStart); }
+    /** True when a step to target fits the window as it is; slide makes room. */
+    bool fits (size_t target) const noexcept;
+
+    /** Moves the output from keepFrom on (at most produced()) to the window's start, and with it
+        the bytes before the output's end that back references may still read. */
+    void slide (size_t keepFrom) noexcept;
+
+    /** The bytes produced so far. */
+    size_t produced() const noexcept { return windowStart + static_cast<size_t> (out - window); }
+
+    /** Where the output's byte at offset lies, for an offset from windowStart to produced(). */
+    std::uint8_t* at (size_t offset) const noexcept { return window + (offset - windowStart); }
 
     SteppedInflater (const SteppedInflater&) = delete;
     SteppedInflater& operator= (const SteppedInflater&) = delete;
@@ -73,7 +93,8 @@ private:
     bool readStoredHeader() noexcept;
     bool readCodeLengths() noexcept;
     bool copyStored (const std::uint8_t* until) noexcept;
-    /** Decodes the current block's symbols until the output reaches until or the block ends. */
+    /** Decodes the current block's symbols until the output reaches until (null: outEnd) or the
+        block ends. */
     bool decodeSymbols (const std::uint8_t* until) noexcept;
 
     /** Makes at least count bits (at most 57) available, reading past the input's end as zeros
@@ -83,9 +104,14 @@ private:
 
     const std::uint8_t* in;
     const std::uint8_t* const inEnd;
-    std::uint8_t* const outStart;
+    std::uint8_t* const window;
+    std::uint8_t* const windowEnd;
+    const size_t outputSize;
+    /** The output's offset of the window's first byte. */
+    size_t windowStart = 0;
     std::uint8_t* out;
-    std::uint8_t* const outEnd;
+    /** The end of what the window may receive: its own, or the output's. */
+    std::uint8_t* outEnd;
 
     /** The bits read but not yet used, the first in the lowest bit; above them, the bits of bytes
         not yet counted in, or zeros. */

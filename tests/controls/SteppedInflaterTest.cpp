@@ -1,6 +1,7 @@
 // The skin decoder's inflater against zlib: what zlib's deflate writes, at every level and strategy
 // and with flushes in between, comes back byte for byte, a step at a time, each step giving the
-// bytes asked for and at most two literals and a match more; data that is no valid stream fails, and nothing is
+// bytes asked for and at most two literals and a match more, into a window as large as the output
+// or into a small one slid on between steps; data that is no valid stream fails, and nothing is
 // written past the room given.
 #include "controls/SteppedInflater.h"
 
@@ -114,7 +115,7 @@ SteppedInflater::Result inflateWhole (const Bytes& stream, size_t room, Bytes& o
     constexpr std::uint8_t untouched = 0xa5;
     constexpr size_t guard = 64;
     output.assign (room + guard, untouched);
-    SteppedInflater inflater (stream.data(), stream.size(), output.data(), room);
+    SteppedInflater inflater (stream.data(), stream.size(), output.data(), room, room);
     const auto result = inflater.inflateTo (room);
     EXPECT_TRUE (std::all_of (output.begin() + static_cast<std::ptrdiff_t> (room), output.end(), [] (std::uint8_t byte) { return byte == untouched; }))
         << "a byte was written past the room";
@@ -143,27 +144,37 @@ TEST (SteppedInflater, WhatZlibWritesComesBackStepByStep)
         for (const auto& compression : compressions)
         {
             const auto stream = deflated (data, compression);
-            // A byte at a time, a skin image's row, large steps, and all at once.
+            // A byte at a time, a skin image's row, large steps, and all at once; into the whole
+            // output, and into a window that holds what back references may read and two steps.
             for (const size_t step : { size_t { 1 }, size_t { 857 }, size_t { 65536 }, size })
-            {
-                SCOPED_TRACE ("data " + std::to_string (kind) + ", level " + std::to_string (compression.level) + ", strategy " + std::to_string (compression.strategy) + ", flush every " + std::to_string (compression.flushEvery) + ", steps of " + std::to_string (step));
-                Bytes output (size);
-                SteppedInflater inflater (stream.data(), stream.size(), output.data(), output.size());
-                auto result = SteppedInflater::Result::more;
-                size_t target = 0;
-                bool isEachStepRight = true;
-                while (result == SteppedInflater::Result::more && isEachStepRight)
+                for (const bool isSliding : { false, true })
                 {
-                    target += step;
-                    result = inflater.inflateTo (target);
-                    if (result == SteppedInflater::Result::more)
-                        isEachStepRight = inflater.produced() >= target && inflater.produced() <= target + SteppedInflater::maxOvershoot;
+                    SCOPED_TRACE ("data " + std::to_string (kind) + ", level " + std::to_string (compression.level) + ", strategy " + std::to_string (compression.strategy) + ", flush every " + std::to_string (compression.flushEvery) + ", steps of " + std::to_string (step) + (isSliding ? ", sliding" : ""));
+                    const auto windowSize = isSliding ? std::min (size, SteppedInflater::maxDistance + 2 * step + SteppedInflater::stepRoom) : size;
+                    Bytes window (windowSize);
+                    SteppedInflater inflater (stream.data(), stream.size(), window.data(), window.size(), size);
+                    auto result = SteppedInflater::Result::more;
+                    size_t target = 0;
+                    size_t checked = 0;
+                    bool isEachStepRight = true;
+                    bool isEachByteRight = true;
+                    while (result == SteppedInflater::Result::more && isEachStepRight)
+                    {
+                        target += step;
+                        if (! inflater.fits (target))
+                            inflater.slide (checked);
+                        isEachStepRight = inflater.fits (target);
+                        result = inflater.inflateTo (target);
+                        if (result == SteppedInflater::Result::more)
+                            isEachStepRight = isEachStepRight && inflater.produced() >= target && inflater.produced() <= target + SteppedInflater::maxOvershoot;
+                        for (; checked < inflater.produced() && isEachByteRight; ++checked)
+                            isEachByteRight = *inflater.at (checked) == data[checked];
+                    }
+                    EXPECT_TRUE (isEachStepRight) << "a step gave " << inflater.produced() << " bytes, asked for " << target;
+                    ASSERT_EQ (result, SteppedInflater::Result::done);
+                    EXPECT_EQ (inflater.produced(), size);
+                    EXPECT_TRUE (isEachByteRight) << "byte " << checked - 1 << " differs";
                 }
-                EXPECT_TRUE (isEachStepRight) << "a step gave " << inflater.produced() << " bytes, asked for " << target;
-                ASSERT_EQ (result, SteppedInflater::Result::done);
-                EXPECT_EQ (inflater.produced(), size);
-                EXPECT_TRUE (output == data);
-            }
         }
     }
 }
