@@ -15,10 +15,10 @@
     makes up for most of the cost of stepping.
 
     A 64-bit bit buffer filled eight bytes at a time, decoding tables of two levels and matches
-    copied a word at a time keep it near libdeflate's one-call inflater on the skin's images. Every
-    bound is checked: data that is no valid stream fails, and nothing is read outside the input or
-    written outside the output. The sets of code lengths it accepts are zlib's. Not thread-safe:
-    one per stream, on one thread. */
+    copied a word at a time keep it within some 1.2 times the time of libdeflate's one-call
+    inflater on the skin's images. Every bound is checked: data that is no valid stream fails, and
+    nothing is read outside the input or written outside the output. The sets of code lengths it
+    accepts are zlib's. Not thread-safe: one per stream, on one thread. */
 class SteppedInflater
 {
 public:
