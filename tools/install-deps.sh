@@ -7,7 +7,7 @@ packages=(
     juce-modules-source juce-tools fst-dev
     libfreetype-dev libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libgl-dev libcurl4-openssl-dev libjack-jackd2-dev
-    libpng-dev libdeflate-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev zlib1g-dev
+    libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev zlib1g-dev
     fonts-open-sans vorbis-tools
     googletest libgtest-dev libbenchmark-dev libzita-convolver-dev
     xvfb xauth xdotool clang-format fonts-dejavu-core

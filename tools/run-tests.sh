@@ -74,7 +74,8 @@ sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEB
 # deliverables, names on the disk and in archives, link targets, the environment) with the one
 # check they pass, the one reader of a typed number (every parameter's texts and slips, exponents
 # and digits by the thousand), and the editors of both deliverables opened beside font files and
-# font-folder variables that are not UTF-8 (FontFoldersEditorHostTest, in the host label below).
+# font-folder variables that are not UTF-8 (FontFoldersEditorHostTest, in the host label below); and the skin decoder's
+# inflater given data that is no valid stream.
 # JUCE's leak detector is compiled into this build as well: the editor host tests read its reports
 # when they unload the deliverables.
 begin_stage "AddressSanitizer and UndefinedBehaviorSanitizer: host surface and outside input"
@@ -91,7 +92,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # loading and deleting preset files.
 run_ctest "$builds/asan" -L host -E "(EditorHostTest\.(OpensAtTheStoredScale|TheGripDrag|ADoubleClickOnTheGrip|AnIdleEditorPaintsNothing|AtDoubleScaleThePanelIsDrawn|ARealDragOnAKnob|TheOptionsMenuOpens|OpensAndClosesManyTimesWhileAudioRuns|SeveralEditorsRunInOneProcess)|PedalOrderEditorHostTest\.|MidiLearnEditorHostTest\.|StateChangeEditorHostTest\.|TapEditorHostTest\.|HostNotesKeyboardEditorHostTest\.|ClapHostResize\.)"
 run_ctest "$builds/asan" -L core -R "(^|/)(HostChunk|BadHostChunk|XmlChunk|ChunkPage|BadPresetFile|OutsidePresetFile|StateXml|MidiLearn|MidiLearnMapFile|MidiLearnOutsideMap|SettingsStoreFiles|SettingsStoreOutsideFile|SettingsValueReading|KeptStoreFile|KeptStoreFiles|GuardedXmlReader|GuardedXmlReaderRefuses|DeclaredEncoding|DeclaredLatin1Preset|OutsideXmlFile|OutsideText|OutsideTextBytes|FolderTree|DiskPathsAbsolute|DiskPathsFolder|OutsideEnvironmentVariable|EnvironmentFolders|OutsideEnvironmentProgram|TypedNumber|TypedNumberRead|ValueTextsReadBack)\."
-run_ctest "$builds/asan" -L controls -R "(^|/)(PresetBox[A-Za-z]*|PresetFolderWalk|DesktopFileDialogFixture)\."
+run_ctest "$builds/asan" -L controls -R "(^|/)(PresetBox[A-Za-z]*|PresetFolderWalk|DesktopFileDialogFixture|SteppedInflater)\."
 run_ctest "$builds/asan" -L presets
 unset UBSAN_OPTIONS
 

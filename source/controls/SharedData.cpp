@@ -140,9 +140,10 @@ SharedData::~SharedData()
         waiting.clear();
     }
     // The pass checks for this before every image. A running pass is stopped at once as well, so
-    // that the cache's thread need not wait for a helper's next claim: it waits only for the images
-    // under way, and leaves behind a helper that the scheduler gives no core (renderPass). A pass
-    // that begins after this look stops itself. The images go only once the thread has ended.
+    // that the cache's thread need not wait for a helper's next claim: it waits only for the rows
+    // under way (the images under way are given up at their next row), and leaves behind a helper
+    // that the scheduler gives no core (renderPass). A pass that begins after this look stops
+    // itself. The images go only once the thread has ended.
     signalThreadShouldExit();
     {
         const std::lock_guard<std::mutex> scope (slotLock);
@@ -547,7 +548,11 @@ bool SharedData::renderPass (Settings settings, std::function<bool()> isSupersed
 void SharedData::runJob (Pass& pass, size_t index)
 {
     const auto& job = pass.jobs[index];
-    auto image = SkinImageDecoder::decode (*job.data, static_cast<size_t> (*job.size));
+    // Once the pass stops, its decodes give their images up between two rows, and no image of it
+    // lands: a slot never shows an image decoded in part, and the next pass decodes it again.
+    auto image = SkinImageDecoder::decode (*job.data, static_cast<size_t> (*job.size), pass.shared->stopFlag());
+    if (pass.shared->wasStopped())
+        return;
     if (! pass.adjustment.isIdentity())
         pass.adjustment.apply (image);
 

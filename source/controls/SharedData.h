@@ -39,7 +39,9 @@
     hand (SharedJobs): it decodes the jobs not yet taken, at its own priority, and runs again any
     job whose thread a busy machine leaves without a core, so it never waits on work the scheduler
     does not run. Nor does the cache's thread, once every image is in or the cache goes: a thread
-    still decoding without a core is left to finish on its own, and its image goes nowhere.
+    still decoding without a core is left behind, its image going nowhere. Its pass is stopped
+    then, and a stopped pass's decodes give their images up between two rows (SkinImageDecoder),
+    so such a thread leaves within a row's work once it runs, not an image's.
 
     Threads that cannot be started (a machine out of threads or memory) are done without: a pass
     whose helpers cannot start is decoded by the cache's thread alone, and when the cache's thread
@@ -49,7 +51,8 @@
 
     Passes never overlap: a request made while one runs waits for it, and the newest request is the
     one whose settings the images end with (a running pass that a newer request supersedes stops at
-    its next image). A requester's completion runs once, on the message thread, after the pass that
+    its next image, and gives the images under way up at their next row). No image of a stopped
+    pass lands after the stop: a slot holds a whole image or its older one. A requester's completion runs once, on the message thread, after the pass that
     leaves the images in their final state for its request or a later one; it is posted, never
     waited for, and it does nothing when the requesting component has been deleted by then. The
     destructor stops the thread before it releases anything; completions still pending then are

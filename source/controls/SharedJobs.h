@@ -38,6 +38,10 @@ public:
     /** True when the jobs were stopped before every one was claimed. */
     bool wasStopped() const noexcept { return isStopped.load(); }
 
+    /** Raised once the jobs are stopped: a job running then may look at it to give its work up
+        midway (its result would be dropped). */
+    const std::atomic<bool>& stopFlag() const noexcept { return isStopped; }
+
     /** Stops the claiming for good, as shouldStop does, and wakes the owner's waits at once. */
     void stop();
 

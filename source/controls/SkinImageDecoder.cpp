@@ -1,12 +1,13 @@
 #include "SkinImageDecoder.h"
 
 #include "LargePagePixelData.h"
+#include "SteppedInflater.h"
 #include "engine/KeptForTheProcess.h"
 
-#include <libdeflate.h>
-
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace
@@ -21,6 +22,12 @@ constexpr int colourTypeRgba = 6;
 constexpr size_t zlibHeaderSize = 2;
 /** Limits an image's side so that a damaged header cannot ask for absurd memory. */
 constexpr juce::uint32 maxSide = 1u << 16;
+/** How much the window of inflated rows moves on at a time, at least: the bytes moved with it
+    (what back references may read, and a row) are then a small share of those inflated. */
+constexpr size_t windowSlide = 256 * 1024;
+
+/** The stop flag of the decodes that are never stopped. */
+const std::atomic<bool> neverStopped { false };
 
 juce::uint32 readBigEndian (const juce::uint8* p) noexcept
 {
@@ -96,49 +103,96 @@ bool unfilterRow (int filter, juce::uint8* row, const juce::uint8* previous, siz
     }
 }
 
-/** Inflates the joined image data, unfilters it and converts it into image, as JUCE's reader does. */
+/** Converts one unfiltered row into the image's pixels, as JUCE's reader does. */
 template <size_t bytesPerPixel>
-bool unfilterInto (juce::Image& image, juce::uint8* filtered, const Header& header)
+void convertRow (juce::uint8* dest, int pixelStride, const juce::uint8* src, juce::uint32 width) noexcept
+{
+    if constexpr (bytesPerPixel == 4)
+    {
+        // PixelARGB's setARGB and premultiply, without their branch, so that the loop vectorises:
+        // each colour times alpha, rounded as premultiply rounds, and left as it is at full alpha.
+        for (juce::uint32 x = 0; x < width; ++x, src += 4, dest += pixelStride)
+        {
+            const juce::uint32 alpha = src[3];
+            const auto premultiplied = [alpha] (juce::uint32 colour) {
+                return static_cast<juce::uint8> (alpha == 0xff ? colour : (colour * alpha + 0x7f) >> 8);
+            };
+            dest[juce::PixelARGB::indexA] = static_cast<juce::uint8> (alpha);
+            dest[juce::PixelARGB::indexR] = premultiplied (src[0]);
+            dest[juce::PixelARGB::indexG] = premultiplied (src[1]);
+            dest[juce::PixelARGB::indexB] = premultiplied (src[2]);
+        }
+    }
+    else
+    {
+        for (juce::uint32 x = 0; x < width; ++x, src += 3, dest += pixelStride)
+            reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0, src[0], src[1], src[2]);
+    }
+}
+
+/** Inflates the image data a row at a time, unfilters each row in place (once the stream has
+    gone past what a back reference may still read of it) and converts it into image, looking at
+    stop before each. The window slides on past the rows done, keeping the one above. False when
+    the data is no image or stop was raised. */
+template <size_t bytesPerPixel>
+bool decodeRows (juce::Image& image, SteppedInflater& inflater, size_t filteredSize, const Header& header, const std::atomic<bool>& stop)
 {
     const size_t rowBytes = header.width * bytesPerPixel;
+    const size_t stride = rowBytes + 1;
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-    const juce::uint8* previous = nullptr;
+    bool isInflated = false;
 
     for (juce::uint32 y = 0; y < header.height; ++y)
     {
-        auto* line = filtered + y * (rowBytes + 1);
-        auto* row = line + 1;
+        // Between two rows: a stopping thread gives its image up here, after a row's work.
+        if (stop.load (std::memory_order_relaxed))
+            return false;
+
+        const size_t rowStart = y * stride;
+        const size_t target = rowStart + stride + SteppedInflater::maxDistance;
+        if (! isInflated && inflater.produced() < target)
+        {
+            if (! inflater.fits (target))
+                inflater.slide (y > 0 ? rowStart - stride : 0);
+            const auto result = inflater.inflateTo (target);
+            if (result == SteppedInflater::Result::failed)
+                return false;
+            // Once the stream has ended it must have given the rows, no more.
+            isInflated = result == SteppedInflater::Result::done;
+            if (isInflated && inflater.produced() != filteredSize)
+                return false;
+        }
+
+        auto* const line = inflater.at (rowStart);
+        auto* const row = line + 1;
+        const auto* const previous = y > 0 ? inflater.at (rowStart - stride + 1) : nullptr;
         if (! unfilterRow<bytesPerPixel> (line[0], row, previous, rowBytes))
             return false;
-        previous = row;
-
-        auto* dest = pixels.getLinePointer (static_cast<int> (y));
-        const auto* src = row;
-        if constexpr (bytesPerPixel == 4)
-        {
-            for (juce::uint32 x = 0; x < header.width; ++x, src += 4, dest += pixels.pixelStride)
-            {
-                auto* pixel = reinterpret_cast<juce::PixelARGB*> (dest);
-                pixel->setARGB (src[3], src[0], src[1], src[2]);
-                pixel->premultiply();
-            }
-        }
-        else
-        {
-            for (juce::uint32 x = 0; x < header.width; ++x, src += 3, dest += pixels.pixelStride)
-                reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0, src[0], src[1], src[2]);
-        }
+        convertRow<bytesPerPixel> (pixels.getLinePointer (static_cast<int> (y)), pixels.pixelStride, row, header.width);
+        skinImageRowDecoded (static_cast<int> (y));
     }
     return true;
 }
 } // namespace
 
+__attribute__ ((weak)) void skinImageRowDecoded (int) noexcept
+{
+}
+
 juce::Image SkinImageDecoder::decode (const void* data, size_t size)
 {
+    return decode (data, size, neverStopped);
+}
+
+juce::Image SkinImageDecoder::decode (const void* data, size_t size, const std::atomic<bool>& stop)
+{
     if (data != nullptr)
-        if (auto image = decodeDirect (static_cast<const juce::uint8*> (data), size); image.isValid())
+        if (auto image = decodeDirect (static_cast<const juce::uint8*> (data), size, stop); image.isValid())
             return image;
 
+    // JUCE's reader decodes the whole image in one call: a stopped decode does not begin it.
+    if (stop.load())
+        return {};
     return juce::ImageFileFormat::loadFrom (data, size);
 }
 
@@ -150,7 +204,12 @@ const juce::Identifier& SkinImageDecoder::alphaPropertyName()
 
 juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size)
 {
-    if (size < sizeof (pngSignature) || std::memcmp (data, pngSignature, sizeof (pngSignature)) != 0)
+    return decodeDirect (data, size, neverStopped);
+}
+
+juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size, const std::atomic<bool>& stop)
+{
+    if (stop.load() || size < sizeof (pngSignature) || std::memcmp (data, pngSignature, sizeof (pngSignature)) != 0)
         return {};
 
     Header header;
@@ -220,28 +279,14 @@ juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size
     }
 
     const size_t bytesPerPixel = header.colourType == colourTypeRgba ? 4 : 3;
-    const size_t filteredSize = header.height * (header.width * bytesPerPixel + 1);
-    // Large blocks in huge pages: fresh memory's page faults cost more than the inflating.
-    torvel::HugePageBlock filteredBlock;
-    try
-    {
-        filteredBlock = torvel::HugePageBlock (filteredSize);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return {};
-    }
-    auto* const filtered = static_cast<juce::uint8*> (filteredBlock.data());
-    if (filtered == nullptr)
-        return {};
-
-    const std::unique_ptr<libdeflate_decompressor, decltype (&libdeflate_free_decompressor)> inflater (libdeflate_alloc_decompressor(),
-                                                                                                       &libdeflate_free_decompressor);
-    if (inflater == nullptr)
-        return {};
-
-    size_t consumed = 0;
-    if (libdeflate_deflate_decompress_ex (inflater.get(), stream + zlibHeaderSize, imageDataSize - zlibHeaderSize, filtered, filteredSize, &consumed, nullptr) != LIBDEFLATE_SUCCESS)
+    const size_t stride = header.width * bytesPerPixel + 1;
+    const size_t filteredSize = header.height * stride;
+    // The inflated rows go through a window that holds what back references may read, the rows
+    // under way and room to step, and stays in the caches: the whole inflated image would be
+    // fresh memory as large as the image, whose page faults cost more than the inflating.
+    const size_t windowSize = std::min (filteredSize, 2 * SteppedInflater::maxDistance + 4 * stride + windowSlide);
+    std::unique_ptr<juce::uint8[]> window (new (std::nothrow) juce::uint8[windowSize]);
+    if (window == nullptr)
         return {};
 
     const bool hasAlpha = header.colourType == colourTypeRgba;
@@ -257,6 +302,9 @@ juce::Image SkinImageDecoder::decodeDirect (const juce::uint8* data, size_t size
     if (image.hasAlphaChannel() != hasAlpha)
         return {};
 
-    const bool isComplete = hasAlpha ? unfilterInto<4> (image, filtered, header) : unfilterInto<3> (image, filtered, header);
+    SteppedInflater inflater (stream + zlibHeaderSize, imageDataSize - zlibHeaderSize, window.get(), windowSize, filteredSize);
+    const bool isComplete = hasAlpha ? decodeRows<4> (image, inflater, filteredSize, header, stop)
+                                     : decodeRows<3> (image, inflater, filteredSize, header, stop);
+    // A stopped or failed decode leaves nothing behind: the image goes with this function.
     return isComplete ? image : juce::Image();
 }

@@ -38,11 +38,13 @@ public:
     /** Returns once every thread started has returned from its work. */
     void join();
 
-    /** Lets every thread started finish its work on its own, unwaited for; the work must own all
-        it touches by then. Such a thread is joined later: by a later leaveBehind once it has
-        ended, and at the latest as the library that holds this code is unloaded, before its
-        static objects go, so that none runs code that is being unloaded; in a process that ends
-        with the library loaded, as the very last thing. */
+    /** Lets every thread started finish its work on its own, unwaited for. Its work must have
+        been told to stop, so that the thread has nothing left to give and leaves soon, and must
+        own all it touches by then (nothing static of the library's). Such a thread is joined
+        later: by a later leaveBehind once it has ended, and at the latest as the library that
+        holds this code is unloaded, before its static objects go, so that none runs code that is
+        being unloaded. A process that exits with the library loaded waits for none: they end
+        with it, and the library stays loaded until they do. */
     void leaveBehind();
 
     WorkerThreads (const WorkerThreads&) = delete;

@@ -1,12 +1,14 @@
 #include "HeldSkinDecoding.h"
 
+#include "controls/SkinImageDecoder.h"
+
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
-#include <dlfcn.h>
-#include <libdeflate.h>
 #include <pthread.h>
 
 namespace
@@ -14,52 +16,74 @@ namespace
 /** The name WorkerThreads gives the skin's decoding threads. */
 constexpr const char* decodingThreadName = "CantifloraSkin";
 
-std::mutex lock;
-std::condition_variable changes;
-bool isHolding = false;
-std::size_t held = 0;
-std::size_t everHeld = 0;
+/** What the holding shares. Made once and never destroyed: a thread held as its process exits
+    waits on it to the end. */
+struct Holding
+{
+    std::mutex lock;
+    std::condition_variable changes;
+    /** Read without the lock on every row, so that a program that holds nothing decodes at full
+        speed. */
+    std::atomic<bool> isHolding { false };
+    std::size_t held = 0;
+    std::size_t everHeld = 0;
+    /** Counts letGoForOneRow's: a thread held before the newest goes on. */
+    unsigned generation = 0;
+    bool isLettingGo = false;
+    std::size_t rowsAfter = 0;
+};
+
+Holding& holding()
+{
+    static auto* const kept = new Holding();
+    return *kept;
+}
+
+thread_local std::function<void (int)>* onRowHere = nullptr;
 
 bool isDecodingThread()
 {
-    std::array<char, 16> name {};
-    return pthread_getname_np (pthread_self(), name.data(), name.size()) == 0 && std::strcmp (name.data(), decodingThreadName) == 0;
+    // A thread is named before it decodes, and keeps its name.
+    thread_local const bool isDecoding = [] {
+        std::array<char, 16> name {};
+        return pthread_getname_np (pthread_self(), name.data(), name.size()) == 0 && std::strcmp (name.data(), decodingThreadName) == 0;
+    }();
+    return isDecoding;
 }
 
 void holdWhileHolding()
 {
-    std::unique_lock<std::mutex> scope (lock);
-    if (! isHolding)
+    auto& h = holding();
+    std::unique_lock<std::mutex> scope (h.lock);
+    if (! h.isHolding.load())
         return;
-    ++held;
-    ++everHeld;
-    changes.notify_all();
-    changes.wait (scope, [] { return ! isHolding; });
-    --held;
+    if (h.isLettingGo)
+        ++h.rowsAfter;
+    ++h.held;
+    ++h.everHeld;
+    h.changes.notify_all();
+    const auto heldIn = h.generation;
+    h.changes.wait (scope, [&h, heldIn] { return ! h.isHolding.load() || h.generation != heldIn; });
+    --h.held;
 }
-
-using Decompress = libdeflate_result (*) (libdeflate_decompressor*, const void*, size_t, void*, size_t, size_t*, size_t*);
 } // namespace
 
-extern "C" libdeflate_result libdeflate_deflate_decompress_ex (libdeflate_decompressor* decompressor,
-                                                               const void* in,
-                                                               size_t inBytes,
-                                                               void* out,
-                                                               size_t outBytesAvailable,
-                                                               size_t* inBytesRead,
-                                                               size_t* outBytesWritten)
+void skinImageRowDecoded (int row) noexcept
 {
-    if (isDecodingThread())
+    if (onRowHere != nullptr)
+        (*onRowHere) (row);
+    if (holding().isHolding.load (std::memory_order_relaxed) && isDecodingThread())
         holdWhileHolding();
-    static const auto libraries = reinterpret_cast<Decompress> (dlsym (RTLD_NEXT, "libdeflate_deflate_decompress_ex"));
-    return libraries (decompressor, in, inBytes, out, outBytesAvailable, inBytesRead, outBytesWritten);
 }
 
 HeldSkinDecoding::HeldSkinDecoding()
 {
-    const std::lock_guard<std::mutex> scope (lock);
-    isHolding = true;
-    everHeld = 0;
+    auto& h = holding();
+    const std::lock_guard<std::mutex> scope (h.lock);
+    h.isHolding = true;
+    h.everHeld = 0;
+    h.isLettingGo = false;
+    h.rowsAfter = 0;
 }
 
 HeldSkinDecoding::~HeldSkinDecoding()
@@ -69,25 +93,58 @@ HeldSkinDecoding::~HeldSkinDecoding()
 
 bool HeldSkinDecoding::release()
 {
+    auto& h = holding();
     {
-        const std::lock_guard<std::mutex> scope (lock);
-        if (! isHolding)
+        const std::lock_guard<std::mutex> scope (h.lock);
+        if (! h.isHolding.load())
             return false;
-        isHolding = false;
+        h.isHolding = false;
     }
-    changes.notify_all();
+    h.changes.notify_all();
     return true;
+}
+
+void HeldSkinDecoding::letGoForOneRow()
+{
+    auto& h = holding();
+    {
+        const std::lock_guard<std::mutex> scope (h.lock);
+        h.isLettingGo = true;
+        ++h.generation;
+    }
+    h.changes.notify_all();
+}
+
+std::size_t HeldSkinDecoding::rowsAfterLettingGo() const
+{
+    auto& h = holding();
+    const std::lock_guard<std::mutex> scope (h.lock);
+    return h.rowsAfter;
 }
 
 bool HeldSkinDecoding::waitUntilHeld (std::size_t count)
 {
-    std::unique_lock<std::mutex> scope (lock);
-    changes.wait (scope, [count] { return everHeld >= count || ! isHolding; });
-    return everHeld >= count;
+    auto& h = holding();
+    std::unique_lock<std::mutex> scope (h.lock);
+    h.changes.wait (scope, [&h, count] { return h.everHeld >= count || ! h.isHolding.load(); });
+    return h.everHeld >= count;
 }
 
 std::size_t HeldSkinDecoding::heldNow() const
 {
-    const std::lock_guard<std::mutex> scope (lock);
-    return held;
+    auto& h = holding();
+    const std::lock_guard<std::mutex> scope (h.lock);
+    return h.held;
+}
+
+DecodedRowsOnThisThread::DecodedRowsOnThisThread (std::function<void (int)> onEachRow)
+    : onRow (std::move (onEachRow))
+    , outer (onRowHere)
+{
+    onRowHere = &onRow;
+}
+
+DecodedRowsOnThisThread::~DecodedRowsOnThisThread()
+{
+    onRowHere = outer;
 }

@@ -133,8 +133,9 @@ TEST_F (SkinCacheThreadShortage, ARenderAskedForWhenNoThreadStartsRunsOnTheCalli
 TEST_F (SkinCacheThreadShortage, AReaderTakesOverTheImagesOfDecodingThreadsHeldMidImage)
 {
     // The pass's threads (both of its low-priority ones, and those a waiting reader calls for) are
-    // held inside their first image for as long as the reader needs: it must decode their images
-    // itself. Should it wait for them instead, the watchdog lets them go, and the test fails.
+    // held after the first row of their first image for as long as the reader needs: it must
+    // decode their images itself. Should it wait for them instead, the watchdog lets them go, and
+    // the test fails.
     HeldSkinDecoding held;
     const Watchdog watchdog (Watchdog::generousBound, [&held] { held.release(); });
     SharedData cache;
@@ -162,9 +163,33 @@ TEST_F (SkinCacheThreadShortage, ACacheDestroyedWhileItsDecodingThreadsAreHeldMi
     EXPECT_FALSE (watchdog.fired()) << "the close waited for the held threads to be let go";
     EXPECT_GT (held.heldNow(), 0u);
 
-    // Let go, they finish their image and end without touching the cache that went.
+    // Let go, they give their image up and end without touching the cache that went.
     held.release();
     waitUntilNoDecodingThreadIsLeft();
+}
+
+TEST_F (SkinCacheThreadShortage, DecodingThreadsLeftBehindGiveTheirImageUpAtTheirNextRow)
+{
+    // As when the host closes its last organ while the pass's threads are in the middle of an
+    // image on a machine that gives them no core: once they run again, they leave without
+    // decoding another row (before, each finished its image, which the library's unloading then
+    // waited for). Any further row holds its thread again, until the end of the test.
+    HeldSkinDecoding held;
+    const Watchdog watchdog (Watchdog::generousBound, [&held] { held.release(); });
+    auto cache = std::make_unique<SharedData>();
+    cache->beginDecoding();
+    ASSERT_TRUE (held.waitUntilHeld (1));
+    cache.reset();
+    ASSERT_GT (held.heldNow(), 0u);
+
+    held.letGoForOneRow();
+    while (held.rowsAfterLettingGo() == 0 && ! hosttest::threadIdsNamed (decodingThreadName).empty())
+        juce::Thread::sleep (5);
+    EXPECT_EQ (held.rowsAfterLettingGo(), 0u) << "a thread left behind decoded on";
+
+    held.release();
+    waitUntilNoDecodingThreadIsLeft();
+    EXPECT_FALSE (watchdog.fired());
 }
 
 TEST_F (SkinCacheThreadShortage, APassStartsNoMoreDecodingThreadsThanTheCoresItMayRunOn)
