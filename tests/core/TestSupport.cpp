@@ -40,29 +40,6 @@ ScopedDataFolder::~ScopedDataFolder()
     removeTree (folder);
 }
 
-ScopedEnvironment::ScopedEnvironment (const char* name, const char* value)
-    : variableName (name)
-{
-    if (const char* existing = std::getenv (name))
-    {
-        hadValue = true;
-        previousValue = existing;
-    }
-
-    if (value != nullptr)
-        setenv (name, value, 1);
-    else
-        unsetenv (name);
-}
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    if (hadValue)
-        setenv (variableName, previousValue.toRawUTF8(), 1);
-    else
-        unsetenv (variableName);
-}
-
 int ScopedAllocationCounter::count() const
 {
     return static_cast<int> (counter.allocations());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/AllocationProbe.h"
+#include "support/ScopedEnvironment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,19 +29,6 @@ public:
 private:
     juce::String previousValue;
     juce::File folder;
-};
-
-/** Sets an environment variable for the object's life (unset when value is null). */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* name, const char* value);
-    ~ScopedEnvironment();
-
-private:
-    const char* variableName;
-    bool hadValue = false;
-    juce::String previousValue;
 };
 
 /** Counts the heap allocations made on the calling thread while it lives. */

@@ -126,18 +126,7 @@ protected:
     bool dragGrip (int dx, int dy)
     {
         const auto [width, height] = instance->editorSize();
-        const int x = width - gripMiddle, y = height - gripMiddle;
-        auto commands = moveTo (x, y);
-        commands.insert (commands.end(), { "mousedown", "1" });
-        constexpr int steps = 10;
-        for (int step = 1; step <= steps; ++step)
-        {
-            const auto move = moveTo (x + dx * step / steps, y + dy * step / steps);
-            commands.insert (commands.end(), move.begin(), move.end());
-            commands.insert (commands.end(), { "sleep", "0.03" });
-        }
-        commands.insert (commands.end(), { "mouseup", "1" });
-        return play (commands);
+        return play (handDrag (windowId(), width - gripMiddle, height - gripMiddle, dx, dy));
     }
 
     bool clickAt (int x, int y, int clicks)

@@ -7,6 +7,8 @@
 // writes past a name.
 #include "ScopedDataHome.h"
 #include "SettledEditorHostFixture.h"
+#include "support/InotifyEvents.h"
+#include "support/ScopedEnvironment.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,34 +24,6 @@ namespace hosttest
 {
 namespace
 {
-/** An environment variable set to a value while it lives, then put back as it was. */
-class ScopedVariable
-{
-public:
-    ScopedVariable (const char* nameToSet, const std::string& value)
-        : name (nameToSet)
-    {
-        if (const char* old = std::getenv (name); old != nullptr)
-            previous = old;
-        setenv (name, value.c_str(), 1);
-    }
-
-    ~ScopedVariable()
-    {
-        if (previous.has_value())
-            setenv (name, previous->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-    ScopedVariable (const ScopedVariable&) = delete;
-    ScopedVariable& operator= (const ScopedVariable&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
-
 /** Counts the openings of folders (opendir, as a listing begins), as the kernel reports them. */
 class FolderOpenings
 {
@@ -73,22 +47,8 @@ public:
     /** Openings of a watched folder since the watches began or the last call. */
     int take()
     {
-        int count = 0;
-        alignas (inotify_event) char buffer[8192];
-        for (;;)
-        {
-            const auto bytes = read (descriptor, buffer, sizeof (buffer));
-            if (bytes <= 0)
-                return count;
-            for (ssize_t offset = 0; offset < bytes;)
-            {
-                const auto* event = reinterpret_cast<const inotify_event*> (buffer + offset);
-                // The folder itself (no name): a file opened inside it is no listing.
-                if (event->len == 0 && (event->mask & IN_OPEN) != 0)
-                    ++count;
-                offset += static_cast<ssize_t> (sizeof (inotify_event) + event->len);
-            }
-        }
+        // The folder itself (no name): a file opened inside it is no listing.
+        return testsupport::countInotifyEvents (descriptor, [] (const inotify_event& event) { return event.len == 0 && (event.mask & IN_OPEN) != 0; });
     }
 
 private:
@@ -140,7 +100,7 @@ protected:
 
     ScopedDataHome dataHome { "font-folders" };
     const std::filesystem::path home = dataHome.path() / "home";
-    const ScopedVariable homeVariable { "HOME", home.string() };
+    const testsupport::ScopedEnvironment homeVariable { "HOME", home.c_str() };
 };
 } // namespace
 
@@ -161,7 +121,7 @@ TEST_P (FontFoldersEditorHostTest, HomeHoldingAByteThatIsNotUtf8)
     // The organ reads such a HOME as unset: its own files stay in the data home.
     const auto badHome = dataHome.path() / latin1Name ("maison");
     putFontFile (badHome / ".fonts");
-    const ScopedVariable variable ("HOME", badHome.string());
+    const testsupport::ScopedEnvironment variable ("HOME", badHome.c_str());
     opensAndDrawsWithoutOpeningAFontFolder ({ badHome / ".fonts" });
 }
 
@@ -171,7 +131,7 @@ TEST_P (FontFoldersEditorHostTest, XdgDataHomeHoldingAByteThatIsNotUtf8)
     const auto badDataHome = dataHome.path() / latin1Name ("donn\xe9"
                                                            "es");
     putFontFile (badDataHome / "fonts");
-    const ScopedVariable variable ("XDG_DATA_HOME", badDataHome.string());
+    const testsupport::ScopedEnvironment variable ("XDG_DATA_HOME", badDataHome.c_str());
     opensAndDrawsWithoutOpeningAFontFolder ({ badDataHome / "fonts" });
 }
 
@@ -179,7 +139,7 @@ TEST_P (FontFoldersEditorHostTest, JuceFontPathHoldingAByteThatIsNotUtf8)
 {
     const auto badFontFolder = dataHome.path() / latin1Name ("polices");
     putFontFile (badFontFolder);
-    const ScopedVariable variable ("JUCE_FONT_PATH", badFontFolder.string());
+    const testsupport::ScopedEnvironment variable ("JUCE_FONT_PATH", badFontFolder.c_str());
     opensAndDrawsWithoutOpeningAFontFolder ({ badFontFolder });
 }
 

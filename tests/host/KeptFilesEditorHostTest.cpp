@@ -44,20 +44,7 @@ protected:
     }
 
     /** Drags from (x, y) by (dx, dy) in steps, as a hand does. */
-    bool drag (int x, int y, int dx, int dy)
-    {
-        auto commands = moveTo (x, y);
-        commands.insert (commands.end(), { "mousedown", "1" });
-        constexpr int steps = 10;
-        for (int step = 1; step <= steps; ++step)
-        {
-            const auto move = moveTo (x + dx * step / steps, y + dy * step / steps);
-            commands.insert (commands.end(), move.begin(), move.end());
-            commands.insert (commands.end(), { "sleep", "0.03" });
-        }
-        commands.insert (commands.end(), { "mouseup", "1" });
-        return play (commands);
-    }
+    bool drag (int x, int y, int dx, int dy) { return play (handDrag (std::to_string (editorWindow), x, y, dx, dy)); }
 
     void savePicture (const std::string& name)
     {

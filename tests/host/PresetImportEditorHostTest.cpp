@@ -6,6 +6,7 @@
 // library has been read again.
 #include "EditorOrganHostFixture.h"
 #include "ScopedDataHome.h"
+#include "support/ScopedEnvironment.h"
 
 #include <sys/stat.h>
 
@@ -99,37 +100,6 @@ void writeStoredZip (const std::filesystem::path& file, const std::vector<Stored
     std::filesystem::create_directories (file.parent_path());
     std::ofstream (file, std::ios::binary) << out;
 }
-
-/** An environment variable set (or unset, for null) while it lives. */
-class ScopedVariable
-{
-public:
-    ScopedVariable (const char* variableName, const char* value)
-        : name (variableName)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-        if (value != nullptr)
-            setenv (name, value, 1);
-        else
-            unsetenv (name);
-    }
-
-    ~ScopedVariable()
-    {
-        if (previous)
-            setenv (name, previous->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-    ScopedVariable (const ScopedVariable&) = delete;
-    ScopedVariable& operator= (const ScopedVariable&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 class PresetImportEditorHostTest : public EditorOrganHostTest
 {
@@ -228,8 +198,8 @@ protected:
     ScopedDataHome dataHome { "preset-import" };
     std::filesystem::path bin = dataHome.path() / "bin";
     // The stand-in dialog comes first on $PATH; xdotool is found where it was.
-    ScopedVariable path { "PATH", (bin.string() + ":" + (std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "/usr/bin:/bin")).c_str() };
-    ScopedVariable kde { "KDE_FULL_SESSION", nullptr };
+    testsupport::ScopedEnvironment path { "PATH", (bin.string() + ":" + (std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "/usr/bin:/bin")).c_str() };
+    testsupport::ScopedEnvironment kde { "KDE_FULL_SESSION", nullptr };
 };
 
 /** The same with the editor at twice its size, stored in the product settings before the organ is

@@ -35,6 +35,26 @@ inline bool exitedCleanly (int status)
     return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
 
+/** The xdotool commands of a hand's drag in the X window with the given id: a press at (x, y),
+    ten moves that take it by (dx, dy), a short pause after each, and the release. */
+inline std::vector<std::string> handDrag (const std::string& window, int x, int y, int dx, int dy)
+{
+    const auto moveTo = [&window] (int toX, int toY) {
+        return std::vector<std::string> { "mousemove", "--window", window, std::to_string (toX), std::to_string (toY) };
+    };
+    auto commands = moveTo (x, y);
+    commands.insert (commands.end(), { "mousedown", "1" });
+    constexpr int steps = 10;
+    for (int step = 1; step <= steps; ++step)
+    {
+        const auto move = moveTo (x + dx * step / steps, y + dy * step / steps);
+        commands.insert (commands.end(), move.begin(), move.end());
+        commands.insert (commands.end(), { "sleep", "0.03" });
+    }
+    commands.insert (commands.end(), { "mouseup", "1" });
+    return commands;
+}
+
 /** Runs xdotool with arguments (cut off after 20 s), idling instance meanwhile and settleMs
     after it; true when xdotool succeeded. */
 inline bool playXdotool (PluginInstance& instance, const std::vector<std::string>& arguments, int settleMs = 50)

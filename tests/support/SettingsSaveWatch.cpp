@@ -1,4 +1,5 @@
 #include "SettingsSaveWatch.h"
+#include "InotifyEvents.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -24,21 +25,8 @@ SettingsSaveWatch::~SettingsSaveWatch()
 
 int SettingsSaveWatch::takeSaveCount()
 {
-    int count = 0;
-    alignas (inotify_event) char buffer[8192];
-    for (;;)
-    {
-        const auto bytes = read (descriptor, buffer, sizeof (buffer));
-        if (bytes <= 0)
-            return count;
-
-        for (ssize_t offset = 0; offset < bytes;)
-        {
-            const auto* event = reinterpret_cast<const inotify_event*> (buffer + offset);
-            if (event->len > 0 && watchedName == event->name && (event->mask & IN_MOVED_TO) != 0)
-                ++count;
-            offset += static_cast<ssize_t> (sizeof (inotify_event) + event->len);
-        }
-    }
+    return countInotifyEvents (descriptor, [this] (const inotify_event& event) {
+        return event.len > 0 && watchedName == event.name && (event.mask & IN_MOVED_TO) != 0;
+    });
 }
 } // namespace testsupport

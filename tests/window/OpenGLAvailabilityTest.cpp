@@ -3,6 +3,7 @@
 // a driver named in the environment.
 #include "window/OpenGLAvailability.h"
 #include "controls/VirtualDisplay.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -49,37 +50,6 @@ TEST (OpenGLAvailabilityTest, RendererNamesOfSoftwareRasterisersAreToldApart)
         EXPECT_EQ (OpenGLAvailability::isSoftwareRendererName (c.name), c.isSoftware) << '"' << c.name << '"';
 }
 
-/** Sets an environment variable while it lives, then puts back what was there. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameToSet, const char* value)
-        : name (nameToSet)
-    {
-        if (const char* before = std::getenv (name))
-            previous = before;
-        if (value != nullptr)
-            setenv (name, value, 1);
-        else
-            unsetenv (name);
-    }
-
-    ~ScopedEnvironment()
-    {
-        if (previous.has_value())
-            setenv (name, previous->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-    ScopedEnvironment (const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator= (const ScopedEnvironment&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
-
 struct DisplayCase
 {
     /** GALLIUM_DRIVER, or nullptr for none. */
@@ -102,7 +72,7 @@ TEST (OpenGLAvailabilityTest, TheTestDisplaysOpenGLIsDrawnInSoftware)
     };
     for (const auto& c : cases)
     {
-        const ScopedEnvironment driver ("GALLIUM_DRIVER", c.galliumDriver);
+        const testsupport::ScopedEnvironment driver ("GALLIUM_DRIVER", c.galliumDriver);
         const auto answer = OpenGLAvailability::askDisplay();
         const std::string label = c.galliumDriver != nullptr ? c.galliumDriver : "(no driver named)";
         EXPECT_EQ (answer.renderer, OpenGLAvailability::Renderer::software) << label << ": " << answer.name;
