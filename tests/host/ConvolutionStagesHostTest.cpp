@@ -132,11 +132,14 @@ TEST_P (ConvolutionStagesHostTest, StagesGiveTheOrganThroughThePreparedResponseA
 TEST_P (ConvolutionStagesHostTest, ResponsesArePreparedAgainOnlyWhenRateOrBlockSizeChange)
 {
     const std::string backgroundThread = "ConvolutionBack";
-    const auto prepareAgain = [this, &backgroundThread] (double rate, int maxBlock) {
+    // Threads joined by a new preparation may stay listed for a moment beside those it started:
+    // where new threads are due, the look goes on until the listing holds four and none of before.
+    const auto prepareAgain = [this, &backgroundThread] (double rate, int maxBlock, const std::set<std::string>& before, bool startsNewThreads) {
         instance->release();
         EXPECT_TRUE (instance->prepare (rate, maxBlock));
         render (2, std::min (maxBlock, blockSize));
-        return threadIdsNamedSettlingAt (backgroundThread, 4);
+        return lookUntilSettled ([&backgroundThread] { return threadIdsNamed (backgroundThread); },
+                                 [&before, startsNewThreads] (const std::set<std::string>& ids) { return ids.size() == 4 && (! startsNewThreads || disjoint (ids, before)); });
     };
 
     ASSERT_TRUE (instance->prepare (48000.0, 256));
@@ -144,16 +147,16 @@ TEST_P (ConvolutionStagesHostTest, ResponsesArePreparedAgainOnlyWhenRateOrBlockS
     EXPECT_EQ (first.size(), 4u);
 
     // The same rate and block size keep the prepared convolvers and their threads.
-    EXPECT_EQ (prepareAgain (48000.0, 256), first);
+    EXPECT_EQ (prepareAgain (48000.0, 256, first, false), first);
 
-    const auto newBlockSize = prepareAgain (48000.0, 512);
+    const auto newBlockSize = prepareAgain (48000.0, 512, first, true);
     EXPECT_EQ (newBlockSize.size(), 4u);
     EXPECT_TRUE (disjoint (newBlockSize, first));
 
-    const auto newRate = prepareAgain (96000.0, 512);
+    const auto newRate = prepareAgain (96000.0, 512, newBlockSize, true);
     EXPECT_EQ (newRate.size(), 4u);
     EXPECT_TRUE (disjoint (newRate, newBlockSize));
-    EXPECT_EQ (prepareAgain (96000.0, 512), newRate);
+    EXPECT_EQ (prepareAgain (96000.0, 512, newRate, false), newRate);
 }
 
 TEST_P (ConvolutionStagesHostTest, EachInstanceRunsFourBackgroundThreadsAndLeavesNone)
