@@ -28,12 +28,12 @@ void KeptFileNotices::post (const Notice& notice)
     b.notices.push_back (notice);
 }
 
-void KeptFileNotices::postOutcome (const StoreFileWriter::Outcome& outcome, const juce::File& file, const juce::String& storeName, const juce::String& whatIsSaved)
+void KeptFileNotices::postOutcome (const StoreFileWriter::Outcome& outcome, const juce::File& file, const juce::String& storeName)
 {
     if (! outcome.wasRefused())
         return;
 
-    post ({ "Unreadable " + storeName, StoreFileWriter::describe (outcome, file, whatIsSaved) });
+    post ({ "Unreadable " + storeName, StoreFileWriter::describe (outcome, file) });
 }
 
 std::vector<KeptFileNotices::Notice> KeptFileNotices::getAll()

@@ -28,9 +28,9 @@ public:
     static void post (const Notice& notice);
 
     /** Posts what a write did with a file it could not read (nothing when nothing was refused):
-        storeName names the file for the title ("settings file": "Unreadable settings file"),
-        whatIsSaved what a new file holds for the text ("your settings", StoreFileWriter::describe). */
-    static void postOutcome (const StoreFileWriter::Outcome& outcome, const juce::File& file, const juce::String& storeName, const juce::String& whatIsSaved);
+        storeName names the file for the title ("settings file": "Unreadable settings file"), and
+        StoreFileWriter::describe gives the text. */
+    static void postOutcome (const StoreFileWriter::Outcome& outcome, const juce::File& file, const juce::String& storeName);
 
     /** Every notice posted, oldest first. */
     static std::vector<Notice> getAll();

@@ -267,7 +267,7 @@ bool MidiLearnState::saveMap()
         // Written to a temporary file and moved into place, so readers never see half a file.
         return root.writeTo (file);
     });
-    torvel::KeptFileNotices::postOutcome (outcome, file, "MIDI-learn file", "your learned controllers");
+    torvel::KeptFileNotices::postOutcome (outcome, file, "MIDI-learn file");
     return outcome.isWritten;
 }
 

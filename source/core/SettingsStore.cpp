@@ -70,7 +70,7 @@ bool SettingsStore::save()
     const auto outcome = StoreFileWriter::write (file, GuardedXmlReader::settingsStore, [&root, &file] (const juce::XmlElement*) {
         return root.writeTo (file);
     });
-    KeptFileNotices::postOutcome (outcome, file, "settings file", "your settings");
+    KeptFileNotices::postOutcome (outcome, file, "settings file");
     return outcome.isWritten;
 }
 

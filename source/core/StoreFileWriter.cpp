@@ -209,20 +209,21 @@ StoreFileWriter::Outcome StoreFileWriter::write (const juce::File& file, Guarded
     return outcome;
 }
 
-juce::String StoreFileWriter::describe (const Outcome& outcome, const juce::File& file, const juce::String& whatIsSaved)
+juce::String StoreFileWriter::describe (const Outcome& outcome, const juce::File& file)
 {
     if (! outcome.wasRefused())
         return {};
 
-    // Short enough for three lines of a notification row, naming the file and the kept file.
+    // Short enough for the two lines below a notification row's title, naming the file and the
+    // kept file. A change saved into a new file goes without saying; one that was not is told.
     const auto name = file.getFileName();
     const auto wrong = name + " " + whatIsWrong (outcome.refusal) + ".";
     if (outcome.keptAs == juce::File())
         return wrong + " It is left as it is, and your change could not be saved.";
 
-    const auto kept = wrong + " Kept as " + outcome.keptAs.getFileName();
+    const auto kept = wrong + " It is kept as " + outcome.keptAs.getFileName();
     if (outcome.isWritten)
-        return kept + "; a new file holds " + whatIsSaved + ".";
+        return kept + ".";
     return kept + "; your change could not be saved.";
 }
 } // namespace torvel

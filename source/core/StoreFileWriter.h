@@ -65,10 +65,10 @@ public:
         place or the lock cannot be taken within a few seconds. */
     static Outcome write (const juce::File& file, GuardedXmlReader::Limits limits, const std::function<bool (const juce::XmlElement* onDisk)>& writeFile);
 
-    /** For the user, in a sentence or two short enough for three lines of the bell's list: the
-        file's name, why it was not read, what became of it and of the change (whatIsSaved names
-        what a new file holds, as "your settings"). Empty when nothing was refused. */
-    static juce::String describe (const Outcome& outcome, const juce::File& file, const juce::String& whatIsSaved);
+    /** For the user, in a sentence or two short enough for the two lines a row of the bell's list
+        has below its title: the file's name, why it was not read, and what became of it (and of
+        the change, where it could not be saved). Empty when nothing was refused. */
+    static juce::String describe (const Outcome& outcome, const juce::File& file);
 
     /** The suffix of a kept file's name, before its number. */
     static constexpr const char* keptSuffix = ".unreadable-";

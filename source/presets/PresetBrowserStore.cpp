@@ -248,7 +248,7 @@ juce::Result PresetBrowser::saveFavourites()
     const auto result = PresetFavouritesFile::update (file, favouritesAdded, favouritesRemoved, merged, outcome);
     // A file that could not be read was kept (or left in place): the status line says so until a
     // later save finds the file readable again.
-    favouritesNotice = outcome.wasRefused() ? StoreFileWriter::describe (outcome, file, "your favourites") : juce::String();
+    favouritesNotice = outcome.wasRefused() ? StoreFileWriter::describe (outcome, file) : juce::String();
     updateStatusLine();
     if (result.failed())
     {

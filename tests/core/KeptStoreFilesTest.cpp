@@ -38,8 +38,6 @@ struct Store
     std::function<bool (testsupport::ProcessorFixture&)> saveChange;
     /** True when the store's file, read as its reader reads it, holds that change. */
     std::function<bool (const juce::File&)> holdsChange;
-    /** The noun the user is told the change under ("your settings"). */
-    const char* whatIsSaved;
     /** The title of the bell's notice ("settings file"); empty for the favourites, which the
         browser tells. */
     const char* noticeName;
@@ -71,7 +69,6 @@ std::vector<Store> stores()
               return true;
           },
           [] (const juce::File&) { return ProductInfo().getProductDouble ("WindowSize", 0.0) == 1.5; },
-          "your settings",
           "settings file" },
         { "SharedSettings",
           "Quillmoore.qms",
@@ -84,7 +81,6 @@ std::vector<Store> stores()
               return true;
           },
           [] (const juce::File&) { return ProductInfo().getGlobalInt ("QM-LHMouse", 0) == 1; },
-          "your settings",
           "settings file" },
         { "MidiLearnMap",
           "Cantiflora.qma",
@@ -98,7 +94,6 @@ std::vector<Store> stores()
               const auto map = torvel::GuardedXmlReader::readFile (file, torvel::GuardedXmlReader::midiLearnMap);
               return map != nullptr && map->getIntAttribute ("Volume", -1) == 21;
           },
-          "your learned controllers",
           "MIDI-learn file" },
         { "Favourites",
           "Cantiflora.fav",
@@ -113,7 +108,6 @@ std::vector<Store> stores()
               return torvel::PresetFavouritesFile::update (file, { "User/Pads/b.qmp" }, {}, keys, outcome).wasOk() && keys == juce::StringArray ("User/Pads/b.qmp");
           },
           [] (const juce::File& file) { return torvel::PresetFavouritesFile::read (file) == juce::StringArray ("User/Pads/b.qmp"); },
-          "your favourites",
           "" },
     };
 }
@@ -203,7 +197,7 @@ TEST_P (KeptStoreFile, OneSavedChangeKeepsTheRefusedBytesAndIsSavedInANewFile)
     EXPECT_FALSE (keptAs (file, 2).exists()) << "kept once";
     EXPECT_TRUE (store.holdsChange (file)) << "the new file holds the change";
 
-    const juce::String told = juce::String (store.fileName) + " " + content.why + ". Kept as " + store.fileName + ".unreadable-1; a new file holds " + store.whatIsSaved + ".";
+    const juce::String told = juce::String (store.fileName) + " " + content.why + ". It is kept as " + store.fileName + ".unreadable-1.";
     if (juce::String (store.noticeName).isNotEmpty())
     {
         EXPECT_TRUE (hasNotice ("Unreadable " + juce::String (store.noticeName), told)) << "the window's bell is told: " << told;

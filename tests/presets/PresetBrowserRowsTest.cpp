@@ -200,7 +200,7 @@ TEST_F (PresetRowsFixture, AStarClickKeepsAFavouritesFileItCouldNotReadAndTheSta
     EXPECT_EQ (std::string (static_cast<const char*> (keptBytes.getData()), keptBytes.getSize()), refused) << "the file's bytes survive";
     EXPECT_EQ (favouritesOnDisk(), juce::StringArray ("User/Pads/c.qmp"));
     EXPECT_TRUE (entryOf (c).favourite);
-    EXPECT_TRUE (browser->getStatusText().endsWith ("presets. Cantiflora.fav is not valid UTF-8. Kept as Cantiflora.fav.unreadable-1; a new file holds your favourites."))
+    EXPECT_TRUE (browser->getStatusText().endsWith ("presets. Cantiflora.fav is not valid UTF-8. It is kept as Cantiflora.fav.unreadable-1."))
         << browser->getStatusText();
     EXPECT_TRUE (desktop.boxes.empty()) << "told in the status line, without a message box";
 

@@ -200,7 +200,7 @@ TEST_F (NotificationBellTest, ASettingsFileKeptAsideIsToldByTheBellOnce)
     clickBell();
     EXPECT_EQ (rowTitles(), juce::StringArray ("Unreadable settings file")) << "and nothing else to say";
     EXPECT_EQ (window().notificationWindow.getRow (0)->content.getText().fromFirstOccurrenceOf ("\n", false, false).trimEnd(),
-               "Cantiflora.qms is not valid UTF-8. Kept as Cantiflora.qms.unreadable-1; a new file holds your settings.");
+               "Cantiflora.qms is not valid UTF-8. It is kept as Cantiflora.qms.unreadable-1.");
     EXPECT_EQ (window().notificationBadge.amount, 0);
     messagepump::until ([this] { return window().notificationWindow.getAlpha() >= 1.0f; }, 5000);
     controlstest::saveSnapshot (*editor, "notification-window-kept-settings-file.png");
