@@ -7,6 +7,7 @@
 #include "EditorOrganHostFixture.h"
 #include "ScopedDataHome.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ZipCrc32.h"
 
 #include <sys/stat.h>
 
@@ -29,18 +30,6 @@ struct StoredEntry
     std::string data;
     bool encrypted = false;
 };
-
-std::uint32_t crc32Of (const std::string& bytes)
-{
-    std::uint32_t crc = 0xffffffffu;
-    for (const auto byte : bytes)
-    {
-        crc ^= static_cast<std::uint8_t> (byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1u) != 0 ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return crc ^ 0xffffffffu;
-}
 
 /** Writes entries as a zip archive made on Unix, every entry stored. */
 void writeStoredZip (const std::filesystem::path& file, const std::vector<StoredEntry>& entries)
@@ -66,7 +55,7 @@ void writeStoredZip (const std::filesystem::path& file, const std::vector<Stored
             put16 (s, 0);
             put16 (s, dosTime);
             put16 (s, dosDate);
-            put32 (s, crc32Of (entry.data));
+            put32 (s, testsupport::zipCrc32 (entry.data));
             put32 (s, static_cast<std::uint32_t> (entry.data.size()));
             put32 (s, static_cast<std::uint32_t> (entry.data.size()));
             put16 (s, static_cast<std::uint32_t> (entry.name.size()));

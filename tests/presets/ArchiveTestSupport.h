@@ -2,6 +2,7 @@
 
 #include "PresetTestSupport.h"
 #include "presets/PresetArchiveChooser.h"
+#include "support/ZipCrc32.h"
 
 #include <string>
 #include <vector>
@@ -46,18 +47,6 @@ struct ZipEnd
     bool zip64 = false;
 };
 
-inline juce::uint32 crc32Of (const std::string& bytes)
-{
-    juce::uint32 crc = 0xffffffffu;
-    for (const auto byte : bytes)
-    {
-        crc ^= static_cast<juce::uint8> (byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1u) != 0 ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return crc ^ 0xffffffffu;
-}
-
 /** Writes entries as a zip archive at file (stored or deflated, no data descriptors). */
 inline void writeZip (const juce::File& file, const std::vector<ZipEntryBytes>& entries, const ZipEnd& end = {})
 {
@@ -87,7 +76,7 @@ inline void writeZip (const juce::File& file, const std::vector<ZipEntryBytes>& 
         }
         const auto size = entry.declaredSize >= 0 ? entry.declaredSize : static_cast<juce::int64> (entry.data.size());
         const auto offset = out.getPosition();
-        const auto crc = crc32Of (entry.data);
+        const auto crc = testsupport::zipCrc32 (entry.data);
 
         // The zip64 extra field: the unpacked and stored sizes, and (in the directory) the local
         // header's place.
@@ -219,7 +208,7 @@ inline juce::String treeOf (const juce::File& folder)
         if (file.isSymbolicLink())
             line << " -> " << file.getNativeLinkedTarget();
         else if (file.existsAsFile())
-            line << " = " << juce::String (file.getSize()) << ":" << juce::String::toHexString (static_cast<juce::int64> (crc32Of (bytesOf (file))));
+            line << " = " << juce::String (file.getSize()) << ":" << juce::String::toHexString (static_cast<juce::int64> (testsupport::zipCrc32 (bytesOf (file))));
         lines.add (line);
     }
     lines.sort (false);
