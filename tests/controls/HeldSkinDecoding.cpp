@@ -51,6 +51,9 @@ bool isDecodingThread()
     return isDecoding;
 }
 
+/** The letGoForOneRow this thread went on after, as its generation; 0 for none. */
+thread_local unsigned wentOnAfter = 0;
+
 void holdWhileHolding()
 {
     auto& h = holding();
@@ -58,13 +61,24 @@ void holdWhileHolding()
     if (! h.isHolding.load())
         return;
     if (h.isLettingGo)
+    {
+        // A thread that was in the middle of a row when the threads were let go (a busy machine
+        // can keep one there for long) ends that row: only its next one is a further row.
+        if (wentOnAfter != h.generation)
+        {
+            wentOnAfter = h.generation;
+            return;
+        }
         ++h.rowsAfter;
+    }
     ++h.held;
     ++h.everHeld;
     h.changes.notify_all();
     const auto heldIn = h.generation;
     h.changes.wait (scope, [&h, heldIn] { return ! h.isHolding.load() || h.generation != heldIn; });
     --h.held;
+    if (h.isLettingGo)
+        wentOnAfter = h.generation;
 }
 } // namespace
 

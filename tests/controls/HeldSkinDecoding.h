@@ -19,7 +19,9 @@ public:
     bool release();
 
     /** Lets the threads held now go on, but holds again, until release, any decoding thread that
-        decodes a further row, and counts those rows (rowsAfterLettingGo). Returns at once. */
+        decodes a further row, and counts those rows (rowsAfterLettingGo): a row after the one a
+        thread was held behind, or, for a thread in the middle of a row, after that row. Returns
+        at once. */
     void letGoForOneRow();
 
     /** The rows decoded on decoding threads since letGoForOneRow. */
