@@ -168,17 +168,21 @@ bool readDigits (const char*& p, Digits& digits, std::size_t& wholeDigits, bool&
     return lastRun == groupSize;
 }
 
-/** Reads an exponent from p on, if there is one; p is left after it. Its size is held at a bound
-    far beyond any float, so that no exponent wraps. */
+/** Reads an exponent from p on, if there is one; p is left after it. Nothing past the text's end
+    is looked at. Its size is held at a bound beyond the length of any text, so that the count of
+    digits before it can never bring a held exponent back into the float range, and no exponent
+    wraps. */
 std::int64_t readExponent (const char*& p) noexcept
 {
+    if (*p != 'e' && *p != 'E')
+        return 0;
     const bool hasSign = p[1] == '+' || p[1] == '-';
-    if ((*p != 'e' && *p != 'E') || ! isDigit (p[hasSign ? 2 : 1]))
+    if (! isDigit (p[hasSign ? 2 : 1]))
         return 0;
 
     const bool isNegative = p[1] == '-';
     p += hasSign ? 2 : 1;
-    constexpr std::int64_t bound = 1000000;
+    constexpr std::int64_t bound = 1000000000000000;
     std::int64_t exponent = 0;
     for (; isDigit (*p); ++p)
         if (exponent < bound)

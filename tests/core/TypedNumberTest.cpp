@@ -80,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P (
         NumberCase { "340" + std::string (36, '0'), 3.4e38 },
         NumberCase { "0." + std::string (99999, '0') + "1e100000", 1.0 },
         NumberCase { "0." + std::string (99999, '0') + "1e100039", std::nullopt },
+        // An exponent beyond a million still counts whole against the digits before it.
+        NumberCase { "0." + std::string (999990, '0') + "1e10000002", std::nullopt },
+        NumberCase { "0." + std::string (10000000, '0') + "1e10000002", 10.0 },
+        NumberCase { "1e-" + std::string (20, '9') + "0", 0.0 },
         NumberCase { "1e-4294967297", 0.0 },
         NumberCase { "1e-60", 0.0 },
         NumberCase { "0e4294967297", 0.0 },
