@@ -235,8 +235,8 @@ void ClapPlugin::reset() noexcept
         processor->reset();
     });
     // A reset silences every voice: the notes the host gave (those that sound, as far as the
-    // renderer knows), and the processor's own end of whatever else sounds (keys the sustain pedal
-    // holds, the on-screen keyboard's).
+    // renderer knows), and the processor's own end of whatever else sounds or holds (keys the
+    // sustain pedal holds and the pedal itself, the on-screen keyboard's, the reverb's tail).
     renderer->endSoundingNotes();
     if (noteEnd != nullptr)
         noteEnd->endEveryNote();

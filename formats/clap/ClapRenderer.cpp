@@ -83,11 +83,11 @@ clapabi::clap_process_status ClapRenderer::process (const clapabi::clap_process&
     const auto numEvents = eventCount (in);
     const auto frames = static_cast<int> (juce::jmin<std::uint32_t> (process.frames_count, INT32_MAX));
 
-    if (frames == 0)
-        applyParameterEvents (in);
-
+    // A call of no frames is one slice of no samples: every event in it takes effect, as the
+    // processor plays the MIDI of a block of no samples.
     std::uint32_t nextEvent = 0;
-    for (int start = 0; start < frames; start += maxBlockSize)
+    int start = 0;
+    do
     {
         const int end = start + juce::jmin (maxBlockSize, frames - start);
         const bool isLastSlice = end >= frames;
@@ -108,7 +108,7 @@ clapabi::clap_process_status ClapRenderer::process (const clapabi::clap_process&
                 if (! isLastSlice && time >= end)
                     break;
 
-                const auto at = static_cast<int> (juce::jlimit<std::int64_t> (sliceStart, end - 1, time));
+                const auto at = static_cast<int> (juce::jlimit<std::int64_t> (sliceStart, juce::jmax (sliceStart, end - 1), time));
                 if (! handleEvent (*event, at - sliceStart))
                 {
                     // The MIDI room is full: the samples before this event play with what the room
@@ -127,7 +127,8 @@ clapabi::clap_process_status ClapRenderer::process (const clapabi::clap_process&
         }
 
         renderSlice (output, sliceStart, end - sliceStart);
-    }
+        start = end;
+    } while (start < frames);
 
     if (output != nullptr)
         process.audio_outputs[0].constant_mask = 0;

@@ -17,7 +17,7 @@ namespace clapadapter
     maximum is rendered in slices, each with the events that fall inside it, so no buffer is ever
     overrun; a slice whose MIDI fills the room prepared for it is cut at the event that no longer
     fits (one sample later when the room filled on the part's first sample), so every event is
-    played.
+    played. A call of no frames plays its events as a slice of no samples.
     An output port with fewer than two channels gets the left channel of a stereo render
     made in a scratch buffer; channels beyond two are cleared. The processor's callback lock is
     held around each render, as JUCE's own plug-in clients do, and a suspended processor renders

@@ -741,6 +741,17 @@ void ConvolverEngine::applySkippingToConvolvers() noexcept
             convolver->setRebuildsAfterAdvance (rebuild);
 }
 
+void ConvolverEngine::forgetInput() noexcept
+{
+    // As in the block steps, the convolvers are looked at only while no render is replacing them.
+    if (! renderDone.load())
+        return;
+
+    for (auto& convolver : convolvers)
+        if (convolver != nullptr && convolver->isReady())
+            convolver->forgetInput();
+}
+
 void ConvolverEngine::resetConvolvers() noexcept
 {
     ready.store (false);

@@ -193,6 +193,12 @@ public:
         a load, on the thread that loads. */
     void setFirstChannelOnly (bool onlyTheFirst) noexcept { firstChannelOnly = onlyTheFirst; }
 
+    /** Forgets the input so far: the output from now on is the convolution of the input from now
+        on alone (Convolver::forgetInput), the tail of what came before is not heard. Keeps the
+        response and the background threads' hand-over. Audio thread, between block steps:
+        allocation-free, lock-free, wait-free. */
+    void forgetInput() noexcept;
+
     /** Acts on a reset request: the engine becomes not ready until its next preparation. Called by
         the block steps; frees nothing and builds nothing on the audio thread. */
     void resetConvolvers() noexcept;

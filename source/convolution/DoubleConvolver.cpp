@@ -137,6 +137,7 @@ void DoubleConvolver::becomeReady() noexcept
     tailInputFill = 0;
     playPosition = 0;
     backgroundStepLate = false;
+    backgroundResultForgotten = false;
     backgroundResetPending.store (false);
     ready.store (true, std::memory_order_release);
 }
@@ -208,13 +209,15 @@ void DoubleConvolver::handOverTailBlock() noexcept
         return;
     }
 
-    if (backgroundStepLate)
+    if (backgroundStepLate || backgroundResultForgotten)
     {
-        // The late result belongs to a block whose time has passed, and the stage missed at least
-        // one block of input: drop it and let the stage start a fresh history.
+        // A late result belongs to a block whose time has passed, and the stage missed at least
+        // one block of input; a result of forgotten input must not sound either. Drop it and let
+        // the stage start a fresh history.
         backgroundPlay.fillZero();
         backgroundResetPending.store (true, std::memory_order_relaxed);
         backgroundStepLate = false;
+        backgroundResultForgotten = false;
     }
     else
     {
@@ -259,6 +262,7 @@ void DoubleConvolver::reset() noexcept
         backgroundInput.fillZero();
         backgroundResetPending.store (false);
         backgroundStepLate = false;
+        backgroundResultForgotten = false;
     }
     else
     {
@@ -270,6 +274,19 @@ void DoubleConvolver::reset() noexcept
     tailInputFill = 0;
     playPosition = 0;
     ready.store (wasReady, std::memory_order_release);
+}
+
+void DoubleConvolver::forgetInput() noexcept
+{
+    headStage.reset();
+    if (tailInput.isEmpty())
+        return;
+
+    // The tail block being gathered keeps its place, its samples before now silent, and nothing of
+    // the earlier input plays until its end. The stage and the step's buffers stay the step's.
+    tailInput.fillZero();
+    backgroundPlay.fillZero();
+    backgroundResultForgotten = true;
 }
 
 void DoubleConvolver::release() noexcept

@@ -79,6 +79,12 @@ public:
     /** Clears all signal history and keeps the response. Waits (bounded) for a background step in
         flight; a step that does not come back in time is discarded when it does. */
     void reset() noexcept;
+    /** Forgets the input so far, as reset does, without waiting: the following output is the
+        convolution of the following input alone. A background step in flight keeps its stage and
+        buffers; the result it brings back belongs to the input forgotten and is dropped at the next
+        hand-over, whose step starts the stage from nothing. Keeps the response. Audio thread:
+        allocation-free, lock-free, wait-free. */
+    void forgetInput() noexcept;
 
     /** Frees everything init built; process has no effect until the next init. */
     void release() noexcept;
@@ -134,6 +140,9 @@ private:
 
     /** A step was handed over and has not been collected in time (caller's thread only). */
     bool backgroundStepLate = false;
+    /** The input was forgotten since the last hand-over (caller's thread only): the result of the
+        step handed over then is of the input forgotten. */
+    bool backgroundResultForgotten = false;
     /** Set by the caller before a start; the step then restarts the stage's history first. */
     std::atomic<bool> backgroundResetPending { false };
     std::atomic<int> missedTailBlocks { 0 };

@@ -67,10 +67,11 @@ public:
     /** True while "Oversampling" is held at another choice than the one in force. */
     bool isChangeWaitingForPrepare() const noexcept override;
 
-    /** The render sends all-notes-off on every channel at the start of its next block (as for the
-        key-range option): every key opens, those the pedal holds and the on-screen keyboard's
-        included, and every key click ends. */
-    void endEveryNote() noexcept override { allNotesOffRequested.store (true); }
+    /** The host's reset: before every event of its next block the render lets the pedals up and
+        sends all-notes-off on every channel (as for the key-range option), so every key opens,
+        those the pedal held and the on-screen keyboard's included, and every key click ends; the
+        reverb's and the cabinet's tails of what sounded before are not heard. */
+    void endEveryNote() noexcept override { everySoundEndRequested.store (true); }
 
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
@@ -114,7 +115,8 @@ public:
     bool saveMidiLearnMap (MidiLearnState& state);
     /** Reads the MIDI-learn map file; true when it existed. Construction. */
     bool loadMidiLearnMap (MidiLearnState& state);
-    /** Clears the echo's delay memory and restarts its state after a new state was applied. */
+    /** Clears the echo's delay memory and restarts its state, after a state that changes something
+        was applied. */
     void restartEcho() noexcept;
     /** Starts case-knock sample index (0 to 5) from its beginning, speedOffset added to its read
         increment. Publishes the sample, position and speed before the start flag. Message thread. */
@@ -146,8 +148,10 @@ public:
     bool globalTuning = false;
     bool keyRangeOriginal = false;
     /** Raised by the window when the key-range option changes; the render then sends all-notes-off
-        on every channel at the start of its next block. */
+        on every channel before every event of its next block. */
     std::atomic<bool> allNotesOffRequested { false };
+    /** Raised by endEveryNote; taken by the render at the start of its next block. */
+    std::atomic<bool> everySoundEndRequested { false };
     CantifloraToneGenerator toneGenerator;
     /** Feeds the "VOX III" bus with the original instrument's voicing while voxIIIOriginal is set. */
     CantifloraToneGenerator voxIIIToneGenerator;
@@ -245,9 +249,10 @@ private:
         midiStart .. midiStart + numSamples of the host block. Audio thread. */
     void renderBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int midiStart, int numSamples) noexcept;
     void renderInSlices (juce::AudioBuffer<float>& buffer, int numOutputs, const juce::MidiBuffer& midi, int numSamples) noexcept;
-    /** Collects the slice's MIDI into renderMidi (key-range filter applied), then applies learned
-        controllers, the all-notes-off request and the on-screen keyboard. Audio thread. */
-    void prepareSliceMidi (const juce::MidiBuffer& midi, int midiStart, int numSamples) noexcept;
+    /** Collects the slice's MIDI into renderMidi: first all-notes-off on every channel when asked
+        for (after pedal-ups when releasesPedals), then the slice's events (key-range filter
+        applied, learned controllers applied), then the on-screen keyboard's. Audio thread. */
+    void prepareSliceMidi (const juce::MidiBuffer& midi, int midiStart, int numSamples, bool releasesPedals) noexcept;
     /** The tone generators, voice buses, mix, high-pass, shelves and volume into channel 0. */
     void renderOrganTone (juce::AudioBuffer<float>& output, int numSamples) noexcept;
     void filterVoiceBuses (int numSamples) noexcept;

@@ -204,6 +204,7 @@ std::array<int, 3> readEffectOrder (const juce::XmlElement& element)
 bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, bool fromPreset, HostReport report)
 {
     std::vector<juce::AudioProcessorParameter*> changed;
+    bool changesSomething = false;
     {
         // The audio thread is held off (the callback lock) before processing is suspended and until
         // it resumes, so that no block renders half a state, and no block finds the organ suspended
@@ -225,12 +226,19 @@ bool apply (CantifloraProcessor& processor, const juce::XmlElement* element, boo
             if (fromPreset && keptByPreset (processor, *parameter))
                 continue;
 
-            parameter->setValue (storedValue (*element, *parameter, isLegacy));
+            const float value = storedValue (*element, *parameter, isLegacy);
+            changesSomething = changesSomething || value != parameter->getValue();
+            parameter->setValue (value);
             changed.push_back (parameter);
         }
 
-        processor.effectOrder = readEffectOrder (*element);
-        processor.restartEcho();
+        const auto order = readEffectOrder (*element);
+        changesSomething = changesSomething || processor.effectOrder != order;
+        processor.effectOrder = order;
+        // A new sound stops the echo's repeats of the old one; a state that changes nothing (the
+        // organ's own, read back) leaves them sounding, as an unchanged parameter does.
+        if (changesSomething)
+            processor.restartEcho();
     }
 
     if (report == HostReport::none)

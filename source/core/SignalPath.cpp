@@ -14,6 +14,8 @@ namespace
 constexpr int lowestRangeNote = 36; // "Keyboard Range Original": the original's 50 keys, 36 to 85
 constexpr unsigned rangeWidth = 49;
 constexpr juce::uint8 allNotesOffController = 123;
+// The held controller states a host's reset lets go of: the sustain, sostenuto and soft pedals.
+constexpr juce::uint8 pedalControllers[] = { 64, 66, 67 };
 constexpr int numMidiChannels = 16;
 constexpr int shortMessageBytes = 3;
 constexpr juce::uint8 systemExclusive = 0xf0;
@@ -65,7 +67,16 @@ void CantifloraProcessor::renderBlock (juce::AudioBuffer<float>& output, const j
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    prepareSliceMidi (midi, midiStart, numSamples);
+    // A host's reset: nothing of what sounded before it is heard after it, the reverb's and the
+    // cabinet's tails included.
+    const bool endsEverySound = everySoundEndRequested.exchange (false);
+    if (endsEverySound)
+    {
+        reverbEngine.forgetInput();
+        speakerEngine.forgetInput();
+    }
+
+    prepareSliceMidi (midi, midiStart, numSamples, endsEverySound);
 
     // Nothing to render into before the first prepare has sized the buses.
     if (busBuffers[0].getNumSamples() < numSamples || output.getNumChannels() < 1)
@@ -73,16 +84,42 @@ void CantifloraProcessor::renderBlock (juce::AudioBuffer<float>& output, const j
 
     renderOrganTone (output, numSamples);
 
+    // While "Key Click" is 0 the clicks follow the keys and pedals (a section of no samples plays
+    // only its MIDI) and none is kept: a click cut off there would otherwise go on where it
+    // stopped once "Key Click" returns, without a key.
     const auto keyClick = params.keyClick->getValue();
     if (keyClick > 0.0f)
+    {
         clickSynth.renderNextBlock (output, renderMidi, 0, numSamples);
+    }
+    else
+    {
+        clickSynth.renderNextBlock (output, renderMidi, 0, 0);
+        clickSynth.stopEveryClick();
+    }
 
     renderEffects (output, numSamples);
 }
 
-void CantifloraProcessor::prepareSliceMidi (const juce::MidiBuffer& midi, int midiStart, int numSamples) noexcept
+void CantifloraProcessor::prepareSliceMidi (const juce::MidiBuffer& midi, int midiStart, int numSamples, bool releasesPedals) noexcept
 {
     renderMidi.clear();
+
+    // The endings asked for come before every event of the slice, so that a note-on at its first
+    // sample sounds.
+    const bool endsEveryNote = allNotesOffRequested.exchange (false) || releasesPedals;
+    for (int channel = 0; channel < numMidiChannels && endsEveryNote; ++channel)
+    {
+        const auto status = static_cast<juce::uint8> (0xb0 | channel);
+        if (releasesPedals)
+            for (const auto controller : pedalControllers)
+            {
+                const juce::uint8 pedalUp[] = { status, controller, 0 };
+                renderMidi.addEvent (pedalUp, 3, 0);
+            }
+        const juce::uint8 allNotesOff[] = { status, allNotesOffController, 0 };
+        renderMidi.addEvent (allNotesOff, 3, 0);
+    }
 
     // The first slice takes events before the block, the last one events at or past its end.
     const int sliceEnd = midiStart + numSamples;
@@ -106,25 +143,15 @@ void CantifloraProcessor::prepareSliceMidi (const juce::MidiBuffer& midi, int mi
             continue;
 
         renderMidi.addEvent (metadata.data, metadata.numBytes, std::clamp (position - midiStart, 0, lastPosition));
-    }
 
-    // Learned controllers: a controller arriving while a parameter waits to learn binds to it and
-    // moves it at once.
-    for (const auto metadata : renderMidi)
-    {
-        if ((metadata.data[0] & 0xf0) != 0xb0 || metadata.numBytes < 3)
-            continue;
-
-        midiLearn.learnController (metadata.data[1]);
-        midiLearn.applyController (metadata.data[1], metadata.data[2]);
-    }
-
-    if (allNotesOffRequested.exchange (false))
-        for (int channel = 0; channel < numMidiChannels; ++channel)
+        // Learned controllers (the host's, never the endings above): a controller arriving while a
+        // parameter waits to learn binds to it and moves it at once.
+        if ((metadata.data[0] & 0xf0) == 0xb0 && metadata.numBytes >= 3)
         {
-            const juce::uint8 allNotesOff[] = { static_cast<juce::uint8> (0xb0 | channel), allNotesOffController, 0 };
-            renderMidi.addEvent (allNotesOff, 3, 0);
+            midiLearn.learnController (metadata.data[1]);
+            midiLearn.applyController (metadata.data[1], metadata.data[2]);
         }
+    }
 
     keyboardQueue.exchange (renderMidi, numSamples, sampleRate);
 }

@@ -53,6 +53,14 @@ void CantifloraClickSynth::setCurrentPlaybackSampleRate (double newRate)
     juce::Synthesiser::setCurrentPlaybackSampleRate (newRate);
 }
 
+void CantifloraClickSynth::stopEveryClick() noexcept
+{
+    const juce::ScopedLock scope (lock);
+    for (auto* voice : voices)
+        if (voice->isVoiceActive())
+            stopVoice (voice, 0.0f, false);
+}
+
 void CantifloraClickSynth::setClickLevel (float target) noexcept
 {
     for (int i = voices.size(); --i >= 0;)

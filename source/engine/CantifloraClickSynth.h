@@ -28,6 +28,9 @@ public:
     /** Sets every voice's rate (last voice first), then the synthesiser's own. */
     void setCurrentPlaybackSampleRate (double newRate) override;
 
+    /** Stops every click at once; the keys and pedals it knows of stay as they are. Audio thread. */
+    void stopEveryClick() noexcept;
+
     /** Glides every click voice's level to target (last voice first). */
     void setClickLevel (float target) noexcept;
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace convolutiontest;
@@ -55,6 +56,51 @@ TEST_P (ConvolverWithEngineBlockSizes, MatchesDirectConvolutionWithTheTailOnItsT
 }
 
 INSTANTIATE_TEST_SUITE_P (CallLengths, ConvolverWithEngineBlockSizes, testing::Values (-512, -300, 37, 511, 20000));
+
+TEST (Convolver, ForgettingItsInputLeavesTheConvolutionOfTheInputAfterAlone)
+{
+    // Where the input is forgotten: inside the first tail block (no step handed over yet), right
+    // after a hand-over (its step in flight), and inside later tail blocks.
+    constexpr int head = 512;
+    constexpr int tail = 8192;
+    constexpr int length = 30000;
+    constexpr int total = 70000;
+    const auto h = randomResponse (length, 120u, 0.0001);
+    const auto x = sparseImpulses (total, 40, 121u);
+    struct Case
+    {
+        int forgetAt;
+        int callLength;
+    };
+    const Case cases[] = { { 5000, 300 }, { 3 * tail, 512 }, { 3 * tail + 300, 37 }, { 40000, 511 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.forgetAt);
+        torvel::Convolver convolver;
+        ASSERT_TRUE (convolver.init (head, tail, h.data(), length));
+        auto lengths = fixedBlockLengths (c.forgetAt, c.callLength);
+        for (const int n : fixedBlockLengths (total - c.forgetAt, c.callLength))
+            lengths.push_back (n);
+
+        SoundCardPace pace (48000.0);
+        int position = 0;
+        const auto y = runInBlocks (x, lengths, [&] (const float* in, float* out, int n) {
+            pace.startBlock (n);
+            if (position == c.forgetAt)
+                convolver.forgetInput();
+            convolver.process (in, out, n);
+            position += n;
+        });
+
+        auto after = x;
+        std::fill (after.begin(), after.begin() + c.forgetAt, 0.0f);
+        const auto expected = directConvolution (after, h);
+        const auto mismatch = compare (std::vector<float> (y.begin() + c.forgetAt, y.end()), std::vector<double> (expected.begin() + c.forgetAt, expected.end()));
+        EXPECT_LT (mismatch.worst, 5e-5) << "at sample " << c.forgetAt + static_cast<int> (mismatch.at) << " (the input before was forgotten at " << c.forgetAt << ")";
+        EXPECT_EQ (convolver.getMissedTailBlocks(), 0);
+    }
+}
 
 TEST (Convolver, EachConvolverRunsOneBackgroundThreadUntilItIsDestroyed)
 {

@@ -91,6 +91,40 @@ TEST_F (SignalPath, ReleasesOfKeysOutsideTheRangeAreDroppedUntilAllNotesOff)
     EXPECT_FALSE (processor.allNotesOffRequested.load());
 }
 
+TEST_F (SignalPath, TheEndingsAskedForComeBeforeEveryEventOfTheNextBlock)
+{
+    // The key-range option's all-notes-off, and a host's reset, which lets the pedals up as well.
+    struct Case
+    {
+        const char* name;
+        void (*ask) (CantifloraProcessor&);
+        bool releasesThePedal;
+    };
+    const Case cases[] = {
+        { "all-notes-off", [] (CantifloraProcessor& organ) { organ.allNotesOffRequested = true; }, false },
+        { "a host's reset", [] (CantifloraProcessor& organ) { organ.endEveryNote(); }, true },
+    };
+    const int volume = processor.getParameters().indexOf (&testsupport::parameterNamed (processor, "Volume"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        render (16, { juce::MidiMessage::controllerEvent (1, 64, 127), juce::MidiMessage::noteOn (1, 48, 1.0f) });
+        ASSERT_EQ (keysDown(), 1);
+        // A parameter waiting to learn a controller learns none of the endings.
+        processor.midiLearn.learnTarget = volume;
+
+        c.ask (processor);
+        render (16, { juce::MidiMessage::noteOn (1, 60, 1.0f) });
+        EXPECT_EQ (keysDown(), 1) << "the key pressed at the block's first sample did not stay down";
+        EXPECT_EQ (processor.toneGenerator.getCore().isSustainPedalDown(), ! c.releasesThePedal);
+        EXPECT_EQ (processor.midiLearn.learnTarget.load(), volume);
+
+        processor.midiLearn.learnTarget = -1;
+        render (16, { juce::MidiMessage::controllerEvent (1, 64, 0), juce::MidiMessage::allNotesOff (1) });
+    }
+}
+
 TEST_F (SignalPath, LearnedControllerBindsAndMovesItsParameterAtOnce)
 {
     const auto& parameters = processor.getParameters();
@@ -219,6 +253,7 @@ TEST_F (SignalPath, RenderAllocatesNothing)
     set ("Oscillators Drift Amount", 0.5f);
     processor.keyboardState.noteOn (1, 50, 1.0f);
     processor.allNotesOffRequested = true;
+    processor.endEveryNote();
     const int volume = processor.getParameters().indexOf (&testsupport::parameterNamed (processor, "Volume"));
     processor.midiLearn.learnTarget = volume;
 

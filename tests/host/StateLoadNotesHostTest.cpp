@@ -6,7 +6,8 @@
 // once the load is in (note-offs, note-ons, a learned controller), and the whole render is the one
 // the same blocks give without the load, sample for sample: no key sounds on after its note-off,
 // none is missing, and none outlasts its release. The organ's own unchanged state set while keys
-// are held changes nothing of the sound either; a new "Oversampling" keeps the held keys sounding
+// are held changes nothing of the sound either, nor of the pedals and the reverb, loaded while
+// they sound and while their repeats and tails sound on; a new "Oversampling" keeps the held keys sounding
 // until their note-offs (VST2, which takes it up while it plays); and a CLAP reset ends every key,
 // those the sustain pedal holds included.
 #include "ClapHost.h"
@@ -151,6 +152,16 @@ std::string firstDifference (const Blocks& a, const Blocks& b)
     return {};
 }
 
+float largestDifference (const Blocks& a, const Blocks& b)
+{
+    float result = a.size() == b.size() ? 0.0f : 1.0f;
+    for (size_t block = 0; block < std::min (a.size(), b.size()); ++block)
+        for (size_t channel = 0; channel < a[block].size(); ++channel)
+            for (size_t i = 0; i < a[block][channel].size(); ++i)
+                result = std::max (result, std::abs (a[block][channel][i] - b[block][channel][i]));
+    return result;
+}
+
 std::vector<MidiEvent> chord (bool on)
 {
     std::vector<MidiEvent> events;
@@ -239,6 +250,19 @@ protected:
         return blocks;
     }
 
+    /** Renders numBlocks blocks, events in the first, and appends them to blocks. */
+    void appendRender (Blocks& blocks, int numBlocks, std::vector<MidiEvent> events)
+    {
+        const auto joined = render (numBlocks, blockSize, std::move (events));
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            std::vector<std::vector<float>> block;
+            for (const auto& channel : joined)
+                block.emplace_back (channel.begin() + b * blockSize, channel.begin() + (b + 1) * blockSize);
+            blocks.push_back (std::move (block));
+        }
+    }
+
     ScopedDataHome dataHome { "state-load-notes" };
 };
 
@@ -309,6 +333,75 @@ TEST_P (StateLoadNotesHostTest, TheOrgansOwnStateSetWhileKeysAreHeldChangesNothi
     EXPECT_GT (after, 0.9f * before) << "the held keys fell silent when the state was set";
     EXPECT_LT (peakOf (withLoad, 120, 140), 1.0e-5f) << "the keys sound on after their note-offs";
     EXPECT_EQ (firstDifference (withLoad, alone), "");
+}
+
+TEST_P (StateLoadNotesHostTest, TheOrgansOwnStateLoadedChangesNothingOfThePedalsOrTheReverb)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> switchedOn;
+        /** The echo's loop noise and wobble are seeded from the clock, so two organs' echoes
+            differ a little: there the repeats' level is compared, elsewhere every sample. */
+        bool withTheEcho;
+        /** The flanger's noise, seeded from the clock as well: two organs differ by about 5e-5. */
+        float noise = 0.0f;
+    };
+    const Case cases[] = {
+        { "the echo", { "Echo Enable" }, true },
+        { "the phaser", { "Phaser Enable" }, false },
+        { "the flanger", { "Flanger Enable" }, false, 5.0e-4f },
+        { "the reverb and the cabinet", { "Reverb", "Speakers" }, false },
+        { "every pedal, the reverb and the cabinet", { "Echo Enable", "Phaser Enable", "Flanger Enable", "Reverb", "Speakers" }, true },
+    };
+    constexpr int releasedAt = 20;
+    constexpr int numBlocks = releasedAt + 4 + 90; // 0.48 s after the second load: the echo's first repeats (1/8 at 120 bpm)
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto playedWith = [&] (bool withLoads) {
+            freshPreparedOrgan();
+            for (const char* name : c.switchedOn)
+                set (name, 1.0);
+            render (4, blockSize);
+            const auto state = instance->saveState();
+
+            // The organ's own state loaded while the keys are held, and again as the pedals'
+            // repeats and the reverb's tail sound after their release.
+            Blocks blocks;
+            appendRender (blocks, releasedAt / 2, { noteOn (48), noteOn (55), noteOn (60) });
+            if (withLoads)
+                instance->loadState (state);
+            appendRender (blocks, releasedAt / 2, {});
+            appendRender (blocks, 4, { noteOff (48), noteOff (55), noteOff (60) });
+            if (withLoads)
+                instance->loadState (state);
+            appendRender (blocks, numBlocks - releasedAt - 4, {});
+            return blocks;
+        };
+
+        const auto alone = playedWith (false);
+        const auto withLoads = playedWith (true);
+        const auto tailFrom = static_cast<size_t> (releasedAt + 4 + 20);
+        const auto end = alone.size();
+        const float tail = peakOf (alone, tailFrom, end);
+        const float tailWithLoads = peakOf (withLoads, tailFrom, end);
+        if (c.withTheEcho)
+        {
+            ASSERT_GT (tail, 0.01f) << "no repeats";
+            EXPECT_NEAR (tailWithLoads, tail, 0.05f * tail) << "the loads changed the repeats: their peak is " << tailWithLoads << " against " << tail << " without them";
+            EXPECT_NEAR (peakOf (withLoads, 0, releasedAt), peakOf (alone, 0, releasedAt), 0.05f * peakOf (alone, 0, releasedAt));
+        }
+        else if (c.noise > 0.0f)
+        {
+            EXPECT_LT (largestDifference (withLoads, alone), c.noise);
+        }
+        else
+        {
+            EXPECT_EQ (firstDifference (withLoads, alone), "") << "peak after the loads " << tailWithLoads << " against " << tail << " without them";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, StateLoadNotesHostTest, testing::ValuesIn (allFormats()), formatLabel);
