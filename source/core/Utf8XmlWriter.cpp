@@ -81,7 +81,7 @@ void appendElement (std::string& out, const juce::XmlElement& element, int inden
     const auto tag = element.getTagName().toStdString();
     out += '<';
     out += tag;
-    const auto attributeIndent = static_cast<std::size_t> (indentation) + tag.size() + 1;
+    const auto attributeIndent = static_cast<std::size_t> (juce::jmax (0, indentation)) + tag.size() + 1;
     std::size_t lineBytes = 0;
     for (int i = 0; i < element.getNumAttributes(); ++i)
     {
