@@ -448,9 +448,9 @@ void CantifloraProcessor::pasteStateFromClipboard()
     applyStateText (juce::SystemClipboard::getTextFromClipboard());
 }
 
-juce::Result CantifloraProcessor::savePresetFile (const juce::String& path)
+juce::Result CantifloraProcessor::savePresetFile (const juce::String& path, const std::function<void (juce::XmlElement&)>& addToDocument)
 {
-    return CantifloraState::savePreset (*this, path);
+    return CantifloraState::savePreset (*this, path, addToDocument);
 }
 
 juce::Result CantifloraProcessor::loadPresetFile (const juce::String& path)

@@ -103,9 +103,10 @@ public:
     void copyStateToClipboard();
     /** Applies the system clipboard's text as a full state. Message thread. */
     void pasteStateFromClipboard();
-    /** Writes the state as a preset file; fails when the file could not be written and verified.
-        Leaves currentPreset alone. Message thread. */
-    juce::Result savePresetFile (const juce::String& path);
+    /** Writes the state as a preset file; fails when the file could not be written and verified,
+        and then leaves any file at path as it was. addToDocument, when given, adds to the state
+        element before it is written. Leaves currentPreset alone. Message thread. */
+    juce::Result savePresetFile (const juce::String& path, const std::function<void (juce::XmlElement&)>& addToDocument = {});
     /** Loads a preset file; only a file that was actually applied becomes currentPreset. A file
         that is not applied changes nothing, and the result tells the user why. Message thread. */
     juce::Result loadPresetFile (const juce::String& path);

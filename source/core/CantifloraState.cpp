@@ -3,9 +3,11 @@
 #include "CantifloraProcessor.h"
 #include "DiskPaths.h"
 #include "GuardedXmlReader.h"
+#include "PresetDocumentWriter.h"
 #include "PresetFileCheck.h"
 #include "RegularFileReader.h"
 #include "ScrambledText.h"
+#include "Utf8XmlWriter.h"
 #include "XmlChunk.h"
 
 #include <atomic>
@@ -279,22 +281,36 @@ bool readHostChunk (CantifloraProcessor& processor, const void* data, int sizeIn
     return apply (processor, element.get(), false, HostReport::none);
 }
 
-juce::Result savePreset (CantifloraProcessor& processor, const juce::String& path)
+juce::Result savePreset (CantifloraProcessor& processor, const juce::String& path, const std::function<void (juce::XmlElement&)>& addToDocument)
 {
     if (! torvel::DiskPaths::isAbsolute (path))
         return juce::Result::fail (saveFailedMessage());
 
     const juce::File file (path);
     const auto element = create (processor);
+    if (addToDocument)
+        addToDocument (*element);
 
-    if (! file.existsAsFile())
-        file.create();
+    // The writer checks that the preset reader takes the document, then fills a hidden sibling
+    // and renames it over the file: a failed write leaves any older preset whole (and no file
+    // where there was none); the failure is reported all the same.
+    static_assert (torvel::GuardedXmlReader::presetFile.maxBytes == 1 << 20 && torvel::GuardedXmlReader::presetFile.maxDepth == 16, "the texts name the preset reader's limits");
+    switch (torvel::PresetDocumentWriter::replace (file, torvel::Utf8XmlWriter::document (*element)))
+    {
+        case torvel::PresetDocumentWriter::Outcome::written:
+            break;
+        case torvel::PresetDocumentWriter::Outcome::tooLarge:
+            return juce::Result::fail ("The preset would be larger than 1 MiB: it was not saved.");
+        case torvel::PresetDocumentWriter::Outcome::tooDeep:
+            return juce::Result::fail ("The preset would be nested deeper than 16 levels: it was not saved.");
+        case torvel::PresetDocumentWriter::Outcome::notReadable:
+            return juce::Result::fail ("The preset holds characters that a preset file cannot keep: it was not saved.");
+        case torvel::PresetDocumentWriter::Outcome::notWritten:
+            return juce::Result::fail (saveFailedMessage());
+    }
 
-    // The document goes to a temporary file that then replaces the old one, so a failed write
-    // leaves any older preset whole; the failure is reported all the same.
-    const bool written = element->writeTo (file);
     const auto stored = torvel::readRegularFile (file, torvel::GuardedXmlReader::presetFile.maxBytes);
-    if (written && stored.has_value() && torvel::presetBytesCarryMarker (*stored, saveMarker()))
+    if (stored.has_value() && torvel::presetBytesCarryMarker (*stored, saveMarker()))
         return juce::Result::ok();
 
     return juce::Result::fail (saveFailedMessage());
@@ -315,6 +331,9 @@ juce::Result loadPreset (CantifloraProcessor& processor, const juce::String& pat
         return juce::Result::fail ("The preset file is empty.");
 
     const auto notAPreset = "The file is not a " + processor.productInfo.productName + " preset.";
+    // UTF-16 text shows no marker in its bytes: it is told for its encoding, not as another file.
+    if (torvel::isUtf16Text (*bytes))
+        return juce::Result::fail (torvel::describeRefusedPreset (*bytes));
     if (! torvel::presetBytesCarryMarker (*bytes, loadMarker()))
         return juce::Result::fail (notAPreset);
 

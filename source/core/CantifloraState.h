@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CantifloraProcessor;
@@ -65,8 +66,11 @@ void writeHostChunk (CantifloraProcessor& processor, juce::MemoryBlock& destinat
     changes nothing at all. */
 bool readHostChunk (CantifloraProcessor& processor, const void* data, int sizeInBytes);
 
-/** Writes a preset file and verifies it; fails when the write or the verification fails. */
-juce::Result savePreset (CantifloraProcessor& processor, const juce::String& path);
+/** Writes a preset file (through torvel::PresetDocumentWriter, in UTF-8) and verifies it; fails,
+    saying why, when the document would be beyond the preset reader's limits or the write or the
+    verification fails, and then leaves any file at path as it was. addToDocument, when given,
+    adds to the state element before it is written (the preset's metadata, say). */
+juce::Result savePreset (CantifloraProcessor& processor, const juce::String& path, const std::function<void (juce::XmlElement&)>& addToDocument = {});
 
 /** Loads a preset file; ok (and currentPreset set to path) only when its state was applied.
     A file that is not a regular file, is above the preset limit, fails the load marker, is

@@ -176,6 +176,17 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::parse (const void* utf8, std
     return juce::parseXML (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
 }
 
+std::optional<std::string> GuardedXmlReader::readableText (const void* bytes, std::size_t numBytes, Limits limits)
+{
+    if (bytes == nullptr || numBytes == 0 || numBytes > limits.maxBytes)
+        return std::nullopt;
+
+    const DocumentText text (static_cast<const char*> (bytes), numBytes, limits);
+    if (! isPlainXmlDocument (text.data(), text.size(), limits.maxDepth))
+        return std::nullopt;
+    return std::string (text.data(), text.size());
+}
+
 std::unique_ptr<juce::XmlElement> GuardedXmlReader::parse (const juce::String& text, Limits limits)
 {
     // The bytes the text holds, counted as bytes: text that JUCE took in unchecked (the X11

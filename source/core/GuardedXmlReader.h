@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace torvel
 {
@@ -59,6 +61,11 @@ public:
 
     /** Parses UTF-8 bytes; null when refused. */
     static std::unique_ptr<juce::XmlElement> parse (const void* utf8, std::size_t numBytes, Limits limits);
+
+    /** The UTF-8 text that parse reads of these bytes: past a byte-order mark and, for a document
+        read as Latin-1, turned into UTF-8 with its declaration naming UTF-8. Nothing when parse
+        refuses them. A writer that changes a document in place starts from this text. */
+    static std::optional<std::string> readableText (const void* bytes, std::size_t numBytes, Limits limits);
 
     /** Parses text (the clipboard's, for one); null when refused. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Limits limits);

@@ -27,12 +27,25 @@ namespace
 static_assert (GuardedXmlReader::presetFile.maxBytes == 1 << 20 && GuardedXmlReader::presetFile.maxDepth == 16, "the texts name the preset reader's limits");
 
 const char* const tooLargeText = "The preset file is larger than 1 MiB.";
+const char* const utf16Text = "The preset is written in UTF-16, which cannot be read: presets are read in UTF-8 or ISO-8859-1.";
 
 bool isUtf8Name (const juce::String& name)
 {
     return name.equalsIgnoreCase ("UTF-8") || name.equalsIgnoreCase ("UTF8");
 }
 } // namespace
+
+bool isUtf16Text (const juce::MemoryBlock& bytes)
+{
+    if (bytes.getSize() < 4)
+        return false;
+    const auto* b = static_cast<const unsigned char*> (bytes.getData());
+    const bool littleEndianMark = b[0] == 0xFF && b[1] == 0xFE;
+    const bool bigEndianMark = b[0] == 0xFE && b[1] == 0xFF;
+    const bool littleEndianStart = b[0] == '<' && b[1] == 0 && b[2] != 0 && b[3] == 0;
+    const bool bigEndianStart = b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] != 0;
+    return littleEndianMark || bigEndianMark || littleEndianStart || bigEndianStart;
+}
 
 juce::String describeUnreadablePreset (const juce::File& file)
 {
@@ -56,6 +69,8 @@ juce::String describeRefusedPreset (const juce::MemoryBlock& bytes)
         case GuardedXmlReader::Refusal::notPlainXml:
             break;
     }
+    if (isUtf16Text (bytes))
+        return utf16Text;
 
     const auto* text = static_cast<const char*> (bytes.getData());
     auto numBytes = bytes.getSize();

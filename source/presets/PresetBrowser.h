@@ -382,6 +382,8 @@ public:
         juce::File targetFolder;
         /** The one top-level folder all presets share, stripped on import; empty when none. */
         juce::String topFolder;
+        /** Whether bankName was cut to PresetPathRules::maxNameBytes. */
+        bool isBankNameShortened = false;
         /** Empty, or why the whole archive is refused (unsafe entries, too many, too large, zip64,
             a damaged directory, or no preset that can be unpacked). */
         juce::String refusal;

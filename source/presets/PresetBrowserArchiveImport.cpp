@@ -33,6 +33,40 @@ juce::String noImportablePresetsText (const PresetArchiveReader& reader)
         text << "; " << skipped;
     return text;
 }
+/** Room left in a preset's name for the number that a second entry of that name gets. */
+constexpr int numberBytes = 8;
+
+/** Cuts every part of an entry's path that is too long for the library (PresetPathRules::
+    maxNameBytes; a file name leaves room for a number) to one that fits, counting the entry in
+    numShortened when it had such a part; false when a cut part would no longer be a name (one of
+    dots or spaces only), and the entry is left out. */
+bool fitNamesToLibrary (juce::StringArray& parts, int& numShortened)
+{
+    bool isShortened = false;
+    for (int i = 0; i < parts.size(); ++i)
+    {
+        const int maxBytes = PresetPathRules::maxNameBytes - (i == parts.size() - 1 ? numberBytes : 0);
+        const auto shortened = PresetPathRules::shortenedName (parts[i], maxBytes);
+        if (shortened == parts[i])
+            continue;
+        if (! PresetPathRules::isSinglePathComponent (shortened) || shortened.startsWithChar ('.'))
+            return false;
+        parts.set (i, shortened);
+        isShortened = true;
+    }
+    numShortened += isShortened ? 1 : 0;
+    return true;
+}
+
+juce::String describeFittedNames (int numShortened, int numLeftOut)
+{
+    juce::StringArray texts;
+    if (numShortened > 0)
+        texts.add (juce::String (numShortened) + (numShortened == 1 ? " name was" : " names were") + " shortened to fit the file system");
+    if (numLeftOut > 0)
+        texts.add (juce::String (numLeftOut) + (numLeftOut == 1 ? " preset was left out: its name was" : " presets were left out: their names were") + " too long to shorten");
+    return texts.joinIntoString ("; ");
+}
 } // namespace
 
 juce::File PresetBrowser::findImportRoot() const
@@ -142,6 +176,11 @@ PresetBrowser::ImportPlan PresetBrowser::planPresetImport (const juce::File& arc
     // never selects another folder: the bank gets the neutral name.
     if (! PresetPathRules::isSinglePathComponent (bank))
         bank = fallbackBankName;
+    // A name too long for the bank's folder (or for the hidden folders an import and a backup
+    // put beside it) is cut to one that fits.
+    const auto shortened = PresetPathRules::shortenedName (bank, PresetPathRules::maxNameBytes);
+    plan.isBankNameShortened = shortened != bank;
+    bank = PresetPathRules::isSinglePathComponent (shortened) ? shortened : juce::String (fallbackBankName);
     plan.bankName = bank;
     if (importRoot != juce::File() && PresetPathRules::isDirectChildOf (importRoot.getChildFile (bank), importRoot))
         plan.targetFolder = importRoot.getChildFile (bank);
@@ -188,11 +227,18 @@ juce::Result PresetBrowser::importPresetArchive (const juce::File& archive, cons
     // it stopped instead of probing from 2 again for every further entry of that name.
     std::map<juce::String, int> nextNumbers;
     int written = 0;
+    int numShortened = plan.isBankNameShortened ? 1 : 0;
+    int numLeftOut = 0;
     for (const auto& preset : reader.getPresets())
     {
         auto parts = preset.parts;
         if (plan.topFolder.isNotEmpty() && parts.size() > 1 && parts[0] == plan.topFolder)
             parts.remove (0);
+        if (! fitNamesToLibrary (parts, numShortened))
+        {
+            ++numLeftOut;
+            continue;
+        }
         const auto relativePath = parts.joinIntoString ("/");
         if (relativePath.isEmpty())
             continue;
@@ -228,8 +274,9 @@ juce::Result PresetBrowser::importPresetArchive (const juce::File& archive, cons
         destination.setLastModificationTime (preset.modificationTime);
         ++written;
     }
+    const auto namesText = describeFittedNames (numShortened, numLeftOut);
     if (written == 0)
-        return fail (noImportablePresetsText (reader));
+        return fail (noImportablePresetsText (reader) + (namesText.isEmpty() ? juce::String() : "; " + namesText));
 
     const auto result = installImportedBank (staging, plan, existed);
     if (result.wasOk())
@@ -237,6 +284,8 @@ juce::Result PresetBrowser::importPresetArchive (const juce::File& archive, cons
         auto status = "Imported " + juce::String (written) + " presets";
         if (const auto skipped = reader.describeSkipped(); skipped.isNotEmpty())
             status << "; " << skipped;
+        if (namesText.isNotEmpty())
+            status << "; " << namesText;
         setStatusText (status);
     }
     return result;

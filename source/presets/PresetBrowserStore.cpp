@@ -2,10 +2,12 @@
 // element of a preset file, favourites and the browser's messages.
 #include "PresetBrowser.h"
 
+#include "../core/GuardedXmlReader.h"
+#include "../core/PresetDocumentWriter.h"
 #include "PresetFavouritesFile.h"
 #include "PresetMetadataFile.h"
+#include "PresetMetadataRewrite.h"
 #include "PresetPathRules.h"
-#include "SiblingFileWriter.h"
 
 namespace torvel
 {
@@ -203,15 +205,31 @@ juce::Result PresetBrowser::writePresetMetadata (const juce::File& presetFile, c
     if (! liesInLibrary (presetFile) || PresetPathRules::isWorkingName (presetFile.getFileName()))
         return juce::Result::fail ("Preset is not in the preset library");
 
-    const auto document = PresetMetadataFile::readDocument (presetFile);
-    if (document == nullptr)
+    // The file is changed where its metadata stands and nowhere else, so its comments and layout
+    // stay; a change the preset reader would not read back is refused and the file kept.
+    const auto text = PresetMetadataFile::readText (presetFile);
+    if (! text.has_value())
         return juce::Result::fail (PresetMetadataFile::describeRefusal (presetFile));
-
-    PresetMetadataFile::storeMetadata (*document, metadata.rating, metadata.tags, metadata.author);
+    const auto changed = PresetMetadataRewrite::withMetadata (*text, metadata.rating, metadata.tags, metadata.author);
     // A file the user made read-only stays as it is, though the rename could replace it.
-    if (! presetFile.hasWriteAccess() || ! SiblingFileWriter::replaceWithText (presetFile, document->toString()))
+    if (! changed.has_value() || ! presetFile.hasWriteAccess())
         return juce::Result::fail ("Could not write preset metadata");
-    return juce::Result::ok();
+
+    static_assert (GuardedXmlReader::presetFile.maxBytes == 1 << 20 && GuardedXmlReader::presetFile.maxDepth == 16, "the texts name the preset reader's limits");
+    switch (PresetDocumentWriter::replace (presetFile, *changed))
+    {
+        case PresetDocumentWriter::Outcome::written:
+            return juce::Result::ok();
+        case PresetDocumentWriter::Outcome::tooLarge:
+            return juce::Result::fail ("Preset would be larger than 1 MiB: the change was not saved");
+        case PresetDocumentWriter::Outcome::tooDeep:
+            return juce::Result::fail ("Preset would be nested deeper than 16 levels: the change was not saved");
+        case PresetDocumentWriter::Outcome::notReadable:
+            return juce::Result::fail ("Preset metadata holds characters a preset cannot keep: the change was not saved");
+        case PresetDocumentWriter::Outcome::notWritten:
+            break;
+    }
+    return juce::Result::fail ("Could not write preset metadata");
 }
 
 juce::String PresetBrowser::findAttributeValue (const juce::XmlElement& element, const juce::String& name)

@@ -1,6 +1,8 @@
 #include "PresetMetadataFile.h"
 
 #include "../core/GuardedXmlReader.h"
+#include "../core/PresetFileCheck.h"
+#include "../core/RegularFileReader.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,11 +14,6 @@ std::atomic<int> PresetMetadataFile::readCount { 0 };
 namespace
 {
 constexpr int maxRating = 5;
-
-bool isMetadataTag (const juce::String& tag)
-{
-    return tag.equalsIgnoreCase ("QuillmoorePresetMetadata") || tag.equalsIgnoreCase ("PresetMetadata") || tag.equalsIgnoreCase ("Metadata");
-}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> PresetMetadataFile::readDocument (const juce::File& file)
@@ -25,8 +22,24 @@ std::unique_ptr<juce::XmlElement> PresetMetadataFile::readDocument (const juce::
     return GuardedXmlReader::readFile (file, GuardedXmlReader::presetFile);
 }
 
+std::optional<std::string> PresetMetadataFile::readText (const juce::File& file)
+{
+    ++readCount;
+    const auto bytes = readRegularFile (file, GuardedXmlReader::presetFile.maxBytes);
+    if (! bytes.has_value())
+        return std::nullopt;
+    return GuardedXmlReader::readableText (bytes->getData(), bytes->getSize(), GuardedXmlReader::presetFile);
+}
+
+bool PresetMetadataFile::isMetadataTag (const juce::String& tag)
+{
+    return tag.equalsIgnoreCase ("QuillmoorePresetMetadata") || tag.equalsIgnoreCase ("PresetMetadata") || tag.equalsIgnoreCase ("Metadata");
+}
+
 juce::String PresetMetadataFile::describeRefusal (const juce::File& file)
 {
+    if (const auto bytes = readRegularFile (file, GuardedXmlReader::presetFile.maxBytes); bytes.has_value() && isUtf16Text (*bytes))
+        return "Preset is written in UTF-16, which cannot be read";
     static_assert (GuardedXmlReader::presetFile.maxBytes == 1 << 20 && GuardedXmlReader::presetFile.maxDepth == 16, "the texts name the preset reader's limits");
     switch (GuardedXmlReader::checkFile (file, GuardedXmlReader::presetFile))
     {

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace torvel
 {
@@ -27,11 +29,21 @@ public:
 
     /** What the user is told of a preset file that readDocument refuses: "Preset is larger than
         1 MiB" or "Preset is nested deeper than 16 levels" for one beyond the preset reader's
-        limits, otherwise "Preset is not valid XML". */
+        limits, "Preset is written in UTF-16, which cannot be read" for UTF-16 text, otherwise
+        "Preset is not valid XML". */
     static juce::String describeRefusal (const juce::File& file);
 
     /** How many preset files readDocument has opened in this process. */
     static int documentsRead() noexcept { return readCount.load(); }
+
+    /** Reads a preset file as readDocument does, and gives the UTF-8 text the reader parses
+        (GuardedXmlReader::readableText); nothing when it cannot be read or is refused. Counts as
+        one opened preset file. */
+    static std::optional<std::string> readText (const juce::File& file);
+
+    /** Whether tag names a metadata element: "QuillmoorePresetMetadata", "PresetMetadata" or
+        "Metadata" in any letter case. */
+    static bool isMetadataTag (const juce::String& tag);
 
     /** The first child of root, in document order, whose tag is "QuillmoorePresetMetadata",
         "PresetMetadata" or "Metadata" in any letter case; null when there is none. */

@@ -70,6 +70,31 @@ bool PresetPathRules::somethingExistsAt (const juce::File& file)
     return std::filesystem::symlink_status (file.getFullPathName().toStdString(), error).type() != std::filesystem::file_type::not_found && ! error;
 }
 
+juce::String PresetPathRules::shortenedName (const juce::String& name, int maxBytes)
+{
+    if (static_cast<int> (name.getNumBytesAsUTF8()) <= maxBytes)
+        return name;
+
+    constexpr int maxExtensionLength = 12;
+    const int dot = name.lastIndexOfChar ('.');
+    const bool keepsExtension = dot > 0 && name.length() - dot <= maxExtensionLength;
+    const auto extension = keepsExtension ? name.substring (dot) : juce::String();
+    const auto stemBytes = static_cast<std::size_t> (juce::jmax (0, maxBytes - static_cast<int> (extension.getNumBytesAsUTF8())));
+    // Whole characters only: the count is of UTF-8 bytes, the cut of characters.
+    int stemLength = 0;
+    std::size_t bytes = 0;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++stemLength)
+    {
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor (p.getAndAdvance());
+        if (bytes > stemBytes)
+            break;
+    }
+    auto stem = name.substring (0, keepsExtension ? juce::jmin (stemLength, dot) : stemLength);
+    while (stem.endsWithChar (' ') || stem.endsWithChar ('.'))
+        stem = stem.dropLastCharacters (1);
+    return stem + extension;
+}
+
 juce::File PresetPathRules::temporarySiblingFile (const juce::File& file, const juce::String& suffix)
 {
     auto candidate = file.getSiblingFile (juce::String (workingPrefix) + file.getFileName() + suffix);

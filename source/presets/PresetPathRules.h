@@ -19,6 +19,17 @@ public:
         being imported or replaced); the scanner never lists or enters such names. */
     static constexpr const char* workingPrefix = ".torvel-";
 
+    /** The most bytes (in UTF-8) a name in the library may take: the file system's 255 less the
+        working prefix, the longest working suffix (".importing") and room for a number, so that
+        every hidden sibling of a file or folder (a safe write, an import, a backup) still has a
+        name the file system takes. */
+    static constexpr int maxNameBytes = 255 - 8 - 10 - 8;
+
+    /** name cut to at most maxBytes bytes of UTF-8 on a character boundary, its extension (from
+        the last ".", when that is at most 12 characters, as ".qmp") kept whole and the spaces and
+        dots left at the cut taken away; name itself when it fits. */
+    static juce::String shortenedName (const juce::String& name, int maxBytes);
+
     /** True when name can stand as one folder or file name below the preset root: not empty, not
         "." or "..", no "/" or NUL character, not starting with "~" or the working prefix. */
     static bool isSinglePathComponent (const juce::String& name);

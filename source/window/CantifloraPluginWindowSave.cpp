@@ -4,6 +4,7 @@
 #include "SavedStateWatch.h"
 
 #include "../core/CantifloraProcessor.h"
+#include "../presets/PresetMetadataFile.h"
 #include "../presets/PresetPathRules.h"
 
 void CantifloraPluginWindow::openSavePanel()
@@ -26,17 +27,12 @@ juce::Result CantifloraPluginWindow::savePresetFromPanel (const torvel::PresetSa
         return juce::Result::fail ("Preset location is not valid");
 
     const auto path = details.file.getFullPathName();
-    const auto written = processor.savePresetFile (path);
+    // The state and its metadata are one write: a save that fails leaves the library as it was.
+    const auto written = processor.savePresetFile (path, [&details] (juce::XmlElement& state) {
+        torvel::PresetMetadataFile::storeMetadata (state, details.rating, details.tags, details.author);
+    });
     if (written.failed())
         return written;
-
-    torvel::PresetBrowser::PresetMetadata metadata;
-    metadata.rating = details.rating;
-    metadata.tags = details.tags;
-    metadata.author = details.author;
-    const auto tagged = presetBrowser.writePresetMetadata (details.file, metadata);
-    if (tagged.failed())
-        return tagged;
 
     {
         const SavedStateWatch watch (processor);

@@ -3,7 +3,7 @@
 // on its "Import presets" button puts up the desktop's file dialog (a stand-in "zenity" on $PATH
 // answers with the archive, as a user picks it there), and the browser's status line, beside its
 // title, tells what the import did, an encrypted preset it skipped included, still once the
-// library has been read again.
+// library has been read again. Names too long for the file system are shortened on the way.
 #include "EditorOrganHostFixture.h"
 #include "ScopedDataHome.h"
 #include "support/ScopedEnvironment.h"
@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -130,11 +131,18 @@ protected:
         EXPECT_TRUE (probe.savePng (instance->editorHostWindow(), std::string (folder) + "/" + name + "-" + formatName (GetParam()) + (scale() == 2 ? "-2x" : "") + ".png"));
     }
 
-    /** The import through real clicks, and what the status line shows of it. */
-    void importAndSeeTheStatusLine()
+    static constexpr const char* goodPreset = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cantiflora_SETTINGS Version=\"2.0.0\" Volume=\"0.4\"/>\n";
+
+    /** The import of an archive of a bank with a good preset and an encrypted one through real
+        clicks, and what the status line shows of it. */
+    void importAndSeeTheStatusLine() { importAndSeeTheStatusLine ({ { "Bank/Good.qmp", goodPreset }, { "Bank/Secret.qmp", "scrambled", true } }, "Bank", { "Good.qmp" }); }
+
+    /** The import of entries through real clicks: the bank folder of that name holds the presets
+        named, and the status line tells what the import did. */
+    void importAndSeeTheStatusLine (const std::vector<StoredEntry>& entries, const std::string& bank, const std::vector<std::string>& presets)
     {
         const auto archive = dataHome.path() / "Archives" / "Bank.zip";
-        writeStoredZip (archive, { { "Bank/Good.qmp", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cantiflora_SETTINGS Version=\"2.0.0\" Volume=\"0.4\"/>\n" }, { "Bank/Secret.qmp", "scrambled", true } });
+        writeStoredZip (archive, entries);
         std::filesystem::create_directories (bin);
         std::ofstream (bin / "answer") << archive.string() << "\n";
         std::ofstream (bin / "zenity") << "#!/bin/sh\nexec /bin/cat '" << (bin / "answer").string() << "'\n";
@@ -156,9 +164,13 @@ protected:
 
         // The import button (128, 527, 20, 20), in the bank column's bottom strip.
         ASSERT_TRUE (play (clickAt (138, 537)));
-        const auto imported = dataHome.path() / "Quillmoore/Presets/Cantiflora/Bank/Good.qmp";
+        const auto imported = dataHome.path() / "Quillmoore/Presets/Cantiflora" / bank;
         ASSERT_TRUE (idleUntil ([&] { return std::filesystem::exists (imported); })) << "nothing was imported";
-        EXPECT_FALSE (std::filesystem::exists (imported.parent_path() / "Secret.qmp"));
+        std::vector<std::string> found;
+        for (const auto& item : std::filesystem::directory_iterator (imported))
+            found.push_back (item.path().filename().string());
+        std::sort (found.begin(), found.end());
+        EXPECT_EQ (found, presets);
 
         // The library read again lists the new bank in the bank list (39, 169, 131, 352)...
         const auto bankListChanged = [&] (const X11EditorProbe::Picture& now) {
@@ -211,6 +223,22 @@ protected:
 TEST_P (PresetImportEditorHostTest, TheStatusLineTellsWhatTheImportDidAndWhatItSkipped)
 {
     importAndSeeTheStatusLine();
+}
+
+std::string eAcutes (int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "\xc3\xa9";
+    return text;
+}
+
+TEST_P (PresetImportEditorHostTest, NamesTooLongForTheFileSystemAreShortenedAndTheRestImported)
+{
+    // A top folder of 240 bytes and a preset name of 404: the bank's name is cut to 228 bytes and
+    // the preset's to 216 and ".qmp", so that the hidden folders and files beside them fit too.
+    const auto top = eAcutes (120);
+    importAndSeeTheStatusLine ({ { top + "/Good.qmp", goodPreset }, { top + "/" + eAcutes (200) + ".qmp", goodPreset }, { top + "/Secret.qmp", "scrambled", true } }, eAcutes (114), { "Good.qmp", eAcutes (108) + ".qmp" });
 }
 
 TEST_P (PresetImportDoubledEditorHostTest, TheStatusLineTellsWhatTheImportDidAndWhatItSkipped)

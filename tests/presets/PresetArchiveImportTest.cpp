@@ -1,6 +1,7 @@
 #include "ArchiveTestSupport.h"
 #include "presets/PresetArchiveReader.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -770,4 +771,79 @@ TEST_F (ArchiveImportFixture, UnixNamesNotInUtf8KeepThePrintableCharactersOfWind
         for (const auto c : item.getFile().getFileName())
             EXPECT_FALSE (c < 0x20 || (c >= 0x7f && c <= 0x9f)) << item.getFile().getFileName();
 }
+
+std::string eAcutes (int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "\xc3\xa9";
+    return text;
+}
+
+struct LongNamesCase
+{
+    const char* name;
+    std::vector<std::string> entries;
+    /** The bank the import makes, and its files below it with their contents ("name = n"), sorted. */
+    std::string bank;
+    std::vector<std::string> files;
+    const char* status;
+};
+
+// A name may hold 229 bytes in the library, so that its hidden working siblings still fit the
+// file system's 255; a preset's name leaves 8 of them for the number of a second of that name.
+const LongNamesCase longNamesCases[] = {
+    { "file_name_of_200_letters", { "Bank/Good.qmp", "Bank/" + eAcutes (200) + ".qmp" }, "Bank", { "Good.qmp = 0", eAcutes (108) + ".qmp = 1" }, "Imported 2 presets; 1 name was shortened to fit the file system" },
+    { "two_long_names_of_one_start", { "Bank/" + eAcutes (200) + ".qmp", "Bank/" + eAcutes (150) + ".qmp", "Bank/Good.qmp" }, "Bank", { "Good.qmp = 2", eAcutes (108) + ".qmp = 0", eAcutes (108) + "2.qmp = 1" }, "Imported 3 presets; 2 names were shortened to fit the file system" },
+    { "top_folder_of_120_letters", { eAcutes (120) + "/A.qmp", eAcutes (120) + "/Sub/B.qmp" }, eAcutes (114), { "A.qmp = 0", "Sub/B.qmp = 1" }, "Imported 2 presets; 1 name was shortened to fit the file system" },
+    { "folder_of_130_letters", { "Bank/" + eAcutes (130) + "/A.qmp", "Bank/Good.qmp" }, "Bank", { "Good.qmp = 1", eAcutes (114) + "/A.qmp = 0" }, "Imported 2 presets; 1 name was shortened to fit the file system" },
+    { "name_of_spaces_only", { "Bank/" + std::string (300, ' ') + "x.qmp", "Bank/" + std::string (300, ' ') + ".qmp", "Bank/Good.qmp" }, "Bank", { "Good.qmp = 2" }, "Imported 1 presets; 2 presets were left out: their names were too long to shorten" },
+};
+
+void PrintTo (const LongNamesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LongEntryNames : public ArchiveImportFixture, public testing::WithParamInterface<LongNamesCase>
+{
+};
+
+TEST_P (LongEntryNames, AreShortenedOrLeftOutAndTheRestIsImported)
+{
+    scan (*browser);
+    std::vector<ZipEntryBytes> entries;
+    for (const auto& name : GetParam().entries)
+        entries.push_back ({ name, presetstest::presetXml ("", " n=\"" + juce::String (static_cast<int> (entries.size())) + "\"").toStdString() });
+    const auto archive = archives.getChildFile ("Long.zip");
+    writeZip (archive, entries);
+
+    importThroughDialog (archive);
+    EXPECT_TRUE (desktop.boxes.empty()) << lastBoxText();
+    EXPECT_EQ (browser->getStatusText(), juce::String (GetParam().status));
+    const auto bank = root.getChildFile (juce::CharPointer_UTF8 (GetParam().bank.c_str()));
+    ASSERT_TRUE (bank.isDirectory());
+    std::vector<std::string> files;
+    for (const auto& item : juce::RangedDirectoryIterator (bank, true, "*", juce::File::findFiles))
+    {
+        const auto document = juce::parseXML (item.getFile());
+        files.push_back (item.getFile().getRelativePathFrom (bank).toStdString() + " = " + (document != nullptr ? document->getStringAttribute ("n") : juce::String()).toStdString());
+    }
+    std::sort (files.begin(), files.end());
+    EXPECT_EQ (files, GetParam().files);
+    EXPECT_TRUE (workingNames().isEmpty()) << workingNames().joinIntoString (", ");
+
+    // What the import wrote, the library lists and can change: a rating goes through the hidden
+    // sibling beside each file.
+    waitUntilScanned (*browser);
+    for (const auto& item : juce::RangedDirectoryIterator (bank, true, "*", juce::File::findFiles))
+    {
+        EXPECT_NE (entryNamed (*browser, item.getFile().getFileName()), nullptr) << item.getFile().getFileName();
+        const auto result = browser->writePresetMetadata (item.getFile(), { 4, {}, {} });
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (browser->readPresetMetadata (item.getFile()).rating, 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Archives, LongEntryNames, testing::ValuesIn (longNamesCases), [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

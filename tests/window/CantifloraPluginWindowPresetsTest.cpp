@@ -157,6 +157,28 @@ struct HostReports final : juce::AudioProcessorListener
     int values = 0, gestures = 0, states = 0;
 };
 
+TEST_F (PluginWindowPresetsTest, AUtf16PresetIsToldForItsEncoding)
+{
+    controlstest::DesktopRecorder desktop;
+    writePresets();
+    // Another program's preset in UTF-16, little-endian with a byte-order mark: "<?xml ...?><C/>".
+    const auto wide = data.presetRoot().getChildFile ("User/Wide.qmp");
+    const std::string bytes ("\xff\xfe<\0?\0x\0m\0l\0 \0?\0>\0<\0C\0/\0>\0", 26);
+    ASSERT_TRUE (wide.replaceWithData (bytes.data(), bytes.size()));
+    ASSERT_TRUE (organ.loadPresetFile (bright.getFullPathName()));
+    open();
+    auto& w = window();
+    openBrowserFromTheBox();
+    w.presetBrowser.setSelectedBank ("User");
+    ASSERT_GE (rowOf (wide), 0);
+
+    w.presetBrowser.getPresetList().getModel()->listBoxItemClicked (rowOf (wide), controlstest::mouseAt (w.presetBrowser, { 60.0f, 10.0f }));
+    ASSERT_TRUE (messagepump::until ([&desktop] { return ! desktop.boxes.empty(); }));
+    EXPECT_EQ (desktop.boxes[0].box.text, "Wide was not loaded, and the sound stays as it was. The preset is written in UTF-16, which cannot be read: presets are read in UTF-8 or ISO-8859-1.");
+    EXPECT_EQ (organ.currentPreset, bright.getFullPathName());
+    desktop.answer (1);
+}
+
 TEST_F (PluginWindowPresetsTest, APresetThatCannotBeLoadedChangesNothingShownOrSavedAndTheUserIsToldWhy)
 {
     controlstest::DesktopRecorder desktop;

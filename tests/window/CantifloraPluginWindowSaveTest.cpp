@@ -8,6 +8,9 @@
 #include "controls/Snapshot.h"
 #include "presets/PresetPathRules.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace
 {
 using Rect = juce::Rectangle<int>;
@@ -102,6 +105,94 @@ TEST_F (PluginWindowSave, TheWindowWritesNoPresetOutsideThePresetRootAndAFailure
     EXPECT_EQ (organ.currentPreset, before);
     EXPECT_EQ (window().presetBrowser.getCurrentPresetPath(), browserBefore);
 }
+
+/** While it lives, no file of this process grows past maxBytes: a write beyond fails with EFBIG
+    (SIGXFSZ ignored), as one on a full disk fails with ENOSPC, part way through. */
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t maxBytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        auto limit = previous;
+        limit.rlim_cur = maxBytes;
+        setrlimit (RLIMIT_FSIZE, &limit);
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+/** Every file below folder with its bytes, one per line. */
+juce::String filesAndBytesBelow (const juce::File& folder)
+{
+    juce::StringArray lines;
+    for (const auto& item : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+        lines.add (item.getFile().getRelativePathFrom (folder) + " = " + item.getFile().loadFileAsString());
+    lines.sort (false);
+    return lines.joinIntoString ("\n");
+}
+
+class PresetSaveOnAFullDisk : public PluginWindowSave, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (PresetSaveOnAFullDisk, IsToldAndLeavesTheLibraryAsItWas)
+{
+    const bool replacesAPreset = GetParam();
+    const auto saved = root.getChildFile ("Live/Full Disk.qmp");
+    saved.getParentDirectory().createDirectory();
+    if (replacesAPreset)
+        saved.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cantiflora_SETTINGS Volume=\"0.1\"/>\n");
+    open();
+    const auto before = filesAndBytesBelow (root);
+    press (window().saveButton);
+    type (panel().nameField, "Full Disk");
+    panel().bankBox.setSelectedId (panel().newBankItemId, juce::sendNotificationSync);
+    type (panel().newBankField, "Live");
+    type (panel().authorField, juce::String::fromUTF8 ("Zo\xc3\xab"));
+
+    {
+        // The organ's state is about 3 KB: the write stops a third of the way.
+        const ScopedFileSizeLimit limit (1024);
+        press (panel().saveButton);
+        if (replacesAPreset)
+        {
+            ASSERT_EQ (desktop.boxes.size(), 1u);
+            EXPECT_EQ (desktop.boxes[0].box.title, "Overwrite Preset");
+            desktop.answer (1);
+            messagepump::drain();
+        }
+    }
+
+    ASSERT_EQ (desktop.boxes.size(), 1u);
+    EXPECT_EQ (desktop.boxes[0].box.title, "Problem saving preset");
+    EXPECT_EQ (desktop.boxes[0].box.text, "The preset file could not be written.");
+    EXPECT_TRUE (panel().isVisible()) << "the panel stays open to try again";
+    EXPECT_EQ (filesAndBytesBelow (root), before) << "no preset, empty or cut short, and no working file";
+    EXPECT_NE (organ.currentPreset, saved.getFullPathName());
+    desktop.answer (1);
+
+    // With room on the disk the same save goes through, its text beyond ASCII in UTF-8.
+    press (panel().saveButton);
+    if (replacesAPreset)
+        desktop.answer (1);
+    messagepump::drain();
+    EXPECT_TRUE (desktop.boxes.empty());
+    EXPECT_EQ (organ.currentPreset, saved.getFullPathName());
+    EXPECT_TRUE (saved.loadFileAsString().contains (juce::String::fromUTF8 ("author=\"Zo\xc3\xab\"")));
+    EXPECT_EQ (torvel::PresetBrowser::readPresetMetadata (saved).author, juce::String::fromUTF8 ("Zo\xc3\xab"));
+}
+
+INSTANTIATE_TEST_SUITE_P (Presets, PresetSaveOnAFullDisk, testing::Values (false, true), [] (const auto& testInfo) { return testInfo.param ? "replacing_a_preset" : "a_new_preset"; });
 
 class PresetSaveUnderTheRealPointer : public PluginWindowSave
 {
