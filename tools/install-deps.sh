@@ -5,12 +5,12 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     juce-modules-source juce-tools fst-dev
-    libfreetype-dev libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+    libfreetype-dev libfontconfig-dev libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libgl-dev libcurl4-openssl-dev libjack-jackd2-dev
     libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev zlib1g-dev
     fonts-open-sans vorbis-tools
     googletest libgtest-dev libbenchmark-dev libzita-convolver-dev
-    xvfb xauth xdotool clang-format fonts-dejavu-core
+    xvfb xauth xdotool clang-format fonts-dejavu-core fonts-wqy-microhei
 )
 
 missing=()

@@ -13,7 +13,8 @@ namespace torvel
     would look the family up among the system's fonts, and its first lookup lists every font folder
     of the system (reading JUCE_FONT_PATH, XDG_DATA_HOME and HOME unchecked) and makes a String of
     every file name there: one name that is not UTF-8 overruns that string's buffer. With this one
-    in place no font is looked up by name and no font folder is listed.
+    in place no font is looked up by name and JUCE lists no font folder (the characters Open Sans
+    lacks are drawn from the installed font fontconfig names, opened from the path's bytes).
 
     One per library (each deliverable has its own JUCE), made by install and deleted when JUCE
     shuts its GUI down; the next window made installs a new one. Message thread. */

@@ -1,6 +1,7 @@
 #include "LoadingOverlay.h"
 
 #include "../core/ScrambledText.h"
+#include "EmbeddedTypefaces.h"
 
 namespace torvel
 {
@@ -42,7 +43,7 @@ void LoadingOverlay::paint (juce::Graphics& g)
     const int textHeight = static_cast<int> (captionHeight);
 
     g.fillAll (veilColour);
-    g.setFont (captionHeight);
+    g.setFont (EmbeddedTypefaces::atSansSize (captionHeight));
     g.setColour (inkColour);
     g.drawText (caption(), 0, textTop, w / 2 + captionEndPastCentre, textHeight, juce::Justification::right, true);
     g.drawText (dots, w / 2 + captionEndPastCentre, textTop, w / 2, textHeight, juce::Justification::left, true);

@@ -1,5 +1,7 @@
 #include "TorvelBubble.h"
 
+#include "EmbeddedTypefaces.h"
+
 namespace torvel
 {
 namespace
@@ -11,6 +13,7 @@ constexpr int fadeOutMs = 300;
 } // namespace
 
 TorvelBubble::TorvelBubble()
+    : font (EmbeddedTypefaces::atSansSize (defaultFontHeight))
 {
     setAlwaysOnTop (true);
     setAlpha (0.0f);

@@ -14,9 +14,12 @@ class TorvelBubble : public juce::Component, public juce::ChangeBroadcaster
 public:
     TorvelBubble();
 
+    static constexpr float defaultFontHeight = 14.0f;
+
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 
+    /** The text's font: by default Open Sans at the system's sans size, height 14. */
     juce::Font font;
     juce::String text;
     /** Draws the speech bubble with its arrow instead of a plain rounded box. */

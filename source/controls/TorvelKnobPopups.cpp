@@ -1,5 +1,7 @@
 #include "TorvelKnobPopups.h"
 
+#include "EmbeddedTypefaces.h"
+
 namespace torvel
 {
 namespace
@@ -144,7 +146,7 @@ TorvelKnob::TorvelBubbleEditValueKnob::TorvelBubbleEditValueKnob (TorvelKnob& ow
     editor.setText ("0", false);
     editor.addListener (this);
     editor.setWantsKeyboardFocus (true);
-    editor.setFont (juce::Font (14.0f, juce::Font::plain));
+    editor.setFont (EmbeddedTypefaces::atSansSize (14.0f));
     editor.setColour (juce::TextEditor::textColourId, editorTextColour);
     editor.applyColourToAllText (editorTextColour);
 }

@@ -21,6 +21,10 @@ constexpr float menuFontHeight = 16.0f;
 constexpr float comboBoxFontHeight = 14.0f;
 constexpr float sliderPopupFontHeight = 14.0f;
 constexpr float slightKerning = 0.01f;
+constexpr float alertMessageFontHeight = 15.0f;
+/** The framework's title: its message font a tenth larger, bold. */
+constexpr float alertTitleFontHeight = 16.5f;
+constexpr float alertFontHeight = 12.0f;
 constexpr int menuBarHeight = 24;
 constexpr int menuBorderSize = 2;
 
@@ -117,7 +121,8 @@ juce::Font TorvelLookAndFeel::getLabelFont (juce::Label& label)
     const auto family = scriptFamilyFor (label.getText (false));
     if (family.isNotEmpty())
     {
-        // Open Sans too, which has none of these scripts: their characters show as its empty box.
+        // Open Sans too, which has none of these scripts: their characters are drawn by the
+        // installed font that fontconfig finds for them (its empty box where none has them).
         const auto typeface = getTypefaceForFont (juce::Font (family, own.getHeight(), own.getStyleFlags()));
         return juce::Font (typeface)
             .withHeight (own.getHeight())
@@ -152,6 +157,21 @@ juce::Font TorvelLookAndFeel::getComboBoxFont (juce::ComboBox&)
 juce::Font TorvelLookAndFeel::getSliderPopupFont (juce::Slider&)
 {
     return juce::Font (sliderPopupFontHeight, juce::Font::plain).withExtraKerningFactor (slightKerning);
+}
+
+juce::Font TorvelLookAndFeel::getAlertWindowTitleFont()
+{
+    return EmbeddedTypefaces::atSansSize (alertTitleFontHeight, true);
+}
+
+juce::Font TorvelLookAndFeel::getAlertWindowMessageFont()
+{
+    return EmbeddedTypefaces::atSansSize (alertMessageFontHeight);
+}
+
+juce::Font TorvelLookAndFeel::getAlertWindowFont()
+{
+    return EmbeddedTypefaces::atSansSize (alertFontHeight);
 }
 
 int TorvelLookAndFeel::getMinimumScrollbarThumbSize (juce::ScrollBar& scrollBar)

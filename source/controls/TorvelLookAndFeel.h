@@ -36,8 +36,9 @@ public:
     static juce::String scriptFamilyFor (const juce::String& text);
 
     /** Open Sans, bold for a font whose style is exactly bold, for every family: the default
-        sans-serif one, "TorvelKnob" (the knobs' own name) and any other. Nothing is looked up
-        among the system's fonts. */
+        sans-serif one, "TorvelKnob" (the knobs' own name) and any other. No family is looked up
+        among the system's fonts; a character Open Sans lacks is drawn by an installed font that
+        maps it (EmbeddedTypefaces). */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
     /** A label's font: for a text with East Asian characters (scriptFamilyFor) this object's
         typeface at the label's own height, scale and kerning, else bold Open Sans of height 27 for
@@ -52,6 +53,11 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox& box) override;
     /** The default sans-serif family (no typeface of its own), plain, height 14, extra kerning 0.01. */
     juce::Font getSliderPopupFont (juce::Slider& slider) override;
+    /** The framework's alert fonts (message 15, title 16.5 bold, buttons 12) in Open Sans at the
+        system's sans size, as they were drawn in that font (EmbeddedTypefaces::atSansSize). */
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
     /** Twice the scroll bar's smaller side. */
     int getMinimumScrollbarThumbSize (juce::ScrollBar& scrollBar) override;
     int getDefaultMenuBarHeight() override;

@@ -1,5 +1,6 @@
 #include "TorvelMidiKeyboardComponent.h"
 
+#include "EmbeddedTypefaces.h"
 #include "RealtimeInput.h"
 
 #include <algorithm>
@@ -375,7 +376,7 @@ void TorvelMidiKeyboardComponent::drawWhiteNote (int note, juce::Graphics& g, ju
     if (text.isNotEmpty())
     {
         g.setColour (textColour);
-        g.setFont (juce::Font (juce::jmin (maxLabelHeight, getKeyWidth() * labelHeightPerKeyWidth)));
+        g.setFont (EmbeddedTypefaces::atSansSize (juce::jmin (maxLabelHeight, getKeyWidth() * labelHeightPerKeyWidth)));
         g.drawText (text, juce::Rectangle<float> (area.getX() + 1.0f, area.getY(), area.getWidth() - 1.0f, area.getHeight() - 2.0f), juce::Justification::centredBottom, false);
     }
 }

@@ -1,5 +1,7 @@
 #include "TorvelTopNotificationAmount.h"
 
+#include "EmbeddedTypefaces.h"
+
 namespace torvel
 {
 namespace
@@ -23,7 +25,7 @@ void TorvelTopNotificationAmount::paint (juce::Graphics& g)
 
     const auto textArea = juce::Rectangle<int> (2, 2, juce::jmax (0, getWidth() - 4), juce::jmax (0, getHeight() - 4));
     g.setColour (textColour);
-    g.setFont (juce::Font (textHeight, juce::Font::plain));
+    g.setFont (EmbeddedTypefaces::atSansSize (textHeight));
     g.drawText (juce::String (amount), textArea, juce::Justification::centred, true);
 }
 } // namespace torvel

@@ -2,6 +2,8 @@
 // columns with their buttons and lists, the fitting of the preset columns and their header.
 #include "PresetBrowser.h"
 
+#include "../controls/EmbeddedTypefaces.h"
+
 namespace torvel
 {
 namespace
@@ -207,7 +209,7 @@ void PresetBrowser::paintPresetHeader (juce::Graphics& g)
     g.setColour (palette.header);
     g.fillRoundedRectangle (juce::Rectangle<int> (listX, hb + 1, juce::jmax (0, presetList.getWidth()), headerHeight).toFloat(), headerCornerSize);
 
-    g.setFont (juce::Font (headerFontHeight, juce::Font::bold));
+    g.setFont (EmbeddedTypefaces::atSansSize (headerFontHeight, true));
     static constexpr std::array<const char*, 4> titles { "NAME", "RATING", "TAGS", "AUTHOR" };
     int cx = listX + starAreaWidth;
     for (size_t i = 0; i < titles.size(); ++i)

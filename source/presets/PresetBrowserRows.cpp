@@ -3,6 +3,8 @@
 // an inline edit).
 #include "PresetBrowser.h"
 
+#include "../controls/EmbeddedTypefaces.h"
+
 #include <cmath>
 #include <utility>
 
@@ -31,7 +33,7 @@ void fillRowBackground (juce::Graphics& g, int width, int height, juce::Colour c
 void drawCount (juce::Graphics& g, int count, int width, int height, juce::Colour colour)
 {
     g.setColour (colour);
-    g.setFont (juce::Font (countFontHeight));
+    g.setFont (EmbeddedTypefaces::atSansSize (countFontHeight));
     g.drawText (juce::String (count), width - 42, 0, 32, height, juce::Justification::centredRight, false);
 }
 } // namespace
@@ -116,7 +118,7 @@ void PresetBrowser::paintBankRow (juce::Graphics& g, int row, int width, int hei
 
     const int textX = isAll || isFavourites ? iconTextX : plainTextX;
     g.setColour (rowIsSelected ? palette.primaryText : palette.secondaryText);
-    g.setFont (juce::Font (nameFontHeight, rowIsSelected || isAll || isFavourites ? juce::Font::bold : juce::Font::plain));
+    g.setFont (EmbeddedTypefaces::atSansSize (nameFontHeight, rowIsSelected || isAll || isFavourites));
     g.drawText (bankRow.name, textX, 0, width - textX - 35, height, juce::Justification::centredLeft, true);
     drawCount (g, bankRow.count, width, height, palette.mutedText);
 }
@@ -127,7 +129,7 @@ void PresetBrowser::paintCategoryRow (juce::Graphics& g, int row, int width, int
     if (rowIsSelected)
         fillRowBackground (g, width, height, palette.selection);
     g.setColour (rowIsSelected ? palette.primaryText : palette.secondaryText);
-    g.setFont (juce::Font (nameFontHeight, rowIsSelected ? juce::Font::bold : juce::Font::plain));
+    g.setFont (EmbeddedTypefaces::atSansSize (nameFontHeight, rowIsSelected));
     g.drawText (categoryRow.name, plainTextX, 0, width - 44, height, juce::Justification::centredLeft, true);
     drawCount (g, categoryRow.count, width, height, palette.mutedText);
 }
@@ -157,7 +159,7 @@ void PresetBrowser::paintPresetRow (juce::Graphics& g, int row, int width, int h
 
     const auto textWidth = [this] (int column) { return juce::jmax (0, columnWidths[static_cast<size_t> (column)] - 2 * textInset); };
     g.setColour (palette.primaryText);
-    g.setFont (juce::Font (nameFontHeight, rowIsSelected ? juce::Font::bold : juce::Font::plain));
+    g.setFont (EmbeddedTypefaces::atSansSize (nameFontHeight, rowIsSelected));
     g.drawText (entry.name, presetColumnStart (nameColumn) + textInset, 0, textWidth (nameColumn), height, juce::Justification::centredLeft, true);
 
     constexpr int maxRating = 5;
@@ -180,7 +182,7 @@ void PresetBrowser::paintPresetRow (juce::Graphics& g, int row, int width, int h
     }
 
     g.setColour (palette.primaryText);
-    g.setFont (juce::Font (detailFontHeight));
+    g.setFont (EmbeddedTypefaces::atSansSize (detailFontHeight));
     g.drawText (entry.tags, presetColumnStart (tagsColumn) + textInset, 0, textWidth (tagsColumn), height, juce::Justification::centredLeft, true);
     g.drawText (entry.author, presetColumnStart (authorColumn) + textInset, 0, textWidth (authorColumn), height, juce::Justification::centredLeft, true);
 }

@@ -2,6 +2,8 @@
 // schemes with the shared "QM-DarkMode" setting, opening and closing with a short fade.
 #include "PresetBrowser.h"
 
+#include "../controls/EmbeddedTypefaces.h"
+
 namespace torvel
 {
 namespace
@@ -63,7 +65,7 @@ void PresetBrowser::buildChildren()
     exportButton.onClick = [this] { choosePresetArchiveToExport(); };
 
     for (auto* field : { &searchBox, &locationNameField, &cellEditor })
-        field->setFont (juce::Font (fieldFontHeight));
+        field->setFont (EmbeddedTypefaces::atSansSize (fieldFontHeight));
     searchBox.hidePlaceholderWhileFocused = true;
     addAndMakeVisible (searchBox);
     setSearchField (&searchBox);

@@ -2,6 +2,7 @@
 // filled in PresetSaveWindowBoxes.cpp, the save itself runs in PresetSaveWindowSaving.cpp.
 #include "PresetSaveWindow.h"
 
+#include "../controls/EmbeddedTypefaces.h"
 #include "../core/DiskPaths.h"
 #include "PresetBrowser.h"
 
@@ -122,7 +123,7 @@ void PresetSaveWindow::setUpLabel (juce::Label& label, const juce::String& text,
 
 void PresetSaveWindow::setUpField (PresetBrowserMetadataEditor& field, const juce::String& placeholder)
 {
-    field.setFont (juce::Font (12.0f));
+    field.setFont (EmbeddedTypefaces::atSansSize (12.0f));
     field.setSelectAllWhenFocused (true);
     field.applyTextColours (juce::Colour (textColour), juce::Colour (highlightColour));
     field.setPlaceholder (placeholder, juce::Colour (placeholderColour));

@@ -1,5 +1,6 @@
 #include "AboutWindow.h"
 
+#include "../controls/EmbeddedTypefaces.h"
 #include "../core/CantifloraState.h"
 #include "../core/EmbeddedResources.h"
 #include "../core/ScrambledText.h"
@@ -170,7 +171,7 @@ void AboutWindow::layoutContent()
     addChildComponent (bubble);
     bubble.setBounds (x + bubbleInset, y + bubbleTop, w - 2 * bubbleInset, bubbleHeight);
     bubble.text = firstRemark;
-    const juce::Font bubbleFont (bubbleFontHeight, juce::Font::plain);
+    const auto bubbleFont = torvel::EmbeddedTypefaces::atSansSize (bubbleFontHeight);
     if (bubble.font != bubbleFont)
         bubble.font = bubbleFont;
     bubble.repaint();

@@ -1,6 +1,7 @@
 #include "NotificationList.h"
 
 #include "../controls/DesktopServices.h"
+#include "../controls/EmbeddedTypefaces.h"
 #include "../core/EmbeddedResources.h"
 #include "NotificationDocument.h"
 
@@ -33,8 +34,8 @@ void NotificationList::NotificationEntry::setContent (const juce::String& title,
 {
     const juce::Colour ink (inkColour);
     content.clear();
-    content.append (title + "\n", juce::Font (textHeight, juce::Font::bold), ink);
-    content.append (text + "\n", juce::Font (textHeight, juce::Font::plain), ink);
+    content.append (title + "\n", EmbeddedTypefaces::atSansSize (textHeight, true), ink);
+    content.append (text + "\n", EmbeddedTypefaces::atSansSize (textHeight), ink);
     content.setJustification (juce::Justification::topLeft);
     content.setWordWrap (juce::AttributedString::byWord);
 
