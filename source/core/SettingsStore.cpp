@@ -44,15 +44,15 @@ std::unique_ptr<juce::XmlElement> sortedCopy (const juce::XmlElement& element)
 }
 
 /** A key the element set (with its value) or removed (no value) since the baseline. */
-struct Change
+struct SettingChange
 {
     juce::String key;
     std::optional<juce::String> value;
 };
 
-std::vector<Change> changesSince (const juce::XmlElement& baseline, const juce::XmlElement& element)
+std::vector<SettingChange> changesSince (const juce::XmlElement& baseline, const juce::XmlElement& element)
 {
-    std::vector<Change> changes;
+    std::vector<SettingChange> changes;
     for (int i = 0; i < element.getNumAttributes(); ++i)
     {
         const auto key = element.getAttributeName (i);

@@ -87,7 +87,7 @@ StoreFileWriter::Failure failureOfError (int error, StoreFileWriter::Failure oth
     }
 }
 
-bool writeAll (int fd, const char* bytes, std::size_t numBytes)
+bool writeEveryByte (int fd, const char* bytes, std::size_t numBytes)
 {
     while (numBytes > 0)
     {
@@ -107,7 +107,7 @@ bool writeAll (int fd, const char* bytes, std::size_t numBytes)
 /** Writes text into a hidden sibling, flushes it and renames it over file; the error (errno) of
     the step that failed, 0 when written. A failure leaves the file as it was and no sibling. Only
     called under the store's lock, so a sibling left by a writer that died is this writer's. */
-int replaceWithText (const juce::File& file, const juce::String& text)
+int replaceWithStoreText (const juce::File& file, const juce::String& text)
 {
     const auto sibling = file.getSiblingFile (".torvel-" + file.getFileName() + ".writing").getFullPathName();
     ::unlink (sibling.toRawUTF8());
@@ -119,7 +119,7 @@ int replaceWithText (const juce::File& file, const juce::String& text)
         return errno;
 
     int error = 0;
-    if (! writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()) || ::fsync (fd) != 0)
+    if (! writeEveryByte (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()) || ::fsync (fd) != 0)
         error = errno;
     if (::close (fd) != 0 && error == 0)
         error = errno;
@@ -236,7 +236,7 @@ StoreFileWriter::Outcome StoreFileWriter::write (const juce::File& file, Guarded
             return outcome;
     }
 
-    const auto error = replaceWithText (file, textFor (found.document.get()));
+    const auto error = replaceWithStoreText (file, textFor (found.document.get()));
     outcome.isWritten = error == 0;
     if (! outcome.isWritten)
         outcome.failure = failureOfError (error, Failure::notWritten);
