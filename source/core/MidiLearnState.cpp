@@ -264,8 +264,7 @@ bool MidiLearnState::saveMap()
                 if (parameterEntries.count (stored->getAttributeName (i)) == 0)
                     root.setAttribute (stored->getAttributeName (i), stored->getAttributeValue (i));
 
-        // Written to a temporary file and moved into place, so readers never see half a file.
-        return root.writeTo (file);
+        return root.toString();
     });
     torvel::KeptFileNotices::postOutcome (outcome, file, "MIDI-learn file");
     return outcome.isWritten;
@@ -274,13 +273,12 @@ bool MidiLearnState::saveMap()
 bool MidiLearnState::loadMap()
 {
     const juce::File file (productInfo.getMidiLearnFile());
-    if (! file.existsAsFile())
-        return false;
-
-    // A FIFO, a device, a file above the limit or a refused document binds nothing.
-    const auto root = torvel::GuardedXmlReader::readFile (file, torvel::GuardedXmlReader::midiLearnMap);
+    // A FIFO, a device, a file above the limit or a refused document binds nothing, and is told.
+    const auto reading = torvel::StoreFileWriter::read (file, torvel::GuardedXmlReader::midiLearnMap);
+    torvel::KeptFileNotices::postReading (reading, file, "MIDI-learn file");
+    const auto& root = reading.document;
     if (root == nullptr)
-        return true;
+        return reading.identity.isNotEmpty();
 
     {
         const juce::SpinLock::ScopedLockType lock (tablesLock);

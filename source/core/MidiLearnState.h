@@ -57,10 +57,12 @@ public:
 
     /** Writes the map file from the current bindings, keeping the file's entries that name no
         parameter as they were; true when written. A map file that loadMap would refuse is kept
-        aside (StoreFileWriter) and the window's bell is told (KeptFileNotices). Message thread. */
+        aside (StoreFileWriter); that, and a write that failed, are told to the window's bell
+        (KeptFileNotices). Message thread. */
     bool saveMap();
-    /** Reads the map file; true when the file existed. A file that is not a regular file, is
-        above the map's limit or is refused by GuardedXmlReader changes nothing. Only entries
+    /** Reads the map file; true when something lay at its place. A file that is not a regular
+        file, is above the map's limit or is refused by GuardedXmlReader changes nothing and is
+        told to the window's bell (KeptFileNotices). Only entries
         whose value is a controller number (decimal digits, 0 to 127) bind. The file itself is
         not written. Message thread (the processor's constructor). */
     bool loadMap();

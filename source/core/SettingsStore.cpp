@@ -5,6 +5,7 @@
 #include "StoreFileWriter.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace torvel
@@ -17,40 +18,70 @@ SettingsStore::SettingsStore (std::function<juce::String()> fileLocator, juce::S
 
 SettingsStore::~SettingsStore() = default;
 
+namespace
+{
+/** The element with its attributes in case-insensitive name order, and no children. */
+std::unique_ptr<juce::XmlElement> sortedCopy (const juce::XmlElement& element)
+{
+    struct Attribute
+    {
+        juce::String name;
+        juce::String value;
+    };
+
+    std::vector<Attribute> attributes;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        attributes.push_back ({ element.getAttributeName (i), element.getAttributeValue (i) });
+
+    std::stable_sort (attributes.begin(), attributes.end(), [] (const Attribute& a, const Attribute& b) {
+        return a.name.compareIgnoreCase (b.name) < 0;
+    });
+
+    auto sorted = std::make_unique<juce::XmlElement> (element.getTagName());
+    for (const auto& attribute : attributes)
+        sorted->setAttribute (attribute.name, attribute.value);
+    return sorted;
+}
+
+/** A key the element set (with its value) or removed (no value) since the baseline. */
+struct SettingChange
+{
+    juce::String key;
+    std::optional<juce::String> value;
+};
+
+std::vector<SettingChange> changesSince (const juce::XmlElement& baseline, const juce::XmlElement& element)
+{
+    std::vector<SettingChange> changes;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto key = element.getAttributeName (i);
+        const auto value = element.getAttributeValue (i);
+        if (! baseline.hasAttribute (key) || baseline.getStringAttribute (key) != value)
+            changes.push_back ({ key, value });
+    }
+    for (int i = 0; i < baseline.getNumAttributes(); ++i)
+        if (! element.hasAttribute (baseline.getAttributeName (i)))
+            changes.push_back ({ baseline.getAttributeName (i), std::nullopt });
+    return changes;
+}
+} // namespace
+
 juce::XmlElement& SettingsStore::load (bool sortAttributes)
 {
     const juce::File file (locateFile());
-    if (! file.existsAsFile())
-        file.create();
-
     // A FIFO, a device, a file above the limit or a refused document reads as no document.
-    element = GuardedXmlReader::readFile (file, GuardedXmlReader::settingsStore);
+    auto reading = StoreFileWriter::read (file, GuardedXmlReader::settingsStore);
+    KeptFileNotices::postReading (reading, file, "settings file");
+    element = std::move (reading.document);
     if (element == nullptr)
         element = std::make_unique<juce::XmlElement> (rootName);
 
+    isSorted = sortAttributes;
     if (sortAttributes)
-    {
-        struct Attribute
-        {
-            juce::String name;
-            juce::String value;
-        };
+        element = sortedCopy (*element);
 
-        std::vector<Attribute> attributes;
-        for (int i = 0; i < element->getNumAttributes(); ++i)
-            attributes.push_back ({ element->getAttributeName (i), element->getAttributeValue (i) });
-
-        std::stable_sort (attributes.begin(), attributes.end(), [] (const Attribute& a, const Attribute& b) {
-            return a.name.compareIgnoreCase (b.name) < 0;
-        });
-
-        auto sorted = std::make_unique<juce::XmlElement> (element->getTagName());
-        for (const auto& attribute : attributes)
-            sorted->setAttribute (attribute.name, attribute.value);
-
-        element = std::move (sorted);
-    }
-
+    baseline = std::make_unique<juce::XmlElement> (*element);
     return *element;
 }
 
@@ -65,12 +96,36 @@ juce::XmlElement& SettingsStore::loaded()
 bool SettingsStore::save()
 {
     const auto& root = loaded();
+    const auto changes = changesSince (*baseline, root);
     const juce::File file (locateFile());
-    // A file that was refused on loading is kept, never replaced by the defaults held since.
-    const auto outcome = StoreFileWriter::write (file, GuardedXmlReader::settingsStore, [&root, &file] (const juce::XmlElement*) {
-        return root.writeTo (file);
+    std::unique_ptr<juce::XmlElement> merged;
+    // A file that was refused on loading is kept, never replaced by the defaults held since; a
+    // file another holder wrote since this one read it keeps that holder's keys.
+    const auto outcome = StoreFileWriter::write (file, GuardedXmlReader::settingsStore, [&] (const juce::XmlElement* onDisk) {
+        if (onDisk == nullptr)
+        {
+            merged = std::make_unique<juce::XmlElement> (root);
+        }
+        else
+        {
+            merged = isSorted ? sortedCopy (*onDisk) : std::make_unique<juce::XmlElement> (*onDisk);
+            for (const auto& change : changes)
+            {
+                if (change.value.has_value())
+                    merged->setAttribute (change.key, *change.value);
+                else
+                    merged->removeAttribute (change.key);
+            }
+        }
+        return merged->toString();
     });
     KeptFileNotices::postOutcome (outcome, file, "settings file");
+    if (outcome.isWritten)
+    {
+        // In place: what load returned stays valid.
+        *element = *merged;
+        baseline = std::move (merged);
+    }
     return outcome.isWritten;
 }
 

@@ -2,11 +2,11 @@
 
 #include "OutsideText.h"
 #include "RegularFileReader.h"
+#include "StoreWriteLock.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,56 +14,6 @@ namespace torvel
 {
 namespace
 {
-/** An exclusive lock on the hidden sibling lock file of a store's file, for one write. Another
-    writer holds it only for the moment of its own write; one that keeps it longer than
-    waitLimitMs is given up on (the write then fails) rather than waited for without end. */
-class StoreWriteLock
-{
-public:
-    explicit StoreWriteLock (const juce::File& storeFile)
-    {
-        // The library's hidden working names start so; readers and the preset scanner pass them by.
-        const auto lockFile = storeFile.getSiblingFile (".torvel-" + storeFile.getFileName() + ".lock");
-        constexpr mode_t lockFileMode = 0666; // narrowed by the umask, as every new file
-        fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
-        if (fd < 0)
-            return;
-
-        constexpr juce::uint32 waitLimitMs = 3000;
-        constexpr int retryMs = 2;
-        const auto start = juce::Time::getMillisecondCounter();
-        while (::flock (fd, LOCK_EX | LOCK_NB) != 0)
-        {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() - start > waitLimitMs)
-                return;
-            juce::Thread::sleep (retryMs);
-        }
-        locked = true;
-    }
-
-    ~StoreWriteLock()
-    {
-        if (fd >= 0)
-            ::close (fd); // closing releases the lock
-    }
-
-    bool isLocked() const noexcept { return locked; }
-
-private:
-    int fd = -1;
-    bool locked = false;
-
-    JUCE_DECLARE_NON_COPYABLE (StoreWriteLock)
-};
-
-/** What lies at a store's place, as its reader sees it. */
-struct FoundAtPlace
-{
-    StoreFileWriter::Refusal refusal = StoreFileWriter::Refusal::none;
-    /** The document, when the reader takes what is there; null for nothing and for a refusal. */
-    std::unique_ptr<juce::XmlElement> document;
-};
-
 StoreFileWriter::Refusal refusalOfBytes (const juce::MemoryBlock& bytes, GuardedXmlReader::Limits limits)
 {
     using Refusal = StoreFileWriter::Refusal;
@@ -99,31 +49,85 @@ StoreFileWriter::Refusal refusalOfUnreadPath (const juce::String& path, GuardedX
     return Refusal::notOpened;
 }
 
-FoundAtPlace examine (const juce::File& file, GuardedXmlReader::Limits limits)
+juce::String identityOf (const struct stat& status)
 {
-    const auto path = file.getFullPathName();
-    struct stat own
+    return juce::String (static_cast<juce::uint64> (status.st_dev)) + ":" + juce::String (static_cast<juce::uint64> (status.st_ino)) + ":" + juce::String (static_cast<juce::int64> (status.st_mtim.tv_sec)) + "." + juce::String (static_cast<juce::int64> (status.st_mtim.tv_nsec)) + ":" + juce::String (static_cast<juce::int64> (status.st_size));
+}
+
+/** A link whose target the organ is not to write: access is refused, or the file's mode grants
+    no one write permission (which root's writes would pass over, though the user meant it). */
+bool isLinkToReadOnlyFile (const juce::String& path, const struct stat& own)
+{
+    if (! S_ISLNK (own.st_mode))
+        return false;
+    struct stat target
     {
     };
-    if (::lstat (path.toRawUTF8(), &own) != 0)
-        return { errno == ENOENT ? StoreFileWriter::Refusal::none : StoreFileWriter::Refusal::notOpened, nullptr };
+    if (::stat (path.toRawUTF8(), &target) != 0)
+        return false;
+    constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    return ::access (path.toRawUTF8(), W_OK) != 0 || (target.st_mode & anyWrite) == 0;
+}
 
-    const auto bytes = readRegularFile (file, limits.maxBytes);
-    if (! bytes.has_value())
-        return { refusalOfUnreadPath (path, limits), nullptr };
+StoreFileWriter::Failure failureOfError (int error, StoreFileWriter::Failure otherwise)
+{
+    using Failure = StoreFileWriter::Failure;
+    switch (error)
+    {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return Failure::noRoom;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return Failure::folderNotWritable;
+        default:
+            return otherwise;
+    }
+}
 
-    // An empty file is what a store's first load leaves: it holds nothing to keep.
-    if (bytes->getSize() == 0)
-        return {};
+bool writeEveryByte (int fd, const char* bytes, std::size_t numBytes)
+{
+    while (numBytes > 0)
+    {
+        const auto written = ::write (fd, bytes, numBytes);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += written;
+        numBytes -= static_cast<std::size_t> (written);
+    }
+    return true;
+}
 
-    const auto refusal = refusalOfBytes (*bytes, limits);
-    if (refusal != StoreFileWriter::Refusal::none)
-        return { refusal, nullptr };
+/** Writes text into a hidden sibling, flushes it and renames it over file; the error (errno) of
+    the step that failed, 0 when written. A failure leaves the file as it was and no sibling. Only
+    called under the store's lock, so a sibling left by a writer that died is this writer's. */
+int replaceWithStoreText (const juce::File& file, const juce::String& text)
+{
+    const auto sibling = file.getSiblingFile (".torvel-" + file.getFileName() + ".writing").getFullPathName();
+    ::unlink (sibling.toRawUTF8());
 
-    auto document = GuardedXmlReader::parse (bytes->getData(), bytes->getSize(), limits);
-    if (document == nullptr)
-        return { StoreFileWriter::Refusal::notPlainXml, nullptr };
-    return { StoreFileWriter::Refusal::none, std::move (document) };
+    // O_EXCL with O_NOFOLLOW: no link placed there can redirect the bytes.
+    constexpr mode_t newFileMode = 0666; // narrowed by the umask, as every new file
+    const int fd = ::open (sibling.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode);
+    if (fd < 0)
+        return errno;
+
+    int error = 0;
+    if (! writeEveryByte (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()) || ::fsync (fd) != 0)
+        error = errno;
+    if (::close (fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename (sibling.toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink (sibling.toRawUTF8());
+    return error;
 }
 
 /** Moves what is at file's place, without opening it, to the first free kept name beside it;
@@ -156,48 +160,75 @@ juce::File moveAside (const juce::File& file)
     return {};
 }
 
-/** What is wrong with the file, said of it. */
-juce::String whatIsWrong (StoreFileWriter::Refusal refusal)
-{
-    using Refusal = StoreFileWriter::Refusal;
-    switch (refusal)
-    {
-        case Refusal::notUtf8:
-            return "is not valid UTF-8";
-        case Refusal::notPlainXml:
-            return "is not plain XML";
-        case Refusal::tooLarge:
-            return "is too large";
-        case Refusal::tooDeep:
-            return "nests too deep";
-        case Refusal::notRegularFile:
-            return "is not a regular file";
-        case Refusal::folder:
-            return "is a folder";
-        case Refusal::notOpened:
-            return "cannot be opened";
-        case Refusal::none:
-            break;
-    }
-    return {};
-}
 } // namespace
 
-StoreFileWriter::Outcome StoreFileWriter::write (const juce::File& file, GuardedXmlReader::Limits limits, const std::function<bool (const juce::XmlElement* onDisk)>& writeFile)
+StoreFileWriter::Reading StoreFileWriter::read (const juce::File& file, GuardedXmlReader::Limits limits)
+{
+    Reading reading;
+    const auto path = file.getFullPathName();
+    struct stat own
+    {
+    };
+    if (path.isEmpty() || ::lstat (path.toRawUTF8(), &own) != 0)
+    {
+        reading.refusal = path.isEmpty() || errno == ENOENT ? Refusal::none : Refusal::notOpened;
+        return reading;
+    }
+    reading.identity = identityOf (own);
+
+    const auto bytes = readRegularFile (file, limits.maxBytes);
+    if (! bytes.has_value())
+    {
+        reading.refusal = refusalOfUnreadPath (path, limits);
+        return reading;
+    }
+
+    // An empty file is what a store's first load used to leave: it holds nothing to keep.
+    if (bytes->getSize() == 0)
+        return reading;
+
+    reading.refusal = refusalOfBytes (*bytes, limits);
+    if (reading.refusal != Refusal::none)
+        return reading;
+
+    reading.document = GuardedXmlReader::parse (bytes->getData(), bytes->getSize(), limits);
+    if (reading.document == nullptr)
+        reading.refusal = Refusal::notPlainXml;
+    return reading;
+}
+
+StoreFileWriter::Outcome StoreFileWriter::write (const juce::File& file, GuardedXmlReader::Limits limits, const std::function<juce::String (const juce::XmlElement* onDisk)>& textFor)
 {
     Outcome outcome;
     if (file.getFullPathName().isEmpty())
+    {
+        outcome.failure = Failure::notWritten;
         return outcome;
+    }
 
     const StoreWriteLock lock (file);
     if (! lock.isLocked())
+    {
+        outcome.failure = lock.getOpenError() != 0 ? failureOfError (lock.getOpenError(), Failure::lockNotMade) : Failure::lockHeld;
         return outcome;
+    }
 
-    const auto found = examine (file, limits);
+    const auto found = read (file, limits);
     outcome.refusal = found.refusal;
+    outcome.refusedIdentity = found.refusal != Refusal::none ? found.identity : juce::String();
+    struct stat own
+    {
+    };
+    const auto path = file.getFullPathName();
+    if (found.document != nullptr && ::lstat (path.toRawUTF8(), &own) == 0 && isLinkToReadOnlyFile (path, own))
+    {
+        outcome.refusal = Refusal::linkToReadOnlyFile;
+        outcome.refusedIdentity = found.identity;
+    }
+
     if (outcome.wasRefused())
     {
-        if (found.refusal == Refusal::folder)
+        if (outcome.refusal == Refusal::folder)
             return outcome;
 
         outcome.keptAs = moveAside (file);
@@ -205,25 +236,10 @@ StoreFileWriter::Outcome StoreFileWriter::write (const juce::File& file, Guarded
             return outcome;
     }
 
-    outcome.isWritten = writeFile (found.document.get());
+    const auto error = replaceWithStoreText (file, textFor (found.document.get()));
+    outcome.isWritten = error == 0;
+    if (! outcome.isWritten)
+        outcome.failure = failureOfError (error, Failure::notWritten);
     return outcome;
-}
-
-juce::String StoreFileWriter::describe (const Outcome& outcome, const juce::File& file)
-{
-    if (! outcome.wasRefused())
-        return {};
-
-    // Short enough for the two lines below a notification row's title, naming the file and the
-    // kept file. A change saved into a new file goes without saying; one that was not is told.
-    const auto name = file.getFileName();
-    const auto wrong = name + " " + whatIsWrong (outcome.refusal) + ".";
-    if (outcome.keptAs == juce::File())
-        return wrong + " It is left as it is, and your change could not be saved.";
-
-    const auto kept = wrong + " It is kept as " + outcome.keptAs.getFileName();
-    if (outcome.isWritten)
-        return kept + ".";
-    return kept + "; your change could not be saved.";
 }
 } // namespace torvel

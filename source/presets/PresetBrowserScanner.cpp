@@ -72,7 +72,15 @@ void PresetBrowser::reloadLibrary()
     scanComplete = false;
     rescanPending = false;
 
-    favourites = PresetFavouritesFile::read (getFavouritesFile());
+    // A favourites file that cannot be read is told as soon as it is met; a later save that keeps
+    // it aside tells what became of it.
+    juce::String refusalNotice;
+    favourites = PresetFavouritesFile::read (getFavouritesFile(), refusalNotice);
+    if (refusalNotice.isNotEmpty())
+    {
+        favouritesNotice = refusalNotice;
+        updateStatusLine();
+    }
     favouritesAdded.clear();
     favouritesRemoved.clear();
     updateFavouriteFlags();

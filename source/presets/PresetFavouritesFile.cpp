@@ -1,7 +1,6 @@
 #include "PresetFavouritesFile.h"
 
 #include "../core/GuardedXmlReader.h"
-#include "SiblingFileWriter.h"
 
 namespace torvel
 {
@@ -30,8 +29,15 @@ juce::StringArray keysOf (const juce::XmlElement& document)
 
 juce::StringArray PresetFavouritesFile::read (const juce::File& file)
 {
-    const auto document = GuardedXmlReader::readFile (file, favouritesLimits);
-    return document != nullptr ? keysOf (*document) : juce::StringArray();
+    juce::String notice;
+    return read (file, notice);
+}
+
+juce::StringArray PresetFavouritesFile::read (const juce::File& file, juce::String& refusalNotice)
+{
+    const auto reading = StoreFileWriter::read (file, favouritesLimits);
+    refusalNotice = StoreFileWriter::describe (reading, file);
+    return reading.document != nullptr ? keysOf (*reading.document) : juce::StringArray();
 }
 
 juce::String PresetFavouritesFile::format (const juce::StringArray& keys)
@@ -57,7 +63,7 @@ juce::Result PresetFavouritesFile::update (const juce::File& file, const juce::S
         for (const auto& key : added)
             if (key.isNotEmpty() && ! merged.contains (key))
                 merged.add (key);
-        return SiblingFileWriter::replaceWithText (file, format (merged));
+        return format (merged);
     });
     if (! outcome.isWritten)
         return failure;

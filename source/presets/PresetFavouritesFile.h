@@ -13,7 +13,7 @@ namespace torvel
     Changes are made as a read-modify-write through StoreFileWriter, under its exclusive lock on
     the hidden sibling lock file: the file is read again right before the change, the caller's
     additions and removals are applied to what is on disk, and the result is written through a
-    hidden sibling and a rename, so that two browsers never lose each other's changes and a reader
+    hidden sibling and a rename (StoreFileWriter), so that two browsers never lose each other's changes and a reader
     never sees half a file. A file there that read refuses is kept aside first (or, when it cannot
     be, left in place and nothing written), never replaced. Message thread (it may wait briefly for
     another process's change). */
@@ -26,6 +26,10 @@ public:
         non-empty "path", each key once; empty when the file is missing, unreadable or refused
         by the guarded reader. */
     static juce::StringArray read (const juce::File& file);
+
+    /** As read; refusalNotice tells the user why a refused file is not used (empty when the
+        file is used or missing). */
+    static juce::StringArray read (const juce::File& file, juce::String& refusalNotice);
 
     /** The document for keys, as written. */
     static juce::String format (const juce::StringArray& keys);

@@ -1,11 +1,18 @@
 #include "TestSupport.h"
 
+#include "core/KeptFileNotices.h"
 #include "core/ProductInfo.h"
 #include "support/OutsideFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -32,17 +39,55 @@ protected:
     ProductInfo info;
 };
 
-TEST_F (SettingsStoreFiles, LoadingAMissingStoreLeavesAnEmptyFileAndAFreshRoot)
+/** What may lie at a store's place before its first load, and where a created file would show. */
+struct NothingToLoadCase
 {
-    auto& root = info.loadProductSettings (true);
+    const char* name;
+    /** A link to a file that is not there, in a folder that is (outside the data folder); else
+        nothing at all. */
+    bool isDanglingLink;
+};
 
+/** Prints a case by its name (GoogleTest finds this beside the type). */
+void PrintTo (const NothingToLoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SettingsStoreLoadCreatesNothing : public SettingsStoreFiles, public testing::WithParamInterface<NothingToLoadCase>
+{
+};
+
+TEST_P (SettingsStoreLoadCreatesNothing, AndASaveKeepsALinkToNothingAside)
+{
+    // The link's target lies in a folder that exists, outside the data folder.
+    const auto target = data.root().getChildFile ("elsewhere/Cantiflora.qms");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    ASSERT_TRUE (productFile().getParentDirectory().createDirectory());
+    if (GetParam().isDanglingLink)
+        std::filesystem::create_symlink (target.getFullPathName().toStdString(), productFile().getFullPathName().toStdString());
+
+    auto& root = info.loadProductSettings (true);
     EXPECT_EQ (root.getTagName(), "Cantiflora_GLOBAL_SETTINGS");
     EXPECT_EQ (root.getNumAttributes(), 0);
-    EXPECT_TRUE (productFile().existsAsFile());
-    EXPECT_EQ (productFile().getSize(), 0);
-
     EXPECT_EQ (info.loadGlobalSettings (true).getTagName(), "QUILLMOORE_GLOBAL_SETTINGS");
+    EXPECT_FALSE (target.exists()) << "a load creates no file through the link";
+    EXPECT_EQ (std::filesystem::symlink_status (productFile().getFullPathName().toStdString()).type(),
+               GetParam().isDanglingLink ? std::filesystem::file_type::symlink : std::filesystem::file_type::not_found)
+        << "a load creates nothing at the store's place";
+
+    info.setProductInt ("MIDIchannel", 3, true);
+    EXPECT_EQ (ProductInfo().getProductInt ("MIDIchannel", -1), 3);
+    EXPECT_TRUE (productFile().existsAsFile() && ! productFile().isSymbolicLink()) << "the store is a file of its own";
+    EXPECT_FALSE (target.exists()) << "nothing is written through the link";
+    const auto kept = productFile().getSiblingFile ("Cantiflora.qms.unreadable-1").getFullPathName().toStdString();
+    EXPECT_EQ (std::filesystem::is_symlink (kept), GetParam().isDanglingLink) << "the link is kept aside, as the favourites keep it";
 }
+
+INSTANTIATE_TEST_SUITE_P (Places,
+                          SettingsStoreLoadCreatesNothing,
+                          testing::Values (NothingToLoadCase { "Missing", false }, NothingToLoadCase { "LinkToNothing", true }),
+                          [] (const testing::TestParamInfo<NothingToLoadCase>& param) { return std::string (param.param.name); });
 
 TEST_F (SettingsStoreFiles, SortedLoadOrdersAttributesIgnoringCaseAndDropsChildren)
 {
@@ -143,6 +188,141 @@ TEST_F (SettingsStoreFiles, EachHolderSeesAnothersSaveOnlyAfterReloading)
     EXPECT_EQ (other.getGlobalInt ("QM-LHMouse", 0), 0);
     other.loadGlobalSettings (true);
     EXPECT_EQ (other.getGlobalInt ("QM-LHMouse", 0), 1);
+}
+
+/** A link at the store's place to a file with a store in it, which the user may or may not let
+    the organ write. */
+struct LinkedFileCase
+{
+    const char* name;
+    std::filesystem::perms targetMode;
+    /** The bell's notice, empty for none. */
+    const char* told;
+};
+
+/** Prints a case by its name (GoogleTest finds this beside the type). */
+void PrintTo (const LinkedFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SettingsStoreLinkedFile : public SettingsStoreFiles, public testing::WithParamInterface<LinkedFileCase>
+{
+};
+
+TEST_P (SettingsStoreLinkedFile, IsReplacedByAFileOfItsOwnAndALinkToAFileThatCannotBeWrittenIsKeptAsideAndTold)
+{
+    // Root writes whatever the mode says: a file whose mode lets no one write counts as one the
+    // user cannot write, as it does for everyone else.
+    const auto target = data.root().getChildFile ("dotfiles/Cantiflora.qms");
+    const std::string stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Cantiflora_GLOBAL_SETTINGS MIDIchannel=\"3\"/>\n";
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    ASSERT_TRUE (target.replaceWithData (stored.data(), stored.size()));
+    std::filesystem::permissions (target.getFullPathName().toStdString(), GetParam().targetMode);
+    ASSERT_TRUE (productFile().getParentDirectory().createDirectory());
+    std::filesystem::create_symlink (target.getFullPathName().toStdString(), productFile().getFullPathName().toStdString());
+
+    EXPECT_EQ (info.getProductInt ("MIDIchannel", -1), 3) << "the link is read";
+    info.setProductInt ("CaseSound", 0, true);
+
+    ProductInfo reader;
+    EXPECT_EQ (reader.getProductInt ("MIDIchannel", -1), 3);
+    EXPECT_EQ (reader.getProductInt ("CaseSound", -1), 0);
+    EXPECT_FALSE (productFile().isSymbolicLink()) << "never written through";
+    EXPECT_EQ (target.loadFileAsString().toStdString(), stored);
+
+    const auto kept = productFile().getSiblingFile ("Cantiflora.qms.unreadable-1").getFullPathName().toStdString();
+    const juce::String told = GetParam().told;
+    EXPECT_EQ (std::filesystem::is_symlink (kept), told.isNotEmpty()) << "the link is kept aside";
+    juce::StringArray notices;
+    for (const auto& notice : torvel::KeptFileNotices::getAll())
+        notices.add (notice.title + ": " + notice.text);
+    EXPECT_EQ (notices, told.isEmpty() ? juce::StringArray() : juce::StringArray (told));
+    std::filesystem::permissions (target.getFullPathName().toStdString(), std::filesystem::perms::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes,
+                          SettingsStoreLinkedFile,
+                          testing::Values (LinkedFileCase { "Writable", std::filesystem::perms (0644), "" },
+                                           LinkedFileCase { "ReadOnly",
+                                                            std::filesystem::perms (0444),
+                                                            "Settings file kept aside: Cantiflora.qms links to a file that cannot be written. It is kept as Cantiflora.qms.unreadable-1." }),
+                          [] (const testing::TestParamInfo<LinkedFileCase>& param) { return std::string (param.param.name); });
+
+TEST_F (SettingsStoreFiles, ASaveAppliesOnlyItsOwnChangesToWhatTheFileHolds)
+{
+    writeProductFile (R"(<Cantiflora_GLOBAL_SETTINGS CaseSound="1" MIDIchannel="3" WindowSize="1.5"/>)");
+    ProductInfo other;
+    info.loadProductSettings (true);
+    other.loadProductSettings (true).removeAttribute ("WindowSize");
+    other.setProductInt ("MIDIchannel", 5, false);
+    ASSERT_TRUE (other.saveProductSettings());
+    // This holder read the file before the other's save: its own change goes onto that save.
+    info.setProductInt ("CaseSound", 0, true);
+
+    ProductInfo reader;
+    const auto& saved = reader.loadProductSettings (true);
+    EXPECT_EQ (attributeNames (saved), (juce::StringArray { "CaseSound", "MIDIchannel" }));
+    EXPECT_EQ (saved.getIntAttribute ("CaseSound"), 0);
+    EXPECT_EQ (saved.getIntAttribute ("MIDIchannel"), 5) << "the other's change is not undone";
+    EXPECT_EQ (info.getProductInt ("MIDIchannel", -1), 5) << "the saving holder holds what it wrote";
+}
+
+TEST_F (SettingsStoreFiles, ProcessesSavingAtOnceLoseNoKeyAndMakeNoneStale)
+{
+    // Each process (as a host that runs each plug-in in a process of its own) loads, sets its own
+    // key to the round's number and saves, round after round. A key another process saved never
+    // reads older than it read before, and at the end every key holds its last round.
+    constexpr int numProcesses = 3;
+    constexpr int rounds = 300;
+    const auto keyOf = [] (int p) { return "Writer" + juce::String (p); };
+
+    int start[2];
+    ASSERT_EQ (pipe (start), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < numProcesses; ++p)
+    {
+        const pid_t child = fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            close (start[1]);
+            char go = 0;
+            const bool started = read (start[0], &go, 1) == 0; // the parent closing its end
+            ProductInfo writer;
+            std::vector<int> lastSeen (numProcesses, -1);
+            for (int round = 0; round < rounds; ++round)
+            {
+                writer.loadProductSettings (true);
+                for (int q = 0; q < numProcesses; ++q)
+                {
+                    const int value = writer.getProductInt (keyOf (q), -1);
+                    if (value < lastSeen[static_cast<size_t> (q)])
+                        _exit (2); // stale
+                    lastSeen[static_cast<size_t> (q)] = value;
+                }
+                writer.setProductInt (keyOf (p), round, false);
+                if (! writer.saveProductSettings())
+                    _exit (3);
+            }
+            _exit (started ? 0 : 1);
+        }
+        children.push_back (child);
+    }
+    close (start[0]);
+    close (start[1]);
+
+    for (const auto child : children)
+    {
+        int status = 0;
+        ASSERT_EQ (waitpid (child, &status, 0), child);
+        EXPECT_TRUE (WIFEXITED (status)) << "a writer died";
+        EXPECT_EQ (WEXITSTATUS (status), 0) << "2: a key read older than before; 3: a save failed";
+    }
+
+    ProductInfo reader;
+    for (int p = 0; p < numProcesses; ++p)
+        EXPECT_EQ (reader.getProductInt (keyOf (p), -1), rounds - 1) << keyOf (p);
 }
 
 class SettingsStoreOutsideFile : public SettingsStoreFiles, public testing::WithParamInterface<outsidefiles::Kind>

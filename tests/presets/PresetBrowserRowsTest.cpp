@@ -191,6 +191,8 @@ TEST_F (PresetRowsFixture, AStarClickKeepsAFavouritesFileItCouldNotReadAndTheSta
     ASSERT_TRUE (file.replaceWithData (refused.data(), refused.size()));
     scan (*browser);
     ASSERT_EQ (browser->getBankRows()[1].count, 0) << "read as if it were not there";
+    EXPECT_TRUE (browser->getStatusText().endsWith ("presets. Cantiflora.fav is not valid UTF-8. It is not used, and it is kept aside when a change is saved."))
+        << "told when the browser reads it: " << browser->getStatusText();
 
     browser->clickPresetRow (rowOf (c), 10);
 

@@ -9,6 +9,7 @@
 #include "controls/Snapshot.h"
 #include "controls/VirtualDisplay.h"
 #include "core/CantifloraProcessor.h"
+#include "core/KeptFileNotices.h"
 #include "core/ProductInfo.h"
 #include "core/TestSupport.h"
 #include "support/ThreadStarts.h"
@@ -17,6 +18,9 @@
 #include "window/CantifloraWindowHalf.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -184,23 +188,28 @@ TEST_F (NotificationBellTest, AnOrganThatPlaysShortForWantOfAThreadSaysSoAtTheBe
 
 TEST_F (NotificationBellTest, ASettingsFileKeptAsideIsToldByTheBellOnce)
 {
-    // The product's settings file holds one Latin-1 byte (a samples path); the options writer,
-    // which a resize of the window calls, keeps it aside and writes a new one.
+    // The product's settings file holds one Latin-1 byte (a samples path): the organ tells it as
+    // soon as it reads it; the options writer, which a resize of the window calls, keeps it aside
+    // and writes a new one, and the same row says so.
     ProductInfo info;
     const juce::File settings (info.getProductSettingsFile());
     const std::string refused = "<Cantiflora_GLOBAL_SETTINGS CaseSound=\"0\" CustomSamplesPath=\"/samples/Caf\xe9\" MIDIchannel=\"3\"/>";
     ASSERT_TRUE (settings.replaceWithData (refused.data(), refused.size()));
     open (R"(<QuillmooreNews latestVersion="1.2.1" noticeKind="update"/>)");
-    ASSERT_EQ (window().notificationBadge.amount, 0);
+    EXPECT_EQ (window().notificationBadge.amount, 1) << "told when the organ read it";
+    const auto rowText = [this] { return window().notificationWindow.getRow (0)->content.getText().fromFirstOccurrenceOf ("\n", false, false).trimEnd(); };
+    clickBell();
+    EXPECT_EQ (rowTitles(), juce::StringArray ("Unreadable settings file"));
+    EXPECT_EQ (rowText(), "Cantiflora.qms is not valid UTF-8. It is not used, and it is kept aside when a change is saved.");
+    window().notificationWindow.setVisible (false);
 
     dynamic_cast<CantifloraProcessor&> (*processor).saveGlobalOptions();
     ASSERT_TRUE (settings.getSiblingFile ("Cantiflora.qms.unreadable-1").existsAsFile());
-    EXPECT_TRUE (messagepump::until ([this] { return window().notificationBadge.amount == 1; }, 5000)) << "the badge counts it";
+    EXPECT_EQ (torvel::KeptFileNotices::countUnseen(), 0) << "the same refusal is not counted again";
 
     clickBell();
     EXPECT_EQ (rowTitles(), juce::StringArray ("Unreadable settings file")) << "and nothing else to say";
-    EXPECT_EQ (window().notificationWindow.getRow (0)->content.getText().fromFirstOccurrenceOf ("\n", false, false).trimEnd(),
-               "Cantiflora.qms is not valid UTF-8. It is kept as Cantiflora.qms.unreadable-1.");
+    EXPECT_EQ (rowText(), "Cantiflora.qms is not valid UTF-8. It is kept as Cantiflora.qms.unreadable-1.");
     EXPECT_EQ (window().notificationBadge.amount, 0);
     messagepump::until ([this] { return window().notificationWindow.getAlpha() >= 1.0f; }, 5000);
     controlstest::saveSnapshot (*editor, "notification-window-kept-settings-file.png");
@@ -213,6 +222,56 @@ TEST_F (NotificationBellTest, ASettingsFileKeptAsideIsToldByTheBellOnce)
     EXPECT_EQ (rowTitles(), juce::StringArray ("Unreadable settings file"));
     EXPECT_EQ (window().notificationBadge.amount, 0);
 }
+
+/** Something in the settings folder that keeps the options writer from saving, and the one row
+    the bell then shows however often it failed. */
+struct UnsavedSettingsCase
+{
+    const char* name;
+    /** The file's place, or its lock file's, taken by a folder. */
+    bool isLockFileTaken;
+    const char* title;
+    const char* text;
+};
+
+/** Prints a case by its name (GoogleTest finds this beside the type). */
+void PrintTo (const UnsavedSettingsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NotificationBellUnsavedSettings : public NotificationBellTest, public testing::WithParamInterface<UnsavedSettingsCase>
+{
+};
+
+TEST_P (NotificationBellUnsavedSettings, TheBellTellsItOnce)
+{
+    const juce::File settings (ProductInfo().getProductSettingsFile());
+    const auto taken = GetParam().isLockFileTaken ? settings.getSiblingFile (".torvel-Cantiflora.qms.lock") : settings;
+    ASSERT_TRUE (taken.getChildFile ("notes").create().wasOk());
+    open ({});
+    auto& organ = dynamic_cast<CantifloraProcessor&> (*processor);
+
+    organ.saveGlobalOptions();
+    organ.saveGlobalOptions();
+    EXPECT_TRUE (messagepump::until ([this] { return window().notificationBadge.amount == 1; }, 5000)) << "the badge counts it once";
+    clickBell();
+    EXPECT_EQ (rowTitles(), juce::StringArray (GetParam().title));
+    EXPECT_EQ (window().notificationWindow.getRow (0)->content.getText().fromFirstOccurrenceOf ("\n", false, false).trimEnd(), GetParam().text);
+    EXPECT_TRUE (taken.getChildFile ("notes").existsAsFile()) << "left as it is";
+    messagepump::until ([this] { return window().notificationWindow.getAlpha() >= 1.0f; }, 5000);
+    controlstest::saveSnapshot (*editor, "notification-window-unsaved-settings-" + juce::String (GetParam().name).toLowerCase() + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Places,
+    NotificationBellUnsavedSettings,
+    testing::Values (UnsavedSettingsCase { "FolderInTheFilesPlace", false, "Unreadable settings file", "Cantiflora.qms is a folder. It is left as it is, and your change could not be saved." },
+                     UnsavedSettingsCase { "FolderInTheLockFilesPlace",
+                                           true,
+                                           "Settings file not saved",
+                                           "Cantiflora.qms was not saved: its lock file cannot be made. Your change waits for the next save." }),
+    [] (const testing::TestParamInfo<UnsavedSettingsCase>& param) { return std::string (param.param.name); });
 
 TEST_F (NotificationBellTest, TheAboutPanelOpensOverTheWindowAndClosesOnAClick)
 {
