@@ -1,5 +1,6 @@
 #include "FreedesktopTrash.h"
 
+#include "../core/DescriptorWrite.h"
 #include "../core/OutsideEnvironment.h"
 
 #include <cerrno>
@@ -42,21 +43,9 @@ juce::String deletionDate()
     return juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S");
 }
 
-bool writeAll (int descriptor, const juce::String& text)
+bool writeText (int descriptor, const juce::String& text)
 {
-    const char* bytes = text.toRawUTF8();
-    auto remaining = std::strlen (bytes);
-    while (remaining > 0)
-    {
-        const auto written = ::write (descriptor, bytes, remaining);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        remaining -= static_cast<size_t> (written);
-    }
-    return true;
+    return writeEveryByte (descriptor, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 } // namespace
 
@@ -109,7 +98,7 @@ juce::Result FreedesktopTrash::moveToTrash (const juce::File& file, const juce::
         {
         };
         const bool taken = lstat (target.getFullPathName().toRawUTF8(), &existing) == 0;
-        const bool written = ! taken && writeAll (descriptor, "[Trash Info]\nPath=" + encodePath (file.getFullPathName()) + "\nDeletionDate=" + deletionDate() + "\n");
+        const bool written = ! taken && writeText (descriptor, "[Trash Info]\nPath=" + encodePath (file.getFullPathName()) + "\nDeletionDate=" + deletionDate() + "\n");
         ::close (descriptor);
         if (taken)
         {

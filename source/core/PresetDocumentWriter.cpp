@@ -1,5 +1,6 @@
 #include "PresetDocumentWriter.h"
 
+#include "DescriptorWrite.h"
 #include "GuardedXmlReader.h"
 
 #include <cerrno>
@@ -17,23 +18,6 @@ constexpr const char* siblingSuffix = ".writing";
 juce::String siblingName (const juce::File& file, int number)
 {
     return siblingPrefix + file.getFileName() + (number > 1 ? "-" + juce::String (number) : juce::String()) + siblingSuffix;
-}
-
-bool writeAll (int fd, const char* bytes, std::size_t numBytes)
-{
-    while (numBytes > 0)
-    {
-        const auto written = ::write (fd, bytes, numBytes);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        numBytes -= static_cast<std::size_t> (written);
-    }
-    return true;
 }
 
 PresetDocumentWriter::Outcome outcomeOf (GuardedXmlReader::Refusal refusal)
@@ -78,7 +62,7 @@ PresetDocumentWriter::Outcome PresetDocumentWriter::replace (const juce::File& f
     if (fd < 0)
         return Outcome::notWritten;
 
-    const bool written = writeAll (fd, text.data(), text.size()) && ::fsync (fd) == 0;
+    const bool written = writeEveryByte (fd, text.data(), text.size()) && ::fsync (fd) == 0;
     const bool closed = ::close (fd) == 0;
     if (! written || ! closed || std::rename (siblingPath.toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
     {

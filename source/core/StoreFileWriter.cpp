@@ -1,5 +1,6 @@
 #include "StoreFileWriter.h"
 
+#include "DescriptorWrite.h"
 #include "OutsideText.h"
 #include "RegularFileReader.h"
 #include "StoreWriteLock.h"
@@ -85,23 +86,6 @@ StoreFileWriter::Failure failureOfError (int error, StoreFileWriter::Failure oth
         default:
             return otherwise;
     }
-}
-
-bool writeEveryByte (int fd, const char* bytes, std::size_t numBytes)
-{
-    while (numBytes > 0)
-    {
-        const auto written = ::write (fd, bytes, numBytes);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        numBytes -= static_cast<std::size_t> (written);
-    }
-    return true;
 }
 
 /** Writes text into a hidden sibling, flushes it and renames it over file; the error (errno) of

@@ -2,6 +2,8 @@
 
 #include "PresetPathRules.h"
 
+#include "../core/DescriptorWrite.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -9,26 +11,6 @@
 
 namespace torvel
 {
-namespace
-{
-bool writeAll (int fd, const char* bytes, std::size_t numBytes)
-{
-    while (numBytes > 0)
-    {
-        const auto written = ::write (fd, bytes, numBytes);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        numBytes -= static_cast<std::size_t> (written);
-    }
-    return true;
-}
-} // namespace
-
 bool SiblingFileWriter::replaceWithText (const juce::File& target, const juce::String& text)
 {
     return replaceWithBytes (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
@@ -48,7 +30,7 @@ bool SiblingFileWriter::replaceWithBytes (const juce::File& target, const void* 
     if (fd < 0)
         return false;
 
-    const bool written = writeAll (fd, static_cast<const char*> (bytes), numBytes) && ::fsync (fd) == 0;
+    const bool written = writeEveryByte (fd, bytes, numBytes) && ::fsync (fd) == 0;
     const bool closed = ::close (fd) == 0;
     if (! written || ! closed || std::rename (siblingPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {

@@ -3,6 +3,7 @@
 // and the missing-glyph box of a character the font lacks. JUCE's typeface is only the reference
 // here; the plug-in never makes one.
 #include "controls/MemoryFontTypeface.h"
+#include "PixelProbe.h"
 #include "core/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
@@ -33,17 +34,6 @@ juce::Image drawn (const juce::Typeface::Ptr& typeface, const juce::String& text
     g.setFont (font);
     g.drawSingleLineText (text, 2, juce::roundToInt (height * 1.2f));
     return image;
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return a.getWidth() * a.getHeight() + b.getWidth() * b.getHeight();
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
 }
 
 class MemoryFontTypefaceTest : public testing::Test
@@ -81,10 +71,10 @@ TEST_F (MemoryFontTypefaceTest, DrawsTheEmbeddedFontsAsJucesOwnTypefaceOfTheSame
 
             for (float height : { 9.0f, 12.5f, 14.0f, 16.0f, 27.0f, 61.0f })
                 for (float kerning : { 0.0f, 0.12f })
-                    EXPECT_EQ (differingPixels (drawn (own, text, height, kerning, 0.0f), drawn (reference, text, height, kerning, 0.0f)), 0)
+                    EXPECT_EQ (pixelprobe::differingPixels (drawn (own, text, height, kerning, 0.0f), drawn (reference, text, height, kerning, 0.0f)), 0)
                         << file.name << " at " << height << " with kerning " << kerning << ": " << text;
 
-            EXPECT_EQ (differingPixels (drawn (own, text, 14.0f, 0.0f, 0.37f), drawn (reference, text, 14.0f, 0.0f, 0.37f)), 0) << file.name << " shifted: " << text;
+            EXPECT_EQ (pixelprobe::differingPixels (drawn (own, text, 14.0f, 0.0f, 0.37f), drawn (reference, text, 14.0f, 0.0f, 0.37f)), 0) << file.name << " shifted: " << text;
         }
     }
 }

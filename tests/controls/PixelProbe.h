@@ -69,4 +69,15 @@ inline testing::AssertionResult inkIsAll (const juce::Image& image, juce::uint32
         }
     return testing::AssertionSuccess();
 }
+/** How many pixels of two images differ; every pixel of both when their sizes differ. */
+inline int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight() + b.getWidth() * b.getHeight();
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
 } // namespace pixelprobe

@@ -4,6 +4,7 @@
 // and a character no installed font maps stays Open Sans's empty box. The scripts' cases need the
 // fonts the tests install (fonts-dejavu-core; a CJK font for the CJK case, skipped without one).
 #include "controls/SystemFontFallback.h"
+#include "PixelProbe.h"
 #include "controls/MemoryFontTypeface.h"
 #include "core/EmbeddedResources.h"
 #include "presets/ZipEntryName.h"
@@ -52,17 +53,6 @@ juce::Image textImage (const juce::Typeface::Ptr& typeface, const juce::String& 
     return image;
 }
 
-int pixelsApart (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return a.getWidth() * a.getHeight() + b.getWidth() * b.getHeight();
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
-}
-
 class SystemFontFallbackTest : public testing::Test
 {
 protected:
@@ -93,8 +83,8 @@ protected:
             const auto alone = openSans (file, false);
             for (const auto& [first, second] : pairs)
             {
-                ASSERT_EQ (pixelsApart (textImage (alone, first, 16.0f), textImage (alone, second, 16.0f)), 0) << "Open Sans alone tells " << first << " from " << second;
-                EXPECT_GT (pixelsApart (textImage (own, first, 16.0f), textImage (own, second, 16.0f)), 0) << file.name << ": " << first << " and " << second << " look alike";
+                ASSERT_EQ (pixelprobe::differingPixels (textImage (alone, first, 16.0f), textImage (alone, second, 16.0f)), 0) << "Open Sans alone tells " << first << " from " << second;
+                EXPECT_GT (pixelprobe::differingPixels (textImage (own, first, 16.0f), textImage (own, second, 16.0f)), 0) << file.name << ": " << first << " and " << second << " look alike";
                 for (const auto& name : { first, second })
                     for (auto p = name.getCharPointer(); ! p.isEmpty();)
                     {
@@ -126,7 +116,7 @@ TEST_F (SystemFontFallbackTest, TextOpenSansCoversIsDrawnAsByOpenSansAlone)
         {
             EXPECT_EQ (own->getStringWidth (text), alone->getStringWidth (text)) << file.name << ": " << text;
             for (float height : { 9.0f, 14.0f, 27.0f })
-                EXPECT_EQ (pixelsApart (textImage (own, text, height), textImage (alone, text, height)), 0) << file.name << " at " << height << ": " << text;
+                EXPECT_EQ (pixelprobe::differingPixels (textImage (own, text, height), textImage (alone, text, height)), 0) << file.name << " at " << height << ": " << text;
         }
     }
 }
@@ -183,7 +173,7 @@ TEST_F (SystemFontFallbackTest, ACharacterNoInstalledFontMapsStaysTheBox)
         {
             EXPECT_TRUE (drawsTheBox (*own, *alone, c)) << file.name << ": U+" << juce::String::toHexString (static_cast<int> (c));
             const auto text = juce::String ("a") + juce::String::charToString (c) + "b";
-            EXPECT_EQ (pixelsApart (textImage (own, text, 14.0f), textImage (alone, text, 14.0f)), 0) << file.name;
+            EXPECT_EQ (pixelprobe::differingPixels (textImage (own, text, 14.0f), textImage (alone, text, 14.0f)), 0) << file.name;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "core/KeptFileNotices.h"
 #include "core/ProductInfo.h"
 #include "presets/PresetFavouritesFile.h"
+#include "support/ProcessesAtOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -270,34 +271,14 @@ TEST_F (KeptStoreFiles, WritersInSeveralProcessesKeepTheRefusedFileOnce)
             ASSERT_TRUE (kept.deleteFile());
         writeBytes (productFile(), refused);
 
-        int start[2];
-        ASSERT_EQ (pipe (start), 0);
-        std::vector<pid_t> children;
-        for (int p = 0; p < numProcesses; ++p)
-        {
-            const pid_t child = fork();
-            ASSERT_GE (child, 0);
-            if (child == 0)
-            {
-                close (start[1]);
-                char go = 0;
-                const bool started = read (start[0], &go, 1) == 0; // the parent closing its end
-                ProductInfo info;
-                info.loadProductSettings (true);
-                info.setProductInt ("Writer" + juce::String (p), 1, false);
-                _exit (started && info.saveProductSettings() ? 0 : 1);
-            }
-            children.push_back (child);
-        }
-        close (start[0]);
-        close (start[1]);
-
-        for (const auto child : children)
-        {
-            int status = 0;
-            ASSERT_EQ (waitpid (child, &status, 0), child);
-            EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "a writer failed";
-        }
+        const auto exits = exitsOfProcessesAtOnce (numProcesses, [] (int p) {
+            ProductInfo info;
+            info.loadProductSettings (true);
+            info.setProductInt ("Writer" + juce::String (p), 1, false);
+            return info.saveProductSettings() ? 0 : 2;
+        });
+        for (const auto status : exits)
+            EXPECT_EQ (status, 0) << "a writer failed";
 
         EXPECT_EQ (bytesOf (keptAs (productFile(), 1)), refused);
         EXPECT_FALSE (keptAs (productFile(), 2).exists()) << "a writer's new file was taken for a refused one";

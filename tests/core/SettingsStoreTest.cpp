@@ -3,6 +3,7 @@
 #include "core/KeptFileNotices.h"
 #include "core/ProductInfo.h"
 #include "support/OutsideFiles.h"
+#include "support/ProcessesAtOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -277,48 +278,27 @@ TEST_F (SettingsStoreFiles, ProcessesSavingAtOnceLoseNoKeyAndMakeNoneStale)
     constexpr int rounds = 300;
     const auto keyOf = [] (int p) { return "Writer" + juce::String (p); };
 
-    int start[2];
-    ASSERT_EQ (pipe (start), 0);
-    std::vector<pid_t> children;
-    for (int p = 0; p < numProcesses; ++p)
-    {
-        const pid_t child = fork();
-        ASSERT_GE (child, 0);
-        if (child == 0)
+    const auto exits = exitsOfProcessesAtOnce (numProcesses, [&] (int p) {
+        ProductInfo writer;
+        std::vector<int> lastSeen (numProcesses, -1);
+        for (int round = 0; round < rounds; ++round)
         {
-            close (start[1]);
-            char go = 0;
-            const bool started = read (start[0], &go, 1) == 0; // the parent closing its end
-            ProductInfo writer;
-            std::vector<int> lastSeen (numProcesses, -1);
-            for (int round = 0; round < rounds; ++round)
+            writer.loadProductSettings (true);
+            for (int q = 0; q < numProcesses; ++q)
             {
-                writer.loadProductSettings (true);
-                for (int q = 0; q < numProcesses; ++q)
-                {
-                    const int value = writer.getProductInt (keyOf (q), -1);
-                    if (value < lastSeen[static_cast<size_t> (q)])
-                        _exit (2); // stale
-                    lastSeen[static_cast<size_t> (q)] = value;
-                }
-                writer.setProductInt (keyOf (p), round, false);
-                if (! writer.saveProductSettings())
-                    _exit (3);
+                const int value = writer.getProductInt (keyOf (q), -1);
+                if (value < lastSeen[static_cast<size_t> (q)])
+                    return 2; // stale
+                lastSeen[static_cast<size_t> (q)] = value;
             }
-            _exit (started ? 0 : 1);
+            writer.setProductInt (keyOf (p), round, false);
+            if (! writer.saveProductSettings())
+                return 3;
         }
-        children.push_back (child);
-    }
-    close (start[0]);
-    close (start[1]);
-
-    for (const auto child : children)
-    {
-        int status = 0;
-        ASSERT_EQ (waitpid (child, &status, 0), child);
-        EXPECT_TRUE (WIFEXITED (status)) << "a writer died";
-        EXPECT_EQ (WEXITSTATUS (status), 0) << "2: a key read older than before; 3: a save failed";
-    }
+        return 0;
+    });
+    for (const auto status : exits)
+        EXPECT_EQ (status, 0) << "-1: a writer died; 2: a key read older than before; 3: a save failed";
 
     ProductInfo reader;
     for (int p = 0; p < numProcesses; ++p)
