@@ -306,16 +306,7 @@ TEST_P (StateLoadNotesHostTest, TheOrgansOwnStateSetWhileKeysAreHeldChangesNothi
     const auto heldAndReleased = [this] (bool withLoad) {
         const auto state = freshPreparedOrgan();
         Blocks blocks;
-        const auto renderInto = [&] (int numBlocks, std::vector<MidiEvent> events) {
-            const auto joined = render (numBlocks, blockSize, std::move (events));
-            for (int b = 0; b < numBlocks; ++b)
-            {
-                std::vector<std::vector<float>> block;
-                for (const auto& channel : joined)
-                    block.emplace_back (channel.begin() + b * blockSize, channel.begin() + (b + 1) * blockSize);
-                blocks.push_back (std::move (block));
-            }
-        };
+        const auto renderInto = [&] (int numBlocks, std::vector<MidiEvent> events) { appendRender (blocks, numBlocks, std::move (events)); };
         renderInto (40, { noteOn (60), noteOn (64), noteOn (67) });
         if (withLoad)
             instance->loadState (state);
@@ -342,7 +333,10 @@ TEST_P (StateLoadNotesHostTest, TheOrgansOwnStateLoadedChangesNothingOfThePedals
         const char* name;
         std::vector<const char*> switchedOn;
         /** The echo's loop noise and wobble are seeded from the clock, so two organs' echoes
-            differ a little: there the repeats' level is compared, elsewhere every sample. */
+            differ a little (their repeats' peaks by up to some 6 %, the more with every pedal on):
+            there the repeats' level is compared, within 15 %, elsewhere every sample. An echo
+            restarted by the load leaves a fraction of its repeats (under a third with every
+            pedal on, under a hundredth alone). */
         bool withTheEcho;
         /** The flanger's noise, seeded from the clock as well: two organs differ by about 5e-5. */
         float noise = 0.0f;
@@ -390,8 +384,8 @@ TEST_P (StateLoadNotesHostTest, TheOrgansOwnStateLoadedChangesNothingOfThePedals
         if (c.withTheEcho)
         {
             ASSERT_GT (tail, 0.01f) << "no repeats";
-            EXPECT_NEAR (tailWithLoads, tail, 0.05f * tail) << "the loads changed the repeats: their peak is " << tailWithLoads << " against " << tail << " without them";
-            EXPECT_NEAR (peakOf (withLoads, 0, releasedAt), peakOf (alone, 0, releasedAt), 0.05f * peakOf (alone, 0, releasedAt));
+            EXPECT_NEAR (tailWithLoads, tail, 0.15f * tail) << "the loads changed the repeats: their peak is " << tailWithLoads << " against " << tail << " without them";
+            EXPECT_NEAR (peakOf (withLoads, 0, releasedAt), peakOf (alone, 0, releasedAt), 0.15f * peakOf (alone, 0, releasedAt));
         }
         else if (c.noise > 0.0f)
         {
