@@ -481,7 +481,7 @@ const char* const notAPreset = "The file is not a Cantiflora preset.";
 const char* const notXml = "The preset is not valid XML.";
 const char* const notUtf8 = "The preset is not UTF-8 text. A preset written in Latin-1 must say so in its first line: <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
 const std::string declaration = "<?xml version=\"1.0\"?>";
-const char* const utf16 = "The preset is written in UTF-16, which cannot be read: presets are read in UTF-8 or ISO-8859-1.";
+const char* const utf16Refusal = "The preset is written in UTF-16, which cannot be read: presets are read in UTF-8 or ISO-8859-1.";
 
 INSTANTIATE_TEST_SUITE_P (
     Files,
@@ -496,9 +496,9 @@ INSTANTIATE_TEST_SUITE_P (
                      BadPresetCase { "Latin-1 declared as UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Cantiflora_SETTINGS Volume=\"0\" Name=\"Pr\xe9lude\"/>", notUtf8 },
                      BadPresetCase { "UTF-8 byte-order mark before Latin-1", "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Cantiflora_SETTINGS Volume=\"0\" Name=\"Pr\xe9lude\"/>", "The preset is not UTF-8 text." },
                      BadPresetCase { "an encoding that is not read", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Cantiflora_SETTINGS Volume=\"0\" Name=\"\x93Pr\xe9lude\x94\"/>", "The preset is written in \"windows-1252\", which cannot be read: presets are read in UTF-8 or ISO-8859-1." },
-                     BadPresetCase { "UTF-16 little-endian with a byte-order mark", std::string ("\xff\xfe<\0?\0x\0m\0l\0 \0?\0>\0<\0C\0/\0>\0", 26), utf16 },
-                     BadPresetCase { "UTF-16 big-endian with a byte-order mark", std::string ("\xfe\xff\0<\0?\0x\0m\0l\0 \0?\0>\0<\0C\0/\0>", 26), utf16 },
-                     BadPresetCase { "UTF-16 declared without a byte-order mark", std::string ("<\0?\0x\0m\0l\0 \0e\0n\0c\0o\0d\0i\0n\0g\0=\0'\0U\0T\0F\0-\0\x31\0\x36\0'\0?\0>\0", 50), utf16 },
+                     BadPresetCase { "UTF-16 little-endian with a byte-order mark", std::string ("\xff\xfe<\0?\0x\0m\0l\0 \0?\0>\0<\0C\0/\0>\0", 26), utf16Refusal },
+                     BadPresetCase { "UTF-16 big-endian with a byte-order mark", std::string ("\xfe\xff\0<\0?\0x\0m\0l\0 \0?\0>\0<\0C\0/\0>", 26), utf16Refusal },
+                     BadPresetCase { "UTF-16 declared without a byte-order mark", std::string ("<\0?\0x\0m\0l\0 \0e\0n\0c\0o\0d\0i\0n\0g\0=\0'\0U\0T\0F\0-\0\x31\0\x36\0'\0?\0>\0", 50), utf16Refusal },
                      BadPresetCase { "Latin-1 declared and broken", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Cantiflora_SETTINGS Volume=\"0\" Name=\"Pr\xe9lude\">", notXml },
                      BadPresetCase { "nested too deep", declaration + "<Cantiflora_SETTINGS Volume=\"0\">" + repeatedText ("<a>", 16) + repeatedText ("</a>", 16) + "</Cantiflora_SETTINGS>", "The preset is nested deeper than 16 levels." },
                      BadPresetCase { "larger than the limit", declaration + "<Cantiflora_SETTINGS Volume=\"0\" Name=\"" + std::string (1 << 20, 'x') + "\"/>", "The preset file is larger than 1 MiB." }));
