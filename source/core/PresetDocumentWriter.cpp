@@ -4,9 +4,6 @@
 #include "GuardedXmlReader.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace torvel
 {
@@ -47,28 +44,14 @@ PresetDocumentWriter::Outcome PresetDocumentWriter::replace (const juce::File& f
     if (file.getFullPathName().isEmpty() || file.getParentDirectory().createDirectory().failed())
         return Outcome::notWritten;
 
-    // O_EXCL with O_NOFOLLOW: the sibling is ours alone, and no link placed there can redirect it.
-    constexpr mode_t newFileMode = 0666; // narrowed by the umask, as every new file
+    // A sibling of that name left by a writer that died is passed over for the next number.
     constexpr int maxSiblings = 100;
-    juce::String siblingPath;
-    int fd = -1;
-    for (int number = 1; fd < 0 && number <= maxSiblings; ++number)
+    for (int number = 1; number <= maxSiblings; ++number)
     {
-        siblingPath = file.getSiblingFile (siblingName (file, number)).getFullPathName();
-        fd = ::open (siblingPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode);
-        if (fd < 0 && errno != EEXIST)
-            return Outcome::notWritten;
+        const auto error = replaceThroughSibling (file.getSiblingFile (siblingName (file, number)).getFullPathName(), file, text.data(), text.size());
+        if (error != EEXIST)
+            return error == 0 ? Outcome::written : Outcome::notWritten;
     }
-    if (fd < 0)
-        return Outcome::notWritten;
-
-    const bool written = writeEveryByte (fd, text.data(), text.size()) && ::fsync (fd) == 0;
-    const bool closed = ::close (fd) == 0;
-    if (! written || ! closed || std::rename (siblingPath.toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
-    {
-        ::unlink (siblingPath.toRawUTF8());
-        return Outcome::notWritten;
-    }
-    return Outcome::written;
+    return Outcome::notWritten;
 }
 } // namespace torvel

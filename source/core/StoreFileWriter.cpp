@@ -95,23 +95,7 @@ int replaceWithStoreText (const juce::File& file, const juce::String& text)
 {
     const auto sibling = file.getSiblingFile (".torvel-" + file.getFileName() + ".writing").getFullPathName();
     ::unlink (sibling.toRawUTF8());
-
-    // O_EXCL with O_NOFOLLOW: no link placed there can redirect the bytes.
-    constexpr mode_t newFileMode = 0666; // narrowed by the umask, as every new file
-    const int fd = ::open (sibling.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode);
-    if (fd < 0)
-        return errno;
-
-    int error = 0;
-    if (! writeEveryByte (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()) || ::fsync (fd) != 0)
-        error = errno;
-    if (::close (fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && std::rename (sibling.toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink (sibling.toRawUTF8());
-    return error;
+    return replaceThroughSibling (sibling, file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 /** Moves what is at file's place, without opening it, to the first free kept name beside it;
